@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane::cli {
+
+using Args = std::vector<std::string>;
+
+// Each command gets the words after its name and returns the process exit status. Results go
+// to stdout, errors to stderr as one line.
+int runInfo(const Args& args);
+int runDemo(const Args& args);
+
+}  // namespace orvane::cli

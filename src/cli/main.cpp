@@ -1,0 +1,28 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orvane-cli COMMAND ...\n"
+    "  info IMAGE                   size check and image base offset of a disc image\n"
+    "  demo PATH                    make the demo image (sparse file) at PATH\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace orvane::cli;
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string command = argv[1];
+    const Args args(argv + 2, argv + argc);
+    if (command == "info") return runInfo(args);
+    if (command == "demo") return runDemo(args);
+    std::fprintf(stderr, "orvane-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
+    return 2;
+}

@@ -1,0 +1,31 @@
+#include "image/ImageContext.h"
+
+#include "image/ImageFile.h"
+#include "image/ImageSize.h"
+
+namespace orvane::core {
+
+SizeVerdict checkImageSize(const std::string& path, std::uint64_t* size) {
+    auto file = ImageFile::open(path, OpenMode::Read);
+    if (!file) return SizeVerdict::Unopenable;
+    const auto bytes = file->size();
+    if (!bytes) return SizeVerdict::Unopenable;
+    if (size) *size = *bytes;
+    if (*bytes == kSmallImageSize) return SizeVerdict::Small;
+    if (*bytes == kLargeImageSize) return SizeVerdict::Large;
+    return SizeVerdict::WrongSize;
+}
+
+SizeVerdict ImageContext::checkSize() {
+    const SizeVerdict verdict = checkImageSize(m_imagePath);
+    if (verdict == SizeVerdict::Small) m_baseOffset = 0;
+    if (verdict == SizeVerdict::Large) m_baseOffset = kLargeImageBase;
+    return verdict;
+}
+
+std::string ImageContext::programFile(const std::string& name) const {
+    if (m_programDir.empty()) return name;
+    return m_programDir + "/" + name;
+}
+
+}  // namespace orvane::core

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace orvane::core {
+
+enum class OpenMode { Read, Write, ReadWrite };
+
+// Why an open failed: a missing file and a file another program holds are told apart only
+// for the command line; the editor shows one message for both.
+enum class OpenError { None, Missing, Locked, Other };
+
+// One open–position–transfer–close cycle on the disc image. The file is opened exclusively
+// (an advisory lock that other Orvane processes honour) and closed when the object dies, so
+// nothing of the image stays open between operations. Positions are 64-bit byte offsets from
+// the start of the file.
+class ImageFile {
+public:
+    // Opens an existing file; never creates one. Returns nothing when the path is empty, the file
+    // is missing or unreadable, or another process holds the image; `error` then says which.
+    static std::optional<ImageFile> open(const std::string& path, OpenMode mode,
+                                         OpenError* error = nullptr);
+
+    ImageFile(ImageFile&& other) noexcept;
+    ImageFile& operator=(ImageFile&& other) noexcept;
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+    ~ImageFile();
+
+    // Reads out.size() bytes at `position`. Whatever lies past the end of the file, or could not
+    // be read, is filled with zeros. Returns false when fewer bytes than asked came from the file.
+    bool read(std::uint64_t position, std::span<std::uint8_t> out);
+
+    // Writes all of `data` at `position`. Returns false when the write failed or came up short;
+    // errorString() then says why.
+    bool write(std::uint64_t position, std::span<const std::uint8_t> data);
+
+    // Size of the file in bytes, or nothing when it cannot be asked.
+    std::optional<std::uint64_t> size() const;
+
+    const std::string& errorString() const { return m_error; }
+
+private:
+    explicit ImageFile(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+    std::string m_error;
+};
+
+}  // namespace orvane::core

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Dialog.h"
+
+namespace orvane::gui {
+
+const DialogTemplate& aboutTemplate();
+
+// The About box: the program's name and version, and a credit line.
+class CAboutDlg : public Dialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+}  // namespace orvane::gui

@@ -1,0 +1,137 @@
+#include "app/OrvaneDlg.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "app/AboutDlg.h"
+#include "app/AppIcon.h"
+#include "character/Character.h"
+#include "class/Class.h"
+#include "enemy/Enemy.h"
+#include "item/Item.h"
+#include "platform/TabControl.h"
+#include "platform/UiServices.h"
+#include "platform/WindowMessages.h"
+#include "text/LocationIni.h"
+
+namespace orvane::gui {
+
+const DialogTemplate& mainWindowTemplate() {
+    static const DialogTemplate t{
+        102, kMainWindowCaption, 662, 366,
+        {
+            {mainid::kPathEdit, ControlKind::Edit, nullptr, 7, 9, 532, 12, kReadOnly | kAutoHScroll},
+            {mainid::kOpenImage, ControlKind::PushButton, "打开镜像", 544, 7, 50, 14},
+            {mainid::kExit, ControlKind::PushButton, "退出", 597, 7, 50, 14},
+            {mainid::kTabs, ControlKind::TabControl, nullptr, 7, 24, 640, 335, kTabsBottom},
+            // Patch export and import: carried, but never shown in the editor.
+            {mainid::kSave, ControlKind::PushButton, "SAVE", 495, 7, 20, 14, kHidden},
+            {mainid::kLoad, ControlKind::PushButton, "LOAD", 519, 7, 20, 14, kHidden},
+            {mainid::kProgress, ControlKind::ProgressBar, nullptr, 444, 10, 47, 10, kHidden},
+        }};
+    return t;
+}
+
+COrvaneDlg::COrvaneDlg(core::ImageContext& image, QWidget* parent)
+    : Dialog(mainWindowTemplate(), parent), m_image(image) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(appIcon());
+    initDialog();
+}
+
+TabControl* COrvaneDlg::tabs() const { return controlAs<TabControl>(mainid::kTabs); }
+
+void COrvaneDlg::initDialog() {
+    // The About entry: the window manager owns the system menu here, so it goes where Linux
+    // users look for it, the window's context menu and F1.
+    auto* about = new QAction(QString::fromUtf8(kAboutEntry), this);
+    about->setShortcut(QKeySequence(Qt::Key_F1));
+    about->setShortcutContext(Qt::WindowShortcut);
+    connect(about, &QAction::triggered, this, &COrvaneDlg::showAbout);
+    addAction(about);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    TabControl* tabControl = tabs();
+    tabControl->insertItem(0, QString::fromUtf8("我军人物修改"));
+    tabControl->insertItem(1, QString::fromUtf8("职业能力修改"));
+    tabControl->insertItem(2, QString::fromUtf8("武器道具修改"));
+    tabControl->insertItem(3, QString::fromUtf8("个体敌人修改"));
+
+    // Creation order is what other dialogs rely on to address the pages.
+    m_character = new CCharacter(m_image, tabControl);
+    m_item = new CItem(m_image, tabControl);
+    m_class = new CClass(m_image, tabControl);
+    m_enemy = new CEnemy(m_image, tabControl);
+    const QRect pageRect(QPoint(0, 0), m_enemy->size());
+    for (Dialog* page : tabControl->pages()) {
+        page->hide();
+        page->setGeometry(pageRect);
+    }
+    m_character->show();
+    setCurSel(mainid::kTabs, 0);
+
+    onSelChange(mainid::kTabs, [this] { showPage(curSel(mainid::kTabs)); });
+    onClicked(mainid::kOpenImage, [this] { openImage(); });
+    onClicked(mainid::kExit, [this] { exitAndRemember(); });
+
+    const auto remembered = core::readLocationIni(m_image.programDir());
+    if (!remembered) return;  // first start: no image, base offset 0, no message
+    m_startupPath = QString::fromStdString(*remembered);
+    m_image.setImagePath(remembered.value());
+    setText(mainid::kPathEdit, m_startupPath);
+    checkImageSize();
+}
+
+void COrvaneDlg::showPage(int tabIndex) {
+    Dialog* byTab[] = {m_character, m_class, m_item, m_enemy};
+    if (tabIndex < 0 || tabIndex > 3) return;
+    for (int i = 0; i < 4; ++i) byTab[i]->setVisible(i == tabIndex);
+}
+
+void COrvaneDlg::checkImageSize() {
+    if (m_image.checkSize() == core::SizeVerdict::WrongSize) {
+        ui().message(this, QString::fromUtf8(kSizeWarning));
+    }
+}
+
+void COrvaneDlg::useImage(const QString& path) {
+    m_image.setImagePath(path.toStdString());
+    setText(mainid::kPathEdit, path);
+    checkImageSize();
+}
+
+void COrvaneDlg::openImage() {
+    const auto chosen = ui().openFile(this, QString::fromUtf8(kImageFilter));
+    // Cancelling goes back to the image of the start, not to the one chosen last.
+    useImage(chosen.value_or(m_startupPath));
+}
+
+void COrvaneDlg::exitAndRemember() {
+    // A path that cannot be written is not worth a message at exit: the editor simply
+    // starts without it next time.
+    core::writeLocationIni(m_image.programDir(), m_image.imagePath());
+    reject();
+}
+
+void COrvaneDlg::showAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void COrvaneDlg::keyPressEvent(QKeyEvent* event) {
+    // As in the original dialog, Enter on anything but a button ends the window without
+    // remembering the image, and Escape does so as well.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+        } else {
+            accept();
+        }
+        return;
+    }
+    Dialog::keyPressEvent(event);
+}
+
+}  // namespace orvane::gui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+#include "image/ImageContext.h"
+#include "platform/Dialog.h"
+
+namespace orvane::gui {
+
+class CCharacter;
+class CClass;
+class CEnemy;
+class CItem;
+class TabControl;
+
+// Control ids of the main window.
+namespace mainid {
+inline constexpr int kPathEdit = 1165;
+inline constexpr int kOpenImage = 1166;
+inline constexpr int kExit = 1167;
+inline constexpr int kTabs = 1164;
+inline constexpr int kSave = 1021;
+inline constexpr int kLoad = 1022;
+inline constexpr int kProgress = 1347;
+}  // namespace mainid
+
+inline const char* const kSizeWarning =
+    "警告！您目前所使用的镜像大小不符合本修改器要求，请检查是否选择正确。";
+inline const char* const kImageFilter = "PS2镜像文件 (*.iso)";
+inline const char* const kAboutEntry = "关于 Orvane(&A)...";
+
+const DialogTemplate& mainWindowTemplate();
+
+// The main window: the path of the image in use, the image chooser, the four pages in a tab
+// control, the About box, and Location.ini, which remembers the image between runs.
+class COrvaneDlg : public Dialog {
+    Q_OBJECT
+public:
+    // Builds the window and its pages, reads Location.ini and checks the image it names (a
+    // warning about its size comes before the window is shown).
+    explicit COrvaneDlg(core::ImageContext& image, QWidget* parent = nullptr);
+
+    // Uses `path` as the image, as if the user had chosen it with "打开镜像".
+    void useImage(const QString& path);
+
+    // Pages in creation order: ally, item, class, enemy.
+    CCharacter* characterPage() const { return m_character; }
+    CItem* itemPage() const { return m_item; }
+    CClass* classPage() const { return m_class; }
+    CEnemy* enemyPage() const { return m_enemy; }
+    TabControl* tabs() const;
+    const QString& startupImagePath() const { return m_startupPath; }
+
+    void openImage();
+    void exitAndRemember();
+    void showAbout();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void initDialog();
+    void showPage(int tabIndex);
+    void checkImageSize();
+
+    core::ImageContext& m_image;
+    CCharacter* m_character = nullptr;
+    CItem* m_item = nullptr;
+    CClass* m_class = nullptr;
+    CEnemy* m_enemy = nullptr;
+    QString m_startupPath;
+};
+
+}  // namespace orvane::gui

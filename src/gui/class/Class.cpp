@@ -1,0 +1,12 @@
+#include "class/Class.h"
+
+namespace orvane::gui {
+
+namespace {
+// Until its editor lands the page is an empty child dialog of the right size.
+const DialogTemplate kTemplate{129, nullptr, 640, 320, {}, true};
+}  // namespace
+
+CClass::CClass(core::ImageContext& image, QWidget* parent) : Page(kTemplate, image, parent) {}
+
+}  // namespace orvane::gui

@@ -1,0 +1,251 @@
+#include "platform/Dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimerEvent>
+
+#include "platform/DialogUnits.h"
+#include "platform/TabControl.h"
+
+namespace orvane::gui {
+
+namespace {
+QString caption(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+}  // namespace
+
+Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent)
+    : QDialog(parent), m_templateId(tmpl.id) {
+    if (tmpl.child) setWindowFlags(Qt::Widget);
+    if (tmpl.caption) setWindowTitle(caption(tmpl.caption));
+    setFont(dialogFont());
+    setFixedSize(dialogUnitsToPixels(tmpl.width), dialogUnitsToPixels(tmpl.height));
+
+    int group = 0;
+    for (const ControlSpec& spec : tmpl.controls) {
+        if (spec.style & kGroup) ++group;
+        QWidget* widget = createControl(spec);
+        widget->setProperty("controlId", spec.id);
+        widget->setGeometry(dialogUnitsToPixels(spec.x), dialogUnitsToPixels(spec.y),
+                            dialogUnitsToPixels(spec.w), dialogUnitsToPixels(spec.h));
+        if (spec.kind == ControlKind::ComboBox) {
+            // The template's height includes the drop-down list; the closed box is one line.
+            widget->resize(widget->width(), std::min(widget->height(), widget->sizeHint().height()));
+        }
+        widget->setEnabled(!(spec.style & kDisabled));
+        widget->setVisible(!(spec.style & kHidden));
+        m_controls.insert(spec.id, widget);
+        m_groupOf.insert(spec.id, group);
+    }
+}
+
+QWidget* Dialog::createControl(const ControlSpec& spec) {
+    switch (spec.kind) {
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(caption(spec.caption), this);
+            button->setAutoDefault(false);
+            button->setDefault(spec.style & kDefault);
+            return button;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(this);
+            edit->setReadOnly(spec.style & kReadOnly);
+            if (spec.style & kRightAlign) edit->setAlignment(Qt::AlignRight);
+            return edit;
+        }
+        case ControlKind::Static: {
+            auto* label = new QLabel(caption(spec.caption), this);
+            if (spec.style & kRightAlign) label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::GroupBox: {
+            auto* box = new QGroupBox(caption(spec.caption), this);
+            box->lower();
+            return box;
+        }
+        case ControlKind::CheckBox: return new QCheckBox(caption(spec.caption), this);
+        case ControlKind::RadioButton: {
+            // Grouping follows the template (kGroup), not the parent widget.
+            auto* radio = new QRadioButton(caption(spec.caption), this);
+            radio->setAutoExclusive(false);
+            return radio;
+        }
+        case ControlKind::ComboBox: {
+            auto* combo = new QComboBox(this);
+            combo->setMaxVisibleItems(20);
+            return combo;
+        }
+        case ControlKind::ListBox: return new QListWidget(this);
+        case ControlKind::TabControl:
+            return new TabControl(spec.style & kTabsBottom ? QTabBar::RoundedSouth
+                                                           : QTabBar::RoundedNorth, this);
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(this);
+            bar->setTextVisible(false);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            return bar;
+        }
+        case ControlKind::Icon: return new QLabel(this);
+    }
+    return new QWidget(this);
+}
+
+void Dialog::setText(int id, const QString& text) {
+    QWidget* w = control(id);
+    const QSignalBlocker blocker(w);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(text);
+        edit->setCursorPosition(0);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setText(text);
+    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        box->setTitle(text);
+    }
+}
+
+QString Dialog::text(int id) const {
+    QWidget* w = control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
+    if (auto* box = qobject_cast<QGroupBox*>(w)) return box->title();
+    return {};
+}
+
+void Dialog::setChecked(int id, bool checked) {
+    if (auto* button = controlAs<QAbstractButton>(id)) {
+        const QSignalBlocker blocker(button);
+        button->setChecked(checked);
+    }
+}
+
+bool Dialog::isChecked(int id) const {
+    auto* button = controlAs<QAbstractButton>(id);
+    return button && button->isChecked();
+}
+
+void Dialog::setCurSel(int id, int index) {
+    QWidget* w = control(id);
+    const QSignalBlocker blocker(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        list->setCurrentRow(index >= 0 && index < list->count() ? index : -1);
+        if (index < 0) list->clearSelection();
+    } else if (auto* tabs = qobject_cast<TabControl*>(w)) {
+        tabs->setCurrentIndex(index);
+    }
+}
+
+int Dialog::curSel(int id) const {
+    QWidget* w = control(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentIndex();
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        return list->selectedItems().isEmpty() ? -1 : list->currentRow();
+    }
+    if (auto* tabs = qobject_cast<TabControl*>(w)) return tabs->currentIndex();
+    return -1;
+}
+
+void Dialog::addStrings(int id, const QStringList& entries) {
+    QWidget* w = control(id);
+    const QSignalBlocker blocker(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->addItems(entries);
+        combo->setCurrentIndex(-1);
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        list->addItems(entries);
+    }
+}
+
+void Dialog::showControl(int id, bool visible) {
+    if (QWidget* w = control(id)) w->setVisible(visible);
+}
+
+void Dialog::enableControl(int id, bool enabled) {
+    if (QWidget* w = control(id)) w->setEnabled(enabled);
+}
+
+QList<int> Dialog::radioGroup(int id) const {
+    QList<int> ids;
+    const int group = m_groupOf.value(id, -1);
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        if (m_groupOf.value(it.key()) == group && qobject_cast<QRadioButton*>(it.value())) {
+            ids.append(it.key());
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void Dialog::onClicked(int id, std::function<void()> handler) {
+    auto* button = controlAs<QAbstractButton>(id);
+    if (!button) return;
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    // `clicked` is emitted for the user's clicks and keys only, never for setChecked().
+    connect(button, &QAbstractButton::clicked, this, [this, id, radio, handler = std::move(handler)] {
+        if (radio) {
+            setChecked(id, true);
+            for (int other : radioGroup(id)) {
+                if (other != id) setChecked(other, false);
+            }
+        }
+        handler();
+    });
+}
+
+void Dialog::onSelChange(int id, std::function<void()> handler) {
+    QWidget* w = control(id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        connect(combo, qOverload<int>(&QComboBox::activated), this, [handler] { handler(); });
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        connect(list, &QListWidget::currentRowChanged, this, [handler] { handler(); });
+    } else if (auto* tabs = qobject_cast<TabControl*>(w)) {
+        connect(tabs, &TabControl::currentChanged, this, [handler] { handler(); });
+    }
+}
+
+void Dialog::onEditChange(int id, std::function<void()> handler) {
+    if (auto* edit = controlAs<QLineEdit>(id)) {
+        connect(edit, &QLineEdit::textEdited, this, [handler] { handler(); });
+    }
+}
+
+void Dialog::setTimer(int timerId, int milliseconds) {
+    killTimer(timerId);
+    const int qtId = startTimer(milliseconds);
+    m_qtTimerToTimerId.insert(qtId, timerId);
+    m_timerIdToQtTimer.insert(timerId, qtId);
+}
+
+void Dialog::killTimer(int timerId) {
+    if (!m_timerIdToQtTimer.contains(timerId)) return;
+    const int qtId = m_timerIdToQtTimer.take(timerId);
+    m_qtTimerToTimerId.remove(qtId);
+    QObject::killTimer(qtId);
+}
+
+void Dialog::timerEvent(QTimerEvent* event) {
+    if (m_qtTimerToTimerId.contains(event->timerId())) {
+        onTimer(m_qtTimerToTimerId.value(event->timerId()));
+    } else {
+        QDialog::timerEvent(event);
+    }
+}
+
+void Dialog::onTimer(int) {}
+
+bool Dialog::userMessage(int) { return false; }
+
+}  // namespace orvane::gui

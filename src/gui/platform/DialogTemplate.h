@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace orvane::gui {
+
+enum class ControlKind {
+    PushButton,
+    Edit,
+    Static,
+    GroupBox,
+    CheckBox,
+    RadioButton,
+    ComboBox,  // drop-down list, never sorted: the selection index is the entry number
+    ListBox,
+    TabControl,
+    ProgressBar,
+    Icon,
+};
+
+// Control styles, as a bit set.
+enum Style : std::uint32_t {
+    kNone = 0,
+    kHidden = 1u << 0,
+    kDisabled = 1u << 1,
+    kReadOnly = 1u << 2,
+    kGroup = 1u << 3,        // starts a group of radio buttons (up to the next kGroup)
+    kAutoHScroll = 1u << 4,
+    kTabsBottom = 1u << 5,   // tab control: tab buttons along the bottom edge
+    kDefault = 1u << 6,      // the default push button
+    kMultiline = 1u << 7,
+    kRightAlign = 1u << 8,
+};
+
+// One control of a dialog template; position and size in dialog units.
+struct ControlSpec {
+    int id;
+    ControlKind kind;
+    const char* caption;  // UTF-8; nullptr for none
+    int x, y, w, h;
+    std::uint32_t style = kNone;
+};
+
+// A numbered dialog template: a top-level dialog with a caption, or a child page without one.
+struct DialogTemplate {
+    int id;
+    const char* caption;  // nullptr for a child page
+    int width, height;    // dialog units
+    std::vector<ControlSpec> controls;
+    bool child = false;
+};
+
+}  // namespace orvane::gui

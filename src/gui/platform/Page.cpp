@@ -1,0 +1,39 @@
+#include "platform/Page.h"
+
+#include "platform/UiServices.h"
+
+namespace orvane::gui {
+
+Page::Page(const DialogTemplate& tmpl, core::ImageContext& image, QWidget* parent)
+    : Dialog(tmpl, parent), m_image(image) {
+    rememberLoad();
+}
+
+void Page::rememberLoad() {
+    m_loadedPath = m_image.imagePath();
+    m_loadedBase = m_image.baseOffset();
+}
+
+std::optional<core::ImageFile> Page::openImage(core::OpenMode mode) {
+    auto file = core::ImageFile::open(m_image.imagePath(), mode);
+    if (!file) ui().message(this, QString::fromUtf8(kImageMissingMessage));
+    return file;
+}
+
+bool Page::writeImage(core::ImageFile& file, std::uint64_t position,
+                      std::span<const std::uint8_t> bytes) {
+    if (file.write(position, bytes)) return true;
+    ui().message(this, QString::fromUtf8(kWriteFailedMessage)
+                           .arg(QString::fromStdString(file.errorString())));
+    return false;
+}
+
+bool Page::recordStillCurrent() {
+    if (m_loadedPath == m_image.imagePath() && m_loadedBase == m_image.baseOffset()) return true;
+    reloadRecord();
+    rememberLoad();
+    ui().message(this, QString::fromUtf8(kImageChangedMessage));
+    return false;
+}
+
+}  // namespace orvane::gui

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "image/ImageContext.h"
+#include "image/ImageFile.h"
+#include "platform/Dialog.h"
+
+namespace orvane::gui {
+
+inline const char* const kImageMissingMessage = "没有打开镜像文件，或者其它进程正在使用镜像";
+inline const char* const kWriteFailedMessage = "写入镜像文件失败（%1），镜像可能只修改了一部分。";
+inline const char* const kImageChangedMessage =
+    "镜像文件已更换，当前记录已从新镜像重新读取。请重新修改后再确定。";
+
+// A tab page of the main window: a child dialog that works on the disc image by itself, one
+// open–transfer–close cycle per operation.
+class Page : public Dialog {
+    Q_OBJECT
+public:
+    Page(const DialogTemplate& tmpl, core::ImageContext& image, QWidget* parent = nullptr);
+
+protected:
+    // Opens the image for one operation; shows the image-missing message when it cannot.
+    std::optional<core::ImageFile> openImage(core::OpenMode mode);
+
+    // Writes and tells the user when the write failed or came up short.
+    bool writeImage(core::ImageFile& file, std::uint64_t position, std::span<const std::uint8_t> bytes);
+
+    // Call after a load: the record shown now belongs to the image in use.
+    void rememberLoad();
+
+    // Call before confirm and restore. When another image was chosen since the last load, the
+    // remembered position may not even fall on the same record: the page reloads its record from
+    // the image in use, tells the user, and the caller writes nothing.
+    bool recordStillCurrent();
+
+    // Reloads the record the page shows (the same index) from the image in use.
+    virtual void reloadRecord() {}
+
+    core::ImageContext& m_image;
+
+private:
+    std::string m_loadedPath;
+    std::uint64_t m_loadedBase = 0;
+};
+
+}  // namespace orvane::gui
