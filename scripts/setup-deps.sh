@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, skipping those already there.
+set -euo pipefail
+
+packages=(
+  cmake make g++ pkg-config
+  qt6-base-dev                 # the editor (Qt 6 Widgets)
+  fonts-arphic-uming           # a Song/Ming CJK font for the dialogs
+  libgtest-dev libgmock-dev    # tests
+  libbenchmark-dev             # benchmarks
+  libgif-dev                   # the independent LZW implementation the codec is checked against
+  clang libclang-rt-14-dev     # fuzzing the decompressor
+  xvfb xauth                   # the editor under a real X server in the tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

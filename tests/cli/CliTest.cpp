@@ -1,0 +1,68 @@
+// orvane-cli run as a process: exit status, what it prints, the files it makes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/Process.h"
+#include "support/TestImage.h"
+
+using namespace orvane::test;
+
+namespace {
+ProcessResult cli(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{ORVANE_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv);
+}
+}  // namespace
+
+TEST(CliInfo, AcceptedImagesGiveTheirBaseOffset) {
+    TestImage small;
+    auto r = cli({"info", small.path()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("size: 1079601152 bytes (accepted)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("base offset: 0x0\n"), std::string::npos) << r.out;
+
+    TestImage large(TestImage::kLarge);
+    r = cli({"info", large.path()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("base offset: 0xC0000000\n"), std::string::npos) << r.out;
+}
+
+TEST(CliInfo, RefusedImagesExitNonZeroWithOneLine) {
+    TestImage odd(12345);
+    TestImage locked;
+    ForeignLock lock(locked.path());
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {odd.path(), "12345 bytes is not an accepted image size"},
+        {odd.dir().file("missing.iso"), "no such file"},
+        {locked.path(), "in use by another process"},
+    };
+    for (const auto& c : cases) {
+        const auto r = cli({"info", c.path});
+        EXPECT_NE(r.status, 0) << c.path;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST(CliDemo, MakesASparseImageOfTheSmallerSize) {
+    TempDir dir;
+    const std::string path = dir.file("demo.iso");
+    const auto r = cli({"demo", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), TestImage::kSmall);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, 64ull << 20);  // sparse
+    EXPECT_EQ(cli({"info", path}).status, 0);
+}
+
+TEST(Cli, UnknownCommandAndMissingArgumentsAreUsageErrors) {
+    EXPECT_EQ(cli({"frobnicate"}).status, 2);
+    EXPECT_EQ(cli({"info"}).status, 2);
+    EXPECT_EQ(cli({}).status, 2);
+}

@@ -1,0 +1,67 @@
+#include "text/Gbk.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TestImage.h"
+#include "text/LocationIni.h"
+
+using namespace orvane::core;
+using orvane::test::readAll;
+using orvane::test::TempDir;
+using orvane::test::writeAll;
+
+TEST(Gbk, ConvertsChineseAndKanaBothWays) {
+    // "ナルコーゼ 镜像" in code page 936: kana of row 5, the long vowel mark A960, hanzi.
+    const std::string gbk = "\xA5\xCA\xA5\xEB\xA5\xB3\xA9\x60\xA5\xBC \xBE\xB5\xCF\xF1";
+    EXPECT_EQ(gbkToUtf8(gbk), "ナルコーゼ 镜像");
+    EXPECT_EQ(utf8ToGbk("ナルコーゼ 镜像"), gbk);
+}
+
+TEST(Gbk, InvalidBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a\uFFFD" "b");
+    EXPECT_EQ(gbkToUtf8("\xBE\xB5\x81"), "镜\uFFFD");  // a lead byte cut off at the end
+    EXPECT_EQ(gbkToUtf8(std::string("\xFF\x00x", 3)), std::string("\uFFFD\0x", 5));
+}
+
+TEST(Gbk, TextWithoutGbkFormIsRefused) {
+    EXPECT_FALSE(utf8ToGbk("image 🎮.iso"));
+    EXPECT_FALSE(utf8ToGbk("\xC3"));  // not UTF-8
+}
+
+TEST(Gbk, SplitsLinesEndedByCrLfOrLf) {
+    EXPECT_EQ(splitGbkLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(splitGbkLines("only"), (std::vector<std::string>{"only"}));
+    EXPECT_EQ(splitGbkLines("x\r\n"), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(splitGbkLines("\n\nz"), (std::vector<std::string>{"", "", "z"}));
+    EXPECT_TRUE(splitGbkLines("").empty());
+}
+
+TEST(LocationIni, MissingFileGivesNothing) {
+    TempDir dir;
+    EXPECT_FALSE(readLocationIni(dir.path()));
+}
+
+TEST(LocationIni, ChinesePathRoundTripsInCodePage936WithoutLineEnd) {
+    TempDir dir;
+    const std::string path = "/home/玩家/游戏/镜像.iso";
+    ASSERT_TRUE(writeLocationIni(dir.path(), path));
+    EXPECT_EQ(readAll(dir.file("Location.ini")), "/home/\xCD\xE6\xBC\xD2/\xD3\xCE\xCF\xB7/\xBE\xB5\xCF\xF1.iso");
+    EXPECT_EQ(readLocationIni(dir.path()), path);
+}
+
+TEST(LocationIni, OnlyTheFirstLineIsUsed) {
+    TempDir dir;
+    writeAll(dir.file("Location.ini"), "D:\\a.iso\r\nD:\\b.iso\r\n");
+    EXPECT_EQ(readLocationIni(dir.path()), "D:\\a.iso");
+    writeAll(dir.file("Location.ini"), "");
+    EXPECT_EQ(readLocationIni(dir.path()), "");
+}
+
+TEST(LocationIni, EmptyPathWritesEmptyFileAndUnencodablePathKeepsOldOne) {
+    TempDir dir;
+    ASSERT_TRUE(writeLocationIni(dir.path(), ""));
+    EXPECT_EQ(readAll(dir.file("Location.ini")), "");
+    writeAll(dir.file("Location.ini"), "old.iso");
+    EXPECT_FALSE(writeLocationIni(dir.path(), "🎮.iso"));
+    EXPECT_EQ(readAll(dir.file("Location.ini")), "old.iso");
+}

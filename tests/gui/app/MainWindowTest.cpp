@@ -1,0 +1,224 @@
+#include "app/OrvaneDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "character/Character.h"
+#include "class/Class.h"
+#include "enemy/Enemy.h"
+#include "item/Item.h"
+#include "platform/DialogUnits.h"
+#include "platform/TabControl.h"
+#include "platform/WindowMessages.h"
+#include "support/ScriptedUi.h"
+#include "support/TestImage.h"
+#include "text/Gbk.h"
+
+using namespace orvane::gui;
+using namespace orvane::test;
+
+namespace {
+
+const QString kWarning = QString::fromUtf8(kSizeWarning);
+
+struct MainWindowFixture : testing::Test {
+    TempDir home;
+    ScriptedUi scripted;
+    orvane::core::ImageContext context;
+
+    MainWindowFixture() { context.setProgramDir(home.path()); }
+    std::string iniPath() const { return home.file("Location.ini"); }
+    QString pathBox(const COrvaneDlg& w) const { return w.text(mainid::kPathEdit); }
+};
+
+}  // namespace
+
+TEST_F(MainWindowFixture, FirstStartWithoutLocationIni) {
+    COrvaneDlg window(context);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane Modifiers V2.0"));
+    EXPECT_TRUE(pathBox(window).isEmpty());
+    EXPECT_TRUE(scripted.messages.isEmpty());
+    EXPECT_EQ(context.baseOffset(), 0u);
+    EXPECT_TRUE(window.characterPage()->isVisibleTo(&window));
+    EXPECT_FALSE(window.classPage()->isVisibleTo(&window));
+    EXPECT_EQ(window.curSel(mainid::kTabs), 0);
+}
+
+TEST_F(MainWindowFixture, StartReadsFirstLineChecksSizeAndWarnsBeforeShowing) {
+    TestImage odd(1000, "镜像.iso");
+    writeAll(iniPath(), *orvane::core::utf8ToGbk(odd.path() + "\r\nsecond line\r\n"));
+    COrvaneDlg window(context);
+    EXPECT_EQ(pathBox(window), QString::fromStdString(odd.path()));
+    EXPECT_EQ(scripted.messages, QStringList{kWarning});
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowFixture, MissingRememberedImageIsSilent) {
+    writeAll(iniPath(), home.file("gone.iso"));
+    COrvaneDlg window(context);
+    EXPECT_EQ(pathBox(window), QString::fromStdString(home.file("gone.iso")));
+    EXPECT_TRUE(scripted.messages.isEmpty());
+}
+
+TEST_F(MainWindowFixture, OpenImageSetsBaseAndCancelReturnsToStartupPath) {
+    TestImage a, b(TestImage::kLarge), odd(77);
+    writeAll(iniPath(), a.path());
+    COrvaneDlg window(context);
+    window.show();
+
+    scripted.fileAnswers = {QString::fromStdString(b.path()), QString::fromStdString(odd.path()), std::nullopt};
+    QTest::mouseClick(window.controlAs<QPushButton>(mainid::kOpenImage), Qt::LeftButton);
+    EXPECT_EQ(scripted.filters, QStringList{QString::fromUtf8("PS2镜像文件 (*.iso)")});
+    EXPECT_EQ(pathBox(window), QString::fromStdString(b.path()));
+    EXPECT_EQ(context.baseOffset(), 0xC0000000u);
+
+    window.openImage();  // a third size: warned, base kept, path in use
+    EXPECT_EQ(scripted.messages, QStringList{kWarning});
+    EXPECT_EQ(context.imagePath(), odd.path());
+    EXPECT_EQ(context.baseOffset(), 0xC0000000u);
+
+    window.openImage();  // cancelled: back to the image of the start, not to the last choice
+    EXPECT_EQ(pathBox(window), QString::fromStdString(a.path()));
+    EXPECT_EQ(context.imagePath(), a.path());
+    EXPECT_EQ(context.baseOffset(), 0u);
+}
+
+TEST_F(MainWindowFixture, CancelWithoutStartupPathEmptiesThePath) {
+    TestImage a;
+    COrvaneDlg window(context);
+    window.useImage(QString::fromStdString(a.path()));
+    window.openImage();
+    EXPECT_TRUE(pathBox(window).isEmpty());
+}
+
+TEST_F(MainWindowFixture, ExitWritesThePathInCodePage936) {
+    COrvaneDlg window(context);
+    window.useImage(QString::fromUtf8("/游戏/镜像.iso"));
+    window.show();
+    QTest::mouseClick(window.controlAs<QPushButton>(mainid::kExit), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(readAll(iniPath()), "/\xD3\xCE\xCF\xB7/\xBE\xB5\xCF\xF1.iso");
+}
+
+TEST_F(MainWindowFixture, ExitWithEmptyPathWritesEmptyFileAndReplacesSeveralLines) {
+    writeAll(iniPath(), home.file("a.iso") + "\r\n" + home.file("b.iso"));
+    {
+        COrvaneDlg window(context);
+        window.exitAndRemember();
+        EXPECT_EQ(readAll(iniPath()), home.file("a.iso"));
+    }
+    context.setImagePath("");
+    writeAll(iniPath(), "");
+    COrvaneDlg window(context);
+    window.exitAndRemember();
+    EXPECT_TRUE(exists(iniPath()));
+    EXPECT_EQ(readAll(iniPath()), "");
+}
+
+TEST_F(MainWindowFixture, EscapeAndCloseKeepTheOldFile) {
+    writeAll(iniPath(), "old.iso");
+    for (int way = 0; way < 3; ++way) {
+        COrvaneDlg window(context);
+        window.useImage(QStringLiteral("/new.iso"));
+        window.show();
+        if (way == 0) QTest::keyClick(&window, Qt::Key_Escape);
+        if (way == 1) window.close();
+        if (way == 2) QTest::keyClick(window.control(mainid::kPathEdit), Qt::Key_Return);
+        EXPECT_FALSE(window.isVisible()) << way;
+        EXPECT_EQ(readAll(iniPath()), "old.iso") << way;
+    }
+}
+
+TEST_F(MainWindowFixture, PatchControlsAreHiddenAndPathBoxReadOnly) {
+    COrvaneDlg window(context);
+    window.show();
+    for (int id : {mainid::kSave, mainid::kLoad, mainid::kProgress}) EXPECT_FALSE(window.control(id)->isVisible()) << id;
+    EXPECT_EQ(window.controlAs<QProgressBar>(mainid::kProgress)->maximum(), 100);
+    EXPECT_TRUE(window.controlAs<QLineEdit>(mainid::kPathEdit)->isReadOnly());
+    EXPECT_EQ(window.size(), QSize(dialogUnitsToPixels(662), dialogUnitsToPixels(366)));
+}
+
+TEST_F(MainWindowFixture, TabsAlongTheBottomShowPagesOfOneRectangle) {
+    COrvaneDlg window(context);
+    window.show();
+    TabControl* tabs = window.tabs();
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabBar()->tabText(1), QString::fromUtf8("职业能力修改"));
+    EXPECT_EQ(tabs->tabBar()->shape(), QTabBar::RoundedSouth);
+
+    const QList<Dialog*> creationOrder = tabs->pages();
+    ASSERT_EQ(creationOrder.size(), 4);
+    EXPECT_EQ(creationOrder[0], window.characterPage());
+    EXPECT_EQ(creationOrder[1], window.itemPage());
+    EXPECT_EQ(creationOrder[2], window.classPage());
+    EXPECT_EQ(creationOrder[3], window.enemyPage());
+
+    const QRect pageRect(0, 0, dialogUnitsToPixels(640), dialogUnitsToPixels(320));
+    const Dialog* byTab[] = {window.characterPage(), window.classPage(), window.itemPage(), window.enemyPage()};
+    for (int tab = 0; tab < 4; ++tab) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(byTab[i]->isVisible(), i == tab) << "tab " << tab << " page " << i;
+            EXPECT_EQ(byTab[i]->geometry(), pageRect);
+        }
+        // the tab buttons stay below the page
+        EXPECT_GE(tabs->tabBar()->geometry().top(), pageRect.bottom());
+        EXPECT_LE(tabs->tabBar()->geometry().bottom(), tabs->height());
+    }
+}
+
+TEST_F(MainWindowFixture, PagesAreFoundByCaptionInCreationOrder) {
+    COrvaneDlg window(context);
+    window.show();
+    EXPECT_EQ(findTopLevelWindow(QStringLiteral("Orvane Modifiers V2.0")), &window);
+    EXPECT_EQ(mainWindowPage(0), window.characterPage());
+    EXPECT_EQ(mainWindowPage(3), window.enemyPage());
+    EXPECT_EQ(mainWindowPage(4), nullptr);
+    EXPECT_FALSE(sendToMainWindowPage(3, WM_PORTRAIT_ENEMY));  // placeholders handle nothing yet
+    EXPECT_EQ(WM_PORTRAIT_ALLY, 0x40B);
+    EXPECT_EQ(WM_MAP_CHAPTER, 0x40D);
+}
+
+TEST_F(MainWindowFixture, AboutOpensFromF1AndTheContextMenu) {
+    COrvaneDlg window(context);
+    window.show();
+    ASSERT_EQ(window.actions().size(), 1);
+    QAction* about = window.actions().front();
+    EXPECT_EQ(about->text(), QString::fromUtf8("关于 Orvane(&A)..."));
+    EXPECT_EQ(about->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(window.contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == QString::fromUtf8("关于 Orvane")) {
+                shown = true;
+                auto* ok = w->findChild<QPushButton*>();
+                ASSERT_TRUE(ok);
+                EXPECT_EQ(ok->text(), QString::fromUtf8("确定"));
+                ok->click();
+            }
+        }
+    });
+    about->trigger();
+    EXPECT_TRUE(shown);
+}
+
+TEST(Fonts, EveryMainWindowTextHasGlyphsInTheDialogFont) {
+    const QFontMetrics metrics(dialogFont());
+    QStringList texts = {QString::fromUtf8("我军人物修改职业能力修改武器道具修改个体敌人修改打开镜像退出"),
+                         QString::fromUtf8(kSizeWarning), QString::fromUtf8("关于 Orvane镜像修改器 版本2.0确定"),
+                         QString::fromUtf8("没有打开镜像文件，或者其它进程正在使用镜像“请填入一个正整数。”"),
+                         QString::fromUtf8("ナルコーゼ宫廷司祭【女】↓")};
+    for (const QString& text : texts) {
+        for (char32_t c : text.toUcs4()) {
+            EXPECT_TRUE(metrics.inFontUcs4(c)) << "no glyph for U+" << std::hex << unsigned(c);
+        }
+    }
+}

@@ -1,0 +1,109 @@
+#include "platform/Page.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "image/ImageSize.h"
+#include "support/ScriptedUi.h"
+#include "support/TestImage.h"
+
+using namespace orvane::gui;
+using namespace orvane::test;
+using orvane::core::OpenMode;
+
+namespace {
+
+const DialogTemplate kPageTemplate{901, nullptr, 100, 50, {}, true};
+constexpr std::uint64_t kRecord = 0xD395CC;
+
+// A page of one byte, enough to see where loads and confirms land.
+class BytePage : public Page {
+public:
+    using Page::Page;
+    int loads = 0;
+    std::uint8_t value = 0;
+    std::uint64_t position = 0;
+
+    void load() {
+        auto file = openImage(OpenMode::Read);
+        if (!file) return;
+        position = orvane::core::imagePosition(m_image.baseOffset(), kRecord);
+        std::array<std::uint8_t, 1> b{};
+        file->read(position, b);
+        value = b[0];
+        ++loads;
+        rememberLoad();
+    }
+    bool confirm(std::uint8_t newValue, OpenMode mode = OpenMode::ReadWrite) {
+        if (!recordStillCurrent()) return false;
+        auto file = openImage(mode);
+        if (!file) return false;
+        const std::array<std::uint8_t, 1> b{newValue};
+        return writeImage(*file, position, b);
+    }
+    void reloadRecord() override { load(); }
+};
+
+const QString kMissing = QString::fromUtf8(kImageMissingMessage);
+
+}  // namespace
+
+TEST(Page, NoImageOrLockedImageShowsImageMissingAndChangesNothing) {
+    ScriptedUi scripted;
+    orvane::core::ImageContext context;
+    BytePage page(kPageTemplate, context);
+    page.load();
+    EXPECT_EQ(scripted.messages, QStringList{kMissing});
+
+    TestImage image;
+    image.put(kRecord, {42});
+    context.setImagePath(image.path());
+    context.checkSize();
+    page.load();
+    EXPECT_EQ(page.value, 42);
+    {
+        ForeignLock lock(image.path());
+        EXPECT_FALSE(page.confirm(7));
+        page.load();
+    }
+    EXPECT_EQ(scripted.messages, (QStringList{kMissing, kMissing, kMissing}));
+    EXPECT_EQ(page.loads, 1);
+    EXPECT_EQ(image.get(kRecord, 1)[0], 42);
+}
+
+TEST(Page, FailedWriteIsReportedNotSilent) {
+    ScriptedUi scripted;
+    TestImage image;
+    orvane::core::ImageContext context;
+    context.setImagePath(image.path());
+    BytePage page(kPageTemplate, context);
+    page.load();
+    EXPECT_FALSE(page.confirm(9, OpenMode::Read));  // a handle that cannot write
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_TRUE(scripted.messages.front().startsWith(QString::fromUtf8("写入镜像文件失败")));
+}
+
+TEST(Page, ConfirmAfterAnotherImageReloadsInsteadOfWritingAtTheOldPosition) {
+    ScriptedUi scripted;
+    TestImage small, large(TestImage::kLarge);
+    small.put(kRecord, {1});
+    large.put(0xC0000000 + kRecord, {2});
+    orvane::core::ImageContext context;
+    context.setImagePath(small.path());
+    context.checkSize();
+    BytePage page(kPageTemplate, context);
+    page.load();
+
+    context.setImagePath(large.path());
+    context.checkSize();
+    EXPECT_FALSE(page.confirm(99));
+    EXPECT_EQ(scripted.messages, QStringList{QString::fromUtf8(kImageChangedMessage)});
+    EXPECT_EQ(page.value, 2);  // shows the record of the image in use now
+    EXPECT_EQ(large.get(kRecord, 1)[0], 0);  // nothing written at the small image's position
+    EXPECT_EQ(large.get(0xC0000000 + kRecord, 1)[0], 2);
+
+    EXPECT_TRUE(page.confirm(99));  // after the reload, confirm goes through at the new position
+    EXPECT_EQ(large.get(0xC0000000 + kRecord, 1)[0], 99);
+    EXPECT_EQ(small.get(kRecord, 1)[0], 1);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+struct ProcessResult {
+    int status = -1;  // exit status, or −1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end, capturing what it prints; `env` entries ("NAME=value") are added
+// to the environment.
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+
+}  // namespace orvane::test

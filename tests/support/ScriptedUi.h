@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+
+#include "platform/UiServices.h"
+
+namespace orvane::test {
+
+// Message boxes and file dialogs answered from a script, with every text recorded. Installed for
+// the lifetime of the object.
+class ScriptedUi : public orvane::gui::UiServices {
+public:
+    ScriptedUi() { orvane::gui::setUi(this); }
+    ~ScriptedUi() override { orvane::gui::setUi(nullptr); }
+
+    orvane::gui::MessageAnswer message(QWidget*, const QString& text,
+                                       orvane::gui::MessageButtons buttons) override {
+        messages << text;
+        if (buttons == orvane::gui::MessageButtons::Ok) return orvane::gui::MessageAnswer::Ok;
+        const bool yes = yesNoAnswers.empty() ? false : yesNoAnswers.front();
+        if (!yesNoAnswers.empty()) yesNoAnswers.pop_front();
+        return yes ? orvane::gui::MessageAnswer::Yes : orvane::gui::MessageAnswer::No;
+    }
+
+    std::optional<QString> openFile(QWidget*, const QString& filter) override {
+        filters << filter;
+        std::optional<QString> answer;  // cancel when nothing is scripted
+        if (!fileAnswers.empty()) {
+            answer = fileAnswers.front();
+            fileAnswers.pop_front();
+        }
+        return answer;
+    }
+
+    QStringList messages;
+    QStringList filters;
+    std::deque<bool> yesNoAnswers;
+    std::deque<std::optional<QString>> fileAnswers;
+};
+
+}  // namespace orvane::test
