@@ -169,6 +169,13 @@ void Dialog::addStrings(int id, const QStringList& entries) {
     }
 }
 
+void Dialog::addStrings(int id, const std::vector<std::string>& utf8Entries) {
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(utf8Entries.size()));
+    for (const std::string& e : utf8Entries) entries << QString::fromStdString(e);
+    addStrings(id, entries);
+}
+
 void Dialog::showControl(int id, bool visible) {
     if (QWidget* w = control(id)) w->setVisible(visible);
 }

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QStringList>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/DialogTemplate.h"
 
@@ -30,6 +32,9 @@ public:
     void setCurSel(int id, int index);  // −1 clears the selection
     int curSel(int id) const;           // −1 when nothing is selected
     void addStrings(int id, const QStringList& entries);
+    // Fills a combo or list box from a name list, in order and unsorted, so that the selection
+    // index is the entry number.
+    void addStrings(int id, const std::vector<std::string>& utf8Entries);
     void showControl(int id, bool visible);
     void enableControl(int id, bool enabled);
 
