@@ -11,5 +11,6 @@ using Args = std::vector<std::string>;
 // to stdout, errors to stderr as one line.
 int runInfo(const Args& args);
 int runDemo(const Args& args);
+int runLzw(const Args& args);
 
 }  // namespace orvane::cli

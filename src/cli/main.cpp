@@ -9,7 +9,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: orvane-cli COMMAND ...\n"
     "  info IMAGE                   size check and image base offset of a disc image\n"
-    "  demo PATH                    make the demo image (sparse file) at PATH\n";
+    "  demo PATH                    make the demo image (sparse file) at PATH\n"
+    "  lzw compress IN OUT          compress IN into the patch stream OUT\n"
+    "  lzw decompress IN OUT        expand the patch stream IN into OUT\n";
 
 }  // namespace
 
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
     const Args args(argv + 2, argv + argc);
     if (command == "info") return runInfo(args);
     if (command == "demo") return runDemo(args);
+    if (command == "lzw") return runLzw(args);
     std::fprintf(stderr, "orvane-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
     return 2;
 }

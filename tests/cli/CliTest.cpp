@@ -66,3 +66,24 @@ TEST(Cli, UnknownCommandAndMissingArgumentsAreUsageErrors) {
     EXPECT_EQ(cli({"info"}).status, 2);
     EXPECT_EQ(cli({}).status, 2);
 }
+
+TEST(CliLzw, CompressThenDecompressRestoresTheFile) {
+    TempDir dir;
+    writeAll(dir.file("in"), "abc");
+    auto r = cli({"lzw", "compress", dir.file("in"), dir.file("in.z")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "compress size  9\n");
+    EXPECT_EQ(readAll(dir.file("in.z")), std::string("\x06\x00\xC3\x88\x19\x13\x10", 7));
+    r = cli({"lzw", "decompress", dir.file("in.z"), dir.file("out")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "decompress size  9\nPremature end of file!\n");
+    EXPECT_EQ(readAll(dir.file("out")), "abc");
+}
+
+TEST(CliLzw, MissingSourceFailsAndCreatesNothing) {
+    TempDir dir;
+    const auto r = cli({"lzw", "decompress", dir.file("none"), dir.file("out")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(exists(dir.file("out")));
+    EXPECT_EQ(cli({"lzw", "squash", "a", "b"}).status, 2);
+}
