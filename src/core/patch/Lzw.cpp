@@ -1,99 +1,150 @@
 #include "patch/Lzw.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace orvane::core::lzw {
 
 // ---------------------------------------------------------------------------------------------
-// Compressor. The stream depends only on which (prefix, byte) strings the table holds, so the
-// table is a small open-addressing hash with an epoch per slot instead of the classic 5003-slot
-// one: a reset is then one increment, not a sweep.
+// Compressor.
 
-Compressor::Compressor() : m_slots(std::size_t{1} << kSlotBits, Slot{0, 0, 0}) {
+Compressor::Compressor() : m_slots(std::size_t{1} << kSlotBits, 0), m_pair(1 << 16, 0), m_raw(1 << 16) {
     m_out.reserve(1 << 16);
-    putCode(kClearCode);
+    m_codes.put(kClearCode, m_raw.data());
 }
 
-void Compressor::putByte(std::uint8_t byte) {
-    if (m_packetBytes == 0) {
-        m_countAt = m_out.size();
-        m_out.push_back(0);
-    }
-    m_out.push_back(byte);
-    if (++m_packetBytes == 255) {
-        m_out[m_countAt] = 255;
-        m_packetBytes = 0;
-    }
-}
-
-void Compressor::putCode(int code) {
-    m_acc |= static_cast<std::uint64_t>(code) << m_accBits;
-    m_accBits += m_bits;
-    while (m_accBits >= 8) {
-        putByte(static_cast<std::uint8_t>(m_acc));
-        m_acc >>= 8;
-        m_accBits -= 8;
+[[gnu::always_inline]] inline void Compressor::Codes::put(int code, std::uint8_t* raw) {
+    acc |= static_cast<std::uint64_t>(code) << accBits;
+    accBits += bits;
+    if (accBits >= 32) {
+        const std::uint8_t word[4] = {static_cast<std::uint8_t>(acc), static_cast<std::uint8_t>(acc >> 8),
+                                      static_cast<std::uint8_t>(acc >> 16), static_cast<std::uint8_t>(acc >> 24)};
+        std::memcpy(raw + rawBytes, word, 4);
+        rawBytes += 4;
+        acc >>= 32;
+        accBits -= 32;
     }
     // The width grows only after a code went out, never before: the code written while
     // free_code first exceeds the width's range is still written at the old width.
-    if (m_freeCode > m_maxCode) {
-        ++m_bits;
-        m_maxCode = m_bits == 12 ? kMaxCodes : (1 << m_bits) - 1;
+    if (freeCode > maxCode) {
+        ++bits;
+        maxCode = bits == 12 ? kMaxCodes : (1 << bits) - 1;
     }
 }
 
-void Compressor::resetTable() {
-    if (++m_epoch == 0) {
-        for (Slot& s : m_slots) s.epoch = 0;
-        m_epoch = 1;
+void Compressor::reserveRaw(std::size_t moreBytes) {
+    if (m_codes.rawBytes + moreBytes > m_raw.size()) m_raw.resize(std::max(m_raw.size() * 2, m_codes.rawBytes + moreBytes));
+}
+
+void Compressor::packetize(bool all) {
+    std::size_t at = 0;
+    std::size_t& rawBytes = m_codes.rawBytes;
+    while (rawBytes - at >= 255 || (all && at < rawBytes)) {
+        const std::size_t n = std::min<std::size_t>(255, rawBytes - at);
+        m_out.push_back(static_cast<std::uint8_t>(n));
+        m_out.insert(m_out.end(), m_raw.begin() + static_cast<std::ptrdiff_t>(at),
+                     m_raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
     }
-    m_freeCode = kFirstCode;
-    putCode(kClearCode);  // at the width of the full table
-    m_bits = 9;
-    m_maxCode = 511;
+    std::memmove(m_raw.data(), m_raw.data() + at, rawBytes - at);
+    rawBytes -= at;
+}
+
+void Compressor::resetTable(Codes& codes, std::uint8_t* raw) {
+    std::fill(m_slots.begin(), m_slots.end(), 0u);
+    m_lastChild.fill(0);
+    codes.freeCode = kFirstCode;
+    codes.put(kClearCode, raw);  // at the width of the full table
+    codes.bits = 9;
+    codes.maxCode = 511;
 }
 
 void Compressor::feed(std::span<const std::uint8_t> bytes) {
+    // In slices, so that the packed bytes waiting for their packets stay in the cache.
+    constexpr std::size_t kSlice = 1 << 15;
+    while (bytes.size() > kSlice) {
+        feedSlice(bytes.first(kSlice));
+        packetize(false);
+        bytes = bytes.subspan(kSlice);
+    }
+    feedSlice(bytes);
+}
+
+void Compressor::feedSlice(std::span<const std::uint8_t> bytes) {
     constexpr std::uint32_t kMask = (1u << kSlotBits) - 1;
+    // Each byte adds at most one code and one clear code of 12 bits each.
+    reserveRaw(bytes.size() * 3 + 16);
+    std::uint8_t* const raw = m_raw.data();
+    Codes codes = m_codes;
     std::size_t i = 0;
     if (m_waiting < 0 && !bytes.empty()) m_waiting = bytes[i++];
-    int waiting = m_waiting;
-    Slot* const slots = m_slots.data();
+    std::uint32_t waiting = static_cast<std::uint32_t>(m_waiting);
+    std::uint32_t* const slots = m_slots.data();
+    std::uint32_t* const lastChild = m_lastChild.data();
+    std::uint16_t* const pair = m_pair.data();
+    std::uint32_t* const stringOf = m_string.data();
     for (; i < bytes.size(); ++i) {
         const std::uint8_t c = bytes[i];
-        const std::uint32_t key = static_cast<std::uint32_t>(waiting) << 8 | c;
-        std::uint32_t h = (key * 2654435761u) >> (32 - kSlotBits);
-        bool found = false;
-        while (slots[h].epoch == m_epoch) {
-            if (slots[h].key == key) {
-                waiting = slots[h].code;
-                found = true;
-                break;
+        if (waiting < 256) {
+            const std::uint32_t key = waiting << 8 | c;
+            const std::uint32_t candidate = pair[key];
+            if (candidate >= kFirstCode && candidate < static_cast<std::uint32_t>(codes.freeCode) &&
+                stringOf[candidate] == key) {
+                waiting = candidate;
+                continue;
             }
-            h = (h + 1) & kMask;
+            codes.put(static_cast<int>(waiting), raw);
+            if (codes.freeCode < kMaxCodes) {
+                const auto code = static_cast<std::uint32_t>(codes.freeCode++);
+                pair[key] = static_cast<std::uint16_t>(code);
+                stringOf[code] = key;
+            } else {
+                resetTable(codes, raw);
+            }
+            waiting = c;
+            continue;
         }
-        if (found) continue;
-        putCode(waiting);
-        if (m_freeCode < kMaxCodes) {
-            slots[h] = Slot{key, static_cast<std::uint16_t>(m_freeCode), m_epoch};
-            ++m_freeCode;
+        const std::uint32_t last = lastChild[waiting];
+        if (last >> 12 == c + 1u) {
+            waiting = last & 0xFFF;
+            continue;
+        }
+        const std::uint32_t key = waiting << 8 | c;
+        std::uint32_t h = (key * 0x9E3779B1u) >> (32 - kSlotBits);
+        std::uint32_t slot;
+        while ((slot = slots[h]) != 0 && slot >> 12 != key) h = (h + 1) & kMask;
+        if (slot != 0) {
+            lastChild[waiting] = (c + 1u) << 12 | (slot & 0xFFF);
+            waiting = slot & 0xFFF;
+            continue;
+        }
+        codes.put(static_cast<int>(waiting), raw);
+        if (codes.freeCode < kMaxCodes) {
+            const auto code = static_cast<std::uint32_t>(codes.freeCode++);
+            slots[h] = key << 12 | code;
+            stringOf[code] = key;  // also retires whatever pair the code held before
+            lastChild[waiting] = (c + 1u) << 12 | code;
         } else {
-            resetTable();
+            resetTable(codes, raw);
         }
         waiting = c;
     }
-    m_waiting = waiting;
+    m_codes = codes;
+    m_waiting = static_cast<int>(waiting);
 }
 
 void Compressor::finish() {
-    if (m_waiting >= 0) putCode(m_waiting);
-    putCode(kEndCode);
-    if (m_accBits > 0) putByte(static_cast<std::uint8_t>(m_acc));
-    m_acc = 0;
-    m_accBits = 0;
-    if (m_packetBytes > 0) m_out[m_countAt] = static_cast<std::uint8_t>(m_packetBytes);
-    m_packetBytes = 0;
+    reserveRaw(16);
+    if (m_waiting >= 0) m_codes.put(m_waiting, m_raw.data());
+    m_codes.put(kEndCode, m_raw.data());
+    // The bits still in the accumulator, the last byte completed with zeros.
+    for (; m_codes.accBits > 0; m_codes.accBits -= 8, m_codes.acc >>= 8) {
+        m_raw[m_codes.rawBytes++] = static_cast<std::uint8_t>(m_codes.acc);
+    }
+    m_codes.accBits = 0;
+    m_codes.acc = 0;
+    packetize(true);
 }
 
 std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input) {
@@ -104,19 +155,24 @@ std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Decompressor.
+// Decompressor. Codes are read as the classic GIF reader does (two carried bytes before each
+// packet, a 24-bit window); each code's string is written in one go, back to front.
 
 Decompressor::Decompressor(std::span<const std::uint8_t> stream, std::FILE* diagnostics)
     : m_src(stream), m_diag(diagnostics) {
     if (m_diag) std::fprintf(m_diag, "decompress size  %d\n", 9);
+    for (int c = 0; c < 256; ++c) {
+        m_length[static_cast<std::size_t>(c)] = 1;
+        m_first[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
+    }
 }
 
 void Decompressor::diag(const char* line) {
     if (m_diag) std::fputs(line, m_diag);
 }
 
-bool Decompressor::refill() {
-    if (m_outOfPackets) return false;
+int Decompressor::refill() {
+    if (m_outOfPackets) return 0;
     m_buf[0] = m_buf[static_cast<std::size_t>(m_lastByte - 2)];
     m_buf[1] = m_buf[static_cast<std::size_t>(m_lastByte - 1)];
     const std::size_t left = m_src.size() - m_srcPos;
@@ -125,34 +181,38 @@ bool Decompressor::refill() {
         // A zero count, the end of the data, or a packet shorter than its count.
         m_outOfPackets = true;
         m_srcPos = left > 0 ? m_srcPos + 1 : m_srcPos;
-        return false;
+        return 0;
     }
     std::memcpy(&m_buf[2], &m_src[m_srcPos + 1], n);
     m_srcPos += 1 + n;
     m_lastByte = 2 + static_cast<int>(n);
-    m_bitPos = m_bitPos - m_bitCount + 16;
-    m_bitCount = (2 + static_cast<int>(n)) * 8;
-    return true;
+    return static_cast<int>(n);
 }
 
-int Decompressor::readCode() {
-    if (m_bitPos + m_width > m_bitCount) {
+// Always inlined, like the other functions that take the cursor: its address must never leave
+// the decoding loop, or the compiler keeps it in memory.
+[[gnu::always_inline]] inline int Decompressor::readCode(Cursor& k) {
+    if (k.bitPos + k.width > k.bitCount) {
+        const int n = refill();
+        if (n == 0) return -1;
+        k.bitPos = k.bitPos - k.bitCount + 16;
+        k.bitCount = (2 + n) * 8;
         // A code that still does not fit after one packet cannot come from a real stream (only
         // the last packet is short); ending there keeps every read inside the buffer.
-        if (!refill() || m_bitPos + m_width > m_bitCount) {
+        if (k.bitPos + k.width > k.bitCount) {
             m_outOfPackets = true;
             return -1;
         }
     }
-    const std::size_t at = static_cast<std::size_t>(m_bitPos >> 3);
+    const std::size_t at = static_cast<std::size_t>(k.bitPos >> 3);
     const std::uint32_t window = m_buf[at] | static_cast<std::uint32_t>(m_buf[at + 1]) << 8 |
                                  static_cast<std::uint32_t>(m_buf[at + 2]) << 16;
-    const int code = static_cast<int>((window >> (m_bitPos & 7)) & ((1u << m_width) - 1));
-    m_bitPos += m_width;
+    const int code = static_cast<int>((window >> (k.bitPos & 7)) & ((1u << k.width) - 1));
+    k.bitPos += k.width;
     return code;
 }
 
-int Decompressor::finishAtEndCode() {
+void Decompressor::finishAtEndCode() {
     if (!m_outOfPackets) {
         // Skip whatever packets follow, up to a zero count or the end of the data.
         while (m_srcPos < m_src.size()) {
@@ -163,82 +223,153 @@ int Decompressor::finishAtEndCode() {
         m_outOfPackets = true;
     }
     diag("Premature end of file!\n");
-    m_ended = true;
-    return kEndCode;
 }
 
-int Decompressor::clearAndReadFirst() {
-    m_width = 9;
-    m_limit = 512;
-    m_maxCode = kFirstCode;
-    m_sp = 0;
+[[gnu::always_inline]] inline int Decompressor::clearAndReadFirst(Cursor& k) {
+    k.width = 9;
+    k.limit = 512;
+    k.maxCode = kFirstCode;
     int code;
     do {
-        code = readCode();
+        code = readCode(k);
     } while (code == kClearCode);
-    if (code < 0) return finishAtEndCode();
-    if (code == kEndCode) {
-        // A clear code followed by the end code is the stream of no bytes at all.
-        m_endedByEndCode = true;
-        return finishAtEndCode();
+    if (code == kEndCode) m_endedByEndCode = true;  // a clear and an end code: no bytes at all
+    if (code < 0 || code == kEndCode) {
+        finishAtEndCode();
+        k.ended = true;
+        return -1;
     }
     if (code > kClearCode) {
         diag("Corrupt data in LZWReadByte check 1.\n");
         ++m_repairs;
         code = 0;
     }
-    m_prev = m_firstByte = code;
+    k.prev = k.firstByte = code;
     return code;
 }
 
-int Decompressor::next() {
-    if (m_ended) return kEndCode;
-    if (m_firstCall) {
-        m_firstCall = false;
-        return clearAndReadFirst();
+[[gnu::always_inline]] inline void Decompressor::addString(Cursor& k) {
+    // The previous string followed by the first byte of the current one.
+    if (k.maxCode >= kMaxCodes) return;
+    const std::size_t fresh = static_cast<std::size_t>(k.maxCode);
+    const std::size_t prev = static_cast<std::size_t>(k.prev);
+    m_prefix[fresh] = static_cast<std::uint16_t>(k.prev);
+    m_suffix[fresh] = static_cast<std::uint8_t>(k.firstByte);
+    m_first[fresh] = m_first[prev];
+    m_length[fresh] = static_cast<std::uint16_t>(m_length[prev] + 1);
+    if (++k.maxCode >= k.limit && k.width < 12) {
+        ++k.width;
+        k.limit <<= 1;
     }
-    if (m_sp > 0) return m_stack[static_cast<std::size_t>(--m_sp)];
+}
 
-    int code = readCode();
-    if (code == kClearCode) return clearAndReadFirst();
-    if (code < 0) return finishAtEndCode();
-    if (code == kEndCode) {
-        m_endedByEndCode = true;
-        return finishAtEndCode();
+[[gnu::always_inline]] inline Decompressor::String Decompressor::nextString(Cursor& k) {
+    if (k.ended) return {};
+    const int code = k.firstCall ? kClearCode : readCode(k);
+    k.firstCall = false;
+    return decodeCode(code, k);
+}
+
+[[gnu::always_inline]] inline Decompressor::String Decompressor::decodeCode(int code, Cursor& k) {
+    String s;
+    if (code == kClearCode) {
+        s.code = clearAndReadFirst(k);
+        s.length = s.code < 0 ? 0 : 1;
+        return s;
+    }
+    if (code < 0 || code == kEndCode) {
+        if (code == kEndCode) m_endedByEndCode = true;
+        finishAtEndCode();
+        k.ended = true;
+        return s;
     }
     int incoming = code;
-    if (code >= m_maxCode) {
-        if (code > m_maxCode) {
+    if (code >= k.maxCode) {
+        if (code > k.maxCode) {
             diag("Corrupt data in LZWReadByte check 2.\n");
             ++m_repairs;
             incoming = 0;
         }
-        m_stack[static_cast<std::size_t>(m_sp++)] = static_cast<std::uint8_t>(m_firstByte);
-        code = m_prev;
+        // The string of the previous code followed by its own first byte.
+        s.appendFirst = true;
+        s.oldFirstByte = static_cast<std::uint8_t>(k.firstByte);
+        code = k.prev;
     }
-    while (code >= 256) {
-        if (m_sp >= kMaxCodes - 1) return finishAtEndCode();  // a chain no table can hold
-        m_stack[static_cast<std::size_t>(m_sp++)] = m_suffix[static_cast<std::size_t>(code)];
-        code = m_prefix[static_cast<std::size_t>(code)];
+    s.code = code;
+    const std::size_t c = static_cast<std::size_t>(code);
+    k.firstByte = m_first[c];
+    s.length = m_length[c] + (s.appendFirst ? 1 : 0);
+    addString(k);
+    k.prev = incoming;
+    return s;
+}
+
+inline void Decompressor::decodeInto(const String& s, std::uint8_t* end) const {
+    std::uint8_t* p = end;
+    if (s.appendFirst) *--p = s.oldFirstByte;
+    std::size_t c = static_cast<std::size_t>(s.code);
+    // Exactly length − 1 links, whatever the table holds: the writes stay inside the string.
+    for (int links = m_length[c] - 1; links > 0; --links) {
+        *--p = m_suffix[c];
+        c = m_prefix[c];
     }
-    m_firstByte = code;
-    if (m_maxCode < kMaxCodes) {
-        m_prefix[static_cast<std::size_t>(m_maxCode)] = static_cast<std::uint16_t>(m_prev);
-        m_suffix[static_cast<std::size_t>(m_maxCode)] = static_cast<std::uint8_t>(m_firstByte);
-        if (++m_maxCode >= m_limit && m_width < 12) {
-            ++m_width;
-            m_limit <<= 1;
+    *--p = static_cast<std::uint8_t>(c);
+}
+
+int Decompressor::next() {
+    if (m_pendingAt < m_pendingEnd) return m_pending[static_cast<std::size_t>(m_pendingAt++)];
+    const String s = nextString(m_cursor);
+    if (s.length == 0) return kEndCode;
+    decodeInto(s, m_pending.data() + s.length);
+    m_pendingAt = 1;
+    m_pendingEnd = s.length;
+    return m_pending[0];
+}
+
+void Decompressor::readAll(std::vector<std::uint8_t>& out) {
+    out.insert(out.end(), m_pending.begin() + m_pendingAt, m_pending.begin() + m_pendingEnd);
+    m_pendingAt = m_pendingEnd = 0;
+    // The vector's own pointers would be reloaded after every byte stored; keep copies.
+    std::size_t size = out.size();
+    out.resize(size + kMaxCodes + (std::size_t{1} << 20));
+    std::size_t capacity = out.size();
+    std::uint8_t* base = out.data();
+    Cursor k = m_cursor;
+    for (;;) {
+        if (size + kMaxCodes > capacity) {
+            out.resize(capacity * 2);
+            capacity = out.size();
+            base = out.data();
         }
+        if (!k.firstCall && !k.ended) [[likely]] {
+            const int code = readCode(k);
+            if (static_cast<unsigned>(code) < 256u) [[likely]] {
+                // A plain byte, the commonest code where the data does not repeat.
+                k.firstByte = code;
+                addString(k);
+                k.prev = code;
+                base[size++] = static_cast<std::uint8_t>(code);
+                continue;
+            }
+            const String s = decodeCode(code, k);
+            if (s.length == 0) break;
+            size += static_cast<std::size_t>(s.length);
+            decodeInto(s, base + size);
+            continue;
+        }
+        const String s = nextString(k);
+        if (s.length == 0) break;
+        size += static_cast<std::size_t>(s.length);
+        decodeInto(s, base + size);
     }
-    m_prev = incoming;
-    return m_firstByte;
+    m_cursor = k;
+    out.resize(size);
 }
 
 Expansion decompress(std::span<const std::uint8_t> stream, std::FILE* diagnostics) {
     Expansion result;
-    result.bytes.reserve(stream.size() * 3);
     Decompressor d(stream, diagnostics);
-    for (int b; (b = d.next()) != kEndCode;) result.bytes.push_back(static_cast<std::uint8_t>(b));
+    d.readAll(result.bytes);
     result.endCode = d.endedByEndCode();
     result.repairs = d.repairs();
     return result;

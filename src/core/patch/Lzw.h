@@ -27,32 +27,48 @@ public:
     void feed(std::span<const std::uint8_t> bytes);
     // Writes the last code, the end code and the last packet. Feed nothing after it.
     void finish();
-    std::vector<std::uint8_t>& output() { return m_out; }
+    std::vector<std::uint8_t>& output() {
+        packetize(false);
+        return m_out;
+    }
     // The next code the table would assign (258–4096).
-    int freeCode() const { return m_freeCode; }
+    int freeCode() const { return m_codes.freeCode; }
 
 private:
-    struct Slot {
-        std::uint32_t key;    // prefix code << 8 | suffix byte
-        std::uint16_t code;
-        std::uint16_t epoch;  // a slot of an older epoch is empty: a table reset costs nothing
+    // Code width, table fill and the bit accumulator. feed() works on a local copy, which the
+    // compiler keeps in registers (byte stores into the output could alias a member).
+    struct Codes {
+        int bits = 9;
+        int maxCode = 511;
+        int freeCode = kFirstCode;
+        std::uint64_t acc = 0;
+        int accBits = 0;
+        std::size_t rawBytes = 0;
+        // Appends a code; `raw` has room for four more bytes.
+        void put(int code, std::uint8_t* raw);
     };
-    static constexpr int kSlotBits = 14;
 
-    void putCode(int code);
-    void putByte(std::uint8_t byte);
-    void resetTable();
+    void feedSlice(std::span<const std::uint8_t> bytes);
+    void resetTable(Codes& codes, std::uint8_t* raw);
+    void reserveRaw(std::size_t moreBytes);
+    void packetize(bool all);
 
-    std::vector<Slot> m_slots;
-    std::uint16_t m_epoch = 1;
-    int m_bits = 9;
-    int m_maxCode = 511;
-    int m_freeCode = kFirstCode;
+    // The string table as a small open-addressing hash that stays in the first-level cache:
+    // each slot packs (prefix << 8 | byte) << 12 | code, 0 when empty. The stream depends only
+    // on which strings the table holds, not on how they are found.
+    static constexpr int kSlotBits = 13;
+    std::vector<std::uint32_t> m_slots;
+    // The child each code saw last, (byte + 1) << 12 | code, 0 for none: long runs of the same
+    // strings (the zeros between tables) are found without hashing.
+    std::array<std::uint32_t, kMaxCodes> m_lastChild{};
+    // Strings of two bytes, found directly: pair[first << 8 | second] names a candidate code,
+    // which counts only while it is assigned and really holds that pair (m_string). So the
+    // table needs no clearing when the string table starts over.
+    std::vector<std::uint16_t> m_pair;
+    std::array<std::uint32_t, kMaxCodes> m_string{};  // code → prefix << 8 | byte
+    Codes m_codes;
     int m_waiting = -1;  // −1 before the first byte
-    std::uint64_t m_acc = 0;
-    int m_accBits = 0;
-    std::size_t m_countAt = 0;  // where the count byte of the open packet goes
-    int m_packetBytes = 0;
+    std::vector<std::uint8_t> m_raw;  // packed code bytes not yet cut into packets
     std::vector<std::uint8_t> m_out;
 };
 
@@ -73,39 +89,63 @@ public:
 
     // Next byte (0–255), or kEndCode once the stream has ended (and on every call after).
     int next();
+    // Appends every remaining byte to `out`.
+    void readAll(std::vector<std::uint8_t>& out);
     int repairs() const { return m_repairs; }
     bool endedByEndCode() const { return m_endedByEndCode; }
 
 private:
-    int readCode();
-    bool refill();
-    int clearAndReadFirst();
-    int finishAtEndCode();
+    // The scalar state the decoding loop works on. readAll() keeps a copy in registers, which
+    // the byte stores of the output could otherwise force back to memory after every byte.
+    struct Cursor {
+        int bitPos = 0;
+        int bitCount = 0;
+        int width = 9;
+        int limit = 512;
+        int maxCode = kFirstCode;
+        // Kept per decompressor, so that two expansions never disturb each other.
+        int prev = 0;
+        int firstByte = 0;
+        bool firstCall = true;
+        bool ended = false;
+    };
+    // The string of one code: the string of `code`, and the previous first byte after it when
+    // `appendFirst` is set; `length` bytes in all, 0 at the end of the stream.
+    struct String {
+        int length = 0;
+        int code = 0;
+        bool appendFirst = false;
+        std::uint8_t oldFirstByte = 0;
+    };
+
+    int readCode(Cursor& k);
+    int refill();
+    String nextString(Cursor& k);
+    String decodeCode(int code, Cursor& k);
+    void addString(Cursor& k);
+    void decodeInto(const String& s, std::uint8_t* end) const;
+    int clearAndReadFirst(Cursor& k);
+    void finishAtEndCode();
     void diag(const char* line);
 
     std::span<const std::uint8_t> m_src;
     std::size_t m_srcPos = 0;
     std::FILE* m_diag;
+    Cursor m_cursor;
 
-    int m_width = 9;
-    int m_limit = 512;
-    int m_maxCode = kFirstCode;
     std::array<std::uint16_t, kMaxCodes> m_prefix{};
     std::array<std::uint8_t, kMaxCodes> m_suffix{};
-    std::array<std::uint8_t, kMaxCodes> m_stack{};
-    int m_sp = 0;
-    // Kept per decompressor, so that two expansions never disturb each other.
-    int m_prev = 0;
-    int m_firstByte = 0;
+    std::array<std::uint16_t, kMaxCodes> m_length{};  // bytes in the string of each code
+    std::array<std::uint8_t, kMaxCodes> m_first{};    // first byte of the string of each code
+    // The string of the last code, served byte by byte by next().
+    std::array<std::uint8_t, kMaxCodes> m_pending{};
+    int m_pendingAt = 0;
+    int m_pendingEnd = 0;
 
     // Two carried bytes, up to 255 packet bytes, and slack for the 24-bit code window.
     std::array<std::uint8_t, 2 + 255 + 8> m_buf{};
     int m_lastByte = 2;
-    int m_bitPos = 0;
-    int m_bitCount = 0;
     bool m_outOfPackets = false;
-    bool m_firstCall = true;
-    bool m_ended = false;
     bool m_endedByEndCode = false;
     int m_repairs = 0;
 };
