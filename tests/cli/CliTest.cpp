@@ -59,6 +59,18 @@ TEST(CliDemo, MakesASparseImageOfTheSmallerSize) {
     EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), TestImage::kSmall);
     EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, 64ull << 20);  // sparse
     EXPECT_EQ(cli({"info", path}).status, 0);
+
+    // The class table and its backup hold the same plausible records.
+    const std::string bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), TestImage::kSmall);
+    const std::string live = bytes.substr(0xD395CC, 24400), backup = bytes.substr(0x8F158A0, 24400);
+    EXPECT_EQ(live, backup);
+    for (int i = 0; i < 244; ++i) {
+        const auto hp = ((static_cast<std::uint8_t>(live[i * 100 + 2]) >> 5) | (static_cast<std::uint8_t>(live[i * 100 + 3]) & 0x0F) << 3);
+        EXPECT_GE(hp, 20) << i;
+        EXPECT_LE(hp, 50) << i;
+        EXPECT_LE(static_cast<std::uint8_t>(live[i * 100 + 3]) >> 4, 2) << i;  // walking, riding or flying
+    }
 }
 
 TEST(Cli, UnknownCommandAndMissingArgumentsAreUsageErrors) {

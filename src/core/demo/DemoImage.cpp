@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "demo/DemoTables.h"
+#include "image/ImageFile.h"
 #include "image/ImageSize.h"
 
 namespace orvane::core {
@@ -21,8 +23,17 @@ bool createDemoImage(const std::string& path, std::string* error) {
     const bool ok = ::ftruncate(fd, static_cast<off_t>(kSmallImageSize)) == 0;
     if (!ok && error) *error = path + ": " + std::strerror(errno);
     ::close(fd);
-    if (!ok) ::unlink(path.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    auto image = ImageFile::open(path, OpenMode::ReadWrite);
+    if (!image || !writeDemoClassTable(*image)) {
+        if (error) *error = path + ": cannot write the demo tables";
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace orvane::core

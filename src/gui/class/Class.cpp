@@ -1,12 +1,179 @@
 #include "class/Class.h"
 
+#include "image/ImageSize.h"
+#include "lists/NameLists.h"
+#include "platform/UiServices.h"
+
 namespace orvane::gui {
 
-namespace {
-// Until its editor lands the page is an empty child dialog of the right size.
-const DialogTemplate kTemplate{129, nullptr, 640, 320, {}, true};
-}  // namespace
+using namespace classid;
+namespace table = core::classtable;
 
-CClass::CClass(core::ImageContext& image, QWidget* parent) : Page(kTemplate, image, parent) {}
+CClass::CClass(core::ImageContext& image, QWidget* parent) : Page(classTemplate(), image, parent) {
+    addStrings(kClassCombo, core::classNames());
+    addStrings(kClassList, core::classNames());  // the list mirrors the hidden combo's entries
+    addStrings(kMoveType, core::moveTypeNames());
+
+    onSelChange(kClassList, [this] { selectFromList(); });
+    onSelChange(kClassCombo, [this] { load(); });
+    onClicked(kConfirm, [this] { confirm(); });
+    onClicked(kRestore, [this] { restoreOne(); });
+    onClicked(kRestoreAll, [this] { restoreAll(); });
+    for (int id : {kBow, kCrossbow, kBracelet, kSmallShield, kMediumShield, kLargeShield}) {
+        onClicked(id, [this, id] { equipmentClicked(id); });
+    }
+    for (int id : {kWalk, kRide, kFly}) onClicked(id, [this, id] { movementClicked(id); });
+}
+
+void CClass::selectFromList() {
+    setCurSel(kClassCombo, curSel(kClassList));
+    load();
+}
+
+void CClass::exchange(DataExchange& dx) {
+    // The order in which a failing box is found.
+    dx.uint8(kAgility, m_agility, 0, 30);
+    dx.uint8(kDefence, m_defence, 0, 60);
+    dx.uint8(kHitPoints, m_hitPoints, 0, 50);
+    dx.uint8(kMagic, m_magic, 0, 30);
+    dx.uint8(kStrength, m_strength, 0, 30);
+    dx.text(kPositionBox, m_positionText);
+    dx.uint8(kMovement, m_movement, 0, 15);
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i) dx.uint8(kProficiencies[i], m_proficiencies[i], 0, 60);
+    dx.text(kIndexBox, m_indexText);
+    dx.uint8(kExperience, m_experience, 0, 99);
+}
+
+void CClass::load() {
+    const int index = curSel(kClassCombo);
+    if (index < 0) return;
+    auto file = openImage(core::OpenMode::Read);
+    if (!file) return;
+    showControl(kConfirm, true);
+    showControl(kRestore, true);
+    m_position = core::imagePosition(m_image.baseOffset(), table::kOffset, index, table::kStride);
+    file->read(m_position, m_record);
+    file.reset();
+    m_loaded = true;
+    rememberLoad();
+
+    const core::ClassValues& v = m_values = core::decodeClass(m_record);
+    m_hitPoints = static_cast<std::uint8_t>(v.hitPoints);
+    m_strength = static_cast<std::uint8_t>(v.strength);
+    m_defence = static_cast<std::uint8_t>(v.defence);
+    m_agility = static_cast<std::uint8_t>(v.agility);
+    m_magic = static_cast<std::uint8_t>(v.magic);
+    // The caps are shown as loaded; editing a value does not move them.
+    setText(kHitPointsCap, QString::number(v.hitPoints + 50));
+    setText(kStrengthCap, QString::number(v.strength + 15));
+    setText(kDefenceCap, QString::number(v.defence + 15));
+    setText(kAgilityCap, QString::number(v.agility + 15));
+    setText(kMagicCap, QString::number(v.magic + 15));
+
+    // A mode the game does not define (3–15) shows no button ticked.
+    setChecked(kWalk, v.moveMode == 0);
+    setChecked(kRide, v.moveMode == 1);
+    setChecked(kFly, v.moveMode == 2);
+    m_experience = static_cast<std::uint8_t>(v.experience);
+    setCurSel(kMoveType, v.moveType);  // none for types without an entry
+    m_movement = static_cast<std::uint8_t>(v.movement);
+    for (int type = 0; type < 16; ++type) setChecked(kWeaponBoxOfType[type], (v.weaponTypes >> type) & 1);
+    for (int bit = 0; bit < core::SkillFlags::kBits; ++bit) {
+        setChecked(core::SkillFlags::checkBoxOfBit(bit), core::SkillFlags::test(v.skills, bit));
+    }
+    setChecked(kBracelet, v.bracelet);
+    setChecked(kSmallShield, v.smallShield);
+    setChecked(kMediumShield, v.mediumShield);
+    setChecked(kLargeShield, v.largeShield);
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i) m_proficiencies[i] = static_cast<std::uint8_t>(v.proficiencies[i]);
+    m_positionText = QString::number(static_cast<std::uint32_t>(m_position), 16);
+    m_indexText = QString::number(index + 1, 16);
+
+    DataExchange dx(*this, false);
+    exchange(dx);
+}
+
+void CClass::confirm() {
+    if (!m_loaded || !recordStillCurrent()) return;
+    auto file = openImage(core::OpenMode::Write);
+    if (!file) return;
+    DataExchange dx(*this, true);
+    exchange(dx);
+    if (dx.failed()) return;  // the record in the image stays exactly as it was
+
+    core::ClassValues v = m_values;
+    v.hitPoints = m_hitPoints;
+    v.strength = m_strength;
+    v.defence = m_defence;
+    v.agility = m_agility;
+    v.magic = m_magic;
+    v.experience = m_experience;
+    v.movement = m_movement;
+    const bool modeTicked = isChecked(kWalk) || isChecked(kRide) || isChecked(kFly);
+    v.moveMode = isChecked(kWalk) ? 0 : isChecked(kRide) ? 1 : 2;
+    const int moveType = curSel(kMoveType);
+    if (moveType >= 0) v.moveType = moveType;
+    v.weaponTypes = 0;
+    for (int type = 0; type < 16; ++type) {
+        if (isChecked(kWeaponBoxOfType[type])) v.weaponTypes = static_cast<std::uint16_t>(v.weaponTypes | 1u << type);
+    }
+    for (int bit = 0; bit < core::SkillFlags::kBits; ++bit) {
+        core::SkillFlags::set(v.skills, bit, isChecked(core::SkillFlags::checkBoxOfBit(bit)));
+    }
+    v.smallShield = isChecked(kSmallShield);
+    v.mediumShield = isChecked(kMediumShield);
+    v.largeShield = isChecked(kLargeShield);
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i) v.proficiencies[i] = m_proficiencies[i];
+
+    core::ClassBytes record = m_record;
+    core::encodeClass(v, record, {.keepMoveMode = !modeTicked, .keepMoveType = moveType < 0});
+    if (writeImage(*file, m_position, record)) {
+        m_record = record;
+        m_values = v;
+    }
+}
+
+void CClass::restoreOne() {
+    if (curSel(kClassCombo) < 0 || !m_loaded || !recordStillCurrent()) return;
+    {
+        auto file = openImage(core::OpenMode::ReadWrite);
+        if (!file) return;
+        std::array<std::uint8_t, table::kStride> backup{};
+        file->read(m_position + table::kBackupDistance, backup);
+        if (!writeImage(*file, m_position, backup)) return;
+    }
+    load();
+}
+
+void CClass::restoreAll() {
+    if (ui().message(this, QString::fromUtf8(kRestoreAllClassesQuestion), MessageButtons::YesNo) !=
+        MessageAnswer::Yes) {
+        return;
+    }
+    {
+        auto file = openImage(core::OpenMode::ReadWrite);
+        if (!file) return;
+        std::vector<std::uint8_t> backup(table::kTableBytes);
+        file->read(core::imagePosition(m_image.baseOffset(), table::kBackupOffset), backup);
+        if (!writeImage(*file, core::imagePosition(m_image.baseOffset(), table::kOffset), backup)) return;
+    }
+    setCurSel(kClassList, 0);
+    selectFromList();
+}
+
+void CClass::equipmentClicked(int id) {
+    if (!isChecked(id)) return;  // unticking changes nothing else
+    auto untick = [this](std::initializer_list<int> ids) {
+        for (int other : ids) setChecked(other, false);
+    };
+    if (id == kBow || id == kCrossbow) untick({kBracelet, kSmallShield, kMediumShield, kLargeShield});
+    else if (id == kBracelet) untick({kBow, kCrossbow, kSmallShield, kMediumShield, kLargeShield});
+    else untick({kBow, kCrossbow, kBracelet});
+}
+
+void CClass::movementClicked(int id) {
+    // Each button is a group of its own, so the page keeps them exclusive.
+    for (int other : {kWalk, kRide, kFly}) setChecked(other, other == id);
+}
 
 }  // namespace orvane::gui

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QKeyEvent>
 #include <QTimerEvent>
 
 #include "platform/DialogUnits.h"
@@ -41,6 +42,7 @@ Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent)
         }
         widget->setEnabled(!(spec.style & kDisabled));
         widget->setVisible(!(spec.style & kHidden));
+        if (spec.id == kNoId) continue;  // a label nothing refers to
         m_controls.insert(spec.id, widget);
         m_groupOf.insert(spec.id, group);
     }
@@ -252,6 +254,14 @@ void Dialog::timerEvent(QTimerEvent* event) {
 }
 
 void Dialog::onTimer(int) {}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    if (isWindow()) return QDialog::keyPressEvent(event);
+    // A page inside another window: Enter in one of its boxes must not end anything, and
+    // Escape belongs to the window around it (a page that closed itself would vanish).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return event->accept();
+    event->ignore();
+}
 
 bool Dialog::userMessage(int) { return false; }
 

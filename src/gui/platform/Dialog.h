@@ -56,6 +56,7 @@ public:
 protected:
     virtual void onTimer(int timerId);
     void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* createControl(const ControlSpec& spec);

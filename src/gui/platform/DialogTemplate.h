@@ -33,6 +33,9 @@ enum Style : std::uint32_t {
     kRightAlign = 1u << 8,
 };
 
+// The id of labels and frames that nothing addresses.
+inline constexpr int kNoId = -1;
+
 // One control of a dialog template; position and size in dialog units.
 struct ControlSpec {
     int id;

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QListWidget>
+
 #include "character/Character.h"
 #include "class/Class.h"
 #include "enemy/Enemy.h"
@@ -220,5 +222,36 @@ TEST(Fonts, EveryMainWindowTextHasGlyphsInTheDialogFont) {
         for (char32_t c : text.toUcs4()) {
             EXPECT_TRUE(metrics.inFontUcs4(c)) << "no glyph for U+" << std::hex << unsigned(c);
         }
+    }
+}
+
+TEST_F(MainWindowFixture, ClassEditCycleThroughTheMainWindow) {
+    TestImage image;
+    std::string demoError;
+    ASSERT_TRUE(exists(image.path()));
+    writeAll(iniPath(), image.path());
+    COrvaneDlg window(context);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    TabControl* tabs = window.tabs();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    CClass* page = window.classPage();
+    ASSERT_TRUE(page->isVisible());
+
+    auto* list = page->controlAs<QListWidget>(classid::kClassList);
+    list->setCurrentRow(12);
+    auto* strength = page->controlAs<QLineEdit>(classid::kStrength);
+    strength->selectAll();
+    QTest::keyClicks(strength, QStringLiteral("17"));
+    QTest::mouseClick(page->controlAs<QPushButton>(classid::kConfirm), Qt::LeftButton);
+    list->setCurrentRow(13);
+    EXPECT_EQ(page->text(classid::kStrength), QStringLiteral("0"));
+    list->setCurrentRow(12);
+    EXPECT_EQ(page->text(classid::kStrength), QStringLiteral("17"));
+    EXPECT_EQ(image.get(orvane::core::classtable::kOffset + 12 * 100, 1)[0] & 0x1F, 17);
+    EXPECT_TRUE(scripted.messages.isEmpty());
+
+    if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/class-page.png"));
     }
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace orvane::core {
+
+// A field of a packed record: `width` bits from bit `start`, where bit b of the record is bit
+// b mod 8 of byte b div 8 (little-endian words read the same way). Signed fields are two's
+// complement in their width. Every record codec reads and writes its fields through this.
+struct BitField {
+    int start;
+    int width;
+    bool isSigned = false;
+
+    constexpr int end() const { return start + width; }  // one past the last bit
+
+    // The field's value; a signed field is sign-extended.
+    constexpr std::int64_t read(std::span<const std::uint8_t> record) const {
+        std::uint64_t raw = 0;
+        for (int i = 0; i < width; ++i) {
+            const int bit = start + i;
+            raw |= static_cast<std::uint64_t>((record[static_cast<std::size_t>(bit >> 3)] >> (bit & 7)) & 1) << i;
+        }
+        if (isSigned && width < 64 && (raw >> (width - 1)) & 1) raw |= ~std::uint64_t{0} << width;
+        return static_cast<std::int64_t>(raw);
+    }
+
+    // Stores the low `width` bits of `value`; the record's other bits stay as they are.
+    constexpr void write(std::span<std::uint8_t> record, std::int64_t value) const {
+        const auto raw = static_cast<std::uint64_t>(value);
+        for (int i = 0; i < width; ++i) {
+            const int bit = start + i;
+            auto& byte = record[static_cast<std::size_t>(bit >> 3)];
+            const auto mask = static_cast<std::uint8_t>(1u << (bit & 7));
+            byte = ((raw >> i) & 1) ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+        }
+    }
+
+    // The range a value must lie in to be stored unchanged.
+    constexpr std::int64_t min() const { return isSigned ? -(std::int64_t{1} << (width - 1)) : 0; }
+    constexpr std::int64_t max() const {
+        return isSigned ? (std::int64_t{1} << (width - 1)) - 1 : (std::int64_t{1} << width) - 1;
+    }
+};
+
+// A field at bits `bit`… of the little-endian 32-bit word at byte `byte`.
+constexpr BitField wordField(int byte, int bit, int width, bool isSigned = false) {
+    return BitField{byte * 8 + bit, width, isSigned};
+}
+
+// Whether every field lies inside a record of `bytes` bytes.
+template <class Fields>
+constexpr bool fieldsFit(const Fields& fields, int bytes) {
+    for (const BitField& f : fields) {
+        if (f.start < 0 || f.width <= 0 || f.width > 64 || f.end() > bytes * 8) return false;
+    }
+    return true;
+}
+
+}  // namespace orvane::core

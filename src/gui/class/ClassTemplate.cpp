@@ -1,0 +1,109 @@
+// The layout of the class page, in dialog units.
+#include "class/Class.h"
+#include "platform/SkillBoxes.h"
+
+namespace orvane::gui {
+
+namespace {
+
+using K = ControlKind;
+
+std::vector<ControlSpec> classControls() {
+    using namespace classid;
+    std::vector<ControlSpec> c = {
+        {kClassList, K::ListBox, nullptr, 71, 25, 100, 273},
+        {kClassCombo, K::ComboBox, nullptr, 286, 34, 105, 259, kHidden},
+        {kConfirm, K::PushButton, "修改确定", 183, 33, 50, 14, kHidden},
+        {kRestore, K::PushButton, "还原", 454, 33, 50, 14, kHidden},
+        {kRestoreAll, K::PushButton, "全部还原", 509, 33, 50, 14},
+        {kPositionBox, K::Edit, nullptr, 397, 34, 33, 12, kHidden},
+        {kIndexBox, K::Edit, nullptr, 433, 34, 18, 12, kHidden},
+
+        {kNoId, K::GroupBox, "基本属性", 178, 21, 390, 76},
+        {kNoId, K::Static, "生命[0,50]", 185, 54, 42, 8},
+        {kHitPoints, K::Edit, nullptr, 228, 52, 24, 12},
+        {kNoId, K::Static, "筋力[0,30]", 265, 54, 42, 8},
+        {kStrength, K::Edit, nullptr, 308, 52, 24, 12},
+        {kNoId, K::Static, "守备[0,60]", 343, 54, 42, 8},
+        {kDefence, K::Edit, nullptr, 386, 52, 24, 12},
+        {kNoId, K::Static, "俊敏[0,30]", 421, 54, 42, 8},
+        {kAgility, K::Edit, nullptr, 464, 52, 24, 12},
+        {kNoId, K::Static, "魔力[0,30]", 499, 54, 42, 8},
+        {kMagic, K::Edit, nullptr, 542, 52, 24, 12},
+        {kNoId, K::Static, "生命上限", 195, 68, 36, 8},
+        {kHitPointsCap, K::Static, "00", 233, 68, 16, 8},
+        {kNoId, K::Static, "筋力上限", 274, 68, 36, 8},
+        {kStrengthCap, K::Static, "00", 312, 68, 16, 8},
+        {kNoId, K::Static, "守备上限", 353, 68, 36, 8},
+        {kDefenceCap, K::Static, "00", 391, 68, 16, 8},
+        {kNoId, K::Static, "俊敏上限", 431, 68, 36, 8},
+        {kAgilityCap, K::Static, "00", 469, 68, 16, 8},
+        {kNoId, K::Static, "魔力上限", 509, 68, 36, 8},
+        {kMagicCap, K::Static, "00", 547, 68, 16, 8},
+        {kNoId, K::Static, "移动[0,15]", 185, 82, 42, 8},
+        {kMovement, K::Edit, nullptr, 228, 80, 24, 12},
+        {kExperienceLabel, K::Static, "经验[0,99]", 265, 82, 42, 8, kHidden},
+        {kExperience, K::Edit, nullptr, 308, 80, 24, 12, kHidden},
+        {kNoId, K::Static, "移动方式", 345, 82, 36, 8},
+        {kWalk, K::RadioButton, "步行", 384, 82, 34, 10, kGroup},
+        {kRide, K::RadioButton, "骑马", 420, 82, 32, 10, kGroup},
+        {kFly, K::RadioButton, "飞行", 454, 82, 32, 10, kGroup},
+        {kNoId, K::Static, "属性", 501, 82, 18, 8, kGroup},
+        {kMoveType, K::ComboBox, nullptr, 521, 80, 40, 120},
+
+        {kNoId, K::GroupBox, "装备相关属性", 178, 103, 390, 76},
+        {kNoId, K::Static, "短剑   剑    枪    斧    弓   石弓   炎    雷    风   神圣  黑暗  Ｓ盾  Ｍ盾  Ｌ盾",
+         234, 112, 334, 8},
+        {kNoId, K::Static, "最大熟练度", 185, 112, 44, 8},
+        {kNoId, K::Static, "[0,60]", 192, 124, 30, 8},
+        {kNoId, K::Static, "可使用武器", 185, 141, 44, 8},
+        {kNoId, K::Static, "可装备道具", 185, 163, 44, 8},
+        {kBracelet, K::CheckBox, "腕轮", 232, 162, 36, 10},
+        {kSmallShield, K::CheckBox, "S盾", 276, 162, 36, 10},
+        {kMediumShield, K::CheckBox, "M盾", 319, 162, 36, 10},
+        {kLargeShield, K::CheckBox, "L盾", 366, 162, 36, 10},
+
+        {kNoId, K::GroupBox, "职业特技", 178, 185, 390, 113},
+    };
+    for (int i = 0; i < 14; ++i) c.push_back({kProficiencies[i], K::Edit, nullptr, 232 + 24 * i, 122, 20, 12});
+    // Weapon permissions, two rows.
+    for (int i = 0; i < 16; ++i) {
+        const int row = i / 8, col = i % 8;
+        c.push_back({kWeaponBoxOfType[i], K::CheckBox, kWeaponCaptions[i], 232 + 42 * col, 139 + 10 * row, 40, 10});
+    }
+    return c;
+}
+
+}  // namespace
+
+const DialogTemplate& classTemplate() {
+    static const DialogTemplate t = [] {
+        DialogTemplate d{129, nullptr, 640, 320, classControls(), true};
+        // The skill boxes in their ten-by-ten grid.
+        static const int xs[10] = {184, 215, 246, 277, 308, 340, 380, 420, 468, 516};
+        static const int widths[10] = {28, 28, 28, 28, 28, 36, 36, 36, 44, 44};
+        static const int grid[10][10] = {
+            {1029, 1094, 1045, 1086, 1055, 1040, 1036, 1014, 1092, 1078},
+            {1074, 1047, 1033, 1039, 1079, 1030, 1106, 1062, 1064, 1085},
+            {1073, 1061, 1035, 1082, 1057, 1111, 1107, 1053, 1093, 1069},
+            {1031, 1098, 1059, 1090, 1046, 1019, 1020, 1041, 1076, 1112},
+            {1077, 1056, 1013, 1102, 1070, 1087, 1038, 1096, 1065, 1058},
+            {1114, 1054, 1100, 1016, 1051, 1032, 1108, 1084, 1068, 1043},
+            {1018, 1105, 1066, 1103, 1052, 1088, 1104, 1115, 1015, 1050},
+            {1097, 1075, 1067, 1048, 1083, 1037, 1109, 1116, 1099, 1080},
+            {1071, 1063, 1113, 1034, 0, 1060, 1081, 0, 1091, 1049},
+            {1072, 1042, 1095, 1101, 0, 1017, 1044, 0, 1089, 1110},
+        };
+        for (int row = 0; row < 10; ++row) {
+            for (int col = 0; col < 10; ++col) {
+                const int id = grid[row][col];
+                if (id == 0) continue;
+                d.controls.push_back(skillBox(id, xs[col], 195 + 10 * row, widths[col]));
+            }
+        }
+        return d;
+    }();
+    return t;
+}
+
+}  // namespace orvane::gui
