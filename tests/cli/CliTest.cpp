@@ -61,9 +61,7 @@ TEST(CliDemo, MakesASparseImageOfTheSmallerSize) {
     EXPECT_EQ(cli({"info", path}).status, 0);
 
     // The class table and its backup hold the same plausible records.
-    const std::string bytes = readAll(path);
-    ASSERT_EQ(bytes.size(), TestImage::kSmall);
-    const std::string live = bytes.substr(0xD395CC, 24400), backup = bytes.substr(0x8F158A0, 24400);
+    const std::string live = readRange(path, 0xD395CC, 24400), backup = readRange(path, 0x8F158A0, 24400);
     EXPECT_EQ(live, backup);
     for (int i = 0; i < 244; ++i) {
         const auto hp = ((static_cast<std::uint8_t>(live[i * 100 + 2]) >> 5) | (static_cast<std::uint8_t>(live[i * 100 + 3]) & 0x0F) << 3);

@@ -62,6 +62,7 @@ private:
 
 // Whole file as bytes (empty when missing); whether a file exists.
 std::string readAll(const std::string& path);
+std::string readRange(const std::string& path, std::uint64_t offset, std::size_t count);
 void writeAll(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 
