@@ -69,6 +69,15 @@ TEST(CliDemo, MakesASparseImageOfTheSmallerSize) {
         EXPECT_LE(hp, 50) << i;
         EXPECT_LE(static_cast<std::uint8_t>(live[i * 100 + 3]) >> 4, 2) << i;  // walking, riding or flying
     }
+    // Items: the table and its backup, types that match the item groups.
+    const std::string items = readRange(path, 0xD4BC04, 37072);
+    EXPECT_EQ(items, readRange(path, 0x8F27ED8, 37072));
+    auto typeOf = [&](int item) { return static_cast<std::uint8_t>(items[static_cast<std::size_t>(item - 1) * 56]) & 0x1F; };
+    EXPECT_EQ(typeOf(1), 0);     // ダガー: dagger
+    EXPECT_EQ(typeOf(35), 1);    // ロングソード: sword
+    EXPECT_EQ(typeOf(195), 8);   // ロングボウ: bow
+    EXPECT_EQ(typeOf(331), 18);  // バックラー: small shield
+    EXPECT_EQ(typeOf(461), 24);  // ポーションⅠ: item
 }
 
 TEST(Cli, UnknownCommandAndMissingArgumentsAreUsageErrors) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "class/ClassRecord.h"
+#include "item/ItemRecord.h"
 #include "lists/NameLists.h"
 
 namespace orvane::core {
@@ -69,7 +70,80 @@ ClassValues demoClass(int index, const std::string& name) {
     return v;
 }
 
+// The item type of item `n`, from the item groups of the list and the names.
+int demoItemType(int n, const std::string& name) {
+    if (n <= 32) return 0;
+    if (n <= 96) return has(name, {"グレート", "ツヴァイ", "バスタード", "大剣"}) ? 2 : has(name, {"メイス"}) ? 3 : 1;
+    if (n <= 144) return has(name, {"ランス"}) ? 5 : has(name, {"フォーク"}) ? 6 : 4;
+    if (n <= 192) return 7;
+    if (n <= 216) return 8;
+    if (n <= 240) return 9;
+    if (n <= 252) return 10;
+    if (n <= 260) return 11;
+    if (n <= 268) return 12;
+    if (n <= 276) return 13;
+    if (n <= 296) return 15;
+    if (n <= 328) return has(name, {"ヒール", "ナース", "エスケーフ"}) ? 16 : 14;
+    if (n <= 352) return 18;
+    if (n <= 376) return 19;
+    if (n <= 400) return 20;
+    if (n <= 428) return has(name, {"バリスタ"}) ? 22 : 21;
+    if (n <= 460) return 23;
+    return 24;
+}
+
+ItemBytes demoItem(int n, const std::string& name) {
+    using namespace itemfield;
+    Dice dice{static_cast<std::uint32_t>(n) * 40503u + 7};
+    ItemBytes r{};
+    ItemValues v = decodeItem(r);
+    v.type = demoItemType(n, name);
+    const bool weapon = v.type <= 17;
+    const bool magic = v.type >= 11 && v.type <= 17;
+    const bool ranged = v.type == 8 || v.type == 9 || v.type == 10;
+    const bool spare = has(name, {"予备", "预备", "壊れ", "坏れ"});
+    if (weapon) {
+        v.field(kBaseAttack) = spare ? 1 : 4 + dice.roll(magic ? 12 : 16);
+        v.field(kAccuracy) = 60 + dice.roll(40);
+        v.field(kCritical) = dice.roll(15);
+        v.field(kWeight) = magic ? 1 + dice.roll(4) : 3 + dice.roll(12);
+        v.field(kMinRange) = ranged ? 2 : 1;
+        v.field(kMaxRange) = v.type == 10 ? 8 + dice.roll(4) : ranged ? 2 + dice.roll(2) : magic ? 2 : 1;
+        v.field(kQuantity) = spare ? 1 : 25 + dice.roll(26);
+        v.field(kLevel) = dice.roll(30);
+        v.rank = spare ? 6 : dice.roll(6);
+        v.attackCount = v.type == 8 && has(name, {"三连射"}) ? 3 : 1;
+        v.field(kPrice) = spare ? 0 : 300 + 100 * dice.roll(60);
+    } else if (v.type <= 20) {
+        v.field(kDefence) = 1 + (v.type - 17) * 2 + dice.roll(3);
+        v.field(kWeight) = (v.type - 17) * 3 + dice.roll(3);
+        v.field(kQuantity) = 20 + dice.roll(20);
+        v.field(kEvasion) = -dice.roll(10);
+        v.field(kPrice) = 500 + 100 * dice.roll(30);
+    } else if (v.type <= 22) {
+        v.field(kBaseAttack) = 2 + dice.roll(6);
+        v.field(kQuantity) = 30 + dice.roll(20);
+        v.field(kPrice) = 100 + 10 * dice.roll(30);
+    } else {
+        v.field(kQuantity) = v.type == 23 ? 1 : 1 + dice.roll(3);
+        v.field(kPrice) = 200 + 100 * dice.roll(40);
+        if (v.type == 23) v.field(kSpirit) = dice.roll(4);
+    }
+    encodeItem(v, r);
+    return r;
+}
+
 }  // namespace
+
+bool writeDemoItemTable(ImageFile& image) {
+    std::vector<std::uint8_t> table(itemtable::kRestoreAllBytes, 0);
+    const auto& names = itemNames();
+    for (int n = 1; n <= itemtable::kCount; ++n) {
+        const ItemBytes r = demoItem(n, names[static_cast<std::size_t>(n)]);
+        std::copy(r.begin(), r.end(), table.begin() + (n - 1) * itemtable::kStride);
+    }
+    return image.write(itemtable::kOffset, table) && image.write(itemtable::kBackupOffset, table);
+}
 
 bool writeDemoClassTable(ImageFile& image) {
     std::vector<std::uint8_t> table(classtable::kTableBytes, 0);

@@ -1,12 +1,172 @@
 #include "item/Item.h"
 
+#include "image/ImageSize.h"
+#include "item/ItemFlags.h"
+#include "lists/NameLists.h"
+#include "platform/UiServices.h"
+
 namespace orvane::gui {
 
-namespace {
-// Until its editor lands the page is an empty child dialog of the right size.
-const DialogTemplate kTemplate{132, nullptr, 640, 320, {}, true};
-}  // namespace
+using namespace itemid;
+namespace table = core::itemtable;
+namespace effect = core::itemeffect;
 
-CItem::CItem(core::ImageContext& image, QWidget* parent) : Page(kTemplate, image, parent) {}
+CItem::CItem(core::ImageContext& image, QWidget* parent) : Page(itemTemplate(), image, parent) {
+    addStrings(kItemList, core::itemNamesWithoutEmpty());
+    addStrings(kType, core::weaponTypeNames());
+    addStrings(kRank, core::weaponRankNames());
+    addStrings(kWeaponEffect, core::weaponEffectNames());
+    addStrings(kAccessoryEffect, core::accessoryEffectNames());
+
+    onSelChange(kItemList, [this] { selectItem(); });
+    onClicked(kConfirm, [this] { confirm(); });
+    onClicked(kRestore, [this] { restoreOne(); });
+    onClicked(kRestoreAll, [this] { restoreAll(); });
+    onSelChange(kType, [this] { showEffectCombos(curSel(kType), true); });
+    onClicked(kUnlimitedRange, [this] { unlimitedRangeClicked(); });
+    onClicked(kRankFree, [this] { rankFreeClicked(); });
+}
+
+void CItem::selectItem() {
+    m_index = curSel(kItemList);
+    load();
+}
+
+void CItem::exchange(DataExchange& dx) {
+    for (std::size_t i = 0; i < kItemBindings.size(); ++i) {
+        const ItemBinding& b = kItemBindings[i];
+        if (b.id == 0) continue;
+        switch (b.kind) {
+            case ItemBinding::U8: dx.uint8(b.id, m_slots[i].u8, b.min, b.max); break;
+            case ItemBinding::S16: dx.int16(b.id, m_slots[i].s16, b.min, b.max); break;
+            case ItemBinding::U32:
+                dx.uint32(b.id, m_slots[i].u32, static_cast<std::uint32_t>(b.min), static_cast<std::uint32_t>(b.max));
+                break;
+        }
+    }
+}
+
+void CItem::showEffectCombos(int type, bool reset) {
+    const effect::Combo combo = effect::comboForType(type);
+    // The hidden list goes back to "no effect", so that only the shown one holds a code.
+    if (reset) {
+        if (combo != effect::Combo::Weapon) setCurSel(kWeaponEffect, 0);
+        if (combo != effect::Combo::Accessory) setCurSel(kAccessoryEffect, 0);
+    }
+    showControl(kWeaponEffect, combo == effect::Combo::Weapon);
+    showControl(kAccessoryEffect, combo == effect::Combo::Accessory);
+    showControl(kPlusAlpha, type == 0);
+}
+
+void CItem::load() {
+    if (m_index < 0) return;
+    auto file = openImage(core::OpenMode::Read);
+    if (!file) return;
+    showControl(kConfirm, true);
+    showControl(kRestore, true);
+    m_position = core::imagePosition(m_image.baseOffset(), table::kOffset, m_index, table::kStride);
+    file->read(m_position, m_record);
+    file.reset();
+    m_loaded = true;
+    rememberLoad();
+
+    const core::ItemValues v = core::decodeItem(m_record);
+    setCurSel(kType, v.type);  // none for the types 25–31
+    showEffectCombos(v.type, false);
+    for (std::size_t i = 0; i < kItemBindings.size(); ++i) {
+        const ItemBinding& b = kItemBindings[i];
+        const int value = b.field.width == 0 ? v.attackCount : v.field(b.field);
+        m_slots[i] = Slot{static_cast<std::uint8_t>(value), static_cast<std::int16_t>(value),
+                          static_cast<std::uint32_t>(value)};
+    }
+    setChecked(kUnlimitedRange, v.unlimitedRange);
+    enableControl(kMaxRange, !v.unlimitedRange);
+    setCurSel(kRank, v.rank);  // rank 7 has no name: no selection
+    setChecked(kWomenOnly, v.womenOnly);
+    const effect::Selection s = effect::decode(v.field(core::itemfield::kEffectCode), v.type);
+    setCurSel(kWeaponEffect, s.weapon);
+    setCurSel(kAccessoryEffect, s.accessory);
+    for (std::size_t n = 0; n < kItemFlags.size(); ++n) setChecked(kItemFlags[n].id, (v.flags[n / 8] >> (n % 8)) & 1);
+    if (isChecked(kRankFree)) {
+        enableControl(kRank, false);
+        setCurSel(kRank, -1);
+    } else {
+        enableControl(kRank, true);
+    }
+    DataExchange dx(*this, false);
+    exchange(dx);
+}
+
+void CItem::confirm() {
+    if (!m_loaded || !recordStillCurrent()) return;
+    auto file = openImage(core::OpenMode::Write);
+    if (!file) return;
+    DataExchange dx(*this, true);
+    exchange(dx);
+    if (dx.failed()) return;  // the record in the image stays exactly as it was
+
+    core::ItemValues v = core::decodeItem(m_record);
+    const int type = curSel(kType);
+    if (type >= 0) v.type = type;
+    for (std::size_t i = 0; i < kItemBindings.size(); ++i) {
+        const ItemBinding& b = kItemBindings[i];
+        if (b.id == 0) continue;
+        const int value = b.kind == ItemBinding::U8 ? m_slots[i].u8
+                          : b.kind == ItemBinding::S16 ? m_slots[i].s16
+                                                       : static_cast<int>(m_slots[i].u32);
+        if (b.field.width == 0) v.attackCount = value;
+        else v.field(b.field) = value;
+    }
+    v.unlimitedRange = isChecked(kUnlimitedRange);
+    v.rank = std::max(curSel(kRank), 0);
+    v.womenOnly = isChecked(kWomenOnly);
+    v.field(core::itemfield::kEffectCode) = effect::encode({curSel(kWeaponEffect), curSel(kAccessoryEffect)});
+    v.flags.fill(0);
+    for (std::size_t n = 0; n < kItemFlags.size(); ++n) {
+        if (isChecked(kItemFlags[n].id)) v.flags[n / 8] = static_cast<std::uint8_t>(v.flags[n / 8] | 1u << (n % 8));
+    }
+    core::ItemBytes record = m_record;
+    core::encodeItem(v, record, {.keepType = type < 0});
+    if (writeImage(*file, m_position, record)) m_record = record;
+}
+
+void CItem::restoreOne() {
+    if (!m_loaded || !recordStillCurrent()) return;
+    {
+        auto file = openImage(core::OpenMode::ReadWrite);
+        if (!file) return;
+        core::ItemBytes backup{};
+        file->read(m_position + table::kBackupDistance, backup);
+        if (!writeImage(*file, m_position, backup)) return;
+    }
+    load();
+}
+
+void CItem::restoreAll() {
+    if (ui().message(this, QString::fromUtf8(kRestoreAllItemsQuestion), MessageButtons::YesNo) != MessageAnswer::Yes) {
+        return;
+    }
+    {
+        auto file = openImage(core::OpenMode::ReadWrite);
+        if (!file) return;
+        std::vector<std::uint8_t> backup(table::kRestoreAllBytes);
+        file->read(core::imagePosition(m_image.baseOffset(), table::kBackupOffset), backup);
+        if (!writeImage(*file, core::imagePosition(m_image.baseOffset(), table::kOffset), backup)) return;
+    }
+    setCurSel(kItemList, 0);
+    selectItem();
+}
+
+void CItem::unlimitedRangeClicked() {
+    const bool unlimited = isChecked(kUnlimitedRange);
+    enableControl(kMaxRange, !unlimited);
+    setText(kMaxRange, unlimited ? QStringLiteral("30") : QStringLiteral("0"));
+}
+
+void CItem::rankFreeClicked() {
+    const bool free = isChecked(kRankFree);
+    enableControl(kRank, !free);
+    setCurSel(kRank, free ? -1 : 0);
+}
 
 }  // namespace orvane::gui

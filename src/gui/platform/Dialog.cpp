@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,11 @@ QWidget* Dialog::createControl(const ControlSpec& spec) {
             auto* box = new QGroupBox(caption(spec.caption), this);
             box->lower();
             return box;
+        }
+        case ControlKind::EtchedLine: {
+            auto* line = new QFrame(this);
+            line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+            return line;
         }
         case ControlKind::CheckBox: return new QCheckBox(caption(spec.caption), this);
         case ControlKind::RadioButton: {
@@ -219,7 +225,9 @@ void Dialog::onSelChange(int id, std::function<void()> handler) {
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         connect(combo, qOverload<int>(&QComboBox::activated), this, [handler] { handler(); });
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
-        connect(list, &QListWidget::currentRowChanged, this, [handler] { handler(); });
+        // The selection, not the current row: a list that merely gets the focus moves its
+        // current row to the first entry without the user choosing anything.
+        connect(list, &QListWidget::itemSelectionChanged, this, [handler] { handler(); });
     } else if (auto* tabs = qobject_cast<TabControl*>(w)) {
         connect(tabs, &TabControl::currentChanged, this, [handler] { handler(); });
     }

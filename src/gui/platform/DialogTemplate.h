@@ -10,6 +10,7 @@ enum class ControlKind {
     Edit,
     Static,
     GroupBox,
+    EtchedLine,  // a sunken horizontal line between rows of controls
     CheckBox,
     RadioButton,
     ComboBox,  // drop-down list, never sorted: the selection index is the entry number

@@ -1,0 +1,161 @@
+// The layout of the weapon and item page, in dialog units.
+#include <string>
+
+#include "item/Item.h"
+#include "item/ItemFlags.h"
+
+namespace orvane::gui {
+
+namespace f = core::itemfield;
+using K = ControlKind;
+
+const std::array<ItemBinding, 27> kItemBindings = {{
+    {f::kBaseAttack, 1025, ItemBinding::U8, 0, 60, "基础攻击力[0,60]", 0},
+    {f::kExtraAttack, 1026, ItemBinding::U8, 0, 15, "追加攻击力[0,15]", 0},
+    {f::kAccuracy, 1027, ItemBinding::U8, 0, 120, "精度[0,120]", 0},
+    {f::kCritical, 1028, ItemBinding::U8, 0, 120, "必杀[0,120]", 0},
+    {f::kWeight, 1029, ItemBinding::U8, 0, 30, "重量[0,30]", 0},
+    {f::kLevel, 1030, ItemBinding::U8, 0, 60, "等级[0,60]", 0},
+    {f::kQuantity, 1036, ItemBinding::U8, 0, 101, "数量[0,101]", 0},
+    {f::kMinRange, 1031, ItemBinding::U8, 0, 15, "最小射程[0,15]", 0},
+    {f::kMaxRange, 1032, ItemBinding::U8, 0, 30, "最大射程[0,30]", 0},
+    {f::kFollowUps, 1042, ItemBinding::U8, 0, 15, "追击次数[0,15]", 0},
+    {core::BitField{0, 0}, itemid::kAttackCount, ItemBinding::U8, 1, 7, "攻击回数[1,7]", 0},
+    {f::kPrice, 1035, ItemBinding::U32, 0, 65535, "价格[0,65535]", 0},
+    {f::kStrength, 1037, ItemBinding::S16, -15, 15, "力量[-15,15]", 1},
+    {f::kDefence, 1038, ItemBinding::S16, -30, 30, "守备[-30,30]", 1},
+    {f::kAgility, 1039, ItemBinding::S16, -15, 15, "俊敏[-15,15]", 1},
+    {f::kSpirit, 1040, ItemBinding::S16, -15, 15, "精神[-15,15]", 1},
+    {f::kMagicDefence, 1051, ItemBinding::S16, -15, 15, "魔防[-15,15]", 1},
+    {f::kHit, 1052, ItemBinding::S16, -120, 120, "命中[-120,120]", 1},
+    {f::kEvasion, 1041, ItemBinding::S16, -120, 120, "回避[-120,120]", 1},
+    {f::kFireDefence, 1045, ItemBinding::S16, -30, 30, "炎防御[-30,30]", 1},
+    {f::kWindDefence, 1046, ItemBinding::S16, -30, 30, "风防御[-30,30]", 1},
+    {f::kThunderDefence, 1047, ItemBinding::S16, -30, 30, "雷防御[-30,30]", 1},
+    {f::kHolyDefence, 1048, ItemBinding::S16, -30, 30, "圣防御[-30,30]", 1},
+    {f::kDarkDefence, 1049, ItemBinding::S16, -30, 30, "暗防御[-30,30]", 1},
+    {f::kCriticalTaken, 1050, ItemBinding::U8, 0, 120, "被致命[0,120]", 1},
+    {f::kEffectParameter, itemid::kEffectParameter, ItemBinding::U8, 0, 100, "参数[0,100]", 2},
+    // The effect code is exchanged through its two combo boxes, not an edit box.
+    {f::kEffectCode, 0, ItemBinding::U8, 0, 255, nullptr, 2},
+}};
+
+namespace {
+
+constexpr int kRow = 14;  // row pitch in the two number groups
+
+const ItemBinding& binding(int id) {
+    for (const ItemBinding& b : kItemBindings) {
+        if (b.id == id) return b;
+    }
+    return kItemBindings.back();
+}
+
+void addEditRow(std::vector<ControlSpec>& c, int id, int x, int y, int labelWidth) {
+    c.push_back({kNoId, K::Static, binding(id).label, x, y + 2, labelWidth, 8});
+    c.push_back({id, K::Edit, nullptr, x + labelWidth + 2, y, 36, 12});
+}
+
+std::vector<ControlSpec> itemControls() {
+    using namespace itemid;
+    std::vector<ControlSpec> c = {
+        {kItemList, K::ListBox, nullptr, 5, 5, 100, 310},
+        {kNoId, K::GroupBox, "基本数值", 110, 3, 135, 240},
+        {kNoId, K::GroupBox, "能力加成", 250, 3, 120, 240},
+        {kNoId, K::GroupBox, "特殊效果", 375, 3, 260, 312},
+        {kNoId, K::GroupBox, "专用属性", 110, 246, 260, 46},
+        {kConfirm, K::PushButton, "修改确定", 115, 298, 50, 14, kHidden},
+        {kRestore, K::PushButton, "还原", 170, 298, 50, 14, kHidden},
+        {kRestoreAll, K::PushButton, "全部还原", 225, 298, 50, 14},
+    };
+    // "基本数值", top to bottom.
+    int y = 13;
+    c.push_back({kNoId, K::Static, "种类", 115, y + 2, 66, 8});
+    c.push_back({kType, K::ComboBox, nullptr, 183, y, 56, 200});
+    y += kRow;
+    addEditRow(c, 1025, 115, y, 66);
+    c.push_back({kPlusAlpha, K::Static, "+α", 222, y + 2, 14, 8});
+    y += kRow;
+    addEditRow(c, 1026, 115, y, 66);
+    c.push_back({kNoId, K::Static, "Ｈ", 222, y + 2, 10, 8});
+    for (int id : {1027, 1028, 1029, 1030, 1036}) addEditRow(c, id, 115, y += kRow, 66);
+    c.push_back({kRankFree, K::CheckBox, "实数武器/道具", 115, (y += kRow) + 1, 110, 10});
+    c.push_back({kNoId, K::Static, "强度", 115, (y += kRow) + 2, 66, 8});
+    c.push_back({kRank, K::ComboBox, nullptr, 183, y, 36, 100});
+    addEditRow(c, 1031, 115, y += kRow, 66);
+    addEditRow(c, 1032, 115, y += kRow, 66);
+    c.push_back({kUnlimitedRange, K::CheckBox, "无限射程", 183, (y += kRow) + 1, 56, 10});
+    for (int id : {1042, kAttackCount, 1035}) addEditRow(c, id, 115, y += kRow, 66);
+    // "能力加成".
+    y = 13 - kRow;
+    for (int id : {1037, 1038, 1039, 1040, 1051, 1052, 1041, 1045, 1046, 1047, 1048, 1049, 1050}) {
+        addEditRow(c, id, 255, y += kRow, 70);
+    }
+    return c;
+}
+
+// The shown flags of "特殊效果" under their row labels, two columns; a long caption takes a
+// whole row. Returns the next free row.
+int addFlagSection(std::vector<ControlSpec>& c, FlagPlace place, const char* label, int y) {
+    constexpr int kLeft = 380, kBoxes = 425, kColumn = 104;
+    c.push_back({kNoId, K::Static, label, kLeft, y + 1, 44, 8});
+    int column = 0;
+    for (const ItemFlag& flag : kItemFlags) {
+        if (flag.place != place) continue;
+        const bool wide = std::string(flag.caption).size() > 36;  // about twelve CJK characters
+        if (wide && column == 1) {
+            column = 0;
+            y += 10;
+        }
+        c.push_back({flag.id, K::CheckBox, flag.caption, kBoxes + column * kColumn, y, wide ? 2 * kColumn : kColumn - 2, 10});
+        if (wide || column == 1) {
+            column = 0;
+            y += 10;
+        } else {
+            column = 1;
+        }
+    }
+    if (column == 1) y += 10;
+    c.push_back({kNoId, K::EtchedLine, nullptr, kLeft, y + 1, 250, 2});
+    return y + 4;
+}
+
+}  // namespace
+
+const DialogTemplate& itemTemplate() {
+    static const DialogTemplate t = [] {
+        using namespace itemid;
+        DialogTemplate d{132, nullptr, 640, 320, itemControls(), true};
+        auto& c = d.controls;
+        int y = 14;
+        y = addFlagSection(c, FlagPlace::Weapon, "武器效果：", y);
+        y = addFlagSection(c, FlagPlace::Shield, "盾牌效果：", y);
+        y = addFlagSection(c, FlagPlace::Accessory, "饰品效果：", y);
+        y = addFlagSection(c, FlagPlace::Common, "共通效果：", y);
+        y = addFlagSection(c, FlagPlace::Other, "其它效果：", y);
+        c.push_back({kNoId, K::Static, "追加效果", 380, y + 4, 40, 8});
+        c.push_back({kWeaponEffect, K::ComboBox, nullptr, 425, y + 2, 150, 200});
+        c.push_back({kAccessoryEffect, K::ComboBox, nullptr, 425, y + 2, 150, 200, kHidden});
+        addEditRow(c, kEffectParameter, 380, y + 18, 43);
+        c.push_back({kPersonal, K::PushButton, "个人专用", 520, y + 18, 50, 14, kHidden});
+        // "专用属性": the eight boxes whose captions end in 专用.
+        int slot = 0;
+        for (const ItemFlag& flag : kItemFlags) {
+            if (flag.place != FlagPlace::Exclusive) continue;
+            c.push_back({flag.id, K::CheckBox, flag.caption, 115 + 84 * (slot % 3), 256 + 11 * (slot / 3), 82, 10});
+            if (++slot == 4) {
+                c.push_back({kWomenOnly, K::CheckBox, "女性专用", 115 + 84 * (slot % 3), 256 + 11 * (slot / 3), 82, 10});
+                ++slot;
+            }
+        }
+        // The flags nobody has explained are carried, never shown.
+        c.push_back({kUnprovenLabel, K::Static, "未证实效果：", 380, 300, 50, 8, kHidden});
+        for (const ItemFlag& flag : kItemFlags) {
+            if (flag.place == FlagPlace::Hidden) c.push_back({flag.id, K::CheckBox, flag.caption, 430, 300, 24, 10, kHidden});
+        }
+        return d;
+    }();
+    return t;
+}
+
+}  // namespace orvane::gui
