@@ -2,7 +2,6 @@
 
 #include "image/ImageSize.h"
 #include "lists/NameLists.h"
-#include "platform/UiServices.h"
 
 namespace orvane::gui {
 
@@ -135,28 +134,13 @@ void CClass::confirm() {
 
 void CClass::restoreOne() {
     if (curSel(kClassCombo) < 0 || !m_loaded || !recordStillCurrent()) return;
-    {
-        auto file = openImage(core::OpenMode::ReadWrite);
-        if (!file) return;
-        std::array<std::uint8_t, table::kStride> backup{};
-        file->read(m_position + table::kBackupDistance, backup);
-        if (!writeImage(*file, m_position, backup)) return;
-    }
-    load();
+    if (copyInImage(m_position + table::kBackupDistance, m_position, table::kStride)) load();
 }
 
 void CClass::restoreAll() {
-    if (ui().message(this, QString::fromUtf8(kRestoreAllClassesQuestion), MessageButtons::YesNo) !=
-        MessageAnswer::Yes) {
-        return;
-    }
-    {
-        auto file = openImage(core::OpenMode::ReadWrite);
-        if (!file) return;
-        std::vector<std::uint8_t> backup(table::kTableBytes);
-        file->read(core::imagePosition(m_image.baseOffset(), table::kBackupOffset), backup);
-        if (!writeImage(*file, core::imagePosition(m_image.baseOffset(), table::kOffset), backup)) return;
-    }
+    if (!ask(kRestoreAllClassesQuestion)) return;
+    const std::uint64_t base = m_image.baseOffset();
+    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kTableBytes)) return;
     setCurSel(kClassList, 0);
     selectFromList();
 }

@@ -3,7 +3,6 @@
 #include "image/ImageSize.h"
 #include "item/ItemFlags.h"
 #include "lists/NameLists.h"
-#include "platform/UiServices.h"
 
 namespace orvane::gui {
 
@@ -132,27 +131,13 @@ void CItem::confirm() {
 
 void CItem::restoreOne() {
     if (!m_loaded || !recordStillCurrent()) return;
-    {
-        auto file = openImage(core::OpenMode::ReadWrite);
-        if (!file) return;
-        core::ItemBytes backup{};
-        file->read(m_position + table::kBackupDistance, backup);
-        if (!writeImage(*file, m_position, backup)) return;
-    }
-    load();
+    if (copyInImage(m_position + table::kBackupDistance, m_position, table::kStride)) load();
 }
 
 void CItem::restoreAll() {
-    if (ui().message(this, QString::fromUtf8(kRestoreAllItemsQuestion), MessageButtons::YesNo) != MessageAnswer::Yes) {
-        return;
-    }
-    {
-        auto file = openImage(core::OpenMode::ReadWrite);
-        if (!file) return;
-        std::vector<std::uint8_t> backup(table::kRestoreAllBytes);
-        file->read(core::imagePosition(m_image.baseOffset(), table::kBackupOffset), backup);
-        if (!writeImage(*file, core::imagePosition(m_image.baseOffset(), table::kOffset), backup)) return;
-    }
+    if (!ask(kRestoreAllItemsQuestion)) return;
+    const std::uint64_t base = m_image.baseOffset();
+    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kRestoreAllBytes)) return;
     setCurSel(kItemList, 0);
     selectItem();
 }

@@ -1,5 +1,7 @@
 #include "platform/Page.h"
 
+#include <vector>
+
 #include "platform/UiServices.h"
 
 namespace orvane::gui {
@@ -26,6 +28,18 @@ bool Page::writeImage(core::ImageFile& file, std::uint64_t position,
     ui().message(this, QString::fromUtf8(kWriteFailedMessage)
                            .arg(QString::fromStdString(file.errorString())));
     return false;
+}
+
+bool Page::copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count) {
+    auto file = openImage(core::OpenMode::ReadWrite);
+    if (!file) return false;
+    std::vector<std::uint8_t> bytes(count);
+    file->read(from, bytes);
+    return writeImage(*file, to, bytes);
+}
+
+bool Page::ask(const char* question) {
+    return ui().message(this, QString::fromUtf8(question), MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 bool Page::recordStillCurrent() {

@@ -30,6 +30,14 @@ protected:
     // Writes and tells the user when the write failed or came up short.
     bool writeImage(core::ImageFile& file, std::uint64_t position, std::span<const std::uint8_t> bytes);
 
+    // Copies `count` bytes inside the image, from `from` to `to` (absolute positions), in one
+    // operation: the restore commands. Shows the image-missing or write-failed message and
+    // returns false when it could not.
+    bool copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count);
+
+    // A Yes/No question; true for Yes.
+    bool ask(const char* question);
+
     // Call after a load: the record shown now belongs to the image in use.
     void rememberLoad();
 

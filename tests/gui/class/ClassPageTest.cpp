@@ -9,6 +9,7 @@
 
 #include "image/ImageSize.h"
 #include "support/ScriptedUi.h"
+#include "support/PageFixture.h"
 #include "support/TestImage.h"
 
 using namespace orvane::gui;
@@ -52,33 +53,10 @@ Bytes sampleRecord() {
     return r;
 }
 
-struct ClassPage : testing::Test {
-    ScriptedUi scripted;
-    TestImage image;
-    orvane::core::ImageContext context;
-    std::unique_ptr<CClass> page;
-
-    ClassPage() {
-        context.setImagePath(image.path());
-        context.checkSize();
-        page = std::make_unique<CClass>(context);
-        page->show();
-        QApplication::setActiveWindow(page.get());
-    }
+struct ClassPage : PageFixture<CClass> {
     void pick(int index) {
-        // As the user's click or arrow key does: the list's current row changes.
-        page->controlAs<QListWidget>(kClassList)->setCurrentRow(index);
+        pickRow(kClassList, index);
         ASSERT_EQ(page->curSel(kClassCombo), index);
-    }
-    void click(int id) {
-        auto* b = page->controlAs<QAbstractButton>(id);
-        ASSERT_TRUE(b->isVisible()) << id;
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
-    }
-    void type(int id, const QString& text) {
-        auto* edit = page->controlAs<QLineEdit>(id);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
     }
     Bytes record(int index, std::size_t n = table::kStride) const { return image.get(recordAt(index), n); }
 };

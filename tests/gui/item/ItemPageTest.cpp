@@ -11,6 +11,7 @@
 
 #include "item/ItemFlags.h"
 #include "support/ScriptedUi.h"
+#include "support/PageFixture.h"
 #include "support/TestImage.h"
 
 using namespace orvane::gui;
@@ -44,32 +45,8 @@ Bytes plainRecord(unsigned seed, int type = 1) {
     return r;
 }
 
-struct ItemPage : testing::Test {
-    ScriptedUi scripted;
-    TestImage image;
-    orvane::core::ImageContext context;
-    std::unique_ptr<CItem> page;
-
-    ItemPage() {
-        context.setImagePath(image.path());
-        context.checkSize();
-        page = std::make_unique<CItem>(context);
-        page->show();
-        QApplication::setActiveWindow(page.get());
-    }
-    void pick(int item) {
-        page->controlAs<QListWidget>(kItemList)->setCurrentRow(item - 1);
-    }
-    void click(int id) {
-        auto* b = page->controlAs<QAbstractButton>(id);
-        ASSERT_TRUE(b->isVisible()) << id;
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
-    }
-    void type(int id, const QString& text) {
-        auto* edit = page->controlAs<QLineEdit>(id);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
+struct ItemPage : PageFixture<CItem> {
+    void pick(int item) { pickRow(kItemList, item - 1); }
     Bytes record(int item) const { return image.get(recordOf(item), table::kStride); }
     std::span<const std::uint8_t, table::kStride> span(const Bytes& r) const { return std::span<const std::uint8_t, table::kStride>(r.data(), table::kStride); }
 };
