@@ -12,5 +12,6 @@ using Args = std::vector<std::string>;
 int runInfo(const Args& args);
 int runDemo(const Args& args);
 int runLzw(const Args& args);
+int runPatch(const Args& args);
 
 }  // namespace orvane::cli

@@ -11,7 +11,11 @@ constexpr const char* kUsage =
     "  info IMAGE                   size check and image base offset of a disc image\n"
     "  demo PATH                    make the demo image (sparse file) at PATH\n"
     "  lzw compress IN OUT          compress IN into the patch stream OUT\n"
-    "  lzw decompress IN OUT        expand the patch stream IN into OUT\n";
+    "  lzw decompress IN OUT        expand the patch stream IN into OUT\n"
+    "  patch export IMAGE [PATCH]   export the edited regions of IMAGE (default OrvanePatch.dat)\n"
+    "  patch import IMAGE PATCH     write a patch into IMAGE\n"
+    "Work files (Temp.dat, Backup.dat) go to the program directory: $ORVANE_HOME or the\n"
+    "directory of this program.\n";
 
 }  // namespace
 
@@ -26,6 +30,7 @@ int main(int argc, char** argv) {
     if (command == "info") return runInfo(args);
     if (command == "demo") return runDemo(args);
     if (command == "lzw") return runLzw(args);
+    if (command == "patch") return runPatch(args);
     std::fprintf(stderr, "orvane-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
     return 2;
 }

@@ -106,3 +106,33 @@ TEST(CliLzw, MissingSourceFailsAndCreatesNothing) {
     EXPECT_FALSE(exists(dir.file("out")));
     EXPECT_EQ(cli({"lzw", "squash", "a", "b"}).status, 2);
 }
+
+TEST(CliPatch, ExportAndImportThroughFiles) {
+    TempDir home;
+    TestImage source, target;
+    source.put(0xD395CC, {1, 2, 3, 4});   // a class record inside the fixed block
+    source.put(19'005'528, {9, 8, 7});    // the first region
+    const std::string patch = home.file("mod.dat");
+    auto r = runProcess({ORVANE_CLI_PATH, "patch", "export", source.path(), patch}, {"ORVANE_HOME=" + home.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(patch));
+    EXPECT_FALSE(exists(home.file("Backup.dat")));
+    EXPECT_FALSE(exists(home.file("Temp.dat")));
+    r = runProcess({ORVANE_CLI_PATH, "patch", "import", target.path(), patch}, {"ORVANE_HOME=" + home.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(target.get(0xD395CC, 4), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(target.get(19'005'528, 3), (std::vector<std::uint8_t>{9, 8, 7}));
+}
+
+TEST(CliPatch, FailuresExitNonZeroWithTheMessage) {
+    TempDir home;
+    TestImage target;
+    writeAll(home.file("bad.dat"), "not a patch");
+    auto r = runProcess({ORVANE_CLI_PATH, "patch", "import", target.path(), home.file("bad.dat")}, {"ORVANE_HOME=" + home.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Patch file damaged or incomplete"), std::string::npos) << r.err;
+    r = runProcess({ORVANE_CLI_PATH, "patch", "export", home.file("none.iso")}, {"ORVANE_HOME=" + home.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Open iso error"), std::string::npos) << r.err;
+    EXPECT_EQ(cli({"patch", "import", target.path()}).status, 2);
+}

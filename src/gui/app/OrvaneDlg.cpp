@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "app/AboutDlg.h"
@@ -13,6 +14,7 @@
 #include "platform/TabControl.h"
 #include "platform/UiServices.h"
 #include "platform/WindowMessages.h"
+#include "patch/Patch.h"
 #include "text/LocationIni.h"
 
 namespace orvane::gui {
@@ -75,6 +77,8 @@ void COrvaneDlg::initDialog() {
     onSelChange(mainid::kTabs, [this] { showPage(curSel(mainid::kTabs)); });
     onClicked(mainid::kOpenImage, [this] { openImage(); });
     onClicked(mainid::kExit, [this] { exitAndRemember(); });
+    onClicked(mainid::kSave, [this] { transferPatch(false); });
+    onClicked(mainid::kLoad, [this] { transferPatch(true); });
 
     const auto remembered = core::readLocationIni(m_image.programDir());
     if (!remembered) return;  // first start: no image, base offset 0, no message
@@ -113,6 +117,16 @@ void COrvaneDlg::exitAndRemember() {
     // starts without it next time.
     core::writeLocationIni(m_image.programDir(), m_image.imagePath());
     reject();
+}
+
+void COrvaneDlg::transferPatch(bool import) {
+    auto* bar = controlAs<QProgressBar>(mainid::kProgress);
+    core::patch::PatchOptions options;
+    options.progress = [bar](int percent) { bar->setValue(percent); };
+    const std::string image = m_image.imagePath(), dir = m_image.programDir();
+    const core::patch::PatchResult result =
+        import ? core::patch::importPatch(image, dir, options) : core::patch::exportPatch(image, dir, options);
+    for (const std::string& text : result.messages) ui().message(this, QString::fromStdString(text));
 }
 
 void COrvaneDlg::showAbout() {

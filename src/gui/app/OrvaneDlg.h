@@ -54,6 +54,8 @@ public:
     void openImage();
     void exitAndRemember();
     void showAbout();
+    // "SAVE" and "LOAD": the patch export and import, behind buttons the editor keeps hidden.
+    void transferPatch(bool import);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -255,3 +255,22 @@ TEST_F(MainWindowFixture, ClassEditCycleThroughTheMainWindow) {
         window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/class-page.png"));
     }
 }
+
+TEST_F(MainWindowFixture, HiddenSaveAndLoadMoveAPatch) {
+    TestImage source, target;
+    source.put(0xD395CC, {0x1E});
+    writeAll(iniPath(), source.path());
+    COrvaneDlg window(context);
+    window.controlAs<QPushButton>(mainid::kSave)->click();
+    EXPECT_TRUE(scripted.messages.isEmpty());
+    EXPECT_TRUE(exists(home.file("OrvanePatch.dat")));
+    EXPECT_EQ(window.controlAs<QProgressBar>(mainid::kProgress)->value(), 99);
+    window.useImage(QString::fromStdString(target.path()));
+    window.controlAs<QPushButton>(mainid::kLoad)->click();
+    EXPECT_TRUE(scripted.messages.isEmpty());
+    EXPECT_EQ(target.get(0xD395CC, 1)[0], 0x1E);
+
+    window.useImage(QString::fromStdString(home.file("missing.iso")));
+    window.controlAs<QPushButton>(mainid::kLoad)->click();
+    EXPECT_EQ(scripted.messages, QStringList{QStringLiteral("Open iso error")});
+}
