@@ -46,15 +46,9 @@ void CClass::exchange(DataExchange& dx) {
 void CClass::load() {
     const int index = curSel(kClassCombo);
     if (index < 0) return;
-    auto file = openImage(core::OpenMode::Read);
-    if (!file) return;
+    if (!loadRecord(table::kOffset, index, table::kStride, m_record)) return;
     showControl(kConfirm, true);
     showControl(kRestore, true);
-    m_position = core::imagePosition(m_image.baseOffset(), table::kOffset, index, table::kStride);
-    file->read(m_position, m_record);
-    file.reset();
-    m_loaded = true;
-    rememberLoad();
 
     const core::ClassValues& v = m_values = core::decodeClass(m_record);
     m_hitPoints = static_cast<std::uint8_t>(v.hitPoints);
@@ -85,7 +79,7 @@ void CClass::load() {
     setChecked(kMediumShield, v.mediumShield);
     setChecked(kLargeShield, v.largeShield);
     for (std::size_t i = 0; i < kProficiencies.size(); ++i) m_proficiencies[i] = static_cast<std::uint8_t>(v.proficiencies[i]);
-    m_positionText = QString::number(static_cast<std::uint32_t>(m_position), 16);
+    m_positionText = QString::number(static_cast<std::uint32_t>(recordPosition()), 16);
     m_indexText = QString::number(index + 1, 16);
 
     DataExchange dx(*this, false);
@@ -93,7 +87,7 @@ void CClass::load() {
 }
 
 void CClass::confirm() {
-    if (!m_loaded || !recordStillCurrent()) return;
+    if (!hasRecord() || !recordStillCurrent()) return;
     auto file = openImage(core::OpenMode::Write);
     if (!file) return;
     DataExchange dx(*this, true);
@@ -126,15 +120,15 @@ void CClass::confirm() {
 
     core::ClassBytes record = m_record;
     core::encodeClass(v, record, {.keepMoveMode = !modeTicked, .keepMoveType = moveType < 0});
-    if (writeImage(*file, m_position, record)) {
+    if (writeImage(*file, recordPosition(), record)) {
         m_record = record;
         m_values = v;
     }
 }
 
 void CClass::restoreOne() {
-    if (curSel(kClassCombo) < 0 || !m_loaded || !recordStillCurrent()) return;
-    if (copyInImage(m_position + table::kBackupDistance, m_position, table::kStride)) load();
+    if (curSel(kClassCombo) < 0 || !hasRecord() || !recordStillCurrent()) return;
+    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride)) load();
 }
 
 void CClass::restoreAll() {

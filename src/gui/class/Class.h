@@ -60,9 +60,7 @@ private:
     void exchange(DataExchange& dx);
     void equipmentClicked(int id);
     void movementClicked(int id);
-    bool m_loaded = false;
 
-    std::uint64_t m_position = 0;
     core::ClassBytes m_record{};
     core::ClassValues m_values;
     // Edit box values (bytes) and the hidden boxes' texts.

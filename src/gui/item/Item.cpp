@@ -59,15 +59,9 @@ void CItem::showEffectCombos(int type, bool reset) {
 
 void CItem::load() {
     if (m_index < 0) return;
-    auto file = openImage(core::OpenMode::Read);
-    if (!file) return;
+    if (!loadRecord(table::kOffset, m_index, table::kStride, m_record)) return;
     showControl(kConfirm, true);
     showControl(kRestore, true);
-    m_position = core::imagePosition(m_image.baseOffset(), table::kOffset, m_index, table::kStride);
-    file->read(m_position, m_record);
-    file.reset();
-    m_loaded = true;
-    rememberLoad();
 
     const core::ItemValues v = core::decodeItem(m_record);
     setCurSel(kType, v.type);  // none for the types 25–31
@@ -97,7 +91,7 @@ void CItem::load() {
 }
 
 void CItem::confirm() {
-    if (!m_loaded || !recordStillCurrent()) return;
+    if (!hasRecord() || !recordStillCurrent()) return;
     auto file = openImage(core::OpenMode::Write);
     if (!file) return;
     DataExchange dx(*this, true);
@@ -126,12 +120,12 @@ void CItem::confirm() {
     }
     core::ItemBytes record = m_record;
     core::encodeItem(v, record, {.keepType = type < 0});
-    if (writeImage(*file, m_position, record)) m_record = record;
+    if (writeImage(*file, recordPosition(), record)) m_record = record;
 }
 
 void CItem::restoreOne() {
-    if (!m_loaded || !recordStillCurrent()) return;
-    if (copyInImage(m_position + table::kBackupDistance, m_position, table::kStride)) load();
+    if (!hasRecord() || !recordStillCurrent()) return;
+    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride)) load();
 }
 
 void CItem::restoreAll() {

@@ -75,8 +75,6 @@ private:
     void rankFreeClicked();
 
     int m_index = -1;  // list entry of the loaded item: item number − 1
-    bool m_loaded = false;
-    std::uint64_t m_position = 0;
     core::ItemBytes m_record{};
     std::array<Slot, 27> m_slots{};
 };

@@ -31,45 +31,45 @@ Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent)
     setFixedSize(dialogUnitsToPixels(tmpl.width), dialogUnitsToPixels(tmpl.height));
 
     int group = 0;
-    for (const ControlSpec& spec : tmpl.controls) {
-        if (spec.style & kGroup) ++group;
-        QWidget* widget = createControl(spec);
-        widget->setProperty("controlId", spec.id);
-        widget->setGeometry(dialogUnitsToPixels(spec.x), dialogUnitsToPixels(spec.y),
-                            dialogUnitsToPixels(spec.w), dialogUnitsToPixels(spec.h));
-        if (spec.kind == ControlKind::ComboBox) {
+    for (const ControlSpec& entry : tmpl.controls) {
+        if (entry.style & kGroup) ++group;
+        QWidget* widget = createControl(entry);
+        widget->setProperty("controlId", entry.id);
+        widget->setGeometry(dialogUnitsToPixels(entry.x), dialogUnitsToPixels(entry.y),
+                            dialogUnitsToPixels(entry.w), dialogUnitsToPixels(entry.h));
+        if (entry.kind == ControlKind::ComboBox) {
             // The template's height includes the drop-down list; the closed box is one line.
             widget->resize(widget->width(), std::min(widget->height(), widget->sizeHint().height()));
         }
-        widget->setEnabled(!(spec.style & kDisabled));
-        widget->setVisible(!(spec.style & kHidden));
-        if (spec.id == kNoId) continue;  // a label nothing refers to
-        m_controls.insert(spec.id, widget);
-        m_groupOf.insert(spec.id, group);
+        widget->setEnabled(!(entry.style & kDisabled));
+        widget->setVisible(!(entry.style & kHidden));
+        if (entry.id == kNoId) continue;  // a label nothing refers to
+        m_controls.insert(entry.id, widget);
+        m_groupOf.insert(entry.id, group);
     }
 }
 
-QWidget* Dialog::createControl(const ControlSpec& spec) {
-    switch (spec.kind) {
+QWidget* Dialog::createControl(const ControlSpec& entry) {
+    switch (entry.kind) {
         case ControlKind::PushButton: {
-            auto* button = new QPushButton(caption(spec.caption), this);
+            auto* button = new QPushButton(caption(entry.caption), this);
             button->setAutoDefault(false);
-            button->setDefault(spec.style & kDefault);
+            button->setDefault(entry.style & kDefault);
             return button;
         }
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(this);
-            edit->setReadOnly(spec.style & kReadOnly);
-            if (spec.style & kRightAlign) edit->setAlignment(Qt::AlignRight);
+            edit->setReadOnly(entry.style & kReadOnly);
+            if (entry.style & kRightAlign) edit->setAlignment(Qt::AlignRight);
             return edit;
         }
         case ControlKind::Static: {
-            auto* label = new QLabel(caption(spec.caption), this);
-            if (spec.style & kRightAlign) label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            auto* label = new QLabel(caption(entry.caption), this);
+            if (entry.style & kRightAlign) label->setAlignment(Qt::AlignRight | Qt::AlignTop);
             return label;
         }
         case ControlKind::GroupBox: {
-            auto* box = new QGroupBox(caption(spec.caption), this);
+            auto* box = new QGroupBox(caption(entry.caption), this);
             box->lower();
             return box;
         }
@@ -78,10 +78,10 @@ QWidget* Dialog::createControl(const ControlSpec& spec) {
             line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
             return line;
         }
-        case ControlKind::CheckBox: return new QCheckBox(caption(spec.caption), this);
+        case ControlKind::CheckBox: return new QCheckBox(caption(entry.caption), this);
         case ControlKind::RadioButton: {
             // Grouping follows the template (kGroup), not the parent widget.
-            auto* radio = new QRadioButton(caption(spec.caption), this);
+            auto* radio = new QRadioButton(caption(entry.caption), this);
             radio->setAutoExclusive(false);
             return radio;
         }
@@ -92,7 +92,7 @@ QWidget* Dialog::createControl(const ControlSpec& spec) {
         }
         case ControlKind::ListBox: return new QListWidget(this);
         case ControlKind::TabControl:
-            return new TabControl(spec.style & kTabsBottom ? QTabBar::RoundedSouth
+            return new TabControl(entry.style & kTabsBottom ? QTabBar::RoundedSouth
                                                            : QTabBar::RoundedNorth, this);
         case ControlKind::ProgressBar: {
             auto* bar = new QProgressBar(this);

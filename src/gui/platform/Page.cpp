@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "image/ImageSize.h"
 #include "platform/UiServices.h"
 
 namespace orvane::gui {
@@ -28,6 +29,16 @@ bool Page::writeImage(core::ImageFile& file, std::uint64_t position,
     ui().message(this, QString::fromUtf8(kWriteFailedMessage)
                            .arg(QString::fromStdString(file.errorString())));
     return false;
+}
+
+bool Page::loadRecord(std::uint64_t tableOffset, int index, int stride, std::span<std::uint8_t> record) {
+    auto file = openImage(core::OpenMode::Read);
+    if (!file) return false;
+    m_recordPosition = core::imagePosition(m_image.baseOffset(), tableOffset, index, stride);
+    file->read(m_recordPosition, record);
+    m_hasRecord = true;
+    rememberLoad();
+    return true;
 }
 
 bool Page::copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count) {

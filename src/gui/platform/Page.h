@@ -30,6 +30,14 @@ protected:
     // Writes and tells the user when the write failed or came up short.
     bool writeImage(core::ImageFile& file, std::uint64_t position, std::span<const std::uint8_t> bytes);
 
+    // Reads the record `index` of a table (`tableOffset` from the image base, `stride` bytes a
+    // record) into `record` in one operation, and makes it the page's record: its position is
+    // kept for confirm and restore. Shows the image-missing message and returns false when the
+    // image cannot be opened; the page's record then stays as it was.
+    bool loadRecord(std::uint64_t tableOffset, int index, int stride, std::span<std::uint8_t> record);
+    bool hasRecord() const { return m_hasRecord; }
+    std::uint64_t recordPosition() const { return m_recordPosition; }
+
     // Copies `count` bytes inside the image, from `from` to `to` (absolute positions), in one
     // operation: the restore commands. Shows the image-missing or write-failed message and
     // returns false when it could not.
@@ -52,6 +60,8 @@ protected:
     core::ImageContext& m_image;
 
 private:
+    bool m_hasRecord = false;
+    std::uint64_t m_recordPosition = 0;
     std::string m_loadedPath;
     std::uint64_t m_loadedBase = 0;
 };
