@@ -82,17 +82,12 @@ void CClass::load() {
     m_positionText = QString::number(static_cast<std::uint32_t>(recordPosition()), 16);
     m_indexText = QString::number(index + 1, 16);
 
-    DataExchange dx(*this, false);
-    exchange(dx);
+    showValues();
 }
 
 void CClass::confirm() {
-    if (!hasRecord() || !recordStillCurrent()) return;
-    auto file = openImage(core::OpenMode::Write);
+    auto file = beginConfirm();
     if (!file) return;
-    DataExchange dx(*this, true);
-    exchange(dx);
-    if (dx.failed()) return;  // the record in the image stays exactly as it was
 
     core::ClassValues v = m_values;
     v.hitPoints = m_hitPoints;

@@ -54,10 +54,10 @@ public:
 
 protected:
     void reloadRecord() override { load(); }
+    void exchange(DataExchange& dx) override;
 
 private:
     void selectFromList();
-    void exchange(DataExchange& dx);
     void equipmentClicked(int id);
     void movementClicked(int id);
 

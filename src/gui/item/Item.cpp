@@ -86,17 +86,12 @@ void CItem::load() {
     } else {
         enableControl(kRank, true);
     }
-    DataExchange dx(*this, false);
-    exchange(dx);
+    showValues();
 }
 
 void CItem::confirm() {
-    if (!hasRecord() || !recordStillCurrent()) return;
-    auto file = openImage(core::OpenMode::Write);
+    auto file = beginConfirm();
     if (!file) return;
-    DataExchange dx(*this, true);
-    exchange(dx);
-    if (dx.failed()) return;  // the record in the image stays exactly as it was
 
     core::ItemValues v = core::decodeItem(m_record);
     const int type = curSel(kType);

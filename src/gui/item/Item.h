@@ -60,6 +60,7 @@ public:
 
 protected:
     void reloadRecord() override { load(); }
+    void exchange(DataExchange& dx) override;
 
 private:
     struct Slot {
@@ -69,7 +70,6 @@ private:
     };
 
     void selectItem();
-    void exchange(DataExchange& dx);
     void showEffectCombos(int type, bool reset);
     void unlimitedRangeClicked();
     void rankFreeClicked();

@@ -53,6 +53,24 @@ bool Page::ask(const char* question) {
     return ui().message(this, QString::fromUtf8(question), MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
+void Page::exchange(DataExchange&) {}
+
+void Page::showValues() {
+    DataExchange dx(*this, false);
+    exchange(dx);
+}
+
+std::optional<core::ImageFile> Page::beginConfirm() {
+    if (!hasRecord() || !recordStillCurrent()) return std::nullopt;
+    auto file = openImage(core::OpenMode::Write);
+    if (!file) return std::nullopt;
+    DataExchange dx(*this, true);
+    exchange(dx);
+    // A box that fails its check leaves the record in the image exactly as it was.
+    if (dx.failed()) return std::nullopt;
+    return file;
+}
+
 bool Page::recordStillCurrent() {
     if (m_loadedPath == m_image.imagePath() && m_loadedBase == m_image.baseOffset()) return true;
     reloadRecord();

@@ -7,6 +7,7 @@
 
 #include "image/ImageContext.h"
 #include "image/ImageFile.h"
+#include "platform/DataExchange.h"
 #include "platform/Dialog.h"
 
 namespace orvane::gui {
@@ -56,6 +57,15 @@ protected:
 
     // Reloads the record the page shows (the same index) from the image in use.
     virtual void reloadRecord() {}
+
+    // Moves the page's values between its members and its boxes (see DataExchange).
+    virtual void exchange(DataExchange& dx);
+    void showValues();
+
+    // The start of every confirm: a record is loaded and still belongs to the image in use, the
+    // image opens for writing, and every box passes its check. Returns the open image, or
+    // nothing (with the message shown) when the confirm must write nothing.
+    std::optional<core::ImageFile> beginConfirm();
 
     core::ImageContext& m_image;
 
