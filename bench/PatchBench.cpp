@@ -27,9 +27,11 @@ struct Setup {
         (void)!::ftruncate(fd, static_cast<off_t>(kSmallImageSize));
         // Table-like content in the regions, so that compression has something to do.
         std::vector<std::uint8_t> record(56);
-        for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 7);
+        for (std::size_t i = 0; i < record.size(); ++i)
+            record[i] = static_cast<std::uint8_t>(i * 7);
         for (const auto& e : *patch::parseAddressList(patch::addressListResource())) {
-            for (std::uint64_t at = e.imageStart; at + 56 <= e.imageEnd; at += 112) (void)!::pwrite(fd, record.data(), 56, static_cast<off_t>(at));
+            for (std::uint64_t at = e.imageStart; at + 56 <= e.imageEnd; at += 112)
+                (void)!::pwrite(fd, record.data(), 56, static_cast<off_t>(at));
         }
         ::close(fd);
         std::atexit([] { std::filesystem::remove_all(setup().dir); });
@@ -48,8 +50,10 @@ void BM_RawRegionReadsAndWrites(benchmark::State& state) {
         (void)!::pread(fd, buffer.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
         (void)!::pwrite(fd, buffer.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
         for (const auto& e : entries) {
-            (void)!::pread(fd, buffer.data(), e.imageEnd - e.imageStart, static_cast<off_t>(e.imageStart));
-            (void)!::pwrite(fd, buffer.data(), e.imageEnd - e.imageStart, static_cast<off_t>(e.imageStart));
+            (void)!::pread(fd, buffer.data(), e.imageEnd - e.imageStart,
+                           static_cast<off_t>(e.imageStart));
+            (void)!::pwrite(fd, buffer.data(), e.imageEnd - e.imageStart,
+                            static_cast<off_t>(e.imageStart));
         }
         ::close(fd);
     }
@@ -57,13 +61,15 @@ void BM_RawRegionReadsAndWrites(benchmark::State& state) {
 BENCHMARK(BM_RawRegionReadsAndWrites)->Unit(benchmark::kMillisecond);
 
 void BM_PatchExport(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(patch::exportPatch(Setup::setup().image, Setup::setup().dir).ok);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(patch::exportPatch(Setup::setup().image, Setup::setup().dir).ok);
 }
 BENCHMARK(BM_PatchExport)->Unit(benchmark::kMillisecond);
 
 void BM_PatchImport(benchmark::State& state) {
     patch::exportPatch(Setup::setup().image, Setup::setup().dir);
-    for (auto _ : state) benchmark::DoNotOptimize(patch::importPatch(Setup::setup().image, Setup::setup().dir).ok);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(patch::importPatch(Setup::setup().image, Setup::setup().dir).ok);
 }
 BENCHMARK(BM_PatchImport)->Unit(benchmark::kMillisecond);
 

@@ -27,8 +27,10 @@ int runInfo(const Args& args) {
     const auto size = file->size().value_or(0);
     const std::int64_t base = baseOffsetForSize(size);
     if (base < 0) {
-        std::fprintf(stderr, "%s: %" PRIu64 " bytes is not an accepted image size (%" PRIu64
-                     " or %" PRIu64 ")\n", path.c_str(), size, kSmallImageSize, kLargeImageSize);
+        std::fprintf(stderr,
+                     "%s: %" PRIu64 " bytes is not an accepted image size (%" PRIu64 " or %" PRIu64
+                     ")\n",
+                     path.c_str(), size, kSmallImageSize, kLargeImageSize);
         return 1;
     }
     std::printf("image: %s\nsize: %" PRIu64 " bytes (accepted)\nbase offset: 0x%" PRIX64 "\n",

@@ -15,8 +15,8 @@ int runLzw(const Args& args) {
                                           : core::lzw::decompressFile(args[1], args[2]);
     std::fflush(stdout);
     if (!ok) {
-        std::fprintf(stderr, "orvane-cli: lzw %s %s -> %s failed\n", args[0].c_str(), args[1].c_str(),
-                     args[2].c_str());
+        std::fprintf(stderr, "orvane-cli: lzw %s %s -> %s failed\n", args[0].c_str(),
+                     args[1].c_str(), args[2].c_str());
         return 1;
     }
     return 0;

@@ -13,8 +13,10 @@ int runPatch(const Args& args) {
     const bool exporting = args.size() >= 2 && args[0] == "export" && args.size() <= 3;
     const bool importing = args.size() == 3 && args[0] == "import";
     if (!exporting && !importing) {
-        std::fputs("usage: orvane-cli patch export IMAGE [PATCH]\n"
-                   "       orvane-cli patch import IMAGE PATCH\n", stderr);
+        std::fputs(
+            "usage: orvane-cli patch export IMAGE [PATCH]\n"
+            "       orvane-cli patch import IMAGE PATCH\n",
+            stderr);
         return 2;
     }
     PatchOptions options;
@@ -29,11 +31,13 @@ int runPatch(const Args& args) {
     }
     // The work files go to the program directory, as they do for the editor.
     const std::string workDir = core::programDirectory();
-    const PatchResult result = exporting ? exportPatch(args[1], workDir, options) : importPatch(args[1], workDir, options);
+    const PatchResult result =
+        exporting ? exportPatch(args[1], workDir, options) : importPatch(args[1], workDir, options);
     if (terminal) std::fputs("\r\033[K", stderr);
     if (result.ok) return 0;
     for (const std::string& m : result.messages) {
-        std::fprintf(stderr, "orvane-cli: %s\n", m.empty() ? "a line of the address list has the wrong length" : m.c_str());
+        std::fprintf(stderr, "orvane-cli: %s\n",
+                     m.empty() ? "a line of the address list has the wrong length" : m.c_str());
     }
     return 1;
 }

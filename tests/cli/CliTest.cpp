@@ -61,18 +61,23 @@ TEST(CliDemo, MakesASparseImageOfTheSmallerSize) {
     EXPECT_EQ(cli({"info", path}).status, 0);
 
     // The class table and its backup hold the same plausible records.
-    const std::string live = readRange(path, 0xD395CC, 24400), backup = readRange(path, 0x8F158A0, 24400);
+    const std::string live = readRange(path, 0xD395CC, 24400),
+                      backup = readRange(path, 0x8F158A0, 24400);
     EXPECT_EQ(live, backup);
     for (int i = 0; i < 244; ++i) {
-        const auto hp = ((static_cast<std::uint8_t>(live[i * 100 + 2]) >> 5) | (static_cast<std::uint8_t>(live[i * 100 + 3]) & 0x0F) << 3);
+        const auto hp = ((static_cast<std::uint8_t>(live[i * 100 + 2]) >> 5) |
+                         (static_cast<std::uint8_t>(live[i * 100 + 3]) & 0x0F) << 3);
         EXPECT_GE(hp, 20) << i;
         EXPECT_LE(hp, 50) << i;
-        EXPECT_LE(static_cast<std::uint8_t>(live[i * 100 + 3]) >> 4, 2) << i;  // walking, riding or flying
+        EXPECT_LE(static_cast<std::uint8_t>(live[i * 100 + 3]) >> 4, 2)
+            << i;  // walking, riding or flying
     }
     // Items: the table and its backup, types that match the item groups.
     const std::string items = readRange(path, 0xD4BC04, 37072);
     EXPECT_EQ(items, readRange(path, 0x8F27ED8, 37072));
-    auto typeOf = [&](int item) { return static_cast<std::uint8_t>(items[static_cast<std::size_t>(item - 1) * 56]) & 0x1F; };
+    auto typeOf = [&](int item) {
+        return static_cast<std::uint8_t>(items[static_cast<std::size_t>(item - 1) * 56]) & 0x1F;
+    };
     EXPECT_EQ(typeOf(1), 0);     // ダガー: dagger
     EXPECT_EQ(typeOf(35), 1);    // ロングソード: sword
     EXPECT_EQ(typeOf(195), 8);   // ロングボウ: bow
@@ -110,15 +115,17 @@ TEST(CliLzw, MissingSourceFailsAndCreatesNothing) {
 TEST(CliPatch, ExportAndImportThroughFiles) {
     TempDir home;
     TestImage source, target;
-    source.put(0xD395CC, {1, 2, 3, 4});   // a class record inside the fixed block
-    source.put(19'005'528, {9, 8, 7});    // the first region
+    source.put(0xD395CC, {1, 2, 3, 4});  // a class record inside the fixed block
+    source.put(19'005'528, {9, 8, 7});   // the first region
     const std::string patch = home.file("mod.dat");
-    auto r = runProcess({ORVANE_CLI_PATH, "patch", "export", source.path(), patch}, {"ORVANE_HOME=" + home.path()});
+    auto r = runProcess({ORVANE_CLI_PATH, "patch", "export", source.path(), patch},
+                        {"ORVANE_HOME=" + home.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(exists(patch));
     EXPECT_FALSE(exists(home.file("Backup.dat")));
     EXPECT_FALSE(exists(home.file("Temp.dat")));
-    r = runProcess({ORVANE_CLI_PATH, "patch", "import", target.path(), patch}, {"ORVANE_HOME=" + home.path()});
+    r = runProcess({ORVANE_CLI_PATH, "patch", "import", target.path(), patch},
+                   {"ORVANE_HOME=" + home.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(target.get(0xD395CC, 4), (std::vector<std::uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(target.get(19'005'528, 3), (std::vector<std::uint8_t>{9, 8, 7}));
@@ -128,10 +135,12 @@ TEST(CliPatch, FailuresExitNonZeroWithTheMessage) {
     TempDir home;
     TestImage target;
     writeAll(home.file("bad.dat"), "not a patch");
-    auto r = runProcess({ORVANE_CLI_PATH, "patch", "import", target.path(), home.file("bad.dat")}, {"ORVANE_HOME=" + home.path()});
+    auto r = runProcess({ORVANE_CLI_PATH, "patch", "import", target.path(), home.file("bad.dat")},
+                        {"ORVANE_HOME=" + home.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Patch file damaged or incomplete"), std::string::npos) << r.err;
-    r = runProcess({ORVANE_CLI_PATH, "patch", "export", home.file("none.iso")}, {"ORVANE_HOME=" + home.path()});
+    r = runProcess({ORVANE_CLI_PATH, "patch", "export", home.file("none.iso")},
+                   {"ORVANE_HOME=" + home.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Open iso error"), std::string::npos) << r.err;
     EXPECT_EQ(cli({"patch", "import", target.path()}).status, 2);

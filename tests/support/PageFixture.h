@@ -31,7 +31,9 @@ struct PageFixture : testing::Test {
         QApplication::setActiveWindow(page.get());
     }
     // Picks list entry `row`, as a click or an arrow key does.
-    void pickRow(int listId, int row) { page->template controlAs<QListWidget>(listId)->setCurrentRow(row); }
+    void pickRow(int listId, int row) {
+        page->template controlAs<QListWidget>(listId)->setCurrentRow(row);
+    }
     void click(int id) {
         auto* b = page->template controlAs<QAbstractButton>(id);
         ASSERT_TRUE(b->isVisible()) << id;

@@ -12,7 +12,8 @@ extern char** environ;
 
 namespace orvane::test {
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+ProcessResult runProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& env) {
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;

@@ -13,6 +13,7 @@ struct ProcessResult {
 
 // Runs a program to its end, capturing what it prints; `env` entries ("NAME=value") are added
 // to the environment.
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+ProcessResult runProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& env = {});
 
 }  // namespace orvane::test

@@ -26,7 +26,8 @@ TempDir::~TempDir() {
 
 void makeSparseFile(const std::string& path, std::uint64_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) throw std::runtime_error("sparse file");
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0)
+        throw std::runtime_error("sparse file");
     ::close(fd);
 }
 
@@ -36,8 +37,9 @@ TestImage::TestImage(std::uint64_t size, const std::string& name) : m_path(m_dir
 
 void TestImage::put(std::uint64_t position, std::span<const std::uint8_t> bytes) const {
     const int fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(position)) ==
-                                   static_cast<ssize_t>(bytes.size());
+    const bool ok =
+        fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(position)) ==
+                       static_cast<ssize_t>(bytes.size());
     if (fd >= 0) ::close(fd);
     if (!ok) throw std::runtime_error("TestImage::put");
 }

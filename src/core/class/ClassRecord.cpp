@@ -54,9 +54,11 @@ void encodeClass(const ClassValues& v, std::span<std::uint8_t, classtable::kEdit
     kMovement.write(record, v.movement);
     kWeaponTypes.write(record, v.weaponTypes);
     std::copy(v.skills.begin(), v.skills.end(), record.begin() + kSkillByte);
-    kShields.write(record, (v.smallShield ? 1 : 0) | (v.mediumShield ? 2 : 0) | (v.largeShield ? 4 : 0));
+    kShields.write(record,
+                   (v.smallShield ? 1 : 0) | (v.mediumShield ? 2 : 0) | (v.largeShield ? 4 : 0));
     kByte27Bit7.write(record, 0);
-    for (std::size_t i = 0; i < kProficiencies.size(); ++i) kProficiencies[i].write(record, v.proficiencies[i]);
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i)
+        kProficiencies[i].write(record, v.proficiencies[i]);
 }
 
 }  // namespace orvane::core

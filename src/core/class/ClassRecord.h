@@ -12,7 +12,7 @@ namespace orvane::core {
 // The class table: 244 records of 100 bytes; the editor shows and writes the first 41 bytes of
 // a record, the restore commands copy whole records from the backup table.
 namespace classtable {
-inline constexpr std::uint64_t kOffset = 0xD395CC;        // live table, from the image base
+inline constexpr std::uint64_t kOffset = 0xD395CC;           // live table, from the image base
 inline constexpr std::uint64_t kBackupDistance = 0x81DC2D4;  // backup table lies this far after it
 inline constexpr std::uint64_t kBackupOffset = kOffset + kBackupDistance;  // 0x8F158A0
 inline constexpr int kCount = 244;
@@ -49,7 +49,7 @@ inline constexpr std::array<BitField, 14> kProficiencies = {
     wordField(36, 18, 6), wordField(36, 24, 6),
 };
 inline constexpr std::array<BitField, 13> kAll = {
-    kStrength, kAgility, kDefence, kMagic, kHitPoints, kMoveMode, kExperience,
+    kStrength,   kAgility,   kDefence,  kMagic,    kHitPoints,   kMoveMode, kExperience,
     kRidingFlag, kByte6Bit0, kMoveType, kMovement, kWeaponTypes, kShields};
 static_assert(fieldsFit(kAll, classtable::kEditedBytes));
 static_assert(fieldsFit(kProficiencies, classtable::kEditedBytes));
@@ -60,9 +60,9 @@ inline constexpr int kCrossbowType = 9;
 // A class record decoded into plain values.
 struct ClassValues {
     int strength = 0, agility = 0, defence = 0, magic = 0, hitPoints = 0;
-    int moveMode = 0;        // as stored, 0–15
+    int moveMode = 0;  // as stored, 0–15
     int experience = 0;
-    int moveType = 0;        // as stored, 0–127; the list has entries 0–14
+    int moveType = 0;  // as stored, 0–127; the list has entries 0–14
     int movement = 0;
     std::uint16_t weaponTypes = 0;
     SkillFlags::Field skills{};
@@ -83,7 +83,8 @@ struct ClassEncodeOptions {
 // Writes `values` into `record`, which holds the record as read: the bits the editor does not
 // show stay as they are, byte 6 bit 0 and byte 27 bit 7 become 0, and the riding flag follows
 // the movement mode. The values must lie in their fields' ranges.
-void encodeClass(const ClassValues& values, std::span<std::uint8_t, classtable::kEditedBytes> record,
+void encodeClass(const ClassValues& values,
+                 std::span<std::uint8_t, classtable::kEditedBytes> record,
                  ClassEncodeOptions options = {});
 
 }  // namespace orvane::core

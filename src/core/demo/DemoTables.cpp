@@ -30,10 +30,15 @@ ClassValues demoClass(int index, const std::string& name) {
     Dice dice{static_cast<std::uint32_t>(index) * 2654435761u + 1};
     ClassValues v;
     const bool flying = has(name, {"ドラゴン", "龙", "ウイハーン"});
-    const bool riding = !flying && has(name, {"骑", "ナイト", "ホース", "パラディン", "马贼", "ロード"});
+    const bool riding =
+        !flying && has(name, {"骑", "ナイト", "ホース", "パラディン", "马贼", "ロード"});
     const bool armoured = has(name, {"装甲", "ガード", "将军", "グレート"});
     v.moveMode = flying ? 2 : riding ? 1 : 0;
-    v.moveType = flying ? 2 : riding ? 0 : armoured ? 4 : has(name, {"シーフ", "盗贼", "アサシン"}) ? 6 : 5;
+    v.moveType = flying                                      ? 2
+                 : riding                                    ? 0
+                 : armoured                                  ? 4
+                 : has(name, {"シーフ", "盗贼", "アサシン"}) ? 6
+                                                             : 5;
     v.movement = flying ? 8 : riding ? 7 : armoured ? 4 : 5;
     v.hitPoints = 20 + dice.roll(25);
     v.strength = 8 + dice.roll(15);
@@ -46,34 +51,49 @@ ClassValues demoClass(int index, const std::string& name) {
         for (int t : types) {
             v.weaponTypes = static_cast<std::uint16_t>(v.weaponTypes | 1u << t);
             // The proficiency limit that goes with each item type (射击机 has none).
-            static constexpr int kProficiencyOfType[16] = {0, 1, 1, 1, 2, 2, 2, 3, 4, 5, -1, 6, 7, 8, 9, 10};
+            static constexpr int kProficiencyOfType[16] = {0, 1, 1,  1, 2, 2, 2, 3,
+                                                           4, 5, -1, 6, 7, 8, 9, 10};
             if (kProficiencyOfType[t] >= 0) {
-                v.proficiencies[static_cast<std::size_t>(kProficiencyOfType[t])] = 20 + dice.roll(41);
+                v.proficiencies[static_cast<std::size_t>(kProficiencyOfType[t])] =
+                    20 + dice.roll(41);
             }
         }
     };
-    if (has(name, {"枪", "スピア", "ランス"})) allow({4, 5});
-    else if (has(name, {"斧", "アクス", "山贼", "海贼", "ウオーリア"})) allow({7});
-    else if (has(name, {"石弓", "狙击"})) allow({9});
-    else if (has(name, {"弓", "ボウ", "アロー", "スナイパー", "ハンター"})) allow({8});
-    else if (has(name, {"マージ", "セイジ"})) allow({11, 12, 13});
-    else if (has(name, {"司祭", "プリースト", "シスター", "神官", "司教", "修道"})) allow({14});
-    else if (has(name, {"暗黑", "シヒリアン"})) allow({15});
-    else if (has(name, {"シーフ", "盗贼", "アサシン"})) allow({0});
-    else allow({1});
+    if (has(name, {"枪", "スピア", "ランス"}))
+        allow({4, 5});
+    else if (has(name, {"斧", "アクス", "山贼", "海贼", "ウオーリア"}))
+        allow({7});
+    else if (has(name, {"石弓", "狙击"}))
+        allow({9});
+    else if (has(name, {"弓", "ボウ", "アロー", "スナイパー", "ハンター"}))
+        allow({8});
+    else if (has(name, {"マージ", "セイジ"}))
+        allow({11, 12, 13});
+    else if (has(name, {"司祭", "プリースト", "シスター", "神官", "司教", "修道"}))
+        allow({14});
+    else if (has(name, {"暗黑", "シヒリアン"}))
+        allow({15});
+    else if (has(name, {"シーフ", "盗贼", "アサシン"}))
+        allow({0});
+    else
+        allow({1});
     if (riding || armoured) {
         v.smallShield = true;
         v.mediumShield = true;
         v.largeShield = armoured;
     }
-    for (int k = 0; k < 2; ++k) SkillFlags::set(v.skills, SkillFlags::bitOfSkill(1 + dice.roll(90)), true);
+    for (int k = 0; k < 2; ++k)
+        SkillFlags::set(v.skills, SkillFlags::bitOfSkill(1 + dice.roll(90)), true);
     return v;
 }
 
 // The item type of item `n`, from the item groups of the list and the names.
 int demoItemType(int n, const std::string& name) {
     if (n <= 32) return 0;
-    if (n <= 96) return has(name, {"グレート", "ツヴァイ", "バスタード", "大剣"}) ? 2 : has(name, {"メイス"}) ? 3 : 1;
+    if (n <= 96)
+        return has(name, {"グレート", "ツヴァイ", "バスタード", "大剣"}) ? 2
+               : has(name, {"メイス"})                                   ? 3
+                                                                         : 1;
     if (n <= 144) return has(name, {"ランス"}) ? 5 : has(name, {"フォーク"}) ? 6 : 4;
     if (n <= 192) return 7;
     if (n <= 216) return 8;
@@ -108,7 +128,10 @@ ItemBytes demoItem(int n, const std::string& name) {
         v.field(kCritical) = dice.roll(15);
         v.field(kWeight) = magic ? 1 + dice.roll(4) : 3 + dice.roll(12);
         v.field(kMinRange) = ranged ? 2 : 1;
-        v.field(kMaxRange) = v.type == 10 ? 8 + dice.roll(4) : ranged ? 2 + dice.roll(2) : magic ? 2 : 1;
+        v.field(kMaxRange) = v.type == 10 ? 8 + dice.roll(4)
+                             : ranged     ? 2 + dice.roll(2)
+                             : magic      ? 2
+                                          : 1;
         v.field(kQuantity) = spare ? 1 : 25 + dice.roll(26);
         v.field(kLevel) = dice.roll(30);
         v.rank = spare ? 6 : dice.roll(6);
@@ -150,9 +173,11 @@ bool writeDemoClassTable(ImageFile& image) {
     const auto& names = classNames();
     for (int i = 0; i < classtable::kCount; ++i) {
         auto* record = table.data() + i * classtable::kStride;
-        encodeClass(demoClass(i, names[static_cast<std::size_t>(i)]),
-                    std::span<std::uint8_t, classtable::kEditedBytes>(record, classtable::kEditedBytes));
-        for (int b = classtable::kEditedBytes; b < classtable::kStride; ++b) record[b] = static_cast<std::uint8_t>(i + b);
+        encodeClass(
+            demoClass(i, names[static_cast<std::size_t>(i)]),
+            std::span<std::uint8_t, classtable::kEditedBytes>(record, classtable::kEditedBytes));
+        for (int b = classtable::kEditedBytes; b < classtable::kStride; ++b)
+            record[b] = static_cast<std::uint8_t>(i + b);
     }
     return image.write(classtable::kOffset, table) && image.write(classtable::kBackupOffset, table);
 }

@@ -11,8 +11,7 @@
 
 namespace orvane::core {
 
-std::optional<ImageFile> ImageFile::open(const std::string& path, OpenMode mode,
-                                         OpenError* error) {
+std::optional<ImageFile> ImageFile::open(const std::string& path, OpenMode mode, OpenError* error) {
     auto fail = [error](OpenError e) {
         if (error) *error = e;
         return std::optional<ImageFile>{};
@@ -22,13 +21,19 @@ std::optional<ImageFile> ImageFile::open(const std::string& path, OpenMode mode,
 
     int flags = O_CLOEXEC;
     switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
-        case OpenMode::Write: flags |= O_WRONLY; break;
-        case OpenMode::ReadWrite: flags |= O_RDWR; break;
+        case OpenMode::Read:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::Write:
+            flags |= O_WRONLY;
+            break;
+        case OpenMode::ReadWrite:
+            flags |= O_RDWR;
+            break;
     }
     const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) return fail(errno == ENOENT || errno == ENOTDIR ? OpenError::Missing
-                                                                : OpenError::Other);
+    if (fd < 0)
+        return fail(errno == ENOENT || errno == ENOTDIR ? OpenError::Missing : OpenError::Other);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

@@ -21,7 +21,8 @@ constexpr std::int64_t baseOffsetForSize(std::uint64_t size) {
 // of index and stride is 32-bit, as every table is far smaller than 2 GB.
 constexpr std::uint64_t imagePosition(std::uint64_t base, std::uint64_t tableOffset,
                                       std::int32_t index = 0, std::int32_t stride = 0) {
-    return base + tableOffset + static_cast<std::uint64_t>(static_cast<std::int64_t>(index) * stride);
+    return base + tableOffset +
+           static_cast<std::uint64_t>(static_cast<std::int64_t>(index) * stride);
 }
 
 }  // namespace orvane::core

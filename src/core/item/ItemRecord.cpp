@@ -26,7 +26,9 @@ Selection decode(int code, int type) {
 }
 
 int encode(Selection s) {
-    const int weapon = s.weapon > 0 && s.weapon < static_cast<int>(kWeaponCodes.size()) ? kWeaponCodes[static_cast<std::size_t>(s.weapon)] : 0;
+    const int weapon = s.weapon > 0 && s.weapon < static_cast<int>(kWeaponCodes.size())
+                           ? kWeaponCodes[static_cast<std::size_t>(s.weapon)]
+                           : 0;
     const int accessory = s.accessory > 0 && s.accessory < static_cast<int>(kAccessoryCodes.size())
                               ? kAccessoryCodes[static_cast<std::size_t>(s.accessory)]
                               : 0;
@@ -50,7 +52,8 @@ int ItemValues::field(const BitField& f) const { return numeric.at(indexOf(f)); 
 ItemValues decodeItem(std::span<const std::uint8_t, itemtable::kStride> record) {
     ItemValues v;
     v.type = static_cast<int>(kType.read(record));
-    for (std::size_t i = 0; i < kNumeric.size(); ++i) v.numeric[i] = static_cast<int>(kNumeric[i].read(record));
+    for (std::size_t i = 0; i < kNumeric.size(); ++i)
+        v.numeric[i] = static_cast<int>(kNumeric[i].read(record));
     if (v.field(kMaxRange) == 31) {
         v.unlimitedRange = true;
         v.field(kMaxRange) = 30;
@@ -71,7 +74,8 @@ ItemValues decodeItem(std::span<const std::uint8_t, itemtable::kStride> record) 
     return v;
 }
 
-void encodeItem(const ItemValues& v, std::span<std::uint8_t, itemtable::kStride> record, ItemEncodeOptions options) {
+void encodeItem(const ItemValues& v, std::span<std::uint8_t, itemtable::kStride> record,
+                ItemEncodeOptions options) {
     if (!options.keepType) kType.write(record, v.type);
     for (std::size_t i = 0; i < kNumeric.size(); ++i) kNumeric[i].write(record, v.numeric[i]);
     if (v.unlimitedRange) kMaxRange.write(record, 31);

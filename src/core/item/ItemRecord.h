@@ -47,21 +47,22 @@ inline constexpr BitField kThunderDefence{148, 6, true};
 inline constexpr BitField kWindDefence{154, 6, true};
 inline constexpr BitField kDarkDefence{160, 6, true};
 inline constexpr BitField kHolyDefence{166, 6, true};
-inline constexpr BitField kRank{172, 3};            // 0 = S … 6 = F; 7 has no name
+inline constexpr BitField kRank{172, 3};  // 0 = S … 6 = F; 7 has no name
 inline constexpr BitField kCriticalTaken{175, 7};
-inline constexpr BitField kBits182{182, 2};         // written as 0
+inline constexpr BitField kBits182{182, 2};          // written as 0
 inline constexpr BitField kEffectParameter{208, 8};  // byte 26
 inline constexpr BitField kEffectCode{216, 8};       // byte 27
-inline constexpr BitField kByte28{224, 8};           // women only (bit 1), attack count (bits 2–7)
-inline constexpr int kFlagByte = 29;                 // 80 flags in bytes 29–38
+inline constexpr BitField kByte28{224, 8};  // women only (bit 1), attack count (bits 2–7)
+inline constexpr int kFlagByte = 29;        // 80 flags in bytes 29–38
 inline constexpr int kFlagBytes = 10;
 
 // The numeric fields the page shows in edit boxes, in bit order.
 inline constexpr std::array<BitField, 26> kNumeric = {
-    kBaseAttack, kExtraAttack, kAccuracy,  kWeight,        kMaxRange,      kMinRange,   kCritical,
-    kQuantity,   kLevel,       kPrice,     kDefence,       kMagicDefence,  kAgility,    kEvasion,
-    kHit,        kSpirit,      kStrength,  kFollowUps,     kFireDefence,   kThunderDefence,
-    kWindDefence, kDarkDefence, kHolyDefence, kCriticalTaken, kEffectParameter, kEffectCode};
+    kBaseAttack,      kExtraAttack,    kAccuracy,    kWeight,      kMaxRange,    kMinRange,
+    kCritical,        kQuantity,       kLevel,       kPrice,       kDefence,     kMagicDefence,
+    kAgility,         kEvasion,        kHit,         kSpirit,      kStrength,    kFollowUps,
+    kFireDefence,     kThunderDefence, kWindDefence, kDarkDefence, kHolyDefence, kCriticalTaken,
+    kEffectParameter, kEffectCode};
 static_assert(fieldsFit(kNumeric, itemtable::kStride));
 static_assert(kByte28.end() == kFlagByte * 8);
 
@@ -73,7 +74,8 @@ inline constexpr int kRankFreeFlag = 11;  // byte 30 bit 3, "实数武器/道具
 namespace itemeffect {
 inline constexpr std::array<int, 18> kWeaponCodes = {0,   100, 102, 104, 108, 110, 111, 113, 114,
                                                      121, 131, 130, 106, 105, 107, 124, 123, 125};
-inline constexpr std::array<int, 11> kAccessoryCodes = {0, 117, 119, 104, 116, 118, 126, 128, 127, 133, 132};
+inline constexpr std::array<int, 11> kAccessoryCodes = {0,   117, 119, 104, 116, 118,
+                                                        126, 128, 127, 133, 132};
 inline constexpr int kAccessoryType = 23;  // "饰品"
 
 enum class Combo { Weapon, Accessory, None };

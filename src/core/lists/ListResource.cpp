@@ -25,7 +25,8 @@ const std::map<std::string, std::vector<std::string>>& listResource() {
             if (!current || tab == std::string_view::npos) continue;
             const std::size_t index = std::stoul(std::string(line.substr(0, tab)));
             if (current->size() <= index) current->resize(index + 1);
-            (*current)[index] = std::string(line.substr(tab + 1));  // trailing spaces are part of the name
+            (*current)[index] =
+                std::string(line.substr(tab + 1));  // trailing spaces are part of the name
         }
         return result;
     }();

@@ -12,7 +12,8 @@ namespace {
 const std::vector<std::string>& section(const char* name) {
     const auto& sections = listResource();
     const auto it = sections.find(name);
-    if (it == sections.end()) std::abort();  // the resource is compiled in; a missing list is a build fault
+    if (it == sections.end())
+        std::abort();  // the resource is compiled in; a missing list is a build fault
     return it->second;
 }
 
@@ -61,7 +62,8 @@ const std::vector<std::string>& allyAndSkillNames() {
 
 const std::string& nameAt(const std::vector<std::string>& list, int n) {
     static const std::string empty;
-    return n >= 0 && static_cast<std::size_t>(n) < list.size() ? list[static_cast<std::size_t>(n)] : empty;
+    return n >= 0 && static_cast<std::size_t>(n) < list.size() ? list[static_cast<std::size_t>(n)]
+                                                               : empty;
 }
 
 }  // namespace orvane::core

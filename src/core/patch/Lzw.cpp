@@ -9,7 +9,8 @@ namespace orvane::core::lzw {
 // ---------------------------------------------------------------------------------------------
 // Compressor.
 
-Compressor::Compressor() : m_slots(std::size_t{1} << kSlotBits, 0), m_pair(1 << 16, 0), m_raw(1 << 16) {
+Compressor::Compressor()
+    : m_slots(std::size_t{1} << kSlotBits, 0), m_pair(1 << 16, 0), m_raw(1 << 16) {
     m_out.reserve(1 << 16);
     m_codes.put(kClearCode, m_raw.data());
 }
@@ -18,8 +19,9 @@ Compressor::Compressor() : m_slots(std::size_t{1} << kSlotBits, 0), m_pair(1 << 
     acc |= static_cast<std::uint64_t>(code) << accBits;
     accBits += bits;
     if (accBits >= 32) {
-        const std::uint8_t word[4] = {static_cast<std::uint8_t>(acc), static_cast<std::uint8_t>(acc >> 8),
-                                      static_cast<std::uint8_t>(acc >> 16), static_cast<std::uint8_t>(acc >> 24)};
+        const std::uint8_t word[4] = {
+            static_cast<std::uint8_t>(acc), static_cast<std::uint8_t>(acc >> 8),
+            static_cast<std::uint8_t>(acc >> 16), static_cast<std::uint8_t>(acc >> 24)};
         std::memcpy(raw + rawBytes, word, 4);
         rawBytes += 4;
         acc >>= 32;
@@ -34,7 +36,8 @@ Compressor::Compressor() : m_slots(std::size_t{1} << kSlotBits, 0), m_pair(1 << 
 }
 
 void Compressor::reserveRaw(std::size_t moreBytes) {
-    if (m_codes.rawBytes + moreBytes > m_raw.size()) m_raw.resize(std::max(m_raw.size() * 2, m_codes.rawBytes + moreBytes));
+    if (m_codes.rawBytes + moreBytes > m_raw.size())
+        m_raw.resize(std::max(m_raw.size() * 2, m_codes.rawBytes + moreBytes));
 }
 
 void Compressor::packetize(bool all) {
@@ -380,10 +383,13 @@ Expansion decompress(std::span<const std::uint8_t> stream, std::FILE* diagnostic
 
 namespace {
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-File openFile(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode), &std::fclose); }
+File openFile(const std::string& path, const char* mode) {
+    return File(std::fopen(path.c_str(), mode), &std::fclose);
+}
 }  // namespace
 
-bool compressFile(const std::string& source, const std::string& destination, std::FILE* diagnostics) {
+bool compressFile(const std::string& source, const std::string& destination,
+                  std::FILE* diagnostics) {
     File out = openFile(destination, "wb");
     if (!out) return false;
     if (diagnostics) std::fprintf(diagnostics, "compress size  %d\n", 9);
@@ -417,22 +423,24 @@ bool compressFile(const std::string& source, const std::string& destination, std
     return ok;
 }
 
-bool decompressFile(const std::string& source, const std::string& destination, std::FILE* diagnostics,
-                    Expansion* result) {
+bool decompressFile(const std::string& source, const std::string& destination,
+                    std::FILE* diagnostics, Expansion* result) {
     std::vector<std::uint8_t> stream;
     {
         File in = openFile(source, "rb");
         if (!in) return false;
         std::uint8_t chunk[1 << 16];
         std::size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) stream.insert(stream.end(), chunk, chunk + n);
+        while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0)
+            stream.insert(stream.end(), chunk, chunk + n);
         if (std::ferror(in.get())) return false;
     }
     Expansion expansion = decompress(stream, diagnostics);
     File out = openFile(destination, "wb");
     bool ok = out != nullptr;
     if (out) {
-        ok = std::fwrite(expansion.bytes.data(), 1, expansion.bytes.size(), out.get()) == expansion.bytes.size();
+        ok = std::fwrite(expansion.bytes.data(), 1, expansion.bytes.size(), out.get()) ==
+             expansion.bytes.size();
         ok = std::fclose(out.release()) == 0 && ok;
     }
     if (result) *result = std::move(expansion);

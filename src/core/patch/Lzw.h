@@ -67,7 +67,7 @@ private:
     std::vector<std::uint16_t> m_pair;
     std::array<std::uint32_t, kMaxCodes> m_string{};  // code → prefix << 8 | byte
     Codes m_codes;
-    int m_waiting = -1;  // −1 before the first byte
+    int m_waiting = -1;               // −1 before the first byte
     std::vector<std::uint8_t> m_raw;  // packed code bytes not yet cut into packets
     std::vector<std::uint8_t> m_out;
 };
@@ -75,8 +75,8 @@ private:
 // How a decompression ended.
 struct Expansion {
     std::vector<std::uint8_t> bytes;
-    bool endCode = false;           // the stream ended with its end code, not by running out
-    int repairs = 0;                // corrupt codes taken as 0 (the "check 1" and "check 2" cases)
+    bool endCode = false;  // the stream ended with its end code, not by running out
+    int repairs = 0;       // corrupt codes taken as 0 (the "check 1" and "check 2" cases)
 };
 
 // Expands a stream. Never reads or writes outside its buffers and always ends: at the end code,

@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::size_t kLargestRegion = 65'535;
 
-std::string inDir(const std::string& dir, const char* name) { return dir.empty() ? name : dir + "/" + name; }
+std::string inDir(const std::string& dir, const char* name) {
+    return dir.empty() ? name : dir + "/" + name;
+}
 
 PatchResult fail(PatchResult r, const char* message) {
     r.ok = false;
@@ -38,11 +40,13 @@ bool writeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
 
 // Writes the address list into Temp.dat, then reads it back from there. The messages of a
 // failed step are added to `r`; an empty optional means the operation ends.
-std::optional<std::vector<AddressEntry>> loadAddressList(const std::string& tempPath, std::string_view list,
-                                                         PatchResult& r) {
+std::optional<std::vector<AddressEntry>> loadAddressList(const std::string& tempPath,
+                                                         std::string_view list, PatchResult& r) {
     if (list.empty()) list = addressListResource();
-    if (list.empty()) r.messages.emplace_back(message::kReadAddress);
-    else if (!writeFile(tempPath, std::span(reinterpret_cast<const std::uint8_t*>(list.data()), list.size()))) {
+    if (list.empty())
+        r.messages.emplace_back(message::kReadAddress);
+    else if (!writeFile(tempPath, std::span(reinterpret_cast<const std::uint8_t*>(list.data()),
+                                            list.size()))) {
         r.messages.emplace_back(message::kCreateAddress);
     }
     const auto text = readFileBytes(tempPath);
@@ -55,7 +59,8 @@ std::optional<std::vector<AddressEntry>> loadAddressList(const std::string& temp
     // Every region must fit the work file and the copy buffer before a single byte moves.
     if (entries) {
         for (const AddressEntry& e : *entries) {
-            const bool sane = e.imageEnd > e.imageStart && e.imageEnd - e.imageStart <= kLargestRegion &&
+            const bool sane = e.imageEnd > e.imageStart &&
+                              e.imageEnd - e.imageStart <= kLargestRegion &&
                               e.patchEnd - e.patchStart == e.imageEnd - e.imageStart &&
                               e.patchStart >= kFixedBlockBytes && e.patchEnd <= kWorkFileBytes;
             if (!sane) entries.reset();
@@ -72,13 +77,15 @@ void report(const Progress& progress, int i) {
 
 }  // namespace
 
-PatchResult exportPatch(const std::string& imagePath, const std::string& workDir, const PatchOptions& options) {
+PatchResult exportPatch(const std::string& imagePath, const std::string& workDir,
+                        const PatchOptions& options) {
     PatchResult r;
     auto image = ImageFile::open(imagePath, OpenMode::Read);
     if (!image) return fail(r, message::kOpenIso);
     const std::uint64_t base = baseOf(*image);
     const std::string work = inDir(workDir, kWorkFileName), temp = inDir(workDir, kAddressFileName);
-    const std::string patch = options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
+    const std::string patch =
+        options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
 
     std::FILE* backup = std::fopen(work.c_str(), "wb");
     if (!backup) return fail(r, message::kBackupFile);
@@ -92,7 +99,8 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     image->read(base + kFixedBlockOffset, std::span(data.data(), kFixedBlockBytes));
     for (int i = 0; i < kAddressEntries; ++i) {
         const AddressEntry& e = (*entries)[static_cast<std::size_t>(i)];
-        image->read(base + e.imageStart, std::span(data.data() + e.patchStart, e.imageEnd - e.imageStart));
+        image->read(base + e.imageStart,
+                    std::span(data.data() + e.patchStart, e.imageEnd - e.imageStart));
         report(options.progress, i);
     }
     image.reset();
@@ -107,19 +115,23 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     return r;
 }
 
-PatchResult importPatch(const std::string& imagePath, const std::string& workDir, const PatchOptions& options) {
+PatchResult importPatch(const std::string& imagePath, const std::string& workDir,
+                        const PatchOptions& options) {
     PatchResult r;
     auto image = ImageFile::open(imagePath, OpenMode::Write);
     if (!image) return fail(r, message::kOpenIso);
     const std::uint64_t base = baseOf(*image);
     const std::string work = inDir(workDir, kWorkFileName), temp = inDir(workDir, kAddressFileName);
-    const std::string patch = options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
+    const std::string patch =
+        options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
 
     // Expand and check everything first: a damaged patch must never reach the image.
     std::vector<std::uint8_t> data;
     if (const auto stream = readFileBytes(patch)) {
-        lzw::Expansion e = lzw::decompress(std::span(reinterpret_cast<const std::uint8_t*>(stream->data()), stream->size()));
-        if (!e.endCode || e.repairs != 0 || e.bytes.size() != kWorkFileBytes) return fail(r, message::kCorruptPatch);
+        lzw::Expansion e = lzw::decompress(
+            std::span(reinterpret_cast<const std::uint8_t*>(stream->data()), stream->size()));
+        if (!e.endCode || e.repairs != 0 || e.bytes.size() != kWorkFileBytes)
+            return fail(r, message::kCorruptPatch);
         if (!writeFile(work, e.bytes)) return fail(r, message::kBackupFile);
         data = std::move(e.bytes);
     } else {
@@ -135,7 +147,8 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
     bool ok = image->write(base + kFixedBlockOffset, std::span(data.data(), kFixedBlockBytes));
     for (int i = 0; ok && i < kAddressEntries; ++i) {
         const AddressEntry& e = (*entries)[static_cast<std::size_t>(i)];
-        ok = image->write(base + e.imageStart, std::span(data.data() + e.patchStart, e.imageEnd - e.imageStart));
+        ok = image->write(base + e.imageStart,
+                          std::span(data.data() + e.patchStart, e.imageEnd - e.imageStart));
         report(options.progress, i);
     }
     image.reset();

@@ -21,7 +21,9 @@ struct BitField {
         std::uint64_t raw = 0;
         for (int i = 0; i < width; ++i) {
             const int bit = start + i;
-            raw |= static_cast<std::uint64_t>((record[static_cast<std::size_t>(bit >> 3)] >> (bit & 7)) & 1) << i;
+            raw |= static_cast<std::uint64_t>(
+                       (record[static_cast<std::size_t>(bit >> 3)] >> (bit & 7)) & 1)
+                   << i;
         }
         if (isSigned && width < 64 && (raw >> (width - 1)) & 1) raw |= ~std::uint64_t{0} << width;
         return static_cast<std::int64_t>(raw);
@@ -34,7 +36,8 @@ struct BitField {
             const int bit = start + i;
             auto& byte = record[static_cast<std::size_t>(bit >> 3)];
             const auto mask = static_cast<std::uint8_t>(1u << (bit & 7));
-            byte = ((raw >> i) & 1) ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+            byte = ((raw >> i) & 1) ? static_cast<std::uint8_t>(byte | mask)
+                                    : static_cast<std::uint8_t>(byte & ~mask);
         }
     }
 

@@ -45,7 +45,8 @@ std::string gbkToUtf8(std::string_view gbk) {
     out.reserve(gbk.size() * 3 / 2);
     Converter cd = makeConverter("UTF-8", "GBK");
     if (!cd) {
-        for (unsigned char c : gbk) out += c < 0x80 ? std::string(1, char(c)) : std::string(kReplacement);
+        for (unsigned char c : gbk)
+            out += c < 0x80 ? std::string(1, char(c)) : std::string(kReplacement);
         return out;
     }
     while (!convertSome(static_cast<iconv_t>(cd.get()), gbk, out)) {

@@ -14,13 +14,17 @@ inline constexpr int kOk = 1;
 }  // namespace aboutid
 
 const DialogTemplate& aboutTemplate() {
-    static const DialogTemplate t{100, "关于 Orvane", 210, 51,
-                                  {
-                                      {aboutid::kIcon, ControlKind::Icon, nullptr, 13, 14, 21, 20},
-                                      {aboutid::kName, ControlKind::Static, "Orvane镜像修改器 版本2.0", 41, 15, 86, 8},
-                                      {aboutid::kCredit, ControlKind::Static, "Orvane 开发组 20090829", 41, 26, 85, 8},
-                                      {aboutid::kOk, ControlKind::PushButton, "确定", 141, 17, 50, 14, kDefault | kGroup},
-                                  }};
+    static const DialogTemplate t{
+        100,
+        "关于 Orvane",
+        210,
+        51,
+        {
+            {aboutid::kIcon, ControlKind::Icon, nullptr, 13, 14, 21, 20},
+            {aboutid::kName, ControlKind::Static, "Orvane镜像修改器 版本2.0", 41, 15, 86, 8},
+            {aboutid::kCredit, ControlKind::Static, "Orvane 开发组 20090829", 41, 26, 85, 8},
+            {aboutid::kOk, ControlKind::PushButton, "确定", 141, 17, 50, 14, kDefault | kGroup},
+        }};
     return t;
 }
 

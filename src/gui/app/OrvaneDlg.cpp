@@ -11,19 +11,23 @@
 #include "class/Class.h"
 #include "enemy/Enemy.h"
 #include "item/Item.h"
+#include "patch/Patch.h"
 #include "platform/TabControl.h"
 #include "platform/UiServices.h"
 #include "platform/WindowMessages.h"
-#include "patch/Patch.h"
 #include "text/LocationIni.h"
 
 namespace orvane::gui {
 
 const DialogTemplate& mainWindowTemplate() {
     static const DialogTemplate t{
-        102, kMainWindowCaption, 662, 366,
+        102,
+        kMainWindowCaption,
+        662,
+        366,
         {
-            {mainid::kPathEdit, ControlKind::Edit, nullptr, 7, 9, 532, 12, kReadOnly | kAutoHScroll},
+            {mainid::kPathEdit, ControlKind::Edit, nullptr, 7, 9, 532, 12,
+             kReadOnly | kAutoHScroll},
             {mainid::kOpenImage, ControlKind::PushButton, "打开镜像", 544, 7, 50, 14},
             {mainid::kExit, ControlKind::PushButton, "退出", 597, 7, 50, 14},
             {mainid::kTabs, ControlKind::TabControl, nullptr, 7, 24, 640, 335, kTabsBottom},
@@ -38,7 +42,8 @@ const DialogTemplate& mainWindowTemplate() {
 COrvaneDlg::COrvaneDlg(core::ImageContext& image, QWidget* parent)
     : Dialog(mainWindowTemplate(), parent), m_image(image) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setWindowIcon(appIcon());
     initDialog();
 }
@@ -124,9 +129,10 @@ void COrvaneDlg::transferPatch(bool import) {
     core::patch::PatchOptions options;
     options.progress = [bar](int percent) { bar->setValue(percent); };
     const std::string image = m_image.imagePath(), dir = m_image.programDir();
-    const core::patch::PatchResult result =
-        import ? core::patch::importPatch(image, dir, options) : core::patch::exportPatch(image, dir, options);
-    for (const std::string& text : result.messages) ui().message(this, QString::fromStdString(text));
+    const core::patch::PatchResult result = import ? core::patch::importPatch(image, dir, options)
+                                                   : core::patch::exportPatch(image, dir, options);
+    for (const std::string& text : result.messages)
+        ui().message(this, QString::fromStdString(text));
 }
 
 void COrvaneDlg::showAbout() {

@@ -10,20 +10,24 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orvane"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Orvane: editor for the game data of a PS2 disc image"));
+    parser.setApplicationDescription(
+        QStringLiteral("Orvane: editor for the game data of a PS2 disc image"));
     parser.addHelpOption();
-    const QCommandLineOption home(QStringLiteral("home"),
-                                  QStringLiteral("Directory for Location.ini, CharList.txt and EnemyList.txt."),
-                                  QStringLiteral("DIR"));
+    const QCommandLineOption home(
+        QStringLiteral("home"),
+        QStringLiteral("Directory for Location.ini, CharList.txt and EnemyList.txt."),
+        QStringLiteral("DIR"));
     parser.addOption(home);
-    parser.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("Disc image to open."), QStringLiteral("[IMAGE]"));
+    parser.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("Disc image to open."),
+                                 QStringLiteral("[IMAGE]"));
     parser.process(app);
 
     orvane::core::ImageContext image;
     image.setProgramDir(orvane::core::programDirectory(parser.value(home).toStdString()));
 
     orvane::gui::COrvaneDlg window(image);
-    if (!parser.positionalArguments().isEmpty()) window.useImage(parser.positionalArguments().first());
+    if (!parser.positionalArguments().isEmpty())
+        window.useImage(parser.positionalArguments().first());
     window.exec();
     return 0;
 }

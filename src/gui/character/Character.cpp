@@ -7,6 +7,7 @@ namespace {
 const DialogTemplate kTemplate{134, nullptr, 640, 320, {}, true};
 }  // namespace
 
-CCharacter::CCharacter(core::ImageContext& image, QWidget* parent) : Page(kTemplate, image, parent) {}
+CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
+    : Page(kTemplate, image, parent) {}
 
 }  // namespace orvane::gui

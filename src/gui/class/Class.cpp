@@ -38,7 +38,8 @@ void CClass::exchange(DataExchange& dx) {
     dx.uint8(kStrength, m_strength, 0, 30);
     dx.text(kPositionBox, m_positionText);
     dx.uint8(kMovement, m_movement, 0, 15);
-    for (std::size_t i = 0; i < kProficiencies.size(); ++i) dx.uint8(kProficiencies[i], m_proficiencies[i], 0, 60);
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i)
+        dx.uint8(kProficiencies[i], m_proficiencies[i], 0, 60);
     dx.text(kIndexBox, m_indexText);
     dx.uint8(kExperience, m_experience, 0, 99);
 }
@@ -70,7 +71,8 @@ void CClass::load() {
     m_experience = static_cast<std::uint8_t>(v.experience);
     setCurSel(kMoveType, v.moveType);  // none for types without an entry
     m_movement = static_cast<std::uint8_t>(v.movement);
-    for (int type = 0; type < 16; ++type) setChecked(kWeaponBoxOfType[type], (v.weaponTypes >> type) & 1);
+    for (int type = 0; type < 16; ++type)
+        setChecked(kWeaponBoxOfType[type], (v.weaponTypes >> type) & 1);
     for (int bit = 0; bit < core::SkillFlags::kBits; ++bit) {
         setChecked(core::SkillFlags::checkBoxOfBit(bit), core::SkillFlags::test(v.skills, bit));
     }
@@ -78,7 +80,8 @@ void CClass::load() {
     setChecked(kSmallShield, v.smallShield);
     setChecked(kMediumShield, v.mediumShield);
     setChecked(kLargeShield, v.largeShield);
-    for (std::size_t i = 0; i < kProficiencies.size(); ++i) m_proficiencies[i] = static_cast<std::uint8_t>(v.proficiencies[i]);
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i)
+        m_proficiencies[i] = static_cast<std::uint8_t>(v.proficiencies[i]);
     m_positionText = QString::number(static_cast<std::uint32_t>(recordPosition()), 16);
     m_indexText = QString::number(index + 1, 16);
 
@@ -103,7 +106,8 @@ void CClass::confirm() {
     if (moveType >= 0) v.moveType = moveType;
     v.weaponTypes = 0;
     for (int type = 0; type < 16; ++type) {
-        if (isChecked(kWeaponBoxOfType[type])) v.weaponTypes = static_cast<std::uint16_t>(v.weaponTypes | 1u << type);
+        if (isChecked(kWeaponBoxOfType[type]))
+            v.weaponTypes = static_cast<std::uint16_t>(v.weaponTypes | 1u << type);
     }
     for (int bit = 0; bit < core::SkillFlags::kBits; ++bit) {
         core::SkillFlags::set(v.skills, bit, isChecked(core::SkillFlags::checkBoxOfBit(bit)));
@@ -123,13 +127,15 @@ void CClass::confirm() {
 
 void CClass::restoreOne() {
     if (curSel(kClassCombo) < 0 || !hasRecord() || !recordStillCurrent()) return;
-    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride)) load();
+    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride))
+        load();
 }
 
 void CClass::restoreAll() {
     if (!ask(kRestoreAllClassesQuestion)) return;
     const std::uint64_t base = m_image.baseOffset();
-    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kTableBytes)) return;
+    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kTableBytes))
+        return;
     setCurSel(kClassList, 0);
     selectFromList();
 }
@@ -139,9 +145,12 @@ void CClass::equipmentClicked(int id) {
     auto untick = [this](std::initializer_list<int> ids) {
         for (int other : ids) setChecked(other, false);
     };
-    if (id == kBow || id == kCrossbow) untick({kBracelet, kSmallShield, kMediumShield, kLargeShield});
-    else if (id == kBracelet) untick({kBow, kCrossbow, kSmallShield, kMediumShield, kLargeShield});
-    else untick({kBow, kCrossbow, kBracelet});
+    if (id == kBow || id == kCrossbow)
+        untick({kBracelet, kSmallShield, kMediumShield, kLargeShield});
+    else if (id == kBracelet)
+        untick({kBow, kCrossbow, kSmallShield, kMediumShield, kLargeShield});
+    else
+        untick({kBow, kCrossbow, kBracelet});
 }
 
 void CClass::movementClicked(int id) {

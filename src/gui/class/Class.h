@@ -17,23 +17,26 @@ inline constexpr int kRestore = 1283;
 inline constexpr int kRestoreAll = 1284;
 inline constexpr int kPositionBox = 1141;  // hidden: record position, "%x"
 inline constexpr int kIndexBox = 1268;     // hidden: class index + 1, "%x"
-inline constexpr int kHitPoints = 1001, kStrength = 1002, kDefence = 1003, kAgility = 1004, kMagic = 1005;
-inline constexpr int kHitPointsCap = 1148, kStrengthCap = 1149, kDefenceCap = 1150, kAgilityCap = 1151,
-                     kMagicCap = 1152;
+inline constexpr int kHitPoints = 1001, kStrength = 1002, kDefence = 1003, kAgility = 1004,
+                     kMagic = 1005;
+inline constexpr int kHitPointsCap = 1148, kStrengthCap = 1149, kDefenceCap = 1150,
+                     kAgilityCap = 1151, kMagicCap = 1152;
 inline constexpr int kMovement = 1006;
 inline constexpr int kExperience = 1007, kExperienceLabel = 1364;
 inline constexpr int kWalk = 1277, kRide = 1278, kFly = 1279;
 inline constexpr int kMoveType = 1022;
-inline constexpr int kBracelet = 1133, kSmallShield = 1134, kMediumShield = 1135, kLargeShield = 1136;
+inline constexpr int kBracelet = 1133, kSmallShield = 1134, kMediumShield = 1135,
+                     kLargeShield = 1136;
 inline constexpr int kBow = 1121, kCrossbow = 1122;
 // Maximum proficiencies, in the order of the record's fields.
 inline constexpr std::array<int, 14> kProficiencies = {1012, 1023, 1024, 1025, 1026, 1027, 1028,
                                                        1137, 1138, 1139, 1140, 1142, 1143, 1144};
 // The weapon permission box of item type t.
-inline constexpr std::array<int, 16> kWeaponBoxOfType = {1117, 1118, 1119, 1120, 1124, 1125, 1126, 1127,
-                                                         1121, 1122, 1123, 1128, 1129, 1130, 1131, 1132};
+inline constexpr std::array<int, 16> kWeaponBoxOfType = {
+    1117, 1118, 1119, 1120, 1124, 1125, 1126, 1127, 1121, 1122, 1123, 1128, 1129, 1130, 1131, 1132};
 inline constexpr std::array<const char*, 16> kWeaponCaptions = {
-    "短剑", "剑", "大剑", "权杖", "枪", "冲枪", "叉子", "斧", "弓", "石弓", "射击机", "炎", "雷", "风", "圣", "暗"};
+    "短剑", "剑",   "大剑",   "权杖", "枪", "冲枪", "叉子", "斧",
+    "弓",   "石弓", "射击机", "炎",   "雷", "风",   "圣",   "暗"};
 }  // namespace classid
 
 inline const char* const kRestoreAllClassesQuestion = "注意，此操作将使全部职业数据还原！";

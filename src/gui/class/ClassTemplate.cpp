@@ -52,8 +52,9 @@ std::vector<ControlSpec> classControls() {
         {kMoveType, K::ComboBox, nullptr, 521, 80, 40, 120},
 
         {kNoId, K::GroupBox, "装备相关属性", 178, 103, 390, 76},
-        {kNoId, K::Static, "短剑   剑    枪    斧    弓   石弓   炎    雷    风   神圣  黑暗  Ｓ盾  Ｍ盾  Ｌ盾",
-         234, 112, 334, 8},
+        {kNoId, K::Static,
+         "短剑   剑    枪    斧    弓   石弓   炎    雷    风   神圣  黑暗  Ｓ盾  Ｍ盾  Ｌ盾", 234,
+         112, 334, 8},
         {kNoId, K::Static, "最大熟练度", 185, 112, 44, 8},
         {kNoId, K::Static, "[0,60]", 192, 124, 30, 8},
         {kNoId, K::Static, "可使用武器", 185, 141, 44, 8},
@@ -65,11 +66,13 @@ std::vector<ControlSpec> classControls() {
 
         {kNoId, K::GroupBox, "职业特技", 178, 185, 390, 113},
     };
-    for (int i = 0; i < 14; ++i) c.push_back({kProficiencies[i], K::Edit, nullptr, 232 + 24 * i, 122, 20, 12});
+    for (int i = 0; i < 14; ++i)
+        c.push_back({kProficiencies[i], K::Edit, nullptr, 232 + 24 * i, 122, 20, 12});
     // Weapon permissions, two rows.
     for (int i = 0; i < 16; ++i) {
         const int row = i / 8, col = i % 8;
-        c.push_back({kWeaponBoxOfType[i], K::CheckBox, kWeaponCaptions[i], 232 + 42 * col, 139 + 10 * row, 40, 10});
+        c.push_back({kWeaponBoxOfType[i], K::CheckBox, kWeaponCaptions[i], 232 + 42 * col,
+                     139 + 10 * row, 40, 10});
     }
     return c;
 }

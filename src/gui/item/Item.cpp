@@ -36,10 +36,15 @@ void CItem::exchange(DataExchange& dx) {
         const ItemBinding& b = kItemBindings[i];
         if (b.id == 0) continue;
         switch (b.kind) {
-            case ItemBinding::U8: dx.uint8(b.id, m_slots[i].u8, b.min, b.max); break;
-            case ItemBinding::S16: dx.int16(b.id, m_slots[i].s16, b.min, b.max); break;
+            case ItemBinding::U8:
+                dx.uint8(b.id, m_slots[i].u8, b.min, b.max);
+                break;
+            case ItemBinding::S16:
+                dx.int16(b.id, m_slots[i].s16, b.min, b.max);
+                break;
             case ItemBinding::U32:
-                dx.uint32(b.id, m_slots[i].u32, static_cast<std::uint32_t>(b.min), static_cast<std::uint32_t>(b.max));
+                dx.uint32(b.id, m_slots[i].u32, static_cast<std::uint32_t>(b.min),
+                          static_cast<std::uint32_t>(b.max));
                 break;
         }
     }
@@ -79,7 +84,8 @@ void CItem::load() {
     const effect::Selection s = effect::decode(v.field(core::itemfield::kEffectCode), v.type);
     setCurSel(kWeaponEffect, s.weapon);
     setCurSel(kAccessoryEffect, s.accessory);
-    for (std::size_t n = 0; n < kItemFlags.size(); ++n) setChecked(kItemFlags[n].id, (v.flags[n / 8] >> (n % 8)) & 1);
+    for (std::size_t n = 0; n < kItemFlags.size(); ++n)
+        setChecked(kItemFlags[n].id, (v.flags[n / 8] >> (n % 8)) & 1);
     if (isChecked(kRankFree)) {
         enableControl(kRank, false);
         setCurSel(kRank, -1);
@@ -99,19 +105,23 @@ void CItem::confirm() {
     for (std::size_t i = 0; i < kItemBindings.size(); ++i) {
         const ItemBinding& b = kItemBindings[i];
         if (b.id == 0) continue;
-        const int value = b.kind == ItemBinding::U8 ? m_slots[i].u8
+        const int value = b.kind == ItemBinding::U8    ? m_slots[i].u8
                           : b.kind == ItemBinding::S16 ? m_slots[i].s16
                                                        : static_cast<int>(m_slots[i].u32);
-        if (b.field.width == 0) v.attackCount = value;
-        else v.field(b.field) = value;
+        if (b.field.width == 0)
+            v.attackCount = value;
+        else
+            v.field(b.field) = value;
     }
     v.unlimitedRange = isChecked(kUnlimitedRange);
     v.rank = std::max(curSel(kRank), 0);
     v.womenOnly = isChecked(kWomenOnly);
-    v.field(core::itemfield::kEffectCode) = effect::encode({curSel(kWeaponEffect), curSel(kAccessoryEffect)});
+    v.field(core::itemfield::kEffectCode) =
+        effect::encode({curSel(kWeaponEffect), curSel(kAccessoryEffect)});
     v.flags.fill(0);
     for (std::size_t n = 0; n < kItemFlags.size(); ++n) {
-        if (isChecked(kItemFlags[n].id)) v.flags[n / 8] = static_cast<std::uint8_t>(v.flags[n / 8] | 1u << (n % 8));
+        if (isChecked(kItemFlags[n].id))
+            v.flags[n / 8] = static_cast<std::uint8_t>(v.flags[n / 8] | 1u << (n % 8));
     }
     core::ItemBytes record = m_record;
     core::encodeItem(v, record, {.keepType = type < 0});
@@ -120,13 +130,15 @@ void CItem::confirm() {
 
 void CItem::restoreOne() {
     if (!hasRecord() || !recordStillCurrent()) return;
-    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride)) load();
+    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride))
+        load();
 }
 
 void CItem::restoreAll() {
     if (!ask(kRestoreAllItemsQuestion)) return;
     const std::uint64_t base = m_image.baseOffset();
-    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kRestoreAllBytes)) return;
+    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kRestoreAllBytes))
+        return;
     setCurSel(kItemList, 0);
     selectItem();
 }

@@ -107,7 +107,8 @@ int addFlagSection(std::vector<ControlSpec>& c, FlagPlace place, const char* lab
             column = 0;
             y += 10;
         }
-        c.push_back({flag.id, K::CheckBox, flag.caption, kBoxes + column * kColumn, y, wide ? 2 * kColumn : kColumn - 2, 10});
+        c.push_back({flag.id, K::CheckBox, flag.caption, kBoxes + column * kColumn, y,
+                     wide ? 2 * kColumn : kColumn - 2, 10});
         if (wide || column == 1) {
             column = 0;
             y += 10;
@@ -142,16 +143,19 @@ const DialogTemplate& itemTemplate() {
         int slot = 0;
         for (const ItemFlag& flag : kItemFlags) {
             if (flag.place != FlagPlace::Exclusive) continue;
-            c.push_back({flag.id, K::CheckBox, flag.caption, 115 + 84 * (slot % 3), 256 + 11 * (slot / 3), 82, 10});
+            c.push_back({flag.id, K::CheckBox, flag.caption, 115 + 84 * (slot % 3),
+                         256 + 11 * (slot / 3), 82, 10});
             if (++slot == 4) {
-                c.push_back({kWomenOnly, K::CheckBox, "女性专用", 115 + 84 * (slot % 3), 256 + 11 * (slot / 3), 82, 10});
+                c.push_back({kWomenOnly, K::CheckBox, "女性专用", 115 + 84 * (slot % 3),
+                             256 + 11 * (slot / 3), 82, 10});
                 ++slot;
             }
         }
         // The flags nobody has explained are carried, never shown.
         c.push_back({kUnprovenLabel, K::Static, "未证实效果：", 380, 300, 50, 8, kHidden});
         for (const ItemFlag& flag : kItemFlags) {
-            if (flag.place == FlagPlace::Hidden) c.push_back({flag.id, K::CheckBox, flag.caption, 430, 300, 24, 10, kHidden});
+            if (flag.place == FlagPlace::Hidden)
+                c.push_back({flag.id, K::CheckBox, flag.caption, 430, 300, 24, 10, kHidden});
         }
         return d;
     }();

@@ -41,11 +41,14 @@ bool DataExchange::checkRange(int id, long long value, std::optional<long long> 
 
 void DataExchange::text(int id, QString& value) {
     if (skip()) return;
-    if (m_take) value = m_dialog.text(id);
-    else m_dialog.setText(id, value);
+    if (m_take)
+        value = m_dialog.text(id);
+    else
+        m_dialog.setText(id, value);
 }
 
-void DataExchange::uint8(int id, std::uint8_t& value, std::optional<int> min, std::optional<int> max) {
+void DataExchange::uint8(int id, std::uint8_t& value, std::optional<int> min,
+                         std::optional<int> max) {
     if (skip()) return;
     if (!m_take) return m_dialog.setText(id, QString::number(value));
     const auto v = parseInteger(m_dialog.text(id));
@@ -54,11 +57,13 @@ void DataExchange::uint8(int id, std::uint8_t& value, std::optional<int> min, st
     value = static_cast<std::uint8_t>(*v);
 }
 
-void DataExchange::int16(int id, std::int16_t& value, std::optional<int> min, std::optional<int> max) {
+void DataExchange::int16(int id, std::int16_t& value, std::optional<int> min,
+                         std::optional<int> max) {
     if (skip()) return;
     if (!m_take) return m_dialog.setText(id, QString::number(value));
     const auto v = parseInteger(m_dialog.text(id));
-    if (!v || *v < INT16_MIN || *v > INT16_MAX) return fail(id, QString::fromUtf8(ddxmessage::kNotShort));
+    if (!v || *v < INT16_MIN || *v > INT16_MAX)
+        return fail(id, QString::fromUtf8(ddxmessage::kNotShort));
     if (!checkRange(id, *v, min, max)) return;
     value = static_cast<std::int16_t>(*v);
 }
@@ -68,21 +73,26 @@ void DataExchange::uint32(int id, std::uint32_t& value, std::optional<std::uint3
     if (skip()) return;
     if (!m_take) return m_dialog.setText(id, QString::number(value));
     const auto v = parseInteger(m_dialog.text(id));
-    if (!v || *v < 0 || *v > UINT32_MAX) return fail(id, QString::fromUtf8(ddxmessage::kNotUnsigned));
+    if (!v || *v < 0 || *v > UINT32_MAX)
+        return fail(id, QString::fromUtf8(ddxmessage::kNotUnsigned));
     if (!checkRange(id, *v, min, max)) return;
     value = static_cast<std::uint32_t>(*v);
 }
 
 void DataExchange::check(int id, bool& value) {
     if (skip()) return;
-    if (m_take) value = m_dialog.isChecked(id);
-    else m_dialog.setChecked(id, value);
+    if (m_take)
+        value = m_dialog.isChecked(id);
+    else
+        m_dialog.setChecked(id, value);
 }
 
 void DataExchange::comboIndex(int id, int& value) {
     if (skip()) return;
-    if (m_take) value = m_dialog.curSel(id);
-    else m_dialog.setCurSel(id, value);
+    if (m_take)
+        value = m_dialog.curSel(id);
+    else
+        m_dialog.setCurSel(id, value);
 }
 
 }  // namespace orvane::gui

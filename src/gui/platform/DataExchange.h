@@ -30,8 +30,10 @@ public:
 
     void text(int id, QString& value);
     // Edit boxes of numbers. A range, where given, is checked after the number is read.
-    void uint8(int id, std::uint8_t& value, std::optional<int> min = {}, std::optional<int> max = {});
-    void int16(int id, std::int16_t& value, std::optional<int> min = {}, std::optional<int> max = {});
+    void uint8(int id, std::uint8_t& value, std::optional<int> min = {},
+               std::optional<int> max = {});
+    void int16(int id, std::int16_t& value, std::optional<int> min = {},
+               std::optional<int> max = {});
     void uint32(int id, std::uint32_t& value, std::optional<std::uint32_t> min = {},
                 std::optional<std::uint32_t> max = {});
     void check(int id, bool& value);
@@ -40,7 +42,8 @@ public:
 private:
     bool skip() const { return m_failed; }
     void fail(int id, const QString& message);
-    bool checkRange(int id, long long value, std::optional<long long> min, std::optional<long long> max);
+    bool checkRange(int id, long long value, std::optional<long long> min,
+                    std::optional<long long> max);
 
     Dialog& m_dialog;
     bool m_take;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QKeyEvent>
 #include <QTimerEvent>
 
 #include "platform/DialogUnits.h"
@@ -39,7 +39,8 @@ Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent)
                             dialogUnitsToPixels(entry.w), dialogUnitsToPixels(entry.h));
         if (entry.kind == ControlKind::ComboBox) {
             // The template's height includes the drop-down list; the closed box is one line.
-            widget->resize(widget->width(), std::min(widget->height(), widget->sizeHint().height()));
+            widget->resize(widget->width(),
+                           std::min(widget->height(), widget->sizeHint().height()));
         }
         widget->setEnabled(!(entry.style & kDisabled));
         widget->setVisible(!(entry.style & kHidden));
@@ -78,7 +79,8 @@ QWidget* Dialog::createControl(const ControlSpec& entry) {
             line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
             return line;
         }
-        case ControlKind::CheckBox: return new QCheckBox(caption(entry.caption), this);
+        case ControlKind::CheckBox:
+            return new QCheckBox(caption(entry.caption), this);
         case ControlKind::RadioButton: {
             // Grouping follows the template (kGroup), not the parent widget.
             auto* radio = new QRadioButton(caption(entry.caption), this);
@@ -90,10 +92,11 @@ QWidget* Dialog::createControl(const ControlSpec& entry) {
             combo->setMaxVisibleItems(20);
             return combo;
         }
-        case ControlKind::ListBox: return new QListWidget(this);
+        case ControlKind::ListBox:
+            return new QListWidget(this);
         case ControlKind::TabControl:
-            return new TabControl(entry.style & kTabsBottom ? QTabBar::RoundedSouth
-                                                           : QTabBar::RoundedNorth, this);
+            return new TabControl(
+                entry.style & kTabsBottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth, this);
         case ControlKind::ProgressBar: {
             auto* bar = new QProgressBar(this);
             bar->setTextVisible(false);
@@ -101,7 +104,8 @@ QWidget* Dialog::createControl(const ControlSpec& entry) {
             bar->setValue(0);
             return bar;
         }
-        case ControlKind::Icon: return new QLabel(this);
+        case ControlKind::Icon:
+            return new QLabel(this);
     }
     return new QWidget(this);
 }
@@ -209,15 +213,16 @@ void Dialog::onClicked(int id, std::function<void()> handler) {
     if (!button) return;
     const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
     // `clicked` is emitted for the user's clicks and keys only, never for setChecked().
-    connect(button, &QAbstractButton::clicked, this, [this, id, radio, handler = std::move(handler)] {
-        if (radio) {
-            setChecked(id, true);
-            for (int other : radioGroup(id)) {
-                if (other != id) setChecked(other, false);
-            }
-        }
-        handler();
-    });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, id, radio, handler = std::move(handler)] {
+                if (radio) {
+                    setChecked(id, true);
+                    for (int other : radioGroup(id)) {
+                        if (other != id) setChecked(other, false);
+                    }
+                }
+                handler();
+            });
 }
 
 void Dialog::onSelChange(int id, std::function<void()> handler) {

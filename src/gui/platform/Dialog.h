@@ -22,7 +22,9 @@ public:
     int templateId() const { return m_templateId; }
     QWidget* control(int id) const { return m_controls.value(id); }
     template <class T>
-    T* controlAs(int id) const { return qobject_cast<T*>(control(id)); }
+    T* controlAs(int id) const {
+        return qobject_cast<T*>(control(id));
+    }
 
     // Programmatic changes: they never run change handlers.
     void setText(int id, const QString& text);
@@ -63,8 +65,8 @@ private:
 
     int m_templateId;
     QHash<int, QWidget*> m_controls;
-    QHash<int, int> m_groupOf;             // control id → radio group number
-    QHash<int, int> m_qtTimerToTimerId;    // Qt's timer id → the dialog's timer id
+    QHash<int, int> m_groupOf;           // control id → radio group number
+    QHash<int, int> m_qtTimerToTimerId;  // Qt's timer id → the dialog's timer id
     QHash<int, int> m_timerIdToQtTimer;
 };
 

@@ -26,10 +26,10 @@ enum Style : std::uint32_t {
     kHidden = 1u << 0,
     kDisabled = 1u << 1,
     kReadOnly = 1u << 2,
-    kGroup = 1u << 3,        // starts a group of radio buttons (up to the next kGroup)
+    kGroup = 1u << 3,  // starts a group of radio buttons (up to the next kGroup)
     kAutoHScroll = 1u << 4,
-    kTabsBottom = 1u << 5,   // tab control: tab buttons along the bottom edge
-    kDefault = 1u << 6,      // the default push button
+    kTabsBottom = 1u << 5,  // tab control: tab buttons along the bottom edge
+    kDefault = 1u << 6,     // the default push button
     kMultiline = 1u << 7,
     kRightAlign = 1u << 8,
 };

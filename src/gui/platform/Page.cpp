@@ -26,12 +26,14 @@ std::optional<core::ImageFile> Page::openImage(core::OpenMode mode) {
 bool Page::writeImage(core::ImageFile& file, std::uint64_t position,
                       std::span<const std::uint8_t> bytes) {
     if (file.write(position, bytes)) return true;
-    ui().message(this, QString::fromUtf8(kWriteFailedMessage)
-                           .arg(QString::fromStdString(file.errorString())));
+    ui().message(
+        this,
+        QString::fromUtf8(kWriteFailedMessage).arg(QString::fromStdString(file.errorString())));
     return false;
 }
 
-bool Page::loadRecord(std::uint64_t tableOffset, int index, int stride, std::span<std::uint8_t> record) {
+bool Page::loadRecord(std::uint64_t tableOffset, int index, int stride,
+                      std::span<std::uint8_t> record) {
     auto file = openImage(core::OpenMode::Read);
     if (!file) return false;
     m_recordPosition = core::imagePosition(m_image.baseOffset(), tableOffset, index, stride);
@@ -50,7 +52,8 @@ bool Page::copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count) 
 }
 
 bool Page::ask(const char* question) {
-    return ui().message(this, QString::fromUtf8(question), MessageButtons::YesNo) == MessageAnswer::Yes;
+    return ui().message(this, QString::fromUtf8(question), MessageButtons::YesNo) ==
+           MessageAnswer::Yes;
 }
 
 void Page::exchange(DataExchange&) {}

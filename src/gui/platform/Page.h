@@ -29,13 +29,15 @@ protected:
     std::optional<core::ImageFile> openImage(core::OpenMode mode);
 
     // Writes and tells the user when the write failed or came up short.
-    bool writeImage(core::ImageFile& file, std::uint64_t position, std::span<const std::uint8_t> bytes);
+    bool writeImage(core::ImageFile& file, std::uint64_t position,
+                    std::span<const std::uint8_t> bytes);
 
     // Reads the record `index` of a table (`tableOffset` from the image base, `stride` bytes a
     // record) into `record` in one operation, and makes it the page's record: its position is
     // kept for confirm and restore. Shows the image-missing message and returns false when the
     // image cannot be opened; the page's record then stays as it was.
-    bool loadRecord(std::uint64_t tableOffset, int index, int stride, std::span<std::uint8_t> record);
+    bool loadRecord(std::uint64_t tableOffset, int index, int stride,
+                    std::span<std::uint8_t> record);
     bool hasRecord() const { return m_hasRecord; }
     std::uint64_t recordPosition() const { return m_recordPosition; }
 

@@ -6,7 +6,8 @@
 
 namespace orvane::gui {
 
-TabControl::TabControl(QTabBar::Shape shape, QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this)) {
+TabControl::TabControl(QTabBar::Shape shape, QWidget* parent)
+    : QWidget(parent), m_bar(new QTabBar(this)) {
     m_bar->setShape(shape);
     m_bar->setDrawBase(true);
     m_bar->setExpanding(false);
@@ -32,7 +33,8 @@ QList<Dialog*> TabControl::pages() const {
 
 void TabControl::resizeEvent(QResizeEvent*) {
     const int barHeight = m_bar->sizeHint().height();
-    const bool bottom = m_bar->shape() == QTabBar::RoundedSouth || m_bar->shape() == QTabBar::TriangularSouth;
+    const bool bottom =
+        m_bar->shape() == QTabBar::RoundedSouth || m_bar->shape() == QTabBar::TriangularSouth;
     m_bar->setGeometry(0, bottom ? height() - barHeight : 0, width(), barHeight);
     m_bar->raise();
 }

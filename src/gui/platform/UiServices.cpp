@@ -21,8 +21,8 @@ public:
     }
 
     std::optional<QString> openFile(QWidget* owner, const QString& filter) override {
-        const QString path = QFileDialog::getOpenFileName(owner, QString(), QString(), filter, nullptr,
-                                                          QFileDialog::ReadOnly);
+        const QString path = QFileDialog::getOpenFileName(owner, QString(), QString(), filter,
+                                                          nullptr, QFileDialog::ReadOnly);
         if (path.isEmpty()) return std::nullopt;
         return path;
     }

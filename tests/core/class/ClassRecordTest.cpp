@@ -1,8 +1,8 @@
-#include "class/ClassRecord.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "class/ClassRecord.h"
 
 using namespace orvane::core;
 
@@ -25,10 +25,11 @@ TEST(ClassRecord, DecodeThenEncodeChangesOnlyTheBitsWrittenByRule) {
         encodeClass(v, encoded, {.keepMoveMode = unknownMode});
 
         ClassBytes expected = original;
-        expected[6] &= 0xFE;                                     // byte 6 bit 0 → 0
-        if (original[27] & 0x80) expected[27] &= 0x0F;           // bit 7 set: no shields kept
-        if (!unknownMode) {                                      // riding flag follows the mode
-            expected[4] = static_cast<std::uint8_t>((expected[4] & 0x7F) | (v.moveMode == 1 ? 0x80 : 0));
+        expected[6] &= 0xFE;                            // byte 6 bit 0 → 0
+        if (original[27] & 0x80) expected[27] &= 0x0F;  // bit 7 set: no shields kept
+        if (!unknownMode) {                             // riding flag follows the mode
+            expected[4] =
+                static_cast<std::uint8_t>((expected[4] & 0x7F) | (v.moveMode == 1 ? 0x80 : 0));
         }
         ASSERT_EQ(encoded, expected) << "round " << round;
     }
@@ -37,16 +38,16 @@ TEST(ClassRecord, DecodeThenEncodeChangesOnlyTheBitsWrittenByRule) {
 TEST(ClassRecord, FieldsLieWhereTheTableSays) {
     ClassBytes r{};
     ClassValues v;
-    v.hitPoints = 50;        // word 0 bits 21–27
-    v.strength = 30;         // bits 0–4
-    v.moveMode = 2;          // bits 28–31
-    v.experience = 99;       // byte 4 bits 0–6
-    v.moveType = 14;         // byte 6 bits 1–7
-    v.movement = 15;         // word 8 bits 0–3
+    v.hitPoints = 50;                            // word 0 bits 21–27
+    v.strength = 30;                             // bits 0–4
+    v.moveMode = 2;                              // bits 28–31
+    v.experience = 99;                           // byte 4 bits 0–6
+    v.moveType = 14;                             // byte 6 bits 1–7
+    v.movement = 15;                             // word 8 bits 0–3
     v.weaponTypes = 1u << classfield::kBowType;  // word 8 bit 12 = byte 9 bit 4
-    v.largeShield = true;    // byte 27 bit 6
-    v.proficiencies[0] = 60;   // word 28 bits 7–12
-    v.proficiencies[13] = 60;  // word 36 bits 24–29
+    v.largeShield = true;                        // byte 27 bit 6
+    v.proficiencies[0] = 60;                     // word 28 bits 7–12
+    v.proficiencies[13] = 60;                    // word 36 bits 24–29
     SkillFlags::set(v.skills, SkillFlags::bitOfSkill(90), true);
     encodeClass(v, r);
     EXPECT_EQ(r[0], 30);

@@ -1,10 +1,9 @@
-#include "image/ImageFile.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "image/ImageContext.h"
+#include "image/ImageFile.h"
 #include "image/ImageSize.h"
 #include "support/TestImage.h"
 
@@ -100,11 +99,12 @@ TEST_P(SizeCheck, SetsTheBaseOnlyForAcceptedSizes) {
     EXPECT_EQ(context.imagePath(), other.path());  // a wrong size still becomes the image in use
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SizeCheck,
-                         testing::Values(SizeCase{TestImage::kSmall, SizeVerdict::Small, 0},
-                                         SizeCase{TestImage::kLarge, SizeVerdict::Large, 0xC0000000},
-                                         SizeCase{TestImage::kSmall + 1, SizeVerdict::WrongSize, 0xC0000000},
-                                         SizeCase{0, SizeVerdict::WrongSize, 0xC0000000}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SizeCheck,
+    testing::Values(SizeCase{TestImage::kSmall, SizeVerdict::Small, 0},
+                    SizeCase{TestImage::kLarge, SizeVerdict::Large, 0xC0000000},
+                    SizeCase{TestImage::kSmall + 1, SizeVerdict::WrongSize, 0xC0000000},
+                    SizeCase{0, SizeVerdict::WrongSize, 0xC0000000}));
 
 TEST(SizeCheck, StaysSilentAndKeepsTheBaseForMissingOrLockedImages) {
     TestImage large(TestImage::kLarge);

@@ -1,10 +1,10 @@
-#include "image/ProgramDir.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+#include "image/ProgramDir.h"
 
 using orvane::core::programDirectory;
 

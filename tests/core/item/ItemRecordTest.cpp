@@ -1,8 +1,8 @@
-#include "item/ItemRecord.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "item/ItemRecord.h"
 
 using namespace orvane::core;
 using namespace orvane::core::itemfield;
@@ -29,7 +29,7 @@ TEST(ItemRecord, DecodeThenEncodeChangesOnlyTheBitsWrittenByRule) {
         ItemBytes encoded = original;
         encodeItem(decodeItem(original), encoded);
         ItemBytes expected = original;
-        expected[22] &= 0x3F;                                        // bits 182–183 → 0
+        expected[22] &= 0x3F;  // bits 182–183 → 0
         expected[28] = static_cast<std::uint8_t>(expectedByte28(original[28]));  // one-hot count
         ASSERT_EQ(encoded, expected) << "round " << round;
     }
@@ -98,8 +98,8 @@ TEST(ItemEffect, CodesMapToTheirListsByType) {
     const struct {
         int code, type, weapon, accessory;
     } cases[] = {
-        {0, 1, 0, 0},   {100, 1, 1, 0},  {125, 1, 17, 0}, {117, 23, 0, 1}, {132, 19, 0, 10},
-        {104, 23, 0, 3}, {104, 1, 3, 0}, {104, 19, 3, 0},  {101, 1, 0, 0},  {255, 23, 0, 0},
+        {0, 1, 0, 0},    {100, 1, 1, 0}, {125, 1, 17, 0}, {117, 23, 0, 1}, {132, 19, 0, 10},
+        {104, 23, 0, 3}, {104, 1, 3, 0}, {104, 19, 3, 0}, {101, 1, 0, 0},  {255, 23, 0, 0},
     };
     for (const auto& c : cases) {
         const Selection s = itemeffect::decode(c.code, c.type);

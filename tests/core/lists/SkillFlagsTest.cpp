@@ -1,8 +1,7 @@
-#include "lists/SkillFlags.h"
-
 #include <gtest/gtest.h>
 
 #include "lists/NameLists.h"
+#include "lists/SkillFlags.h"
 
 using namespace orvane::core;
 
@@ -11,10 +10,10 @@ TEST(SkillFlags, SkillBitBoxAndCaptionAtTheEdges) {
         int skill, bit, box;
         const char* caption;
     } cases[] = {
-        {1, 0, 1013, "开锁"},       {8, 7, 1020, "手加减"},     {9, 8, 1029, "连续"},
-        {18, 17, 1038, "指挥官 "},  {21, 20, 1041, "シャトウ"}, {30, 29, 1050, "全力回避"},
-        {31, 32, 1053, "斧防御"},   {60, 61, 1082, "大剑"},     {61, 64, 1085, "名马骑乘"},
-        {85, 88, 1109, "强健II"},   {90, 93, 1114, "峰打"},
+        {1, 0, 1013, "开锁"},      {8, 7, 1020, "手加减"},     {9, 8, 1029, "连续"},
+        {18, 17, 1038, "指挥官 "}, {21, 20, 1041, "シャトウ"}, {30, 29, 1050, "全力回避"},
+        {31, 32, 1053, "斧防御"},  {60, 61, 1082, "大剑"},     {61, 64, 1085, "名马骑乘"},
+        {85, 88, 1109, "强健II"},  {90, 93, 1114, "峰打"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SkillFlags::bitOfSkill(c.skill), c.bit) << c.skill;
@@ -50,9 +49,9 @@ TEST(SkillFlags, EverySkillMapsToOneBitAndBack) {
 
 TEST(SkillFlags, BitsLieInTheirByteOfTheField) {
     SkillFlags::Field field{};
-    SkillFlags::set(field, 93, true);   // skill 90: byte 11, bit 5
-    SkillFlags::set(field, 32, true);   // skill 31: byte 4, bit 0
-    SkillFlags::set(field, 31, true);   // a hidden bit
+    SkillFlags::set(field, 93, true);  // skill 90: byte 11, bit 5
+    SkillFlags::set(field, 32, true);  // skill 31: byte 4, bit 0
+    SkillFlags::set(field, 31, true);  // a hidden bit
     EXPECT_EQ(field, (SkillFlags::Field{0, 0, 0, 0x80, 0x01, 0, 0, 0, 0, 0, 0, 0x20}));
     EXPECT_TRUE(SkillFlags::test(field, 93));
     SkillFlags::set(field, 93, false);

@@ -1,8 +1,7 @@
-#include "patch/AddressList.h"
-
 #include <gtest/gtest.h>
 
 #include "enemy/ChapterTable.h"
+#include "patch/AddressList.h"
 
 using namespace orvane::core;
 using namespace orvane::core::patch;
@@ -12,7 +11,9 @@ const std::vector<AddressEntry>& shipped() {
     static const auto entries = parseAddressList(addressListResource());
     return *entries;
 }
-bool overlaps(std::uint64_t a0, std::uint64_t a1, std::uint64_t b0, std::uint64_t b1) { return a0 < b1 && b0 < a1; }
+bool overlaps(std::uint64_t a0, std::uint64_t a1, std::uint64_t b0, std::uint64_t b1) {
+    return a0 < b1 && b0 < a1;
+}
 }  // namespace
 
 TEST(AddressList, ResourceHasItsExactForm) {
@@ -35,8 +36,10 @@ TEST(AddressList, ResourceHasItsExactForm) {
     for (std::size_t line = 0; line < 2128; ++line) {
         const std::size_t end = std::min(text.find('\r', at), text.size());
         const std::size_t len = end - at;
-        if (line % 4 < 2) EXPECT_TRUE(len == 8 || len == 9) << line;
-        else EXPECT_TRUE(len == 6 || len == 7) << line;
+        if (line % 4 < 2)
+            EXPECT_TRUE(len == 8 || len == 9) << line;
+        else
+            EXPECT_TRUE(len == 6 || len == 7) << line;
         at = end + 2;
     }
 }
@@ -88,7 +91,9 @@ TEST(AddressList, CarriesEveryUnitBlockAndNoReferenceCopy) {
     }
     // The backup character table, 0x4C8E40 before the live one.
     const std::uint64_t backupCharacters = 149'301'296 - 0x4C8E40;
-    for (const AddressEntry& a : e) EXPECT_FALSE(overlaps(a.imageStart, a.imageEnd, backupCharacters - 16, backupCharacters + 11'352));
+    for (const AddressEntry& a : e)
+        EXPECT_FALSE(
+            overlaps(a.imageStart, a.imageEnd, backupCharacters - 16, backupCharacters + 11'352));
 }
 
 TEST(AddressList, ParsingStopsAtAWrongLineAndReadsOnly532Entries) {

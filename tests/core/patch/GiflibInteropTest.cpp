@@ -52,7 +52,8 @@ Bytes wrapInGif(int width, int height, const Bytes& packets) {
     le16(width);
     le16(height);
     gif.insert(gif.end(), {0xF7, 0, 0});  // global colour table of 256 entries
-    for (int i = 0; i < 256; ++i) gif.insert(gif.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
+    for (int i = 0; i < 256; ++i)
+        gif.insert(gif.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
     gif.push_back(0x2C);  // image descriptor
     le16(0);
     le16(0);
@@ -73,14 +74,16 @@ struct Reader {
 
 int readFromMemory(GifFileType* gif, GifByteType* out, int n) {
     auto* r = static_cast<Reader*>(gif->UserData);
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), r->data->size() - r->at);
+    const std::size_t count =
+        std::min<std::size_t>(static_cast<std::size_t>(n), r->data->size() - r->at);
     std::memcpy(out, r->data->data() + r->at, count);
     r->at += count;
     return static_cast<int>(count);
 }
 
 int writeToMemory(GifFileType* gif, const GifByteType* in, int n) {
-    static_cast<Bytes*>(gif->UserData)->insert(static_cast<Bytes*>(gif->UserData)->end(), in, in + n);
+    static_cast<Bytes*>(gif->UserData)
+        ->insert(static_cast<Bytes*>(gif->UserData)->end(), in, in + n);
     return n;
 }
 
@@ -92,7 +95,8 @@ Bytes giflibDecode(const Bytes& gifFile) {
     Bytes pixels;
     if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
         const auto& image = gif->SavedImages[0];
-        pixels.assign(image.RasterBits, image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
+        pixels.assign(image.RasterBits,
+                      image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
     }
     DGifCloseFile(gif, &error);
     return pixels;
@@ -116,7 +120,8 @@ Bytes giflibEncodePackets(int width, int height, Bytes pixels) {
     if (file.size() < start || file[start - 1] != 8) return {};
     std::size_t end = start;
     while (end < file.size() && file[end] != 0) end += 1 + file[end];
-    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(start), file.begin() + static_cast<std::ptrdiff_t>(end + 1));
+    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(start),
+                 file.begin() + static_cast<std::ptrdiff_t>(end + 1));
 }
 
 class GiflibInterop : public testing::TestWithParam<Shape> {};
@@ -145,6 +150,7 @@ TEST_P(GiflibInterop, GiflibStreamExpandsInOurs) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, GiflibInterop,
                          testing::Values(Shape{"small", 3, 1, 0}, Shape{"text", 1000, 37, 0},
-                                         Shape{"random", 600, 512, 1}, Shape{"tableLike", 1456, 1750, 2},
+                                         Shape{"random", 600, 512, 1},
+                                         Shape{"tableLike", 1456, 1750, 2},
                                          Shape{"zeros", 2048, 1024, 3}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,11 +1,10 @@
-#include "patch/Lzw.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <random>
 
+#include "patch/Lzw.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core;
@@ -87,7 +86,8 @@ TEST(Lzw, RoundTripsAtEveryWidthSwitch) {
         // The shortest prefix of the input that leaves free_code at the target value.
         lzw::Compressor probe;
         std::size_t length = 0;
-        while (probe.freeCode() != target && length < random.size()) probe.feed({&random[length++], 1});
+        while (probe.freeCode() != target && length < random.size())
+            probe.feed({&random[length++], 1});
         ASSERT_EQ(probe.freeCode(), target);
         for (std::size_t n : {length - 1, length, length + 1}) {
             expectRoundTrip(Bytes(random.begin(), random.begin() + static_cast<std::ptrdiff_t>(n)),
@@ -131,7 +131,8 @@ TEST(Lzw, TruncatedStreamsEndWithAPrefixOfTheInput) {
     const Bytes input = tableLike(20000);
     const Bytes stream = lzw::compress(input);
     for (std::size_t cut = 0; cut < stream.size(); cut += 37) {
-        const lzw::Expansion e = lzw::decompress(Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut)));
+        const lzw::Expansion e = lzw::decompress(
+            Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut)));
         EXPECT_FALSE(e.endCode) << cut;
         ASSERT_LE(e.bytes.size(), input.size());
         EXPECT_TRUE(std::equal(e.bytes.begin(), e.bytes.end(), input.begin())) << cut;
@@ -146,7 +147,8 @@ TEST(Lzw, CorruptCodesAreRepairedAndReported) {
         int bits = 0;
         for (int c : codes) {
             acc |= static_cast<std::uint32_t>(c) << bits;
-            for (bits += 9; bits >= 8; bits -= 8, acc >>= 8) data.push_back(static_cast<std::uint8_t>(acc));
+            for (bits += 9; bits >= 8; bits -= 8, acc >>= 8)
+                data.push_back(static_cast<std::uint8_t>(acc));
         }
         if (bits) data.push_back(static_cast<std::uint8_t>(acc));
         data.insert(data.begin(), static_cast<std::uint8_t>(data.size()));

@@ -1,5 +1,3 @@
-#include "patch/Patch.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +7,7 @@
 #include "item/ItemRecord.h"
 #include "patch/AddressList.h"
 #include "patch/Lzw.h"
+#include "patch/Patch.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core;
@@ -33,7 +32,8 @@ Bytes noise(std::size_t n, unsigned seed) {
 // Fills the fixed block and every region of an image with noise, and the bytes around them too.
 void fillRegions(const TestImage& image, std::uint64_t base, unsigned seed) {
     image.put(base + kFixedBlockOffset - 8, noise(kFixedBlockBytes + 16, seed));
-    for (const AddressEntry& e : entries()) image.put(base + e.imageStart - 4, noise(e.imageEnd - e.imageStart + 8, seed += 7));
+    for (const AddressEntry& e : entries())
+        image.put(base + e.imageStart - 4, noise(e.imageEnd - e.imageStart + 8, seed += 7));
 }
 
 // What the patch covers, read back from an image.
@@ -70,7 +70,8 @@ TEST_F(PatchFixture, ExportThenImportLeavesTheImageUnchanged) {
     fillRegions(image, 0, 1);
     const Bytes before = covered(image, 0), around = surroundings(image, 0);
     std::vector<int> progress;
-    const PatchResult out = exportPatch(image.path(), home.path(), {.progress = [&](int p) { progress.push_back(p); }});
+    const PatchResult out =
+        exportPatch(image.path(), home.path(), {.progress = [&](int p) { progress.push_back(p); }});
     ASSERT_TRUE(out.ok) << (out.messages.empty() ? "" : out.messages.front());
     EXPECT_TRUE(out.messages.empty());
     EXPECT_TRUE(exists(patchFile()));
@@ -131,7 +132,8 @@ TEST_F(PatchFixture, DamagedPatchesAreRefusedBeforeAnyWrite) {
     // A work file of the wrong size left behind is refused the same way.
     std::remove(patchFile().c_str());
     writeAll(home.file(kWorkFileName), std::string(1000, 'x'));
-    EXPECT_EQ(importPatch(target.path(), home.path()).messages, std::vector<std::string>{message::kCorruptPatch});
+    EXPECT_EQ(importPatch(target.path(), home.path()).messages,
+              std::vector<std::string>{message::kCorruptPatch});
     EXPECT_EQ(covered(target, 0), before);
 }
 
@@ -151,7 +153,8 @@ TEST_F(PatchFixture, WrongAddressLineStopsWithTheEmptyMessage) {
     const Bytes before = covered(image, 0);
     ASSERT_TRUE(exportPatch(image.path(), home.path()).ok);
     std::string list(addressListResource());
-    list.replace(list.rfind("149301296"), 9, "14930129");  // the 531st entry: all before it were fine
+    list.replace(list.rfind("149301296"), 9,
+                 "14930129");  // the 531st entry: all before it were fine
     const PatchResult in = importPatch(image.path(), home.path(), {.addressList = list});
     EXPECT_FALSE(in.ok);
     EXPECT_EQ(in.messages, std::vector<std::string>{""});
@@ -165,9 +168,11 @@ TEST_F(PatchFixture, WrongAddressLineStopsWithTheEmptyMessage) {
 
 TEST_F(PatchFixture, MissingOrLockedImage) {
     TestImage image;
-    EXPECT_EQ(exportPatch(image.dir().file("none.iso"), home.path()).messages, std::vector<std::string>{"Open iso error"});
+    EXPECT_EQ(exportPatch(image.dir().file("none.iso"), home.path()).messages,
+              std::vector<std::string>{"Open iso error"});
     ForeignLock lock(image.path());
-    EXPECT_EQ(importPatch(image.path(), home.path()).messages, std::vector<std::string>{"Open iso error"});
+    EXPECT_EQ(importPatch(image.path(), home.path()).messages,
+              std::vector<std::string>{"Open iso error"});
     EXPECT_FALSE(exists(patchFile()));
 }
 
@@ -209,12 +214,15 @@ TEST_F(PatchFixture, EveryEditMovesFromOneImageToAnother) {
 
     ASSERT_TRUE(exportPatch(a.path(), home.path()).ok);
     ASSERT_TRUE(importPatch(b.path(), home.path()).ok);
-    EXPECT_EQ(b.get(classtable::kOffset, classtable::kTableBytes), a.get(classtable::kOffset, classtable::kTableBytes));
-    EXPECT_EQ(b.get(itemtable::kOffset, itemtable::kRestoreAllBytes), a.get(itemtable::kOffset, itemtable::kRestoreAllBytes));
+    EXPECT_EQ(b.get(classtable::kOffset, classtable::kTableBytes),
+              a.get(classtable::kOffset, classtable::kTableBytes));
+    EXPECT_EQ(b.get(itemtable::kOffset, itemtable::kRestoreAllBytes),
+              a.get(itemtable::kOffset, itemtable::kRestoreAllBytes));
     EXPECT_EQ(b.get(149'301'296, 11'352), a.get(149'301'296, 11'352));
     EXPECT_EQ(b.get(0xD3F520, 50'112), a.get(0xD3F520, 50'112));
     for (const UnitBlock& u : kUnitBlocks) {
-        EXPECT_EQ(b.get(u.working, u.length), a.get(u.working, u.length)) << u.chapter << "/" << u.block;
+        EXPECT_EQ(b.get(u.working, u.length), a.get(u.working, u.length))
+            << u.chapter << "/" << u.block;
     }
     EXPECT_EQ(b.get(block.working, block.length), units);
 }

@@ -1,9 +1,9 @@
-#include "records/BitField.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <random>
+
+#include "records/BitField.h"
 
 using orvane::core::BitField;
 
@@ -18,11 +18,13 @@ TEST(BitField, EveryOffsetAndWidthRoundTripsAndLeavesOtherBitsAlone) {
                 const auto before = record;
                 for (std::int64_t value : {f.min(), f.max(), std::int64_t{0}, f.max() / 2}) {
                     f.write(record, value);
-                    ASSERT_EQ(f.read(record), value) << start << "/" << width << (isSigned ? "s" : "u");
+                    ASSERT_EQ(f.read(record), value)
+                        << start << "/" << width << (isSigned ? "s" : "u");
                 }
                 for (int bit = 0; bit < 64; ++bit) {
                     if (bit >= start && bit < start + width) continue;
-                    ASSERT_EQ((record[bit / 8] >> (bit % 8)) & 1, (before[bit / 8] >> (bit % 8)) & 1)
+                    ASSERT_EQ((record[bit / 8] >> (bit % 8)) & 1,
+                              (before[bit / 8] >> (bit % 8)) & 1)
                         << "bit " << bit << " changed by field " << start << "/" << width;
                 }
             }

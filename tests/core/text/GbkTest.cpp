@@ -1,8 +1,7 @@
-#include "text/Gbk.h"
-
 #include <gtest/gtest.h>
 
 #include "support/TestImage.h"
+#include "text/Gbk.h"
 #include "text/LocationIni.h"
 
 using namespace orvane::core;
@@ -18,7 +17,10 @@ TEST(Gbk, ConvertsChineseAndKanaBothWays) {
 }
 
 TEST(Gbk, InvalidBytesBecomeReplacementCharacters) {
-    EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a\uFFFD" "b");
+    EXPECT_EQ(gbkToUtf8("a\xFF"
+                        "b"),
+              "a\uFFFD"
+              "b");
     EXPECT_EQ(gbkToUtf8("\xBE\xB5\x81"), "镜\uFFFD");  // a lead byte cut off at the end
     EXPECT_EQ(gbkToUtf8(std::string("\xFF\x00x", 3)), std::string("\uFFFD\0x", 5));
 }
@@ -45,7 +47,8 @@ TEST(LocationIni, ChinesePathRoundTripsInCodePage936WithoutLineEnd) {
     TempDir dir;
     const std::string path = "/home/玩家/游戏/镜像.iso";
     ASSERT_TRUE(writeLocationIni(dir.path(), path));
-    EXPECT_EQ(readAll(dir.file("Location.ini")), "/home/\xCD\xE6\xBC\xD2/\xD3\xCE\xCF\xB7/\xBE\xB5\xCF\xF1.iso");
+    EXPECT_EQ(readAll(dir.file("Location.ini")),
+              "/home/\xCD\xE6\xBC\xD2/\xD3\xCE\xCF\xB7/\xBE\xB5\xCF\xF1.iso");
     EXPECT_EQ(readLocationIni(dir.path()), path);
 }
 

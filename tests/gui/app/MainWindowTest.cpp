@@ -1,16 +1,14 @@
-#include "app/OrvaneDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include <QListWidget>
-
+#include "app/OrvaneDlg.h"
 #include "character/Character.h"
 #include "class/Class.h"
 #include "enemy/Enemy.h"
@@ -74,7 +72,8 @@ TEST_F(MainWindowFixture, OpenImageSetsBaseAndCancelReturnsToStartupPath) {
     COrvaneDlg window(context);
     window.show();
 
-    scripted.fileAnswers = {QString::fromStdString(b.path()), QString::fromStdString(odd.path()), std::nullopt};
+    scripted.fileAnswers = {QString::fromStdString(b.path()), QString::fromStdString(odd.path()),
+                            std::nullopt};
     QTest::mouseClick(window.controlAs<QPushButton>(mainid::kOpenImage), Qt::LeftButton);
     EXPECT_EQ(scripted.filters, QStringList{QString::fromUtf8("PS2镜像文件 (*.iso)")});
     EXPECT_EQ(pathBox(window), QString::fromStdString(b.path()));
@@ -140,7 +139,8 @@ TEST_F(MainWindowFixture, EscapeAndCloseKeepTheOldFile) {
 TEST_F(MainWindowFixture, PatchControlsAreHiddenAndPathBoxReadOnly) {
     COrvaneDlg window(context);
     window.show();
-    for (int id : {mainid::kSave, mainid::kLoad, mainid::kProgress}) EXPECT_FALSE(window.control(id)->isVisible()) << id;
+    for (int id : {mainid::kSave, mainid::kLoad, mainid::kProgress})
+        EXPECT_FALSE(window.control(id)->isVisible()) << id;
     EXPECT_EQ(window.controlAs<QProgressBar>(mainid::kProgress)->maximum(), 100);
     EXPECT_TRUE(window.controlAs<QLineEdit>(mainid::kPathEdit)->isReadOnly());
     EXPECT_EQ(window.size(), QSize(dialogUnitsToPixels(662), dialogUnitsToPixels(366)));
@@ -162,9 +162,11 @@ TEST_F(MainWindowFixture, TabsAlongTheBottomShowPagesOfOneRectangle) {
     EXPECT_EQ(creationOrder[3], window.enemyPage());
 
     const QRect pageRect(0, 0, dialogUnitsToPixels(640), dialogUnitsToPixels(320));
-    const Dialog* byTab[] = {window.characterPage(), window.classPage(), window.itemPage(), window.enemyPage()};
+    const Dialog* byTab[] = {window.characterPage(), window.classPage(), window.itemPage(),
+                             window.enemyPage()};
     for (int tab = 0; tab < 4; ++tab) {
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                          tabs->tabBar()->tabRect(tab).center());
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(byTab[i]->isVisible(), i == tab) << "tab " << tab << " page " << i;
             EXPECT_EQ(byTab[i]->geometry(), pageRect);
@@ -214,10 +216,11 @@ TEST_F(MainWindowFixture, AboutOpensFromF1AndTheContextMenu) {
 
 TEST(Fonts, EveryMainWindowTextHasGlyphsInTheDialogFont) {
     const QFontMetrics metrics(dialogFont());
-    QStringList texts = {QString::fromUtf8("我军人物修改职业能力修改武器道具修改个体敌人修改打开镜像退出"),
-                         QString::fromUtf8(kSizeWarning), QString::fromUtf8("关于 Orvane镜像修改器 版本2.0确定"),
-                         QString::fromUtf8("没有打开镜像文件，或者其它进程正在使用镜像“请填入一个正整数。”"),
-                         QString::fromUtf8("ナルコーゼ宫廷司祭【女】↓")};
+    QStringList texts = {
+        QString::fromUtf8("我军人物修改职业能力修改武器道具修改个体敌人修改打开镜像退出"),
+        QString::fromUtf8(kSizeWarning), QString::fromUtf8("关于 Orvane镜像修改器 版本2.0确定"),
+        QString::fromUtf8("没有打开镜像文件，或者其它进程正在使用镜像“请填入一个正整数。”"),
+        QString::fromUtf8("ナルコーゼ宫廷司祭【女】↓")};
     for (const QString& text : texts) {
         for (char32_t c : text.toUcs4()) {
             EXPECT_TRUE(metrics.inFontUcs4(c)) << "no glyph for U+" << std::hex << unsigned(c);

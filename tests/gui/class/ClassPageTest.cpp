@@ -1,5 +1,3 @@
-#include "class/Class.h"
-
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -7,9 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "class/Class.h"
 #include "image/ImageSize.h"
-#include "support/ScriptedUi.h"
 #include "support/PageFixture.h"
+#include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
 using namespace orvane::gui;
@@ -38,17 +37,17 @@ Bytes sampleRecord() {
     r[8] = 0x26;  // 移动 6, 剑 (type 1)
     r[9] = 0x10;  // 弓 (type 8)
     r[10] = 0x00;
-    r[11] = 0x77;  // untouched; word 8 bits 20–23 = 7 (kept)
-    r[10] |= 0xA0;  // word 8 bits 20–23 = 0xA (kept)
-    r[15] = 0xC0;   // hidden skill bits 30 and 31
-    r[23] = 0xE0;   // skill 90 (bit 93) and hidden bits 94, 95
+    r[11] = 0x77;                     // untouched; word 8 bits 20–23 = 7 (kept)
+    r[10] |= 0xA0;                    // word 8 bits 20–23 = 0xA (kept)
+    r[15] = 0xC0;                     // hidden skill bits 30 and 31
+    r[23] = 0xE0;                     // skill 90 (bit 93) and hidden bits 94, 95
     r[24] = 1, r[25] = 2, r[26] = 3;  // untouched
-    r[27] = 0x0C;   // kept bits 0–3, no shields
-    r[28] = 0x7F;   // kept bits 0–6 of word 28
-    r[31] = 0x80;   // kept bit 31 of word 28
-    r[35] = 0xC0;   // kept bits 30–31 of word 32
-    r[39] = 0xC0;   // kept bits 30–31 of word 36
-    r[40] = 0x99;   // untouched
+    r[27] = 0x0C;                     // kept bits 0–3, no shields
+    r[28] = 0x7F;                     // kept bits 0–6 of word 28
+    r[31] = 0x80;                     // kept bit 31 of word 28
+    r[35] = 0xC0;                     // kept bits 30–31 of word 32
+    r[39] = 0xC0;                     // kept bits 30–31 of word 36
+    r[40] = 0x99;                     // untouched
     for (int i = 41; i < table::kStride; ++i) r[i] = static_cast<std::uint8_t>(0xF0 + i % 16);
     return r;
 }
@@ -58,7 +57,9 @@ struct ClassPage : PageFixture<CClass> {
         pickRow(kClassList, index);
         ASSERT_EQ(page->curSel(kClassCombo), index);
     }
-    Bytes record(int index, std::size_t n = table::kStride) const { return image.get(recordAt(index), n); }
+    Bytes record(int index, std::size_t n = table::kStride) const {
+        return image.get(recordAt(index), n);
+    }
 };
 
 }  // namespace
@@ -74,7 +75,8 @@ TEST_F(ClassPage, StartsWithTheListAndNothingLoaded) {
         EXPECT_FALSE(page->control(id)->isVisible()) << id;
     }
     for (int bit : {30, 31, 62, 63, 94, 95}) {
-        EXPECT_FALSE(page->control(orvane::core::SkillFlags::checkBoxOfBit(bit))->isVisible()) << bit;
+        EXPECT_FALSE(page->control(orvane::core::SkillFlags::checkBoxOfBit(bit))->isVisible())
+            << bit;
     }
     EXPECT_EQ(page->text(1041), QString::fromUtf8("シャトウ"));
     EXPECT_TRUE(scripted.messages.isEmpty());
@@ -86,7 +88,8 @@ TEST_F(ClassPage, LoadShowsTheRecord) {
     EXPECT_TRUE(page->control(kConfirm)->isVisible());
     EXPECT_EQ(page->text(kStrength), QStringLiteral("10"));
     EXPECT_EQ(page->text(kStrengthCap), QStringLiteral("25"));
-    EXPECT_EQ(page->text(kHitPoints), QString::number(orvane::core::classfield::kHitPoints.read(sampleRecord())));
+    EXPECT_EQ(page->text(kHitPoints),
+              QString::number(orvane::core::classfield::kHitPoints.read(sampleRecord())));
     EXPECT_TRUE(page->isChecked(kRide));
     EXPECT_FALSE(page->isChecked(kWalk));
     EXPECT_EQ(page->text(kExperience), QStringLiteral("33"));
@@ -95,8 +98,8 @@ TEST_F(ClassPage, LoadShowsTheRecord) {
     EXPECT_TRUE(page->isChecked(1118));  // 剑
     EXPECT_TRUE(page->isChecked(kBow));
     EXPECT_FALSE(page->isChecked(kBracelet));  // a bow class never shows the bracelet
-    EXPECT_TRUE(page->isChecked(1114));   // 峰打 (skill 90)
-    EXPECT_TRUE(page->isChecked(1051));   // hidden bit 30
+    EXPECT_TRUE(page->isChecked(1114));        // 峰打 (skill 90)
+    EXPECT_TRUE(page->isChecked(1051));        // hidden bit 30
     EXPECT_EQ(page->text(kPositionBox), QString::number(recordAt(7), 16));
     EXPECT_EQ(page->text(kIndexBox), QStringLiteral("8"));
 }
@@ -150,8 +153,8 @@ TEST_F(ClassPage, UnknownModeShowsNoButtonAndKeepsItsBits) {
 
 TEST_F(ClassPage, BraceletRuleAndEquipmentInterlocks) {
     Bytes r = sampleRecord();
-    r[9] = 0;     // no bow, no crossbow
-    r[27] = 0x0C; // no shields
+    r[9] = 0;      // no bow, no crossbow
+    r[27] = 0x0C;  // no shields
     image.put(recordAt(4), r);
     pick(4);
     EXPECT_TRUE(page->isChecked(kBracelet));
@@ -168,7 +171,8 @@ TEST_F(ClassPage, BraceletRuleAndEquipmentInterlocks) {
     click(kMediumShield);
     EXPECT_FALSE(page->isChecked(kBow));
     click(kBracelet);
-    for (int id : {kBow, kCrossbow, kSmallShield, kMediumShield, kLargeShield}) EXPECT_FALSE(page->isChecked(id)) << id;
+    for (int id : {kBow, kCrossbow, kSmallShield, kMediumShield, kLargeShield})
+        EXPECT_FALSE(page->isChecked(id)) << id;
     click(kConfirm);
     EXPECT_EQ(record(4)[9] & 0x30, 0);
     EXPECT_EQ(record(4)[27], 0x0C);
@@ -227,7 +231,8 @@ TEST_F(ClassPage, RestoreOneCopiesTheWholeBackupRecord) {
 
 TEST_F(ClassPage, RestoreAllAsksFirstThenCopiesTheTableAndShowsClassZero) {
     Bytes backupTable(table::kTableBytes);
-    for (std::size_t i = 0; i < backupTable.size(); ++i) backupTable[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < backupTable.size(); ++i)
+        backupTable[i] = static_cast<std::uint8_t>(i * 7);
     image.put(table::kBackupOffset, backupTable);
     scripted.yesNoAnswers = {false, true};
     click(kRestoreAll);

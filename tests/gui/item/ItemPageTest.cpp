@@ -1,5 +1,3 @@
-#include "item/Item.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,9 +7,10 @@
 #include <QTest>
 #include <random>
 
+#include "item/Item.h"
 #include "item/ItemFlags.h"
-#include "support/ScriptedUi.h"
 #include "support/PageFixture.h"
+#include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
 using namespace orvane::gui;
@@ -23,7 +22,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-constexpr std::uint64_t recordOf(int item) { return table::kOffset + static_cast<std::uint64_t>(item - 1) * table::kStride; }
+constexpr std::uint64_t recordOf(int item) {
+    return table::kOffset + static_cast<std::uint64_t>(item - 1) * table::kStride;
+}
 
 // A random record with a valid type and values inside the page's ranges, so that confirming
 // without changes is possible.
@@ -35,20 +36,24 @@ Bytes plainRecord(unsigned seed, int type = 1) {
     field::kType.write(s, type);
     for (const ItemBinding& b : kItemBindings) {
         if (b.field.width == 0 || b.id == 0) continue;
-        b.field.write(s, b.min + static_cast<int>(rng() % static_cast<unsigned>(b.max - b.min + 1)) % (b.field.max() + 1));
+        b.field.write(s,
+                      b.min + static_cast<int>(rng() % static_cast<unsigned>(b.max - b.min + 1)) %
+                                  (b.field.max() + 1));
     }
     field::kRank.write(s, 2);
     field::kEffectCode.write(s, 0);
-    r[28] = 0x10;                  // attack count 4
-    r[30] &= ~0x08;                // not rank-free
-    r[22] |= 0xC0;                 // bits 182–183 set
+    r[28] = 0x10;    // attack count 4
+    r[30] &= ~0x08;  // not rank-free
+    r[22] |= 0xC0;   // bits 182–183 set
     return r;
 }
 
 struct ItemPage : PageFixture<CItem> {
     void pick(int item) { pickRow(kItemList, item - 1); }
     Bytes record(int item) const { return image.get(recordOf(item), table::kStride); }
-    std::span<const std::uint8_t, table::kStride> span(const Bytes& r) const { return std::span<const std::uint8_t, table::kStride>(r.data(), table::kStride); }
+    std::span<const std::uint8_t, table::kStride> span(const Bytes& r) const {
+        return std::span<const std::uint8_t, table::kStride>(r.data(), table::kStride);
+    }
 };
 
 }  // namespace
@@ -57,7 +62,8 @@ TEST_F(ItemPage, StartsHiddenWithTheItemList) {
     auto* list = page->controlAs<QListWidget>(kItemList);
     ASSERT_EQ(list->count(), 642);
     EXPECT_EQ(list->item(5)->text(), QString::fromUtf8("ナルコーゼ "));
-    for (int id : {kConfirm, kRestore, kPersonal, kAccessoryEffect, kUnprovenLabel}) EXPECT_FALSE(page->control(id)->isVisible()) << id;
+    for (int id : {kConfirm, kRestore, kPersonal, kAccessoryEffect, kUnprovenLabel})
+        EXPECT_FALSE(page->control(id)->isVisible()) << id;
     EXPECT_TRUE(page->control(kRestoreAll)->isVisible());
     int hidden = 0;
     for (const ItemFlag& f : kItemFlags) {
@@ -81,7 +87,8 @@ TEST_F(ItemPage, FirstAndLastItemsAndAnUnchangedConfirm) {
         const Bytes original = plainRecord(static_cast<unsigned>(item));
         image.put(recordOf(item), original);
         pick(item);
-        EXPECT_EQ(page->text(1025), QString::number(field::kBaseAttack.read(span(original)))) << item;
+        EXPECT_EQ(page->text(1025), QString::number(field::kBaseAttack.read(span(original))))
+            << item;
         click(kConfirm);
         EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
         Bytes expected = original;
@@ -94,8 +101,8 @@ TEST_F(ItemPage, FirstAndLastItemsAndAnUnchangedConfirm) {
 struct LoadCase {
     const char* name;
     void (*prepare)(Bytes&);
-    void (*check)(ItemPage&);     // what the page shows after loading
-    void (*act)(ItemPage&);       // what the user does before confirming (may be null)
+    void (*check)(ItemPage&);      // what the page shows after loading
+    void (*act)(ItemPage&);        // what the user does before confirming (may be null)
     void (*stored)(const Bytes&);  // what confirm stores
 };
 
@@ -117,8 +124,12 @@ TEST_P(ItemCases, LoadShowAndStore) {
 }
 
 namespace {
-std::span<std::uint8_t, table::kStride> w(Bytes& r) { return std::span<std::uint8_t, table::kStride>(r.data(), table::kStride); }
-std::span<const std::uint8_t, table::kStride> ro(const Bytes& r) { return std::span<const std::uint8_t, table::kStride>(r.data(), table::kStride); }
+std::span<std::uint8_t, table::kStride> w(Bytes& r) {
+    return std::span<std::uint8_t, table::kStride>(r.data(), table::kStride);
+}
+std::span<const std::uint8_t, table::kStride> ro(const Bytes& r) {
+    return std::span<const std::uint8_t, table::kStride>(r.data(), table::kStride);
+}
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(p.page->text(kMaxRange), QStringLiteral("30"));
                  },
                  nullptr, [](const Bytes& r) { EXPECT_EQ(field::kMaxRange.read(ro(r)), 31); }},
-        LoadCase{"UnlimitedRangeUnticked", [](Bytes& r) { field::kMaxRange.write(w(r), 31); }, [](ItemPage&) {},
+        LoadCase{"UnlimitedRangeUnticked", [](Bytes& r) { field::kMaxRange.write(w(r), 31); },
+                 [](ItemPage&) {},
                  [](ItemPage& p) {
                      p.click(kUnlimitedRange);
                      EXPECT_EQ(p.page->text(kMaxRange), QStringLiteral("0"));
@@ -192,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ItemPage& p) {
                      EXPECT_TRUE(p.page->control(kAccessoryEffect)->isVisible());
                      EXPECT_EQ(p.page->curSel(kAccessoryEffect), 0);
-                     EXPECT_EQ(p.page->curSel(kWeaponEffect), 3);  // hidden, and still holding the code
+                     EXPECT_EQ(p.page->curSel(kWeaponEffect),
+                               3);  // hidden, and still holding the code
                  },
                  nullptr, [](const Bytes& r) { EXPECT_EQ(r[27], 104); }},
         LoadCase{"UnknownCode101", [](Bytes& r) { r[27] = 101; },
@@ -217,15 +230,16 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(field::kType.read(ro(r)), 24);
                  }},
         LoadCase{"DaggerShowsPlusAlpha", [](Bytes& r) { field::kType.write(w(r), 0); },
-                 [](ItemPage& p) { EXPECT_TRUE(p.page->control(kPlusAlpha)->isVisible()); }, nullptr,
-                 [](const Bytes& r) { EXPECT_EQ(field::kType.read(ro(r)), 0); }},
+                 [](ItemPage& p) { EXPECT_TRUE(p.page->control(kPlusAlpha)->isVisible()); },
+                 nullptr, [](const Bytes& r) { EXPECT_EQ(field::kType.read(ro(r)), 0); }},
         LoadCase{"Byte28x86", [](Bytes& r) { r[28] = 0x86; },
                  [](ItemPage& p) {
                      EXPECT_EQ(p.page->text(kAttackCount), QStringLiteral("7"));
                      EXPECT_FALSE(p.page->isChecked(kWomenOnly));
                  },
                  nullptr, [](const Bytes& r) { EXPECT_EQ(r[28], 0x80); }},
-        LoadCase{"AttackCountOne", [](Bytes&) {}, [](ItemPage&) {}, [](ItemPage& p) { p.type(kAttackCount, "1"); },
+        LoadCase{"AttackCountOne", [](Bytes&) {}, [](ItemPage&) {},
+                 [](ItemPage& p) { p.type(kAttackCount, "1"); },
                  [](const Bytes& r) { EXPECT_EQ(r[28], 0); }},
         LoadCase{"AttackCountTwoWomenOnly", [](Bytes&) {}, [](ItemPage&) {},
                  [](ItemPage& p) {
@@ -282,7 +296,8 @@ TEST_F(ItemPage, RawMinus32IsShownAndRefused) {
     pick(3);
     EXPECT_EQ(page->text(1038), QStringLiteral("-32"));
     click(kConfirm);
-    EXPECT_EQ(scripted.messages, QStringList{QString::fromUtf8("“请填入一个在-30和30之间的整数。”")});
+    EXPECT_EQ(scripted.messages,
+              QStringList{QString::fromUtf8("“请填入一个在-30和30之间的整数。”")});
     EXPECT_TRUE(page->control(1038)->hasFocus());
     EXPECT_EQ(record(3), r);
 }
@@ -305,5 +320,6 @@ TEST_F(ItemPage, RestoreOneAndRestoreAll) {
     EXPECT_EQ(image.get(table::kOffset, table::kRestoreAllBytes), all);
     EXPECT_EQ(image.get(table::kOffset + table::kRestoreAllBytes, 1)[0], 0);
     EXPECT_EQ(page->curSel(kItemList), 0);
-    EXPECT_EQ(page->text(1025), QString::number(field::kBaseAttack.read(std::span<const std::uint8_t, 56>(all.data(), 56))));
+    EXPECT_EQ(page->text(1025), QString::number(field::kBaseAttack.read(
+                                    std::span<const std::uint8_t, 56>(all.data(), 56))));
 }

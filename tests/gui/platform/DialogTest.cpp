@@ -1,5 +1,3 @@
-#include "platform/Dialog.h"
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -9,6 +7,7 @@
 #include <QTest>
 
 #include "platform/DataExchange.h"
+#include "platform/Dialog.h"
 #include "platform/DialogUnits.h"
 #include "support/ScriptedUi.h"
 
@@ -18,7 +17,10 @@ using orvane::test::ScriptedUi;
 namespace {
 
 const DialogTemplate kTestTemplate{
-    900, "测试", 200, 100,
+    900,
+    "测试",
+    200,
+    100,
     {
         {1, ControlKind::Edit, nullptr, 10, 10, 40, 12},
         {2, ControlKind::Edit, nullptr, 10, 30, 40, 12},
@@ -76,7 +78,7 @@ TEST(Dialog, RadioButtonsFollowTheTemplateGroups) {
     QTest::mouseClick(dialog.controlAs<QRadioButton>(7), Qt::LeftButton);
     EXPECT_FALSE(dialog.isChecked(6));  // same group: unticked
     EXPECT_TRUE(dialog.isChecked(7));
-    EXPECT_TRUE(dialog.isChecked(8));   // a group of its own: untouched
+    EXPECT_TRUE(dialog.isChecked(8));  // a group of its own: untouched
 }
 
 TEST(Dialog, TimersRunTheirHandlerById) {
@@ -153,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"ByteOutOfRange", "3", "100", "0", 2, "“请填入一个在1和99之间的整数。”"},
         ValidationCase{"UnsignedNegative", "3", "5", "-2", 3, "“请填入一个正整数。”"},
         ValidationCase{"UnsignedTooBig", "3", "5", "4294967296", 3, "“请填入一个正整数。”"},
-        ValidationCase{"FirstFailureWins", "99", "300", "-1", 1, "“请填入一个在0和30之间的整数。”"}),
+        ValidationCase{"FirstFailureWins", "99", "300", "-1", 1,
+                       "“请填入一个在0和30之间的整数。”"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Validation, ShowPassWritesMembersIntoBoxes) {

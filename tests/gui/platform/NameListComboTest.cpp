@@ -13,8 +13,8 @@
 using namespace orvane::gui;
 
 namespace {
-const DialogTemplate kComboTemplate{902, "组", 200, 200,
-                                    {{1145, ControlKind::ComboBox, nullptr, 10, 10, 120, 150}}};
+const DialogTemplate kComboTemplate{
+    902, "组", 200, 200, {{1145, ControlKind::ComboBox, nullptr, 10, 10, 120, 150}}};
 }
 
 TEST(NameListCombo, SelectionIndexIsTheEntryNumber) {

@@ -1,10 +1,9 @@
-#include "platform/Page.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "image/ImageSize.h"
+#include "platform/Page.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
@@ -99,7 +98,7 @@ TEST(Page, ConfirmAfterAnotherImageReloadsInsteadOfWritingAtTheOldPosition) {
     context.checkSize();
     EXPECT_FALSE(page.confirm(99));
     EXPECT_EQ(scripted.messages, QStringList{QString::fromUtf8(kImageChangedMessage)});
-    EXPECT_EQ(page.value, 2);  // shows the record of the image in use now
+    EXPECT_EQ(page.value, 2);                // shows the record of the image in use now
     EXPECT_EQ(large.get(kRecord, 1)[0], 0);  // nothing written at the small image's position
     EXPECT_EQ(large.get(0xC0000000 + kRecord, 1)[0], 2);
 
