@@ -59,10 +59,18 @@ TEST_F(MainWindowFixture, StartReadsFirstLineChecksSizeAndWarnsBeforeShowing) {
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(MainWindowFixture, MissingRememberedImageIsSilent) {
+TEST_F(MainWindowFixture, MissingOrLockedRememberedImageIsSilent) {
     writeAll(iniPath(), home.file("gone.iso"));
+    {
+        COrvaneDlg window(context);
+        EXPECT_EQ(pathBox(window), QString::fromStdString(home.file("gone.iso")));
+    }
+    TestImage image(TestImage::kLarge);
+    ForeignLock lock(image.path());
+    writeAll(iniPath(), image.path());
     COrvaneDlg window(context);
-    EXPECT_EQ(pathBox(window), QString::fromStdString(home.file("gone.iso")));
+    EXPECT_EQ(pathBox(window), QString::fromStdString(image.path()));
+    EXPECT_EQ(context.baseOffset(), 0u);  // the size check could not look: nothing changes
     EXPECT_TRUE(scripted.messages.isEmpty());
 }
 
