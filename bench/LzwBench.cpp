@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "patch/Lzw.h"
+#include "support/GifMemory.h"
 
 namespace {
 
@@ -38,41 +39,7 @@ const Bytes& data(bool random) {
     return random ? r : t;
 }
 
-int toMemory(GifFileType* gif, const GifByteType* in, int n) {
-    auto* out = static_cast<Bytes*>(gif->UserData);
-    out->insert(out->end(), in, in + n);
-    return n;
-}
-
-struct Reader {
-    const Bytes* data;
-    std::size_t at;
-};
-
-int fromMemory(GifFileType* gif, GifByteType* out, int n) {
-    auto* r = static_cast<Reader*>(gif->UserData);
-    const std::size_t count =
-        std::min<std::size_t>(static_cast<std::size_t>(n), r->data->size() - r->at);
-    std::memcpy(out, r->data->data() + r->at, count);
-    r->at += count;
-    return static_cast<int>(count);
-}
-
-Bytes giflibEncode(const Bytes& pixels) {
-    Bytes file;
-    file.reserve(pixels.size() * 2);
-    int error = 0;
-    GifFileType* gif = EGifOpen(&file, toMemory, &error);
-    GifColorType colours[256];
-    for (int i = 0; i < 256; ++i) colours[i] = {GifByteType(i), GifByteType(i), GifByteType(i)};
-    ColorMapObject* map = GifMakeMapObject(256, colours);
-    EGifPutScreenDesc(gif, kGifWidth, kGifHeight, 8, 0, map);
-    EGifPutImageDesc(gif, 0, 0, kGifWidth, kGifHeight, false, nullptr);
-    EGifPutLine(gif, const_cast<GifByteType*>(pixels.data()), kGifWidth * kGifHeight);
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return file;
-}
+Bytes giflibEncode(const Bytes& pixels) { return orvane::test::giflibEncode(kGifWidth, kGifHeight, pixels); }
 
 void BM_GiflibEncode(benchmark::State& state) {
     const Bytes& in = data(state.range(0));
@@ -90,9 +57,9 @@ void BM_GiflibDecode(benchmark::State& state) {
     const Bytes file = giflibEncode(data(state.range(0)));
     Bytes pixels(static_cast<std::size_t>(kGifWidth) * kGifHeight);
     for (auto _ : state) {
-        Reader reader{&file, 0};
+        orvane::test::GifReader reader{&file, 0};
         int error = 0;
-        GifFileType* gif = DGifOpen(&reader, fromMemory, &error);
+        GifFileType* gif = DGifOpen(&reader, orvane::test::readGifFromMemory, &error);
         GifRecordType type;
         while (DGifGetRecordType(gif, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
             if (type == IMAGE_DESC_RECORD_TYPE) {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "patch/Lzw.h"
+#include "support/GifMemory.h"
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace orvane::core;
@@ -67,30 +68,10 @@ Bytes wrapInGif(int width, int height, const Bytes& packets) {
     return gif;
 }
 
-struct Reader {
-    const Bytes* data;
-    std::size_t at = 0;
-};
-
-int readFromMemory(GifFileType* gif, GifByteType* out, int n) {
-    auto* r = static_cast<Reader*>(gif->UserData);
-    const std::size_t count =
-        std::min<std::size_t>(static_cast<std::size_t>(n), r->data->size() - r->at);
-    std::memcpy(out, r->data->data() + r->at, count);
-    r->at += count;
-    return static_cast<int>(count);
-}
-
-int writeToMemory(GifFileType* gif, const GifByteType* in, int n) {
-    static_cast<Bytes*>(gif->UserData)
-        ->insert(static_cast<Bytes*>(gif->UserData)->end(), in, in + n);
-    return n;
-}
-
 Bytes giflibDecode(const Bytes& gifFile) {
-    Reader reader{&gifFile};
+    orvane::test::GifReader reader{&gifFile};
     int error = 0;
-    GifFileType* gif = DGifOpen(&reader, readFromMemory, &error);
+    GifFileType* gif = DGifOpen(&reader, orvane::test::readGifFromMemory, &error);
     if (!gif) return {};
     Bytes pixels;
     if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
@@ -103,18 +84,8 @@ Bytes giflibDecode(const Bytes& gifFile) {
 }
 
 // giflib's encoding of the pixels, returned as the image data packets (terminator included).
-Bytes giflibEncodePackets(int width, int height, Bytes pixels) {
-    Bytes file;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&file, writeToMemory, &error);
-    GifColorType colours[256];
-    for (int i = 0; i < 256; ++i) colours[i] = {GifByteType(i), GifByteType(i), GifByteType(i)};
-    ColorMapObject* map = GifMakeMapObject(256, colours);
-    EGifPutScreenDesc(gif, width, height, 8, 0, map);
-    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
-    EGifPutLine(gif, pixels.data(), width * height);
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
+Bytes giflibEncodePackets(int width, int height, const Bytes& pixels) {
+    const Bytes file = orvane::test::giflibEncode(width, height, pixels);
     // Header 6, screen 7, colour table 768, descriptor 10, code size 1.
     const std::size_t start = 6 + 7 + 768 + 10 + 1;
     if (file.size() < start || file[start - 1] != 8) return {};
