@@ -29,7 +29,8 @@ struct Setup {
         std::vector<std::uint8_t> record(56);
         for (std::size_t i = 0; i < record.size(); ++i)
             record[i] = static_cast<std::uint8_t>(i * 7);
-        for (const auto& e : *patch::parseAddressList(patch::addressListResource())) {
+        const auto entries = patch::parseAddressList(patch::addressListResource());
+        for (const auto& e : *entries) {
             for (std::uint64_t at = e.imageStart; at + 56 <= e.imageEnd; at += 112)
                 (void)!::pwrite(fd, record.data(), 56, static_cast<off_t>(at));
         }
