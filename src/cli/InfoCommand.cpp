@@ -27,10 +27,7 @@ int runInfo(const Args& args) {
     const auto size = file->size().value_or(0);
     const std::int64_t base = baseOffsetForSize(size);
     if (base < 0) {
-        std::fprintf(stderr,
-                     "%s: %" PRIu64 " bytes is not an accepted image size (%" PRIu64 " or %" PRIu64
-                     ")\n",
-                     path.c_str(), size, kSmallImageSize, kLargeImageSize);
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), wrongSizeReason(size).c_str());
         return 1;
     }
     std::printf("image: %s\nsize: %" PRIu64 " bytes (accepted)\nbase offset: 0x%" PRIX64 "\n",

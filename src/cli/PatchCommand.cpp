@@ -29,12 +29,21 @@ int runPatch(const Args& args) {
             std::fflush(stderr);
         };
     }
-    // The work files go to the program directory, as they do for the editor.
-    const std::string workDir = core::programDirectory();
+    // Without a PATCH, the export goes to OrvanePatch.dat in the program directory, as the
+    // editor's does.
+    const std::string home = core::programDirectory();
     const PatchResult result =
-        exporting ? exportPatch(args[1], workDir, options) : importPatch(args[1], workDir, options);
+        exporting ? exportPatch(args[1], home, options) : importPatch(args[1], home, options);
     if (terminal) std::fputs("\r\033[K", stderr);
-    if (result.ok) return 0;
+    if (result.ok) {
+        if (importing && !result.checksummed) {
+            std::fputs(
+                "orvane-cli: note: the patch carried no checksum; it was checked by its length "
+                "and end code only\n",
+                stderr);
+        }
+        return 0;
+    }
     for (const std::string& m : result.messages) {
         std::fprintf(stderr, "orvane-cli: %s\n",
                      m.empty() ? "a line of the address list has the wrong length" : m.c_str());

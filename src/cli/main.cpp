@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,13 +15,15 @@ constexpr const char* kUsage =
     "  lzw decompress IN OUT        expand the patch stream IN into OUT\n"
     "  patch export IMAGE [PATCH]   export the edited regions of IMAGE (default OrvanePatch.dat)\n"
     "  patch import IMAGE PATCH     write a patch into IMAGE\n"
-    "Work files (Temp.dat, Backup.dat) go to the program directory: $ORVANE_HOME or the\n"
-    "directory of this program.\n";
+    "The default patch lives in the program directory: $ORVANE_HOME or the directory of this\n"
+    "program.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace orvane::cli;
+    // Under a file size limit a write must fail and be reported, not kill the process halfway.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <future>
+
+#include "patch/AddressList.h"
+#include "patch/Lzw.h"
 #include "support/Process.h"
 #include "support/TestImage.h"
 
@@ -104,6 +109,44 @@ TEST(CliLzw, CompressThenDecompressRestoresTheFile) {
     EXPECT_EQ(readAll(dir.file("out")), "abc");
 }
 
+TEST(CliLzw, AStreamThatExpandsWithoutEndRunsInBoundedMemory) {
+    TempDir dir;
+    // Each code is the previous string plus one byte: 1 MB of codes expands to about 1.4 GB.
+    std::vector<std::uint16_t> codes;
+    while (codes.size() < 720'000) {
+        codes.push_back(0);
+        for (std::uint16_t c = 258; c < 4096; ++c) codes.push_back(c);
+        codes.push_back(256);
+    }
+    codes.push_back(257);
+    const auto stream = orvane::core::lzw::packCodes(codes);
+    ASSERT_GT(stream.size(), 1'000'000u);
+    writeAll(dir.file("bomb"), std::string(stream.begin(), stream.end()));
+    const auto r = cli({"lzw", "decompress", dir.file("bomb"), "/dev/null"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(r.maxRssKb, 64 * 1024) << "memory grew with the output";
+}
+
+TEST(CliLzw, RepairedOrUnendedStreamsAreNotASuccess) {
+    TempDir dir;
+    using orvane::core::lzw::packCodes;
+    const struct {
+        std::vector<std::uint16_t> codes;
+        const char* message;
+    } cases[] = {
+        {{'a', 300, 'b', 257}, "codes were invalid"},   // 300 is beyond the table
+        {{'a', 'b', 'c'}, "ends before its end code"},  // no end code
+    };
+    for (const auto& c : cases) {
+        const auto stream = packCodes(c.codes);
+        writeAll(dir.file("z"), std::string(stream.begin(), stream.end()));
+        const auto r = cli({"lzw", "decompress", dir.file("z"), dir.file("out")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(exists(dir.file("out")));  // what was decoded is kept
+    }
+}
+
 TEST(CliLzw, MissingSourceFailsAndCreatesNothing) {
     TempDir dir;
     const auto r = cli({"lzw", "decompress", dir.file("none"), dir.file("out")});
@@ -122,11 +165,11 @@ TEST(CliPatch, ExportAndImportThroughFiles) {
                         {"ORVANE_HOME=" + home.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(exists(patch));
-    EXPECT_FALSE(exists(home.file("Backup.dat")));
-    EXPECT_FALSE(exists(home.file("Temp.dat")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 1);
     r = runProcess({ORVANE_CLI_PATH, "patch", "import", target.path(), patch},
                    {"ORVANE_HOME=" + home.path()});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");  // it carried its checksum
     EXPECT_EQ(target.get(0xD395CC, 4), (std::vector<std::uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(target.get(19'005'528, 3), (std::vector<std::uint8_t>{9, 8, 7}));
 }
@@ -144,4 +187,109 @@ TEST(CliPatch, FailuresExitNonZeroWithTheMessage) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Open iso error"), std::string::npos) << r.err;
     EXPECT_EQ(cli({"patch", "import", target.path()}).status, 2);
+}
+
+TEST(CliPatch, SwappedArgumentsLeaveBothFilesAlone) {
+    TempDir home;
+    TestImage image;
+    image.put(19'005'528, {9, 8, 7});
+    const std::string patch = home.file("good.patch");
+    ASSERT_EQ(cli({"patch", "export", image.path(), patch}).status, 0);
+    const std::string patchBytes = readAll(patch);
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"patch", "export", patch, image.path()}, "is not an accepted image size"},
+        {{"patch", "export", image.path(), image.path()}, "the same file"},
+        {{"patch", "import", patch, image.path()}, "Patch file damaged or incomplete"},
+        {{"patch", "import", image.path(), image.path()}, "the same file"},
+    };
+    for (const auto& c : cases) {
+        const auto r = cli(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[1];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(readAll(patch), patchBytes);
+        EXPECT_EQ(std::filesystem::file_size(image.path()), TestImage::kSmall);
+        EXPECT_EQ(image.get(19'005'528, 3), (std::vector<std::uint8_t>{9, 8, 7}));
+    }
+}
+
+TEST(CliPatch, ParallelExportsWithOneProgramDirectoryNeverMix) {
+    TempDir home;
+    // Four images, as an image is held by one operation at a time.
+    TestImage a, b, a2, b2;
+    // Marks at the start of every 25th region, and what an image holds there.
+    std::vector<std::uint64_t> marks;
+    const auto entries =
+        *orvane::core::patch::parseAddressList(orvane::core::patch::addressListResource());
+    for (std::size_t i = 0; i < entries.size(); i += 25) marks.push_back(entries[i].imageStart);
+    for (std::uint64_t at : marks) {
+        for (const TestImage* image : {&a, &a2}) image->put(at, {0xAA, 0xAA});
+        for (const TestImage* image : {&b, &b2}) image->put(at, {0xBB, 0xBB});
+    }
+    auto marked = [&marks](const TestImage& image) {
+        std::vector<std::uint8_t> all;
+        for (std::uint64_t at : marks) {
+            const auto two = image.get(at, 2);
+            all.insert(all.end(), two.begin(), two.end());
+        }
+        return all;
+    };
+    const std::vector<std::string> env{"ORVANE_HOME=" + home.path()};
+    for (int round = 0; round < 6; ++round) {
+        // Two to their own patches, and two more to the shared default patch.
+        auto run = [&](const TestImage& image, std::vector<std::string> extra) {
+            std::vector<std::string> argv{ORVANE_CLI_PATH, "patch", "export", image.path()};
+            argv.insert(argv.end(), extra.begin(), extra.end());
+            return std::async(std::launch::async, [argv, env] { return runProcess(argv, env); });
+        };
+        auto ra = run(a, {home.file("a.patch")}), rb = run(b, {home.file("b.patch")});
+        auto rc = run(a2, {}), rd = run(b2, {});
+        for (auto* f : {&ra, &rb, &rc, &rd}) ASSERT_EQ(f->get().status, 0);
+        for (const auto& [file, image] : {std::pair{home.file("a.patch"), &a},
+                                          {home.file("b.patch"), &b},
+                                          {home.file("OrvanePatch.dat"), &a}}) {
+            TestImage into;
+            const auto r = cli({"patch", "import", into.path(), file});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const auto got = marked(into);
+            if (file.ends_with("OrvanePatch.dat")) {
+                EXPECT_TRUE(got == marked(a) || got == marked(b));
+            } else {
+                EXPECT_EQ(got, marked(*image)) << file;
+            }
+        }
+    }
+    // Nothing but the three patches is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 3);
+}
+
+TEST(CliPatch, AFailedWriteIsReportedAndTakenBack) {
+    TempDir home;
+    TestImage source, target;
+    source.put(149'313'584, {1, 2, 3});  // the last region
+    target.put(149'313'584, {7, 7, 7});
+    target.put(19'005'528, {7, 7, 7});
+    ASSERT_EQ(cli({"patch", "export", source.path(), home.file("p")}).status, 0);
+    // As on a disk that fills up: writes beyond 100 MB fail.
+    const auto r = runProcess({"/usr/bin/prlimit", "--fsize=100000000", ORVANE_CLI_PATH, "patch",
+                               "import", target.path(), home.file("p")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the image was restored to what it held before"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(target.get(19'005'528, 3), (std::vector<std::uint8_t>{7, 7, 7}));
+    EXPECT_EQ(target.get(149'313'584, 3), (std::vector<std::uint8_t>{7, 7, 7}));
+}
+
+TEST(CliPatch, APatchWithoutChecksumIsTakenWithANote) {
+    TempDir dir;
+    TestImage image;
+    // The work file of an older export: its stream alone, without the trailer.
+    writeAll(dir.file("work"), std::string(2'548'976, '\x11'));
+    ASSERT_EQ(cli({"lzw", "compress", dir.file("work"), dir.file("old.patch")}).status, 0);
+    const auto r = cli({"patch", "import", image.path(), dir.file("old.patch")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("carried no checksum"), std::string::npos) << r.err;
+    EXPECT_EQ(image.get(19'005'528, 2), (std::vector<std::uint8_t>{0x11, 0x11}));
 }

@@ -20,7 +20,8 @@ struct GifReader {
 
 inline int readGifFromMemory(GifFileType* gif, GifByteType* out, int n) {
     auto* r = static_cast<GifReader*>(gif->UserData);
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), r->data->size() - r->at);
+    const std::size_t count =
+        std::min<std::size_t>(static_cast<std::size_t>(n), r->data->size() - r->at);
     std::memcpy(out, r->data->data() + r->at, count);
     r->at += count;
     return static_cast<int>(count);

@@ -9,6 +9,7 @@ struct ProcessResult {
     int status = -1;  // exit status, or −1 when it did not exit normally
     std::string out;
     std::string err;
+    long maxRssKb = 0;  // the most memory it held at once
 };
 
 // Runs a program to its end, capturing what it prints; `env` entries ("NAME=value") are added

@@ -58,7 +58,7 @@ std::vector<std::uint8_t> TestImage::get(std::uint64_t position, std::size_t cou
     return bytes;
 }
 
-ForeignLock::ForeignLock(const std::string& path) {
+ForeignLock::ForeignLock(const std::string& path, Kind kind) {
     int ready[2], release[2];
     if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
     const pid_t pid = ::fork();
@@ -67,8 +67,13 @@ ForeignLock::ForeignLock(const std::string& path) {
         // Child: only async-signal-safe calls from here on.
         ::close(ready[0]);
         ::close(release[1]);
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        const char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 1 : 0;
+        const int fd = ::open(path.c_str(), kind == Flock ? O_RDONLY : O_RDWR);
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        const bool locked =
+            kind == Flock ? ::flock(fd, LOCK_EX) == 0 : ::fcntl(fd, F_SETLK, &range) == 0;
+        const char ok = (fd >= 0 && locked) ? 1 : 0;
         (void)!::write(ready[1], &ok, 1);
         char c;
         while (::read(release[0], &c, 1) > 0) {

@@ -46,11 +46,13 @@ private:
 // Makes a sparse file of `size` bytes at `path` (replacing what was there).
 void makeSparseFile(const std::string& path, std::uint64_t size);
 
-// Another process holding the exclusive lock on a file, as a second running editor would,
-// until this object dies.
+// Another process holding the exclusive lock on a file, as a second running editor would
+// (`flock`), or another program that locks with fcntl (a classic POSIX write lock), until this
+// object dies.
 class ForeignLock {
 public:
-    explicit ForeignLock(const std::string& path);
+    enum Kind { Flock, Posix };
+    explicit ForeignLock(const std::string& path, Kind kind = Flock);
     ~ForeignLock();
     ForeignLock(const ForeignLock&) = delete;
     ForeignLock& operator=(const ForeignLock&) = delete;

@@ -44,6 +44,15 @@ std::optional<ImageFile> ImageFile::open(const std::string& path, OpenMode mode,
         ::close(fd);
         return fail(OpenError::Locked);
     }
+    // Programs that lock with fcntl do not see flock locks; this one keeps them out as well.
+    // A file system without such locks is no reason to refuse the image.
+    struct flock range {};
+    range.l_type = mode == OpenMode::Read ? F_RDLCK : F_WRLCK;
+    range.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &range) != 0 && (errno == EAGAIN || errno == EACCES)) {
+        ::close(fd);
+        return fail(OpenError::Locked);
+    }
     return ImageFile(fd);
 }
 
@@ -76,8 +85,16 @@ bool ImageFile::read(std::uint64_t position, std::span<std::uint8_t> out) {
     return done == out.size();
 }
 
-bool ImageFile::write(std::uint64_t position, std::span<const std::uint8_t> data) {
+bool ImageFile::write(std::uint64_t position, std::span<const std::uint8_t> data,
+                      std::size_t* written) {
     std::size_t done = 0;
+    struct Report {
+        std::size_t* to;
+        std::size_t& done;
+        ~Report() {
+            if (to) *to = done;
+        }
+    } report{written, done};
     while (done < data.size()) {
         const ssize_t n = ::pwrite(m_fd, data.data() + done, data.size() - done,
                                    static_cast<off_t>(position + done));
@@ -89,6 +106,19 @@ bool ImageFile::write(std::uint64_t position, std::span<const std::uint8_t> data
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool ImageFile::sync() {
+    if (::fdatasync(m_fd) == 0) return true;
+    m_error = std::strerror(errno);
+    return false;
+}
+
+bool ImageFile::close() {
+    const int fd = std::exchange(m_fd, -1);
+    if (fd < 0 || ::close(fd) == 0) return true;
+    m_error = std::strerror(errno);
+    return false;
 }
 
 std::optional<std::uint64_t> ImageFile::size() const {

@@ -13,10 +13,11 @@ enum class OpenMode { Read, Write, ReadWrite };
 // for the command line; the editor shows one message for both.
 enum class OpenError { None, Missing, Locked, Other };
 
-// One open–position–transfer–close cycle on the disc image. The file is opened exclusively
-// (an advisory lock that other Orvane processes honour) and closed when the object dies, so
-// nothing of the image stays open between operations. Positions are 64-bit byte offsets from
-// the start of the file.
+// One open–position–transfer–close cycle on the disc image. The file is opened exclusively and
+// closed when the object dies, so nothing of the image stays open between operations. Both kinds
+// of advisory lock are taken, so that programs using either are kept out: a `flock` lock and an
+// open-file-description `fcntl` lock (a write lock, or a read lock when opened for reading only).
+// Positions are 64-bit byte offsets from the start of the file.
 class ImageFile {
 public:
     // Opens an existing file; never creates one. Returns nothing when the path is empty, the file
@@ -35,8 +36,14 @@ public:
     bool read(std::uint64_t position, std::span<std::uint8_t> out);
 
     // Writes all of `data` at `position`. Returns false when the write failed or came up short;
-    // errorString() then says why.
-    bool write(std::uint64_t position, std::span<const std::uint8_t> data);
+    // errorString() then says why, and `written` (when given) how many bytes did go out.
+    bool write(std::uint64_t position, std::span<const std::uint8_t> data,
+               std::size_t* written = nullptr);
+
+    // Forces what was written to the disk. Returns false (errorString() says why) on failure.
+    bool sync();
+    // Closes the file now and reports whether that went well; the object is then unusable.
+    bool close();
 
     // Size of the file in bytes, or nothing when it cannot be asked.
     std::optional<std::uint64_t> size() const;

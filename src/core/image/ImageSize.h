@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orvane::core {
 
@@ -15,6 +16,12 @@ constexpr std::int64_t baseOffsetForSize(std::uint64_t size) {
     if (size == kSmallImageSize) return 0;
     if (size == kLargeImageSize) return static_cast<std::int64_t>(kLargeImageBase);
     return -1;
+}
+
+// Why an image of `size` bytes is refused, in plain words.
+inline std::string wrongSizeReason(std::uint64_t size) {
+    return std::to_string(size) + " bytes is not an accepted image size (" +
+           std::to_string(kSmallImageSize) + " or " + std::to_string(kLargeImageSize) + ")";
 }
 
 // Absolute file position of a record: base + fixed table offset + index × stride. The product

@@ -1,5 +1,6 @@
 #include "patch/Lzw.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -163,6 +164,15 @@ std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input) {
 
 Decompressor::Decompressor(std::span<const std::uint8_t> stream, std::FILE* diagnostics)
     : m_src(stream), m_diag(diagnostics) {
+    init();
+}
+
+Decompressor::Decompressor(ByteSource source, std::FILE* diagnostics, std::size_t inputLimit)
+    : m_source(std::move(source)), m_inBuf(1 << 16), m_inputLeft(inputLimit), m_diag(diagnostics) {
+    init();
+}
+
+void Decompressor::init() {
     if (m_diag) std::fprintf(m_diag, "decompress size  %d\n", 9);
     for (int c = 0; c < 256; ++c) {
         m_length[static_cast<std::size_t>(c)] = 1;
@@ -174,22 +184,43 @@ void Decompressor::diag(const char* line) {
     if (m_diag) std::fputs(line, m_diag);
 }
 
+bool Decompressor::pull() {
+    if (!m_source) return false;
+    const std::size_t n = m_source(m_inBuf.data(), m_inBuf.size());
+    if (n == 0) {
+        m_source = nullptr;  // the end of the data stays the end
+        return false;
+    }
+    m_src = {m_inBuf.data(), n};
+    m_srcPos = 0;
+    return true;
+}
+
+std::size_t Decompressor::take(std::uint8_t* into, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size && m_inputLeft > 0) {
+        if (m_srcPos == m_src.size() && !pull()) break;
+        const std::size_t n = std::min({size - got, m_src.size() - m_srcPos, m_inputLeft});
+        std::memcpy(into + got, m_src.data() + m_srcPos, n);
+        m_srcPos += n;
+        m_inputLeft -= n;
+        got += n;
+    }
+    return got;
+}
+
 int Decompressor::refill() {
     if (m_outOfPackets) return 0;
     m_buf[0] = m_buf[static_cast<std::size_t>(m_lastByte - 2)];
     m_buf[1] = m_buf[static_cast<std::size_t>(m_lastByte - 1)];
-    const std::size_t left = m_src.size() - m_srcPos;
-    const std::size_t n = left > 0 ? m_src[m_srcPos] : 0;
-    if (n == 0 || left - 1 < n) {
+    std::uint8_t count = 0;
+    if (take(&count, 1) != 1 || count == 0 || take(&m_buf[2], count) != count) {
         // A zero count, the end of the data, or a packet shorter than its count.
         m_outOfPackets = true;
-        m_srcPos = left > 0 ? m_srcPos + 1 : m_srcPos;
         return 0;
     }
-    std::memcpy(&m_buf[2], &m_src[m_srcPos + 1], n);
-    m_srcPos += 1 + n;
-    m_lastByte = 2 + static_cast<int>(n);
-    return static_cast<int>(n);
+    m_lastByte = 2 + count;
+    return count;
 }
 
 // Always inlined, like the other functions that take the cursor: its address must never leave
@@ -218,10 +249,14 @@ int Decompressor::refill() {
 void Decompressor::finishAtEndCode() {
     if (!m_outOfPackets) {
         // Skip whatever packets follow, up to a zero count or the end of the data.
-        while (m_srcPos < m_src.size()) {
-            const std::size_t n = m_src[m_srcPos++];
-            if (n == 0) break;
-            m_srcPos += std::min(n, m_src.size() - m_srcPos);
+        std::uint8_t count = 0, skipped[255];
+        while (take(&count, 1) == 1) {
+            if (count == 0) {
+                m_terminated = true;
+                break;
+            }
+            ++m_packetsAfterEnd;
+            if (take(skipped, count) != count) break;
         }
         m_outOfPackets = true;
     }
@@ -329,21 +364,22 @@ int Decompressor::next() {
     return m_pending[0];
 }
 
-void Decompressor::readAll(std::vector<std::uint8_t>& out) {
-    out.insert(out.end(), m_pending.begin() + m_pendingAt, m_pending.begin() + m_pendingEnd);
-    m_pendingAt = m_pendingEnd = 0;
-    // The vector's own pointers would be reloaded after every byte stored; keep copies.
-    std::size_t size = out.size();
-    out.resize(size + kMaxCodes + (std::size_t{1} << 20));
-    std::size_t capacity = out.size();
-    std::uint8_t* base = out.data();
+std::size_t Decompressor::servePending(std::uint8_t* out, std::size_t room) {
+    const std::size_t n = std::min(room, static_cast<std::size_t>(m_pendingEnd - m_pendingAt));
+    std::memcpy(out, m_pending.data() + m_pendingAt, n);
+    m_pendingAt += static_cast<int>(n);
+    return n;
+}
+
+std::size_t Decompressor::read(std::span<std::uint8_t> out) {
+    std::uint8_t* const base = out.data();
+    const std::size_t room = out.size();
+    std::size_t size = servePending(base, room);
+    // While a whole string fits, strings go straight into `out`; the last few kilobytes go
+    // through the pending string, so that nothing is written past the end.
+    const std::size_t directEnd = room > kMaxCodes ? room - kMaxCodes : 0;
     Cursor k = m_cursor;
-    for (;;) {
-        if (size + kMaxCodes > capacity) {
-            out.resize(capacity * 2);
-            capacity = out.size();
-            base = out.data();
-        }
+    while (size < directEnd) {
         if (!k.firstCall && !k.ended) [[likely]] {
             const int code = readCode(k);
             if (static_cast<unsigned>(code) < 256u) [[likely]] {
@@ -365,8 +401,25 @@ void Decompressor::readAll(std::vector<std::uint8_t>& out) {
         size += static_cast<std::size_t>(s.length);
         decodeInto(s, base + size);
     }
+    while (size < room && !k.ended) {
+        const String s = nextString(k);
+        if (s.length == 0) break;
+        decodeInto(s, m_pending.data() + s.length);
+        m_pendingAt = 0;
+        m_pendingEnd = s.length;
+        size += servePending(base + size, room - size);
+    }
     m_cursor = k;
-    out.resize(size);
+    return size;
+}
+
+void Decompressor::readAll(std::vector<std::uint8_t>& out) {
+    // In pieces through a buffer of our own: the vector grows by what was decoded, never by
+    // zero-filled room that the stream may not need.
+    std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[1 << 16]);
+    std::size_t n;
+    while ((n = read({piece.get(), std::size_t{1} << 16})) > 0)
+        out.insert(out.end(), piece.get(), piece.get() + n);
 }
 
 Expansion decompress(std::span<const std::uint8_t> stream, std::FILE* diagnostics) {
@@ -376,6 +429,36 @@ Expansion decompress(std::span<const std::uint8_t> stream, std::FILE* diagnostic
     result.endCode = d.endedByEndCode();
     result.repairs = d.repairs();
     return result;
+}
+
+std::vector<std::uint8_t> packCodes(std::span<const std::uint16_t> codes) {
+    Compressor packer;  // only its bit packing and packets are used
+    Compressor::Codes& k = packer.m_codes;
+    k.freeCode = kFirstCode;
+    bool firstAfterClear = true;  // the constructor has put the clear code already
+    for (const std::uint16_t code : codes) {
+        packer.reserveRaw(16);
+        // The width the decompressor reads this code with.
+        k.maxCode = k.bits == 12 ? kMaxCodes : (1 << k.bits) - 1;
+        k.put(code & ((1 << k.bits) - 1), packer.m_raw.data());
+        if (code == kClearCode) {
+            k.bits = 9;
+            k.freeCode = kFirstCode;
+            firstAfterClear = true;
+            continue;
+        }
+        if (firstAfterClear || code == kEndCode) {
+            firstAfterClear = false;
+            continue;
+        }
+        // The decompressor adds one entry per code and widens when the table reaches the limit.
+        if (k.freeCode < kMaxCodes && ++k.freeCode >= (1 << k.bits) && k.bits < 12) ++k.bits;
+    }
+    for (; k.accBits > 0; k.accBits -= 8, k.acc >>= 8)
+        packer.m_raw[k.rawBytes++] = static_cast<std::uint8_t>(k.acc);
+    k.accBits = 0;
+    packer.packetize(true);
+    return std::move(packer.m_out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -424,27 +507,34 @@ bool compressFile(const std::string& source, const std::string& destination,
 }
 
 bool decompressFile(const std::string& source, const std::string& destination,
-                    std::FILE* diagnostics, Expansion* result) {
-    std::vector<std::uint8_t> stream;
-    {
-        File in = openFile(source, "rb");
-        if (!in) return false;
-        std::uint8_t chunk[1 << 16];
-        std::size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0)
-            stream.insert(stream.end(), chunk, chunk + n);
-        if (std::ferror(in.get())) return false;
-    }
-    Expansion expansion = decompress(stream, diagnostics);
+                    std::FILE* diagnostics, FileExpansion* result) {
+    File in = openFile(source, "rb");
+    if (!in) return false;
+    std::FILE* const inFile = in.get();
+    bool readError = false;
+    Decompressor d(
+        [inFile, &readError](std::uint8_t* into, std::size_t size) {
+            const std::size_t n = std::fread(into, 1, size, inFile);
+            if (n == 0 && std::ferror(inFile)) readError = true;
+            return n;
+        },
+        diagnostics);
     File out = openFile(destination, "wb");
     bool ok = out != nullptr;
+    FileExpansion expansion;
     if (out) {
-        ok = std::fwrite(expansion.bytes.data(), 1, expansion.bytes.size(), out.get()) ==
-             expansion.bytes.size();
+        std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[1 << 16]);
+        std::size_t n;
+        while ((n = d.read({piece.get(), std::size_t{1} << 16})) > 0) {
+            expansion.bytes += n;
+            if (ok && std::fwrite(piece.get(), 1, n, out.get()) != n) ok = false;
+        }
         ok = std::fclose(out.release()) == 0 && ok;
     }
-    if (result) *result = std::move(expansion);
-    return ok;
+    expansion.endCode = d.endedByEndCode();
+    expansion.repairs = d.repairs();
+    if (result) *result = expansion;
+    return ok && !readError;
 }
 
 }  // namespace orvane::core::lzw

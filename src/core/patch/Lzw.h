@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ public:
     int freeCode() const { return m_codes.freeCode; }
 
 private:
+    friend std::vector<std::uint8_t> packCodes(std::span<const std::uint16_t> codes);
     // Code width, table fill and the bit accumulator. feed() works on a local copy, which the
     // compiler keeps in registers (byte stores into the output could alias a member).
     struct Codes {
@@ -79,23 +81,41 @@ struct Expansion {
     int repairs = 0;       // corrupt codes taken as 0 (the "check 1" and "check 2" cases)
 };
 
+// Where a decompressor takes its stream from when it is not all in memory: fills up to `size`
+// bytes at `into` and returns how many it gave, 0 at the end.
+using ByteSource = std::function<std::size_t(std::uint8_t* into, std::size_t size)>;
+
 // Expands a stream. Never reads or writes outside its buffers and always ends: at the end code,
 // at a zero count, where the data runs out or a packet is shorter than its count (keeping what
 // was decoded), or at a code chain that cannot be a real string. `diagnostics`, when given,
 // receives the decompressor's lines.
 class Decompressor {
 public:
-    Decompressor(std::span<const std::uint8_t> stream, std::FILE* diagnostics = nullptr);
+    explicit Decompressor(std::span<const std::uint8_t> stream, std::FILE* diagnostics = nullptr);
+    // Pulls the stream from `source` in pieces, taking at most `inputLimit` bytes of it in all;
+    // a stream that would need more ends there, as if the data had run out.
+    explicit Decompressor(ByteSource source, std::FILE* diagnostics = nullptr,
+                          std::size_t inputLimit = SIZE_MAX);
 
     // Next byte (0–255), or kEndCode once the stream has ended (and on every call after).
     int next();
+    // Expands into `out` until it is full or the stream ends; returns the bytes written, fewer
+    // than out.size() only at the end. Memory stays bounded whatever the stream expands to.
+    std::size_t read(std::span<std::uint8_t> out);
     // Appends every remaining byte to `out`.
     void readAll(std::vector<std::uint8_t>& out);
     int repairs() const { return m_repairs; }
     bool endedByEndCode() const { return m_endedByEndCode; }
 
+    // After the end code: how many packets followed it before a zero count or the end of the
+    // data, and whether a zero count ended them.
+    int packetsAfterEnd() const { return m_packetsAfterEnd; }
+    bool terminated() const { return m_terminated; }
+    // The stream's raw bytes after that zero count (a trailer), up to `size`.
+    std::size_t readTrailing(std::uint8_t* into, std::size_t size) { return take(into, size); }
+
 private:
-    // The scalar state the decoding loop works on. readAll() keeps a copy in registers, which
+    // The scalar state the decoding loop works on. read() keeps a copy in registers, which
     // the byte stores of the output could otherwise force back to memory after every byte.
     struct Cursor {
         int bitPos = 0;
@@ -118,6 +138,9 @@ private:
         std::uint8_t oldFirstByte = 0;
     };
 
+    void init();
+    std::size_t take(std::uint8_t* into, std::size_t size);
+    bool pull();
     int readCode(Cursor& k);
     int refill();
     String nextString(Cursor& k);
@@ -126,10 +149,15 @@ private:
     void decodeInto(const String& s, std::uint8_t* end) const;
     int clearAndReadFirst(Cursor& k);
     void finishAtEndCode();
+    std::size_t servePending(std::uint8_t* out, std::size_t room);
     void diag(const char* line);
 
+    // The stream: the piece at hand, and where more comes from.
     std::span<const std::uint8_t> m_src;
     std::size_t m_srcPos = 0;
+    ByteSource m_source;
+    std::vector<std::uint8_t> m_inBuf;
+    std::size_t m_inputLeft = SIZE_MAX;
     std::FILE* m_diag;
     Cursor m_cursor;
 
@@ -137,8 +165,9 @@ private:
     std::array<std::uint8_t, kMaxCodes> m_suffix{};
     std::array<std::uint16_t, kMaxCodes> m_length{};  // bytes in the string of each code
     std::array<std::uint8_t, kMaxCodes> m_first{};    // first byte of the string of each code
-    // The string of the last code, served byte by byte by next().
-    std::array<std::uint8_t, kMaxCodes> m_pending{};
+    // The string of the last code, served byte by byte by next() and where read() runs out
+    // of room.
+    std::array<std::uint8_t, kMaxCodes + 1> m_pending{};
     int m_pendingAt = 0;
     int m_pendingEnd = 0;
 
@@ -147,20 +176,43 @@ private:
     int m_lastByte = 2;
     bool m_outOfPackets = false;
     bool m_endedByEndCode = false;
+    bool m_terminated = false;
+    int m_packetsAfterEnd = 0;
     int m_repairs = 0;
 };
+
+// Packs a sequence of codes into a stream as a decompressor reads it: 9 bits after each clear
+// code, one bit more whenever the table the codes build reaches 512, 1024 or 2048 entries.
+// No code is checked; this is how tests and fuzzing make streams that no compressor would.
+std::vector<std::uint8_t> packCodes(std::span<const std::uint16_t> codes);
+
+// The longest stream the compressor can make of `inputBytes` bytes: every byte its own 12-bit
+// code, a clear code for every table filled, the end code, and a count byte per 255 bytes.
+constexpr std::size_t longestStream(std::size_t inputBytes) {
+    const std::size_t codes = inputBytes + inputBytes / (kMaxCodes - kFirstCode) + 4;
+    const std::size_t data = (codes * 12 + 7) / 8;
+    return data + (data + 254) / 255;
+}
 
 std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input);
 Expansion decompress(std::span<const std::uint8_t> stream, std::FILE* diagnostics = nullptr);
 
+// What a file decompression found.
+struct FileExpansion {
+    std::uint64_t bytes = 0;
+    bool endCode = false;
+    int repairs = 0;
+};
+
 // File operations. compressFile: creates `destination` (nothing happens when it cannot), feeds
 // it `source` (a source that cannot be opened gives a stream of a clear and an end code only).
 // decompressFile: nothing happens when `source` cannot be opened; otherwise writes every decoded
-// byte to `destination`. Diagnostics go to `diagnostics` (standard output by default). Both
-// return false when a file could not be opened, read or written whole.
+// byte to `destination`, streaming, so that memory stays small whatever the stream expands to.
+// Diagnostics go to `diagnostics` (standard output by default). Both return false when a file
+// could not be opened, read or written whole.
 bool compressFile(const std::string& source, const std::string& destination,
                   std::FILE* diagnostics = stdout);
 bool decompressFile(const std::string& source, const std::string& destination,
-                    std::FILE* diagnostics = stdout, Expansion* result = nullptr);
+                    std::FILE* diagnostics = stdout, FileExpansion* result = nullptr);
 
 }  // namespace orvane::core::lzw

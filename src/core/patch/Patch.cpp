@@ -1,116 +1,245 @@
 #include "patch/Patch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
-#include <span>
 
 #include "image/ImageFile.h"
 #include "image/ImageSize.h"
 #include "patch/AddressList.h"
-#include "patch/Lzw.h"
-#include "text/Gbk.h"
+#include "patch/Crc32.h"
 
 namespace orvane::core::patch {
 namespace {
 
 constexpr std::size_t kLargestRegion = 65'535;
 
+// One stretch the patch carries: `length` bytes at image position `image` (before the base) are
+// bytes [work, work + length) of the expanded patch.
+struct Region {
+    std::uint64_t image;
+    std::size_t work, length;
+};
+
+// Room for the expanded patch without zero-filling it first: every byte gets written anyway.
+using Buffer = std::unique_ptr<std::uint8_t[]>;
+Buffer makeBuffer(std::size_t bytes) { return Buffer(new std::uint8_t[bytes]); }
+
+PatchResult fail(PatchResult r, std::string message) {
+    r.ok = false;
+    r.messages.push_back(std::move(message));
+    return r;
+}
+
 std::string inDir(const std::string& dir, const char* name) {
     return dir.empty() ? name : dir + "/" + name;
 }
 
-PatchResult fail(PatchResult r, const char* message) {
-    r.ok = false;
-    r.messages.emplace_back(message);
-    return r;
+// The fixed block and the 532 regions, checked: each region fits the work file and the copy
+// size limit, as long in the image as in the patch. Nothing when the list is not usable.
+std::optional<std::vector<Region>> regionsOf(std::string_view list) {
+    if (list.empty()) list = addressListResource();
+    const auto entries = parseAddressList(list);
+    if (!entries) return std::nullopt;
+    std::vector<Region> regions{{kFixedBlockOffset, 0, kFixedBlockBytes}};
+    for (const AddressEntry& e : *entries) {
+        const bool sane = e.imageEnd > e.imageStart &&
+                          e.imageEnd - e.imageStart <= kLargestRegion &&
+                          e.patchEnd - e.patchStart == e.imageEnd - e.imageStart &&
+                          e.patchStart >= kFixedBlockBytes && e.patchEnd <= kWorkFileBytes;
+        if (!sane) return std::nullopt;
+        regions.push_back({e.imageStart, e.patchStart, e.imageEnd - e.imageStart});
+    }
+    return regions;
 }
 
 // The image positions of a list hold for the smaller image; in the larger one the game data
-// lies 0xC0000000 further on, so that a patch moves between the two kinds of image.
-std::uint64_t baseOf(const ImageFile& image) {
-    return image.size().value_or(0) == kLargeImageSize ? kLargeImageBase : 0;
-}
-
-bool writeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-// Writes the address list into Temp.dat, then reads it back from there. The messages of a
-// failed step are added to `r`; an empty optional means the operation ends.
-std::optional<std::vector<AddressEntry>> loadAddressList(const std::string& tempPath,
-                                                         std::string_view list, PatchResult& r) {
-    if (list.empty()) list = addressListResource();
-    if (list.empty())
-        r.messages.emplace_back(message::kReadAddress);
-    else if (!writeFile(tempPath, std::span(reinterpret_cast<const std::uint8_t*>(list.data()),
-                                            list.size()))) {
-        r.messages.emplace_back(message::kCreateAddress);
+// lies 0xC0000000 further on, so that a patch moves between the two kinds of image. Refuses
+// any other size, and a list with a region beyond the end of the image.
+std::optional<std::string> checkImage(const ImageFile& image, const std::vector<Region>& regions,
+                                      std::uint64_t& base) {
+    const std::uint64_t size = image.size().value_or(0);
+    const std::int64_t b = baseOffsetForSize(size);
+    if (b < 0) return message::kWrongSize + wrongSizeReason(size);
+    base = static_cast<std::uint64_t>(b);
+    for (const Region& r : regions) {
+        if (base + r.image + r.length > size) return std::string(message::kBadAddressLine);
     }
-    const auto text = readFileBytes(tempPath);
-    if (!text) {
-        r.messages.emplace_back(message::kLoadAddress);
-        std::remove(tempPath.c_str());
+    return std::nullopt;
+}
+
+void report(const Progress& progress, std::size_t region) {
+    // The fixed block is not counted; entry i of the list reports i × 100 div 532.
+    if (progress && region > 0) progress(static_cast<int>((region - 1) * 100 / kAddressEntries));
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading a patch.
+
+struct LoadedPatch {
+    Buffer work;
+    bool checksummed = false;
+};
+
+// Reads, expands and verifies the patch at `path`. The output stops one byte past the expected
+// size and the input at the longest valid patch, so that neither a crafted stream nor a huge
+// file costs more than that. Only regular files are read.
+std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
+    auto refuse = [&r](const char* message) {
+        r.messages.emplace_back(message);
         return std::nullopt;
-    }
-    auto entries = parseAddressList(*text);
-    // Every region must fit the work file and the copy buffer before a single byte moves.
-    if (entries) {
-        for (const AddressEntry& e : *entries) {
-            const bool sane = e.imageEnd > e.imageStart &&
-                              e.imageEnd - e.imageStart <= kLargestRegion &&
-                              e.patchEnd - e.patchStart == e.imageEnd - e.imageStart &&
-                              e.patchStart >= kFixedBlockBytes && e.patchEnd <= kWorkFileBytes;
-            if (!sane) entries.reset();
-            if (!entries) break;
-        }
-    }
-    if (!entries) r.messages.emplace_back(message::kBadAddressLine);
-    return entries;
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return refuse(errno == ENOENT || errno == ENOTDIR ? message::kPatchMissing
+                                                          : message::kReadPatch);
+    if (!S_ISREG(st.st_mode)) return refuse(message::kPatchNotFile);
+    // Non-blocking, so that a file swapped for a pipe after the check cannot hang us.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(message::kReadPatch);
+    std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(message::kPatchNotFile);
+
+    bool readError = false;
+    lzw::Decompressor d(
+        [fd, &readError](std::uint8_t* into, std::size_t size) -> std::size_t {
+            for (;;) {
+                const ssize_t n = ::read(fd, into, size);
+                if (n >= 0) return static_cast<std::size_t>(n);
+                if (errno != EINTR) {
+                    readError = true;
+                    return 0;
+                }
+            }
+        },
+        nullptr, kLongestPatch);
+    LoadedPatch patch{makeBuffer(kWorkFileBytes + 1)};
+    const std::size_t expanded = d.read({patch.work.get(), kWorkFileBytes + 1});
+    if (readError) return refuse(message::kReadPatch);
+    if (expanded != kWorkFileBytes || !d.endedByEndCode() || d.repairs() != 0 ||
+        d.packetsAfterEnd() != 0)
+        return refuse(message::kCorruptPatch);
+
+    std::uint8_t trailer[kTrailerBytes - 1];
+    const std::size_t got = d.terminated() ? d.readTrailing(trailer, sizeof trailer) : 0;
+    if (readError) return refuse(message::kReadPatch);
+    if (got == 0) return patch;  // made elsewhere: no checksum to check
+    if (got != sizeof trailer || std::memcmp(trailer, kTrailerTag, 4) != 0 ||
+        trailer[4] != kTrailerVersion)
+        return refuse(message::kCorruptPatch);
+    const std::uint32_t stored = trailer[5] | trailer[6] << 8 | trailer[7] << 16 |
+                                 static_cast<std::uint32_t>(trailer[8]) << 24;
+    if (stored != crc32({patch.work.get(), kWorkFileBytes})) return refuse(message::kCorruptPatch);
+    patch.checksummed = true;
+    return patch;
 }
 
-void report(const Progress& progress, int i) {
-    if (progress) progress(i * 100 / kAddressEntries);
+// ---------------------------------------------------------------------------------------------
+// Writing a patch: to a private file in the same directory, renamed over the old one when
+// complete, so that a failed export leaves the old patch whole and two exports never mix.
+
+bool writeAllTo(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = dir + (slash == std::string::npos ? "/." : ".") + name + ".part-" +
+               std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = writeAllTo(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
+// Restores the first `count` regions from `saved` after a failed import; true when every byte
+// went back and reached the disk.
+bool rollBack(ImageFile& image, std::uint64_t base, const std::vector<Region>& regions,
+              std::size_t count, const std::uint8_t* saved) {
+    bool ok = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Region& g = regions[i];
+        ok = image.write(base + g.image, {saved + g.work, g.length}) && ok;
+    }
+    return image.sync() && ok;
 }
 
 }  // namespace
 
+std::vector<std::uint8_t> makePatchStream(std::span<const std::uint8_t> work) {
+    std::vector<std::uint8_t> stream = lzw::compress(work);
+    const std::uint32_t crc = crc32(work);
+    stream.push_back(0);
+    stream.insert(stream.end(), std::begin(kTrailerTag), std::end(kTrailerTag));
+    stream.push_back(kTrailerVersion);
+    for (int shift = 0; shift < 32; shift += 8)
+        stream.push_back(static_cast<std::uint8_t>(crc >> shift));
+    return stream;
+}
+
 PatchResult exportPatch(const std::string& imagePath, const std::string& workDir,
                         const PatchOptions& options) {
     PatchResult r;
+    const auto regions = regionsOf(options.addressList);
+    if (!regions) return fail(r, message::kBadAddressLine);
+    const std::string patchPath =
+        options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
+    struct stat st {};
+    if (::stat(patchPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(r, message::kPatchNotFile);
+    if (sameFile(imagePath, patchPath)) return fail(r, message::kSameFile);
+
     auto image = ImageFile::open(imagePath, OpenMode::Read);
     if (!image) return fail(r, message::kOpenIso);
-    const std::uint64_t base = baseOf(*image);
-    const std::string work = inDir(workDir, kWorkFileName), temp = inDir(workDir, kAddressFileName);
-    const std::string patch =
-        options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
+    std::uint64_t base = 0;
+    if (auto refusal = checkImage(*image, *regions, base)) return fail(r, *refusal);
 
-    std::FILE* backup = std::fopen(work.c_str(), "wb");
-    if (!backup) return fail(r, message::kBackupFile);
-    const auto entries = loadAddressList(temp, options.addressList, r);
-    if (!entries) {
-        std::fclose(backup);
-        return r;
-    }
-
-    std::vector<std::uint8_t> data(kWorkFileBytes, 0);
-    image->read(base + kFixedBlockOffset, std::span(data.data(), kFixedBlockBytes));
-    for (int i = 0; i < kAddressEntries; ++i) {
-        const AddressEntry& e = (*entries)[static_cast<std::size_t>(i)];
-        image->read(base + e.imageStart,
-                    std::span(data.data() + e.patchStart, e.imageEnd - e.imageStart));
+    const Buffer work = makeBuffer(kWorkFileBytes);
+    for (std::size_t i = 0; i < regions->size(); ++i) {
+        const Region& g = (*regions)[i];
+        if (!image->read(base + g.image, {work.get() + g.work, g.length}))
+            return fail(r, message::kReadIso);
         report(options.progress, i);
     }
     image.reset();
-    const bool written = std::fwrite(data.data(), 1, data.size(), backup) == data.size();
-    if (std::fclose(backup) != 0 || !written) return fail(r, message::kBackupFile);
-    std::remove(temp.c_str());
 
-    const bool compressed = lzw::compressFile(work, patch, nullptr);
-    std::remove(work.c_str());
-    if (!compressed) return fail(r, message::kWritePatch);
+    if (!replaceFile(patchPath, makePatchStream({work.get(), kWorkFileBytes})))
+        return fail(r, message::kWritePatch);
     r.ok = true;
     return r;
 }
@@ -118,44 +247,46 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
 PatchResult importPatch(const std::string& imagePath, const std::string& workDir,
                         const PatchOptions& options) {
     PatchResult r;
-    auto image = ImageFile::open(imagePath, OpenMode::Write);
-    if (!image) return fail(r, message::kOpenIso);
-    const std::uint64_t base = baseOf(*image);
-    const std::string work = inDir(workDir, kWorkFileName), temp = inDir(workDir, kAddressFileName);
-    const std::string patch =
+    const auto regions = regionsOf(options.addressList);
+    if (!regions) return fail(r, message::kBadAddressLine);
+    const std::string patchPath =
         options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
+    if (sameFile(imagePath, patchPath)) return fail(r, message::kSameFile);
 
-    // Expand and check everything first: a damaged patch must never reach the image.
-    std::vector<std::uint8_t> data;
-    if (const auto stream = readFileBytes(patch)) {
-        lzw::Expansion e = lzw::decompress(
-            std::span(reinterpret_cast<const std::uint8_t*>(stream->data()), stream->size()));
-        if (!e.endCode || e.repairs != 0 || e.bytes.size() != kWorkFileBytes)
-            return fail(r, message::kCorruptPatch);
-        if (!writeFile(work, e.bytes)) return fail(r, message::kBackupFile);
-        data = std::move(e.bytes);
-    } else {
-        // No patch: a work file left by an earlier run stands in for it, if it is whole.
-        const auto existing = readFileBytes(work);
-        if (!existing) return fail(r, message::kBackupFile);
-        if (existing->size() != kWorkFileBytes) return fail(r, message::kCorruptPatch);
-        data.assign(existing->begin(), existing->end());
-    }
-    const auto entries = loadAddressList(temp, options.addressList, r);
-    if (!entries) return r;
+    // The whole patch is read and verified before the image is even opened.
+    const auto patch = loadPatch(patchPath, r);
+    if (!patch) return r;
 
-    bool ok = image->write(base + kFixedBlockOffset, std::span(data.data(), kFixedBlockBytes));
-    for (int i = 0; ok && i < kAddressEntries; ++i) {
-        const AddressEntry& e = (*entries)[static_cast<std::size_t>(i)];
-        ok = image->write(base + e.imageStart,
-                          std::span(data.data() + e.patchStart, e.imageEnd - e.imageStart));
-        report(options.progress, i);
+    auto image = ImageFile::open(imagePath, OpenMode::ReadWrite);
+    if (!image) return fail(r, message::kOpenIso);
+    std::uint64_t base = 0;
+    if (auto refusal = checkImage(*image, *regions, base)) return fail(r, *refusal);
+
+    // What every region holds now, so that a failed write can be taken back.
+    const Buffer saved = makeBuffer(kWorkFileBytes);
+    for (const Region& g : *regions) {
+        if (!image->read(base + g.image, {saved.get() + g.work, g.length}))
+            return fail(r, message::kReadIso);
     }
-    image.reset();
-    if (!ok) return fail(r, message::kWriteIso);
-    std::remove(temp.c_str());
-    std::remove(work.c_str());
+    const std::uint8_t* const work = patch->work.get();
+    std::size_t written = 0;  // regions that may hold patch bytes now
+    bool ok = true;
+    for (; ok && written < regions->size(); ++written) {
+        const Region& g = (*regions)[written];
+        std::size_t bytes = 0;
+        ok = image->write(base + g.image, {work + g.work, g.length}, &bytes);
+        if (!ok && bytes == 0) break;  // this one was left as it was
+        report(options.progress, written);
+    }
+    ok = ok && image->sync();
+    if (!ok) {
+        const bool restored = rollBack(*image, base, *regions, written, saved.get());
+        image->close();
+        return fail(r, restored ? message::kWriteIso : message::kWriteIsoPartly);
+    }
+    if (!image->close()) return fail(r, message::kWriteIsoPartly);
     r.ok = true;
+    r.checksummed = patch->checksummed;
     return r;
 }
 

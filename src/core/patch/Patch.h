@@ -2,37 +2,57 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "patch/Lzw.h"
 
 namespace orvane::core::patch {
 
 inline constexpr std::uint64_t kFixedBlockOffset = 0xD39000;  // holds the class and item tables
 inline constexpr std::size_t kFixedBlockBytes = 172'880;
+// The expanded patch: the fixed block, then every region of the address list.
 inline constexpr std::size_t kWorkFileBytes = 2'548'976;
 
 inline constexpr const char* kPatchFileName = "OrvanePatch.dat";
-inline constexpr const char* kWorkFileName = "Backup.dat";
-inline constexpr const char* kAddressFileName = "Temp.dat";
+
+// After the stream's last packet a patch carries a trailer: a zero count byte (where a reader
+// that drains packets after the end code stops), the tag "ORVC", the format version and the
+// CRC-32 of the expanded bytes, little-endian. The stream before it is what it always was.
+inline constexpr std::uint8_t kTrailerTag[4] = {'O', 'R', 'V', 'C'};
+inline constexpr std::uint8_t kTrailerVersion = 1;
+inline constexpr std::size_t kTrailerBytes = 1 + 4 + 1 + 4;
+// No valid patch is longer than this; an import reads no further.
+inline constexpr std::size_t kLongestPatch = lzw::longestStream(kWorkFileBytes) + kTrailerBytes;
 
 // What the user is told, word for word.
 namespace message {
 inline constexpr const char* kOpenIso = "Open iso error";
-inline constexpr const char* kBackupFile = "Write backup file error";
-inline constexpr const char* kLoadAddress = "Load Address error";
-inline constexpr const char* kReadAddress = "Read Address Fail!";
-inline constexpr const char* kCreateAddress = "Create Address File Fail!";
+inline constexpr const char* kReadIso = "Read iso error: nothing was written";
 inline constexpr const char* kBadAddressLine = "";  // a number line of the wrong length
 inline constexpr const char* kCorruptPatch =
     "Patch file damaged or incomplete: nothing was written";
-inline constexpr const char* kWriteIso = "Write iso error: the image may be partly patched";
+inline constexpr const char* kPatchMissing = "Patch file not found: nothing was written";
+inline constexpr const char* kPatchNotFile =
+    "The patch is not a regular file (a directory, a pipe or a device): nothing was written";
+inline constexpr const char* kReadPatch = "Read patch file error: nothing was written";
+inline constexpr const char* kSameFile =
+    "The patch and the image are the same file: nothing was written";
+inline constexpr const char* kWriteIso =
+    "Write iso error: the image was restored to what it held before";
+inline constexpr const char* kWriteIsoPartly =
+    "Write iso error: the image could not be restored and may be partly patched";
 inline constexpr const char* kWritePatch = "Write patch file error";
+// Followed by the size and the accepted sizes.
+inline constexpr const char* kWrongSize = "Not an accepted disc image: ";
 }  // namespace message
 
 struct PatchResult {
     bool ok = false;
     std::vector<std::string> messages;  // in the order they are shown; none on success
+    bool checksummed = false;           // import: the patch carried a checksum, and it matched
 };
 
 using Progress = std::function<void(int percent)>;  // 0–99, once per region
@@ -43,16 +63,20 @@ struct PatchOptions {
     std::string_view addressList;  // empty: the list compiled into the program
 };
 
-// Exports the regions of the address list from `imagePath` into the patch file, through the
-// work files Temp.dat and Backup.dat in `workDir`, which it deletes again. In the larger image
+// Exports the fixed block and the regions of the address list from `imagePath` into the patch.
+// The image must be of an accepted size and every byte must be read; the patch is written to a
+// private file beside it and renamed over the old one only when complete. In the larger image
 // every position lies 0xC0000000 further on.
 PatchResult exportPatch(const std::string& imagePath, const std::string& workDir,
                         const PatchOptions& options = {});
 
-// Writes a patch back into `imagePath`. The patch is expanded and checked (2,548,976 bytes,
-// ended by its end code), and the whole address list read, before any byte goes into the image;
-// without a patch file, a complete Backup.dat left in `workDir` is used instead.
+// Writes a patch into `imagePath`. The patch is read (never more than a valid patch can be
+// long), expanded and verified before the image is opened; every region is checked against the
+// image and saved before the first write. A write that fails puts the saved bytes back.
 PatchResult importPatch(const std::string& imagePath, const std::string& workDir,
                         const PatchOptions& options = {});
+
+// The patch file's bytes for an expansion of kWorkFileBytes: the stream and the trailer.
+std::vector<std::uint8_t> makePatchStream(std::span<const std::uint8_t> work);
 
 }  // namespace orvane::core::patch

@@ -55,10 +55,11 @@ TEST(ImageFile, OpenFailsForMissingFileEmptyPathAndForeignLock) {
     EXPECT_EQ(error, OpenError::Missing);
     EXPECT_FALSE(ImageFile::open(image.dir().file("none.iso"), OpenMode::Read, &error));
     EXPECT_EQ(error, OpenError::Missing);
-    {
-        ForeignLock lock(image.path());
+    // Programs of either kind of lock keep the image from us.
+    for (auto kind : {ForeignLock::Flock, ForeignLock::Posix}) {
+        ForeignLock lock(image.path(), kind);
         for (OpenMode mode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite}) {
-            EXPECT_FALSE(ImageFile::open(image.path(), mode, &error));
+            EXPECT_FALSE(ImageFile::open(image.path(), mode, &error)) << kind;
             EXPECT_EQ(error, OpenError::Locked);
         }
     }

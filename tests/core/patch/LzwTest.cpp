@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
+#include "patch/Crc32.h"
 #include "patch/Lzw.h"
 #include "support/TestImage.h"
 
@@ -191,7 +193,7 @@ TEST(LzwFiles, CompressAndDecompressFilesWithDiagnostics) {
     const std::string log = dir.file("log");
     std::FILE* f = std::fopen(log.c_str(), "w");
     EXPECT_TRUE(lzw::compressFile(dir.file("in"), dir.file("z"), f));
-    lzw::Expansion result;
+    lzw::FileExpansion result;
     EXPECT_TRUE(lzw::decompressFile(dir.file("z"), dir.file("out"), f, &result));
     EXPECT_FALSE(lzw::decompressFile(dir.file("missing"), dir.file("never"), f));
     EXPECT_FALSE(lzw::compressFile(dir.file("missing"), dir.file("empty.z"), f));
@@ -202,4 +204,62 @@ TEST(LzwFiles, CompressAndDecompressFilesWithDiagnostics) {
     EXPECT_EQ(orvane::test::readAll(dir.file("empty.z")), std::string("\x03\x00\x03\x02", 4));
     EXPECT_EQ(orvane::test::readAll(log),
               "compress size  9\ndecompress size  9\nPremature end of file!\ncompress size  9\n");
+}
+
+TEST(Lzw, PulledInPiecesAndReadInPiecesGivesTheSameBytes) {
+    const Bytes input = tableLike(300000);
+    Bytes mixed = randomBytes(50000, 9);
+    mixed.insert(mixed.end(), input.begin(), input.end());
+    const Bytes stream = lzw::compress(mixed);
+    for (std::size_t piece : {1u, 7u, 255u, 4095u, 4096u, 4097u, 65536u}) {
+        std::size_t at = 0;
+        lzw::Decompressor d([&](std::uint8_t* into, std::size_t size) {
+            const std::size_t n = std::min({size, piece, stream.size() - at});
+            std::memcpy(into, stream.data() + at, n);
+            at += n;
+            return n;
+        });
+        Bytes out, chunk(piece);
+        std::size_t n;
+        while ((n = d.read(chunk)) > 0)
+            out.insert(out.begin() + out.size(), chunk.begin(), chunk.begin() + n);
+        EXPECT_TRUE(out == mixed) << piece;
+        EXPECT_TRUE(d.endedByEndCode());
+    }
+}
+
+TEST(Lzw, InputLimitEndsTheStreamAndNothingBeyondIsRead) {
+    const Bytes stream = lzw::compress(randomBytes(20000));
+    std::size_t pulled = 0;
+    lzw::Decompressor d(
+        [&](std::uint8_t* into, std::size_t size) {
+            const std::size_t n = std::min(size, stream.size() - pulled);
+            std::memcpy(into, stream.data() + pulled, n);
+            pulled += n;
+            return n;
+        },
+        nullptr, 1000);
+    Bytes out(100000);
+    const std::size_t n = d.read(out);
+    EXPECT_LT(n, 1000u);
+    EXPECT_FALSE(d.endedByEndCode());
+}
+
+TEST(Lzw, NoStreamIsLongerThanTheBound) {
+    // Random bytes come closest: almost every byte is its own code.
+    for (std::size_t n : {0u, 1u, 5000u, 2'548'976u}) {
+        const std::size_t size = lzw::compress(randomBytes(n, 4)).size();
+        EXPECT_LE(size, lzw::longestStream(n)) << n;
+        if (n > 100000) EXPECT_GT(size, lzw::longestStream(n) * 9 / 10) << n;
+    }
+}
+
+TEST(Crc32, KnownValues) {
+    EXPECT_EQ(orvane::core::crc32(text("123456789")), 0xCBF43926u);
+    EXPECT_EQ(orvane::core::crc32(Bytes{}), 0u);
+    // In two parts as in one.
+    const Bytes all = randomBytes(1003);
+    const auto half = std::span(all).first(501);
+    EXPECT_EQ(orvane::core::crc32(std::span(all).subspan(501), orvane::core::crc32(half)),
+              orvane::core::crc32(all));
 }

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <random>
 
 #include "class/ClassRecord.h"
 #include "enemy/ChapterTable.h"
 #include "item/ItemRecord.h"
 #include "patch/AddressList.h"
+#include "patch/Crc32.h"
 #include "patch/Lzw.h"
 #include "patch/Patch.h"
 #include "support/TestImage.h"
@@ -58,6 +64,15 @@ Bytes surroundings(const TestImage& image, std::uint64_t base) {
     return all;
 }
 
+Bytes fileBytes(const std::string& path) {
+    const std::string s = readAll(path);
+    return Bytes(s.begin(), s.end());
+}
+
+void writeBytes(const std::string& path, const Bytes& bytes) {
+    writeAll(path, std::string(bytes.begin(), bytes.end()));
+}
+
 struct PatchFixture : testing::Test {
     TempDir home;
     std::string patchFile() const { return home.file(kPatchFileName); }
@@ -74,77 +89,266 @@ TEST_F(PatchFixture, ExportThenImportLeavesTheImageUnchanged) {
         exportPatch(image.path(), home.path(), {.progress = [&](int p) { progress.push_back(p); }});
     ASSERT_TRUE(out.ok) << (out.messages.empty() ? "" : out.messages.front());
     EXPECT_TRUE(out.messages.empty());
-    EXPECT_TRUE(exists(patchFile()));
-    EXPECT_FALSE(exists(home.file(kWorkFileName)));
-    EXPECT_FALSE(exists(home.file(kAddressFileName)));
     ASSERT_EQ(progress.size(), 532u);
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress[266], 50);
     EXPECT_EQ(progress.back(), 99);
+    // Nothing but the patch is left in the directory.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 1);
 
-    // The patch holds the fixed block and the regions at their patch positions.
-    const std::string file = readAll(patchFile());
-    const Bytes stream(file.begin(), file.end());
+    // The patch is the plain stream of the fixed block and the regions, then the trailer.
+    const Bytes stream = fileBytes(patchFile());
+    const Bytes plain(stream.begin(), stream.end() - kTrailerBytes);
+    EXPECT_EQ(plain, lzw::compress(before));
+    const Bytes trailer(stream.end() - kTrailerBytes, stream.end());
+    const std::uint32_t crc = crc32(before);
+    EXPECT_EQ(trailer,
+              (Bytes{0, 'O', 'R', 'V', 'C', 1, static_cast<std::uint8_t>(crc),
+                     static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc >> 16),
+                     static_cast<std::uint8_t>(crc >> 24)}));
+    // A reader that knows nothing of the trailer still gets the data and stops at its zero.
     const lzw::Expansion work = lzw::decompress(stream);
-    ASSERT_EQ(work.bytes.size(), kWorkFileBytes);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), work.bytes.begin()));
+    EXPECT_TRUE(work.endCode);
+    EXPECT_EQ(work.bytes, before);
 
     const PatchResult in = importPatch(image.path(), home.path());
     ASSERT_TRUE(in.ok);
+    EXPECT_TRUE(in.checksummed);
     EXPECT_EQ(covered(image, 0), before);
     EXPECT_EQ(surroundings(image, 0), around);
-    EXPECT_FALSE(exists(home.file(kWorkFileName)));
-    EXPECT_FALSE(exists(home.file(kAddressFileName)));
-    EXPECT_TRUE(exists(patchFile()));
 }
 
-TEST_F(PatchFixture, ImportWithoutPatchOrWorkFileWritesNothing) {
+TEST_F(PatchFixture, PatchesWithoutChecksumAreStillAccepted) {
+    TestImage source, target;
+    fillRegions(source, 0, 2);
+    const Bytes work = covered(source, 0);
+    const Bytes plain = lzw::compress(work);
+    Bytes terminated = plain;
+    terminated.push_back(0);
+    Bytes junk = plain;
+    junk.insert(junk.end(), {0x05, 1, 2, 3, 4, 5});
+    const struct {
+        Bytes patch;
+        bool accepted;
+    } cases[] = {{plain, true}, {terminated, true}, {junk, false}};
+    for (const auto& c : cases) {
+        TestImage fresh;
+        writeBytes(patchFile(), c.patch);
+        const PatchResult r = importPatch(fresh.path(), home.path());
+        EXPECT_EQ(r.ok, c.accepted);
+        EXPECT_FALSE(r.checksummed);
+        EXPECT_EQ(covered(fresh, 0), c.accepted ? work : Bytes(work.size(), 0));
+    }
+}
+
+// Every single-bit flip at a sample of positions, truncations and appended bytes: each is
+// refused with the image untouched, or (only where the data itself is intact) accepted with the
+// right bytes.
+TEST_F(PatchFixture, DamagedPatchesNeverWriteWrongBytes) {
+    TestImage source, target;
+    fillRegions(source, 0, 3);
+    // Half of the regions record-like, so that flips land in long strings too.
+    for (std::size_t i = 0; i < entries().size(); i += 2) {
+        const AddressEntry& e = entries()[i];
+        source.put(e.imageStart, Bytes(e.imageEnd - e.imageStart, static_cast<std::uint8_t>(i)));
+    }
+    fillRegions(target, 0, 4);
+    ASSERT_TRUE(exportPatch(source.path(), home.path()).ok);
+    const Bytes good = fileBytes(patchFile());
+    const Bytes wanted = covered(source, 0), before = covered(target, 0);
+
+    std::vector<Bytes> damaged;
+    std::mt19937 rng(5);
+    for (int i = 0; i < 240; ++i) {
+        const std::size_t at = rng() % good.size();
+        Bytes b = good;
+        b[at] ^= static_cast<std::uint8_t>(1 << (rng() % 8));
+        damaged.push_back(b);
+    }
+    for (std::size_t at = good.size() - kTrailerBytes - 4; at < good.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            Bytes b = good;
+            b[at] ^= static_cast<std::uint8_t>(1 << bit);
+            damaged.push_back(b);
+        }
+    }
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, good.size() / 2,
+                            good.size() - kTrailerBytes, good.size() - 1}) {
+        damaged.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    }
+    damaged.push_back(Bytes(1000, 0xFF));
+
+    int refused = 0;
+    for (const Bytes& patch : damaged) {
+        writeBytes(patchFile(), patch);
+        const PatchResult r = importPatch(target.path(), home.path());
+        if (r.ok) {
+            ASSERT_EQ(covered(target, 0), wanted) << "accepted a patch with wrong data";
+            fillRegions(target, 0, 4);
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(r.messages, std::vector<std::string>{message::kCorruptPatch});
+        ASSERT_EQ(covered(target, 0), before);
+    }
+    EXPECT_GT(refused, 200);
+
+    // Bytes after the trailer are not read: the patch is taken, with the right data.
+    Bytes appended = good;
+    appended.insert(appended.end(), 5000, 0xAB);
+    writeBytes(patchFile(), appended);
+    const PatchResult r = importPatch(target.path(), home.path());
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.checksummed);
+    EXPECT_EQ(covered(target, 0), wanted);
+}
+
+TEST_F(PatchFixture, HostilePatchFilesAreRefusedWithTheirOwnMessage) {
     TestImage image;
-    fillRegions(image, 0, 2);
+    fillRegions(image, 0, 6);
     const Bytes before = covered(image, 0);
-    const PatchResult r = importPatch(image.path(), home.path());
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.messages, std::vector<std::string>{"Write backup file error"});
+    // A stream that expands without end: each code the previous string plus one byte.
+    std::vector<std::uint16_t> codes;
+    while (codes.size() < 400'000) {
+        codes.push_back(0);
+        for (std::uint16_t c = lzw::kFirstCode; c < lzw::kMaxCodes; ++c) codes.push_back(c);
+        codes.push_back(lzw::kClearCode);
+    }
+    writeBytes(home.file("bomb.dat"), lzw::packCodes(codes));
+    // 20 GB of nothing, without taking the space.
+    makeSparseFile(home.file("huge.dat"), 20ull << 30);
+    ASSERT_EQ(::mkfifo(home.file("fifo").c_str(), 0600), 0);
+    ::mkdir(home.file("dir").c_str(), 0700);
+    // A work file left by an older version must never stand in for a missing patch.
+    ASSERT_TRUE(exportPatch(image.path(), home.path(), {.patchPath = home.file("Backup.dat")}).ok);
+
+    const struct {
+        std::string patch;
+        const char* message;
+    } cases[] = {
+        {home.file("bomb.dat"), message::kCorruptPatch},
+        {home.file("huge.dat"), message::kCorruptPatch},
+        {home.file("fifo"), message::kPatchNotFile},
+        {home.file("dir"), message::kPatchNotFile},
+        {"/dev/zero", message::kPatchNotFile},
+        {home.file("none.dat"), message::kPatchMissing},
+        {home.file("none/x.dat"), message::kPatchMissing},
+    };
+    for (const auto& c : cases) {
+        const PatchResult r = importPatch(image.path(), home.path(), {.patchPath = c.patch});
+        EXPECT_FALSE(r.ok) << c.patch;
+        EXPECT_EQ(r.messages, std::vector<std::string>{c.message}) << c.patch;
+    }
+    // Without a patch, nothing at all: the old work file is not used.
+    EXPECT_EQ(importPatch(image.path(), home.path()).messages,
+              std::vector<std::string>{message::kPatchMissing});
     EXPECT_EQ(covered(image, 0), before);
 }
 
-TEST_F(PatchFixture, DamagedPatchesAreRefusedBeforeAnyWrite) {
-    TestImage source, target;
-    fillRegions(source, 0, 3);
-    fillRegions(target, 0, 4);
-    ASSERT_TRUE(exportPatch(source.path(), home.path()).ok);
-    const std::string good = readAll(patchFile());
-    const Bytes before = covered(target, 0);
-
-    std::string flipped = good;
-    flipped[flipped.size() / 2] ^= 0x5A;
-    const std::string damaged[] = {good.substr(0, good.size() / 2),  // truncated
-                                   good.substr(0, good.size() - 1),  // last byte missing
-                                   flipped,                          // a corrupted code
-                                   std::string(1000, '\xFF')};       // not a patch at all
-    for (const std::string& patch : damaged) {
-        writeAll(patchFile(), patch);
-        const PatchResult r = importPatch(target.path(), home.path());
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.messages, std::vector<std::string>{message::kCorruptPatch});
-        EXPECT_EQ(covered(target, 0), before);
+TEST_F(PatchFixture, WrongImagesAndSwappedArgumentsChangeNoFile) {
+    TestImage good;
+    fillRegions(good, 0, 7);
+    ASSERT_TRUE(exportPatch(good.path(), home.path()).ok);
+    const Bytes patch = fileBytes(patchFile());
+    const std::string empty = home.file("empty.iso"), small = home.file("small.iso"),
+                      large = home.file("large.iso");
+    writeAll(empty, "");
+    makeSparseFile(small, 1 << 20);
+    makeSparseFile(large, TestImage::kLarge + 2048);
+    for (const std::string& image : {empty, small, large}) {
+        const std::uintmax_t size = std::filesystem::file_size(image);
+        for (bool import : {true, false}) {
+            const PatchResult r =
+                import ? importPatch(image, home.path()) : exportPatch(image, home.path());
+            EXPECT_FALSE(r.ok) << image;
+            ASSERT_EQ(r.messages.size(), 1u);
+            EXPECT_EQ(r.messages[0], message::kWrongSize + std::to_string(size) +
+                                         " bytes is not an accepted image size (1079601152 or "
+                                         "4321804288)");
+            EXPECT_EQ(std::filesystem::file_size(image), size);
+        }
     }
-    // A work file of the wrong size left behind is refused the same way.
-    std::remove(patchFile().c_str());
-    writeAll(home.file(kWorkFileName), std::string(1000, 'x'));
-    EXPECT_EQ(importPatch(target.path(), home.path()).messages,
-              std::vector<std::string>{message::kCorruptPatch});
-    EXPECT_EQ(covered(target, 0), before);
+    const Bytes goodBefore = covered(good, 0);
+    // The patch given as the image and the image as the patch: the patch is no image.
+    EXPECT_FALSE(exportPatch(patchFile(), home.path(), {.patchPath = good.path()}).ok);
+    // One file as both.
+    EXPECT_EQ(exportPatch(good.path(), home.path(), {.patchPath = good.path()}).messages,
+              std::vector<std::string>{message::kSameFile});
+    EXPECT_EQ(importPatch(good.path(), home.path(), {.patchPath = good.path()}).messages,
+              std::vector<std::string>{message::kSameFile});
+    // A patch path that names no file.
+    EXPECT_EQ(exportPatch(good.path(), home.path(), {.patchPath = "/dev/null"}).messages,
+              std::vector<std::string>{message::kPatchNotFile});
+    EXPECT_EQ(std::filesystem::file_size(good.path()), TestImage::kSmall);
+    EXPECT_EQ(covered(good, 0), goodBefore);
+    EXPECT_EQ(fileBytes(patchFile()), patch);
 }
 
-TEST_F(PatchFixture, CompleteWorkFileStandsInForAMissingPatch) {
+// Writes beyond `bytes` from the start of any file fail (EFBIG) while this object lives, as on a
+// disk that fills up: the way to make a write fail part-way, root or not.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+};
+
+TEST_F(PatchFixture, AFailedExportKeepsTheOldPatchWhole) {
+    TestImage image;
+    fillRegions(image, 0, 8);
+    ASSERT_TRUE(exportPatch(image.path(), home.path()).ok);
+    const Bytes old = fileBytes(patchFile());
+    fillRegions(image, 0, 9);
+    PatchResult r;
+    {
+        FileSizeLimit full(old.size() / 2);
+        r = exportPatch(image.path(), home.path());
+    }
+    EXPECT_EQ(r.messages, std::vector<std::string>{message::kWritePatch});
+    EXPECT_EQ(fileBytes(patchFile()), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 1);
+}
+
+TEST_F(PatchFixture, AnImportThatFailsPartWayPutsTheImageBack) {
     TestImage source, target;
-    fillRegions(source, 0, 5);
+    fillRegions(source, 0, 11);
+    fillRegions(target, 0, 12);
     ASSERT_TRUE(exportPatch(source.path(), home.path()).ok);
-    lzw::decompressFile(patchFile(), home.file(kWorkFileName), nullptr);
-    std::remove(patchFile().c_str());
-    ASSERT_TRUE(importPatch(target.path(), home.path()).ok);
-    EXPECT_EQ(covered(target, 0), covered(source, 0));
+    const Bytes before = covered(target, 0), around = surroundings(target, 0);
+    PatchResult r;
+    {
+        // The fixed block and the regions below 100 MB are written, then the writes fail.
+        FileSizeLimit full(100'000'000);
+        r = importPatch(target.path(), home.path());
+    }
+    EXPECT_EQ(r.messages, std::vector<std::string>{message::kWriteIso});
+    EXPECT_EQ(covered(target, 0), before);
+    EXPECT_EQ(surroundings(target, 0), around);
+    {
+        // Not even the first write goes through: nothing to put back.
+        FileSizeLimit full(1'000'000);
+        r = importPatch(target.path(), home.path());
+    }
+    EXPECT_EQ(r.messages, std::vector<std::string>{message::kWriteIso});
+    EXPECT_EQ(covered(target, 0), before);
+    {
+        // The fixed block half written, and putting it back fails the same way.
+        FileSizeLimit full(kFixedBlockOffset + 1000);
+        r = importPatch(target.path(), home.path());
+    }
+    EXPECT_EQ(r.messages, std::vector<std::string>{message::kWriteIsoPartly});
 }
 
 TEST_F(PatchFixture, WrongAddressLineStopsWithTheEmptyMessage) {
@@ -158,8 +362,6 @@ TEST_F(PatchFixture, WrongAddressLineStopsWithTheEmptyMessage) {
     const PatchResult in = importPatch(image.path(), home.path(), {.addressList = list});
     EXPECT_FALSE(in.ok);
     EXPECT_EQ(in.messages, std::vector<std::string>{""});
-    EXPECT_TRUE(exists(home.file(kAddressFileName)));  // left, as is the work file
-    EXPECT_TRUE(exists(home.file(kWorkFileName)));
     EXPECT_EQ(covered(image, 0), before);
 
     const PatchResult out = exportPatch(image.path(), home.path(), {.addressList = list});
@@ -168,12 +370,17 @@ TEST_F(PatchFixture, WrongAddressLineStopsWithTheEmptyMessage) {
 
 TEST_F(PatchFixture, MissingOrLockedImage) {
     TestImage image;
+    fillRegions(image, 0, 10);
     EXPECT_EQ(exportPatch(image.dir().file("none.iso"), home.path()).messages,
               std::vector<std::string>{"Open iso error"});
-    ForeignLock lock(image.path());
-    EXPECT_EQ(importPatch(image.path(), home.path()).messages,
-              std::vector<std::string>{"Open iso error"});
-    EXPECT_FALSE(exists(patchFile()));
+    ASSERT_TRUE(exportPatch(image.path(), home.path()).ok);
+    const Bytes before = covered(image, 0);
+    for (auto kind : {ForeignLock::Flock, ForeignLock::Posix}) {
+        ForeignLock lock(image.path(), kind);
+        EXPECT_EQ(importPatch(image.path(), home.path()).messages,
+                  std::vector<std::string>{"Open iso error"});
+    }
+    EXPECT_EQ(covered(image, 0), before);
 }
 
 TEST_F(PatchFixture, LargeImagePositionsLieAboveTheBase) {
