@@ -8,19 +8,22 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvane::core::lzw;
-    const Expansion e = decompress({data, size});
+    // Bounded: a few bytes of codes can stand for megabytes, which would only slow the search.
+    constexpr std::size_t kCap = 1 << 15;
+    Decompressor whole({data, size});
+    std::vector<std::uint8_t> bytes(kCap);
+    bytes.resize(whole.read(bytes));
     // A real stream yields at most 4096 bytes for each 9 bits.
-    if (e.bytes.size() > size * 8 / 9 * kMaxCodes + kMaxCodes) std::abort();
+    if (bytes.size() > size * 8 / 9 * kMaxCodes + kMaxCodes) std::abort();
 
-    const auto again = decompress(compress(e.bytes));
-    if (!again.endCode || again.repairs != 0 || again.bytes != e.bytes) std::abort();
+    const auto again = decompress(compress(bytes));
+    if (!again.endCode || again.repairs != 0 || again.bytes != bytes) std::abort();
 
     // Byte by byte it must give the same bytes as in one go.
     Decompressor d({data, size});
-    std::size_t i = 0;
-    for (int b; (b = d.next()) != kEndCode; ++i) {
-        if (i >= e.bytes.size() || e.bytes[i] != b) std::abort();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (d.next() != bytes[i]) std::abort();
     }
-    if (i != e.bytes.size()) std::abort();
+    if (bytes.size() < kCap && d.next() != kEndCode) std::abort();
     return 0;
 }

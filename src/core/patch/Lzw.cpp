@@ -11,8 +11,10 @@ namespace orvane::core::lzw {
 // Compressor.
 
 Compressor::Compressor()
-    : m_slots(std::size_t{1} << kSlotBits, 0), m_pair(1 << 16, 0), m_raw(1 << 16) {
-    m_out.reserve(1 << 16);
+    : m_slots(new std::uint32_t[std::size_t{1} << kSlotBits]()),
+      m_pair(new std::uint16_t[std::size_t{1} << 16]()),
+      m_raw(1 << 12) {
+    m_out.reserve(1 << 12);
     m_codes.put(kClearCode, m_raw.data());
 }
 
@@ -56,7 +58,7 @@ void Compressor::packetize(bool all) {
 }
 
 void Compressor::resetTable(Codes& codes, std::uint8_t* raw) {
-    std::fill(m_slots.begin(), m_slots.end(), 0u);
+    std::memset(m_slots.get(), 0, sizeof(std::uint32_t) << kSlotBits);
     m_lastChild.fill(0);
     codes.freeCode = kFirstCode;
     codes.put(kClearCode, raw);  // at the width of the full table
@@ -84,9 +86,9 @@ void Compressor::feedSlice(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     if (m_waiting < 0 && !bytes.empty()) m_waiting = bytes[i++];
     std::uint32_t waiting = static_cast<std::uint32_t>(m_waiting);
-    std::uint32_t* const slots = m_slots.data();
+    std::uint32_t* const slots = m_slots.get();
     std::uint32_t* const lastChild = m_lastChild.data();
-    std::uint16_t* const pair = m_pair.data();
+    std::uint16_t* const pair = m_pair.get();
     std::uint32_t* const stringOf = m_string.data();
     for (; i < bytes.size(); ++i) {
         const std::uint8_t c = bytes[i];

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,14 +60,14 @@ private:
     // each slot packs (prefix << 8 | byte) << 12 | code, 0 when empty. The stream depends only
     // on which strings the table holds, not on how they are found.
     static constexpr int kSlotBits = 13;
-    std::vector<std::uint32_t> m_slots;
+    std::unique_ptr<std::uint32_t[]> m_slots;
     // The child each code saw last, (byte + 1) << 12 | code, 0 for none: long runs of the same
     // strings (the zeros between tables) are found without hashing.
     std::array<std::uint32_t, kMaxCodes> m_lastChild{};
     // Strings of two bytes, found directly: pair[first << 8 | second] names a candidate code,
     // which counts only while it is assigned and really holds that pair (m_string). So the
     // table needs no clearing when the string table starts over.
-    std::vector<std::uint16_t> m_pair;
+    std::unique_ptr<std::uint16_t[]> m_pair;
     std::array<std::uint32_t, kMaxCodes> m_string{};  // code → prefix << 8 | byte
     Codes m_codes;
     int m_waiting = -1;               // −1 before the first byte
