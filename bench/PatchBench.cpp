@@ -1,5 +1,6 @@
 // Patch export and import on a sparse small image against the bare reads and writes of the same
-// regions (the baseline): the ratio shows what the work files and the codec cost on top.
+// regions (the baselines): the ratio shows what the codec and the checks cost on top. Run with
+// --benchmark_filter='Raw|Patch' --benchmark_enable_random_interleaving --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,23 +44,48 @@ struct Setup {
     }
 };
 
-void BM_RawRegionReadsAndWrites(benchmark::State& state) {
-    const auto entries = *patch::parseAddressList(patch::addressListResource());
-    std::vector<std::uint8_t> buffer(patch::kFixedBlockBytes);
+// The baselines do the same transfers as export and import, without the codec: every region
+// read into one buffer (export), and every region read, then written, then synced (import).
+std::vector<patch::AddressEntry> entries() {
+    return *patch::parseAddressList(patch::addressListResource());
+}
+
+void BM_RawRegionReads(benchmark::State& state) {
+    const auto list = entries();
+    std::vector<std::uint8_t> work(patch::kWorkFileBytes);
+    for (auto _ : state) {
+        const int fd = ::open(Setup::setup().image.c_str(), O_RDONLY);
+        (void)!::pread(fd, work.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
+        for (const auto& e : list) {
+            (void)!::pread(fd, work.data() + e.patchStart, e.imageEnd - e.imageStart,
+                           static_cast<off_t>(e.imageStart));
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_RawRegionReads)->Unit(benchmark::kMillisecond);
+
+void BM_RawRegionReadsWritesAndSync(benchmark::State& state) {
+    const auto list = entries();
+    std::vector<std::uint8_t> saved(patch::kWorkFileBytes), work(patch::kWorkFileBytes);
     for (auto _ : state) {
         const int fd = ::open(Setup::setup().image.c_str(), O_RDWR);
-        (void)!::pread(fd, buffer.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
-        (void)!::pwrite(fd, buffer.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
-        for (const auto& e : entries) {
-            (void)!::pread(fd, buffer.data(), e.imageEnd - e.imageStart,
+        (void)!::pread(fd, saved.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
+        for (const auto& e : list) {
+            (void)!::pread(fd, saved.data() + e.patchStart, e.imageEnd - e.imageStart,
                            static_cast<off_t>(e.imageStart));
-            (void)!::pwrite(fd, buffer.data(), e.imageEnd - e.imageStart,
+        }
+        (void)!::pwrite(fd, work.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
+        for (const auto& e : list) {
+            (void)!::pwrite(fd, work.data() + e.patchStart, e.imageEnd - e.imageStart,
                             static_cast<off_t>(e.imageStart));
         }
+        ::fdatasync(fd);
         ::close(fd);
     }
 }
-BENCHMARK(BM_RawRegionReadsAndWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRegionReadsWritesAndSync)->Unit(benchmark::kMillisecond);
 
 void BM_PatchExport(benchmark::State& state) {
     for (auto _ : state)
@@ -68,9 +94,16 @@ void BM_PatchExport(benchmark::State& state) {
 BENCHMARK(BM_PatchExport)->Unit(benchmark::kMillisecond);
 
 void BM_PatchImport(benchmark::State& state) {
-    patch::exportPatch(Setup::setup().image, Setup::setup().dir);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(patch::importPatch(Setup::setup().image, Setup::setup().dir).ok);
+    // A patch of its own, so that the interleaved export cannot change what is imported.
+    const std::string patchPath = Setup::setup().dir + "/import.patch";
+    static const bool made =
+        patch::exportPatch(Setup::setup().image, Setup::setup().dir, {.patchPath = patchPath}).ok;
+    if (!made) state.SkipWithError("export failed");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            patch::importPatch(Setup::setup().image, Setup::setup().dir, {.patchPath = patchPath})
+                .ok);
+    }
 }
 BENCHMARK(BM_PatchImport)->Unit(benchmark::kMillisecond);
 

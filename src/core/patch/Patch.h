@@ -58,9 +58,9 @@ struct PatchResult {
 using Progress = std::function<void(int percent)>;  // 0–99, once per region
 
 struct PatchOptions {
-    std::string patchPath;  // empty: OrvanePatch.dat in the work directory
-    Progress progress;
-    std::string_view addressList;  // empty: the list compiled into the program
+    std::string patchPath{};  // empty: OrvanePatch.dat in the work directory
+    Progress progress{};
+    std::string_view addressList{};  // empty: the list compiled into the program
 };
 
 // Exports the fixed block and the regions of the address list from `imagePath` into the patch.
