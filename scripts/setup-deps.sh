@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev                 # the editor (Qt 6 Widgets)
-  fonts-arphic-uming           # a Song/Ming CJK font for the dialogs
+  fonts-noto-cjk               # Noto Serif CJK SC: a Song face with the Japanese forms too
+  qt6-translations-l10n        # Qt's own Chinese: 是/否/确定, the file dialog
   libgtest-dev libgmock-dev    # tests
   libbenchmark-dev             # benchmarks
   libgif-dev                   # the independent LZW implementation the codec is checked against

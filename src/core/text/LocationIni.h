@@ -11,8 +11,9 @@ inline constexpr const char* kLocationIniName = "Location.ini";
 // cannot be read.
 std::optional<std::string> readLocationIni(const std::string& programDir);
 
-// Replaces Location.ini with `imagePath` in GBK and no line end. Returns false when it could not
-// be written (including a path that has no GBK form, which leaves the old file as it was).
+// Replaces Location.ini with `imagePath` in GBK and no line end; a path with no GBK form (a
+// folder named in Korean, say) is written as UTF-8 after a byte-order mark. Returns false when
+// the file could not be written.
 bool writeLocationIni(const std::string& programDir, const std::string& imagePath);
 
 }  // namespace orvane::core

@@ -21,8 +21,8 @@ const DialogTemplate& aboutTemplate() {
         51,
         {
             {aboutid::kIcon, ControlKind::Icon, nullptr, 13, 14, 21, 20},
-            {aboutid::kName, ControlKind::Static, "Orvane镜像修改器 版本2.0", 41, 15, 86, 8},
-            {aboutid::kCredit, ControlKind::Static, "Orvane 开发组 20090829", 41, 26, 85, 8},
+            {aboutid::kName, ControlKind::Static, "Orvane镜像修改器 版本2.0", 41, 15, 98, 8},
+            {aboutid::kCredit, ControlKind::Static, "Orvane 开发组 20090829", 41, 26, 98, 8},
             {aboutid::kOk, ControlKind::PushButton, "确定", 141, 17, 50, 14, kDefault | kGroup},
         }};
     return t;

@@ -2,12 +2,14 @@
 #include <QCommandLineParser>
 
 #include "app/OrvaneDlg.h"
+#include "platform/DialogLook.h"
 #include "image/ImageContext.h"
 #include "image/ProgramDir.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
+    orvane::gui::installDialogLook(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -42,6 +42,21 @@ const std::array<ItemBinding, 27> kItemBindings = {{
 
 namespace {
 
+// About how wide a check box caption is drawn, in pixels at 96 dpi: 12 for a full-width
+// character, 7 for a half-width one, and the square with its gap in front.
+int captionWidth(const char* utf8) {
+    int width = 15;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p) {
+        if (*p < 0x80)
+            width += 7;
+        else if (*p >= 0xC0)
+            width += 12;  // the lead byte of a character outside ASCII
+    }
+    return width;
+}
+
+int dialogUnitsFor(int units) { return units * 3 / 2; }
+
 constexpr int kRow = 14;  // row pitch in the two number groups
 
 const ItemBinding& binding(int id) {
@@ -102,7 +117,7 @@ int addFlagSection(std::vector<ControlSpec>& c, FlagPlace place, const char* lab
     int column = 0;
     for (const ItemFlag& flag : kItemFlags) {
         if (flag.place != place) continue;
-        const bool wide = std::string(flag.caption).size() > 36;  // about twelve CJK characters
+        const bool wide = captionWidth(flag.caption) > dialogUnitsFor(kColumn - 2);
         if (wide && column == 1) {
             column = 0;
             y += 10;

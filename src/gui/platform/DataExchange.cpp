@@ -20,6 +20,13 @@ std::optional<long long> parseInteger(const QString& text) {
 
 }  // namespace
 
+bool DataExchange::hiddenFromUser(int id) const {
+    // A box the user cannot see cannot be mended by the user either: its value is not taken
+    // (nor checked), so the member keeps what was loaded and goes back as read.
+    const QWidget* w = m_dialog.control(id);
+    return m_take && w && w->isHidden();
+}
+
 void DataExchange::fail(int id, const QString& message) {
     m_failed = true;
     ui().message(&m_dialog, message);
@@ -40,7 +47,7 @@ bool DataExchange::checkRange(int id, long long value, std::optional<long long> 
 }
 
 void DataExchange::text(int id, QString& value) {
-    if (skip()) return;
+    if (skip() || hiddenFromUser(id)) return;
     if (m_take)
         value = m_dialog.text(id);
     else
@@ -49,7 +56,7 @@ void DataExchange::text(int id, QString& value) {
 
 void DataExchange::uint8(int id, std::uint8_t& value, std::optional<int> min,
                          std::optional<int> max) {
-    if (skip()) return;
+    if (skip() || hiddenFromUser(id)) return;
     if (!m_take) return m_dialog.setText(id, QString::number(value));
     const auto v = parseInteger(m_dialog.text(id));
     if (!v || *v < 0 || *v > 255) return fail(id, QString::fromUtf8(ddxmessage::kNotByte));
@@ -59,7 +66,7 @@ void DataExchange::uint8(int id, std::uint8_t& value, std::optional<int> min,
 
 void DataExchange::int16(int id, std::int16_t& value, std::optional<int> min,
                          std::optional<int> max) {
-    if (skip()) return;
+    if (skip() || hiddenFromUser(id)) return;
     if (!m_take) return m_dialog.setText(id, QString::number(value));
     const auto v = parseInteger(m_dialog.text(id));
     if (!v || *v < INT16_MIN || *v > INT16_MAX)
@@ -70,7 +77,7 @@ void DataExchange::int16(int id, std::int16_t& value, std::optional<int> min,
 
 void DataExchange::uint32(int id, std::uint32_t& value, std::optional<std::uint32_t> min,
                           std::optional<std::uint32_t> max) {
-    if (skip()) return;
+    if (skip() || hiddenFromUser(id)) return;
     if (!m_take) return m_dialog.setText(id, QString::number(value));
     const auto v = parseInteger(m_dialog.text(id));
     if (!v || *v < 0 || *v > UINT32_MAX)

@@ -20,7 +20,7 @@ inline const char* const kOutOfRange = "“请填入一个在%1和%2之间的整
 // (members to controls) or take (controls to members, validating). A taking pass stops at the
 // first failing box: the box gets the focus with its text selected, the message is shown, and
 // every later call of the pass does nothing. Members of a failed pass keep what was taken
-// before the failure.
+// before the failure. Boxes hidden from the user are neither taken nor checked.
 class DataExchange {
 public:
     DataExchange(Dialog& dialog, bool take) : m_dialog(dialog), m_take(take) {}
@@ -41,6 +41,7 @@ public:
 
 private:
     bool skip() const { return m_failed; }
+    bool hiddenFromUser(int id) const;
     void fail(int id, const QString& message);
     bool checkRange(int id, long long value, std::optional<long long> min,
                     std::optional<long long> max);

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTimerEvent>
 
@@ -61,6 +62,10 @@ QWidget* Dialog::createControl(const ControlSpec& entry) {
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(this);
             edit->setReadOnly(entry.style & kReadOnly);
+            if (entry.style & kNumber) {
+                static const QRegularExpression digits(QStringLiteral("[0-9]*"));
+                edit->setValidator(new QRegularExpressionValidator(digits, edit));
+            }
             if (entry.style & kRightAlign) edit->setAlignment(Qt::AlignRight);
             return edit;
         }

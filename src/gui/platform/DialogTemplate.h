@@ -32,6 +32,7 @@ enum Style : std::uint32_t {
     kDefault = 1u << 6,     // the default push button
     kMultiline = 1u << 7,
     kRightAlign = 1u << 8,
+    kNumber = 1u << 9,  // edit box: typing takes digits only
 };
 
 // The id of labels and frames that nothing addresses.

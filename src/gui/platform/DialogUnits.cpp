@@ -8,20 +8,24 @@
 
 namespace orvane::gui {
 
-QFont dialogFont() {
+QString dialogFontFamily() {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
-        // Song (Simplified) first, then Ming (Traditional) faces, which carry the kana too.
-        for (const char* name :
-             {"宋体", "SimSun", "NSimSun", "AR PL UMing CN", "AR PL UMing TW", "AR PL UMing HK",
-              "AR PL SungtiL GB", "Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei"}) {
+        // SimSun where Windows' fonts are installed; else Noto Serif CJK SC, a Song face that
+        // has the Japanese forms of the names too (戦, 黒, 薬); else AR PL UMing.
+        for (const char* name : {"宋体", "SimSun", "Noto Serif CJK SC", "AR PL UMing CN"}) {
             if (installed.contains(QString::fromUtf8(name))) return QString::fromUtf8(name);
         }
         return QString();
     }();
+    return family;
+}
+
+QFont dialogFont() {
     QFont font;
-    if (!family.isEmpty()) font.setFamily(family);
-    font.setPointSize(9);
+    if (!dialogFontFamily().isEmpty()) font.setFamily(dialogFontFamily());
+    // 9 pt at 96 dpi: full-width glyphs of 12 px, which the templates' widths assume.
+    font.setPixelSize(dialogUnitsToPixels(8));
     return font;
 }
 

@@ -58,6 +58,12 @@ bool Page::ask(const char* question) {
 
 void Page::exchange(DataExchange&) {}
 
+void Page::showEvent(QShowEvent* event) {
+    if (!m_shownOnce && !hasRecord()) showValues();
+    m_shownOnce = true;
+    Dialog::showEvent(event);
+}
+
 void Page::showValues() {
     DataExchange dx(*this, false);
     exchange(dx);

@@ -69,9 +69,14 @@ protected:
     // nothing (with the message shown) when the confirm must write nothing.
     std::optional<core::ImageFile> beginConfirm();
 
+    // The first time the page appears it shows its values (0 in every number box before a
+    // record is loaded), as a dialog does when it is created.
+    void showEvent(QShowEvent* event) override;
+
     core::ImageContext& m_image;
 
 private:
+    bool m_shownOnce = false;
     bool m_hasRecord = false;
     std::uint64_t m_recordPosition = 0;
     std::string m_loadedPath;

@@ -60,11 +60,22 @@ TEST(LocationIni, OnlyTheFirstLineIsUsed) {
     EXPECT_EQ(readLocationIni(dir.path()), "");
 }
 
-TEST(LocationIni, EmptyPathWritesEmptyFileAndUnencodablePathKeepsOldOne) {
+TEST(LocationIni, EmptyPathWritesEmptyFile) {
     TempDir dir;
     ASSERT_TRUE(writeLocationIni(dir.path(), ""));
     EXPECT_EQ(readAll(dir.file("Location.ini")), "");
-    writeAll(dir.file("Location.ini"), "old.iso");
-    EXPECT_FALSE(writeLocationIni(dir.path(), "🎮.iso"));
-    EXPECT_EQ(readAll(dir.file("Location.ini")), "old.iso");
+    EXPECT_EQ(readLocationIni(dir.path()), "");
+}
+
+TEST(LocationIni, PathsWithoutAGbkFormAreKeptAsUtf8AfterAMark) {
+    TempDir dir;
+    for (const std::string path : {"/home/게임/이미지.iso", "/d/🎮.iso"}) {
+        writeAll(dir.file("Location.ini"), "old.iso");
+        ASSERT_TRUE(writeLocationIni(dir.path(), path));
+        EXPECT_EQ(readAll(dir.file("Location.ini")), "\xEF\xBB\xBF" + path);
+        EXPECT_EQ(readLocationIni(dir.path()), path);
+    }
+    // A marked file of another program, with a line end, gives its first line.
+    writeAll(dir.file("Location.ini"), "\xEF\xBB\xBF/a/b.iso\r\n/c.iso");
+    EXPECT_EQ(readLocationIni(dir.path()), "/a/b.iso");
 }

@@ -79,7 +79,40 @@ TEST_F(ClassPage, StartsWithTheListAndNothingLoaded) {
             << bit;
     }
     EXPECT_EQ(page->text(1041), QString::fromUtf8("シャトウ"));
+    // Before the first load every number box shows 0.
+    for (int id :
+         {kHitPoints, kStrength, kDefence, kAgility, kMagic, kMovement, kProficiencies[0]}) {
+        EXPECT_EQ(page->text(id), QStringLiteral("0")) << id;
+    }
     EXPECT_TRUE(scripted.messages.isEmpty());
+}
+
+TEST_F(ClassPage, NumberBoxesTakeDigitsOnly) {
+    image.put(recordAt(2), sampleRecord());
+    pick(2);
+    // The six stat boxes refuse letters and signs as they are typed; the proficiencies take
+    // anything and leave it to the check on confirm.
+    for (int id : {kHitPoints, kStrength, kDefence, kAgility, kMagic, kMovement}) {
+        type(id, QStringLiteral("1a-2b"));
+        EXPECT_EQ(page->text(id), QStringLiteral("12")) << id;
+    }
+    type(kProficiencies[0], QStringLiteral("x"));
+    EXPECT_EQ(page->text(kProficiencies[0]), QStringLiteral("x"));
+}
+
+TEST_F(ClassPage, StoredExperienceOutOfRangeIsWrittenBackAsRead) {
+    // 经验 is hidden: the user cannot mend it, so it is neither checked nor changed.
+    Bytes r = sampleRecord();
+    r[4] = 120;    // experience 120, riding flag clear
+    r[3] &= 0x0F;  // walking: the riding flag stays clear
+    image.put(recordAt(5), r);
+    pick(5);
+    type(kStrength, QStringLiteral("11"));
+    click(kConfirm);
+    EXPECT_TRUE(scripted.messages.isEmpty())
+        << scripted.messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(record(5)[4], 120);
+    EXPECT_EQ(orvane::core::classfield::kStrength.read(record(5)), 11);
 }
 
 TEST_F(ClassPage, LoadShowsTheRecord) {

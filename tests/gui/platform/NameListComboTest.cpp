@@ -60,14 +60,27 @@ TEST(NameListCombo, KanaAndHanziAreDrawnNotBoxes) {
         }
     }
     // Where the suite runs on a real X server, keep a picture of the open list to look at.
+    // Class names around 渡り戦士, and the chapter names around 奪われた宝剣.
     if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
         dialog.show();
-        dialog.setCurSel(1145, 4);
         auto* combo = dialog.controlAs<QComboBox>(1145);
-        combo->showPopup();
-        QTest::qWait(200);
-        const QPixmap shot = combo->view()->window()->grab();
-        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/class-names.png")));
-        combo->hidePopup();
+        const struct {
+            const std::vector<std::string>& names;
+            const char* shown;
+            const char* file;
+        } shots[] = {{orvane::core::classNames(), "渡り戦士", "/class-names.png"},
+                     {orvane::core::chapterNames(), "奪われた宝剣", "/chapter-names.png"}};
+        for (const auto& shot : shots) {
+            combo->clear();
+            dialog.addStrings(1145, shot.names);
+            const int at = combo->findText(QString::fromUtf8(shot.shown), Qt::MatchContains);
+            ASSERT_GE(at, 0) << shot.shown;
+            dialog.setCurSel(1145, at);
+            combo->showPopup();
+            QTest::qWait(200);
+            EXPECT_TRUE(combo->view()->window()->grab().save(QString::fromLocal8Bit(dir) +
+                                                             QString::fromUtf8(shot.file)));
+            combo->hidePopup();
+        }
     }
 }
