@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev    # tests
   libbenchmark-dev             # benchmarks
   libgif-dev                   # the independent LZW implementation the codec is checked against
+  nlohmann-json3-dev           # reading JSON table dumps
   clang libclang-rt-14-dev     # fuzzing the decompressor
   xvfb xauth                   # the editor under a real X server in the tests
 )

@@ -13,5 +13,9 @@ int runInfo(const Args& args);
 int runDemo(const Args& args);
 int runLzw(const Args& args);
 int runPatch(const Args& args);
+int runDump(const Args& args);
+int runApply(const Args& args);
+int runDiff(const Args& args);
+int runRestore(const Args& args);
 
 }  // namespace orvane::cli

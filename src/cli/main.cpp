@@ -15,6 +15,11 @@ constexpr const char* kUsage =
     "  lzw decompress IN OUT        expand the patch stream IN into OUT\n"
     "  patch export IMAGE [PATCH]   export the edited regions of IMAGE (default OrvanePatch.dat)\n"
     "  patch import IMAGE PATCH     write a patch into IMAGE\n"
+    "  dump TABLE IMAGE [-o FILE] [--format json|tsv]   every record of a table\n"
+    "  apply IMAGE FILE [--dry-run] write a (changed) dump back, checked first\n"
+    "  diff IMAGE [TABLE...] [--exit-code]   what differs from the image's reference copies\n"
+    "  restore TABLE IMAGE (NUMBER|--all)    copy the reference copy back\n"
+    "Tables: classes, items. COMMAND --help says more.\n"
     "The default patch lives in the program directory: $ORVANE_HOME or the directory of this\n"
     "program.\n";
 
@@ -34,6 +39,10 @@ int main(int argc, char** argv) {
     if (command == "demo") return runDemo(args);
     if (command == "lzw") return runLzw(args);
     if (command == "patch") return runPatch(args);
+    if (command == "dump") return runDump(args);
+    if (command == "apply") return runApply(args);
+    if (command == "diff") return runDiff(args);
+    if (command == "restore") return runRestore(args);
     std::fprintf(stderr, "orvane-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
     return 2;
 }

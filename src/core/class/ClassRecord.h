@@ -55,6 +55,14 @@ static_assert(fieldsFit(kAll, classtable::kEditedBytes));
 static_assert(fieldsFit(kProficiencies, classtable::kEditedBytes));
 inline constexpr int kBowType = 8;
 inline constexpr int kCrossbowType = 9;
+
+// The ranges the page accepts, shared with the command line.
+struct Range {
+    int min, max;
+};
+inline constexpr Range kHitPointsRange{0, 50}, kStrengthRange{0, 30}, kDefenceRange{0, 60},
+    kAgilityRange{0, 30}, kMagicRange{0, 30}, kMovementRange{0, 15}, kExperienceRange{0, 99},
+    kProficiencyRange{0, 60};
 }  // namespace classfield
 
 // A class record decoded into plain values.

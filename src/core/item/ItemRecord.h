@@ -67,6 +67,45 @@ static_assert(fieldsFit(kNumeric, itemtable::kStride));
 static_assert(kByte28.end() == kFlagByte * 8);
 
 inline constexpr int kRankFreeFlag = 11;  // byte 30 bit 3, "实数武器/道具": no rank
+
+// A number the page shows in an edit box: its field, the range the page accepts and its name
+// on the command line. The attack count has no plain field (width 0); the effect code is chosen
+// from the effect lists, not typed (no name).
+struct Number {
+    BitField field;
+    int min, max;
+    const char* name;
+};
+// In the order the page checks them: down "基本数值", then "能力加成", then the effect.
+inline constexpr std::array<Number, 27> kNumbers = {{
+    {kBaseAttack, 0, 60, "base_attack"},
+    {kExtraAttack, 0, 15, "extra_attack"},
+    {kAccuracy, 0, 120, "accuracy"},
+    {kCritical, 0, 120, "critical"},
+    {kWeight, 0, 30, "weight"},
+    {kLevel, 0, 60, "level"},
+    {kQuantity, 0, 101, "quantity"},
+    {kMinRange, 0, 15, "min_range"},
+    {kMaxRange, 0, 30, "max_range"},
+    {kFollowUps, 0, 15, "follow_ups"},
+    {BitField{0, 0}, 1, 7, "attack_count"},
+    {kPrice, 0, 65535, "price"},
+    {kStrength, -15, 15, "strength"},
+    {kDefence, -30, 30, "defence"},
+    {kAgility, -15, 15, "agility"},
+    {kSpirit, -15, 15, "spirit"},
+    {kMagicDefence, -15, 15, "magic_defence"},
+    {kHit, -120, 120, "hit"},
+    {kEvasion, -120, 120, "evasion"},
+    {kFireDefence, -30, 30, "fire_defence"},
+    {kWindDefence, -30, 30, "wind_defence"},
+    {kThunderDefence, -30, 30, "thunder_defence"},
+    {kHolyDefence, -30, 30, "holy_defence"},
+    {kDarkDefence, -30, 30, "dark_defence"},
+    {kCriticalTaken, 0, 120, "critical_taken"},
+    {kEffectParameter, 0, 100, "effect_parameter"},
+    {kEffectCode, 0, 255, nullptr},
+}};
 }  // namespace itemfield
 
 // The effect code of byte 27 as the page shows it: an entry of the weapon effect list or of the

@@ -31,17 +31,21 @@ void CClass::selectFromList() {
 
 void CClass::exchange(DataExchange& dx) {
     // The order in which a failing box is found.
-    dx.uint8(kAgility, m_agility, 0, 30);
-    dx.uint8(kDefence, m_defence, 0, 60);
-    dx.uint8(kHitPoints, m_hitPoints, 0, 50);
-    dx.uint8(kMagic, m_magic, 0, 30);
-    dx.uint8(kStrength, m_strength, 0, 30);
+    namespace f = core::classfield;
+    auto number = [&dx](int id, std::uint8_t& value, f::Range range) {
+        dx.uint8(id, value, range.min, range.max);
+    };
+    number(kAgility, m_agility, f::kAgilityRange);
+    number(kDefence, m_defence, f::kDefenceRange);
+    number(kHitPoints, m_hitPoints, f::kHitPointsRange);
+    number(kMagic, m_magic, f::kMagicRange);
+    number(kStrength, m_strength, f::kStrengthRange);
     dx.text(kPositionBox, m_positionText);
-    dx.uint8(kMovement, m_movement, 0, 15);
+    number(kMovement, m_movement, f::kMovementRange);
     for (std::size_t i = 0; i < kProficiencies.size(); ++i)
-        dx.uint8(kProficiencies[i], m_proficiencies[i], 0, 60);
+        number(kProficiencies[i], m_proficiencies[i], f::kProficiencyRange);
     dx.text(kIndexBox, m_indexText);
-    dx.uint8(kExperience, m_experience, 0, 99);
+    number(kExperience, m_experience, f::kExperienceRange);
 }
 
 void CClass::load() {

@@ -9,35 +9,45 @@ namespace orvane::gui {
 namespace f = core::itemfield;
 using K = ControlKind;
 
+namespace {
+// A box bound to the core's number `n`: field and range come from the core, which the command
+// line uses as well.
+constexpr ItemBinding bind(std::size_t n, int id, ItemBinding::Kind kind, const char* label,
+                           int group) {
+    const core::itemfield::Number& number = core::itemfield::kNumbers[n];
+    return {number.field, id, kind, number.min, number.max, label, group};
+}
+}  // namespace
+
 const std::array<ItemBinding, 27> kItemBindings = {{
-    {f::kBaseAttack, 1025, ItemBinding::U8, 0, 60, "基础攻击力[0,60]", 0},
-    {f::kExtraAttack, 1026, ItemBinding::U8, 0, 15, "追加攻击力[0,15]", 0},
-    {f::kAccuracy, 1027, ItemBinding::U8, 0, 120, "精度[0,120]", 0},
-    {f::kCritical, 1028, ItemBinding::U8, 0, 120, "必杀[0,120]", 0},
-    {f::kWeight, 1029, ItemBinding::U8, 0, 30, "重量[0,30]", 0},
-    {f::kLevel, 1030, ItemBinding::U8, 0, 60, "等级[0,60]", 0},
-    {f::kQuantity, 1036, ItemBinding::U8, 0, 101, "数量[0,101]", 0},
-    {f::kMinRange, 1031, ItemBinding::U8, 0, 15, "最小射程[0,15]", 0},
-    {f::kMaxRange, 1032, ItemBinding::U8, 0, 30, "最大射程[0,30]", 0},
-    {f::kFollowUps, 1042, ItemBinding::U8, 0, 15, "追击次数[0,15]", 0},
-    {core::BitField{0, 0}, itemid::kAttackCount, ItemBinding::U8, 1, 7, "攻击回数[1,7]", 0},
-    {f::kPrice, 1035, ItemBinding::U32, 0, 65535, "价格[0,65535]", 0},
-    {f::kStrength, 1037, ItemBinding::S16, -15, 15, "力量[-15,15]", 1},
-    {f::kDefence, 1038, ItemBinding::S16, -30, 30, "守备[-30,30]", 1},
-    {f::kAgility, 1039, ItemBinding::S16, -15, 15, "俊敏[-15,15]", 1},
-    {f::kSpirit, 1040, ItemBinding::S16, -15, 15, "精神[-15,15]", 1},
-    {f::kMagicDefence, 1051, ItemBinding::S16, -15, 15, "魔防[-15,15]", 1},
-    {f::kHit, 1052, ItemBinding::S16, -120, 120, "命中[-120,120]", 1},
-    {f::kEvasion, 1041, ItemBinding::S16, -120, 120, "回避[-120,120]", 1},
-    {f::kFireDefence, 1045, ItemBinding::S16, -30, 30, "炎防御[-30,30]", 1},
-    {f::kWindDefence, 1046, ItemBinding::S16, -30, 30, "风防御[-30,30]", 1},
-    {f::kThunderDefence, 1047, ItemBinding::S16, -30, 30, "雷防御[-30,30]", 1},
-    {f::kHolyDefence, 1048, ItemBinding::S16, -30, 30, "圣防御[-30,30]", 1},
-    {f::kDarkDefence, 1049, ItemBinding::S16, -30, 30, "暗防御[-30,30]", 1},
-    {f::kCriticalTaken, 1050, ItemBinding::U8, 0, 120, "被致命[0,120]", 1},
-    {f::kEffectParameter, itemid::kEffectParameter, ItemBinding::U8, 0, 100, "参数[0,100]", 2},
+    bind(0, 1025, ItemBinding::U8, "基础攻击力[0,60]", 0),
+    bind(1, 1026, ItemBinding::U8, "追加攻击力[0,15]", 0),
+    bind(2, 1027, ItemBinding::U8, "精度[0,120]", 0),
+    bind(3, 1028, ItemBinding::U8, "必杀[0,120]", 0),
+    bind(4, 1029, ItemBinding::U8, "重量[0,30]", 0),
+    bind(5, 1030, ItemBinding::U8, "等级[0,60]", 0),
+    bind(6, 1036, ItemBinding::U8, "数量[0,101]", 0),
+    bind(7, 1031, ItemBinding::U8, "最小射程[0,15]", 0),
+    bind(8, 1032, ItemBinding::U8, "最大射程[0,30]", 0),
+    bind(9, 1042, ItemBinding::U8, "追击次数[0,15]", 0),
+    bind(10, itemid::kAttackCount, ItemBinding::U8, "攻击回数[1,7]", 0),
+    bind(11, 1035, ItemBinding::U32, "价格[0,65535]", 0),
+    bind(12, 1037, ItemBinding::S16, "力量[-15,15]", 1),
+    bind(13, 1038, ItemBinding::S16, "守备[-30,30]", 1),
+    bind(14, 1039, ItemBinding::S16, "俊敏[-15,15]", 1),
+    bind(15, 1040, ItemBinding::S16, "精神[-15,15]", 1),
+    bind(16, 1051, ItemBinding::S16, "魔防[-15,15]", 1),
+    bind(17, 1052, ItemBinding::S16, "命中[-120,120]", 1),
+    bind(18, 1041, ItemBinding::S16, "回避[-120,120]", 1),
+    bind(19, 1045, ItemBinding::S16, "炎防御[-30,30]", 1),
+    bind(20, 1046, ItemBinding::S16, "风防御[-30,30]", 1),
+    bind(21, 1047, ItemBinding::S16, "雷防御[-30,30]", 1),
+    bind(22, 1048, ItemBinding::S16, "圣防御[-30,30]", 1),
+    bind(23, 1049, ItemBinding::S16, "暗防御[-30,30]", 1),
+    bind(24, 1050, ItemBinding::U8, "被致命[0,120]", 1),
+    bind(25, itemid::kEffectParameter, ItemBinding::U8, "参数[0,100]", 2),
     // The effect code is exchanged through its two combo boxes, not an edit box.
-    {f::kEffectCode, 0, ItemBinding::U8, 0, 255, nullptr, 2},
+    bind(26, 0, ItemBinding::U8, nullptr, 2),
 }};
 
 namespace {

@@ -250,7 +250,9 @@ TEST(Lzw, NoStreamIsLongerThanTheBound) {
     for (std::size_t n : {0u, 1u, 5000u, 2'548'976u}) {
         const std::size_t size = lzw::compress(randomBytes(n, 4)).size();
         EXPECT_LE(size, lzw::longestStream(n)) << n;
-        if (n > 100000) EXPECT_GT(size, lzw::longestStream(n) * 9 / 10) << n;
+        if (n > 100000) {
+            EXPECT_GT(size, lzw::longestStream(n) * 9 / 10) << n;
+        }
     }
 }
 

@@ -1,0 +1,101 @@
+#include <cstdio>
+
+#include "Commands.h"
+#include "TableImage.h"
+#include "tables/TableOps.h"
+#include "text/Gbk.h"
+
+namespace orvane::cli {
+
+namespace {
+constexpr const char* kUsage =
+    "usage: orvane-cli apply IMAGE FILE [--dry-run]\n"
+    "Writes the values of a dump (any rows and columns of it) into IMAGE. Everything is checked\n"
+    "first; on any problem each one is listed and nothing is written. Only records whose bytes\n"
+    "change are written, and every changed field is listed. --dry-run only lists.\n";
+// A dump of the largest table is well under a megabyte; anything far larger is no dump.
+constexpr std::size_t kLargestDump = 64u << 20;
+}  // namespace
+
+int runApply(const Args& args) {
+    using namespace orvane::core::tables;
+    if (wantsHelp(args)) return std::fputs(kUsage, stdout), 0;
+    std::vector<std::string> words;
+    bool dryRun = false;
+    for (const std::string& a : args) {
+        if (a == "--dry-run")
+            dryRun = true;
+        else
+            words.push_back(a);
+    }
+    if (words.size() != 2) return std::fputs(kUsage, stderr), 2;
+    const std::string& imagePath = words[0];
+    const std::string& dumpPath = words[1];
+
+    const auto text = core::readFileBytes(dumpPath);
+    if (!text || text->size() > kLargestDump) {
+        std::fprintf(stderr, "orvane-cli: %s cannot be read as a dump\n", dumpPath.c_str());
+        return 1;
+    }
+    // A JSON dump is an object; anything else is read as TSV, whatever the file is called.
+    const std::size_t first = text->find_first_not_of(" \t\r\n");
+    const Format format =
+        first != std::string::npos && (*text)[first] == '{' ? Format::Json : Format::Tsv;
+    std::string error;
+    const auto sheet = readSheet(*text, format, error);
+    if (!sheet) {
+        std::fprintf(stderr, "orvane-cli: %s: %s\n", dumpPath.c_str(), error.c_str());
+        return 1;
+    }
+    const Table* table = tableNamed(sheet->table);
+    if (!table) return 1;
+
+    auto image =
+        openTableImage(imagePath, dryRun ? core::OpenMode::Read : core::OpenMode::ReadWrite);
+    if (!image) return 1;
+    const auto bytes = readTable(*image, *table);
+    if (!bytes) return 1;
+    const ApplyPlan plan = planApply(*table, *sheet, *bytes);
+    if (!plan.problems.empty()) {
+        for (const Problem& p : plan.problems)
+            std::fprintf(stderr, "orvane-cli: %s: %s\n", dumpPath.c_str(), describe(p).c_str());
+        std::fprintf(stderr, "orvane-cli: nothing was written\n");
+        return 1;
+    }
+    for (const RecordChange& c : plan.changes) std::printf("%s\n", describe(*table, c).c_str());
+    if (plan.changes.empty()) std::printf("nothing to change\n");
+    if (dryRun || plan.changes.empty()) return 0;
+
+    const auto stride = static_cast<std::size_t>(table->stride);
+    auto at = [&](int index) {
+        return image->base + table->offset + static_cast<std::uint64_t>(index) * stride;
+    };
+    std::size_t written = 0;
+    bool ok = true;
+    for (; ok && written < plan.changes.size(); ++written)
+        ok = image->file.write(at(plan.changes[written].index), plan.newRecords[written]);
+    ok = ok && image->file.sync();
+    if (!ok) {
+        // Put back what was read, so that a failed apply leaves no half-applied table.
+        bool restored = true;
+        for (std::size_t i = 0; i < written; ++i) {
+            const auto index = static_cast<std::size_t>(plan.changes[i].index);
+            restored = image->file.write(at(plan.changes[i].index),
+                                         std::span(*bytes).subspan(index * stride, stride)) &&
+                       restored;
+        }
+        restored = image->file.sync() && restored;
+        std::fprintf(stderr, "orvane-cli: writing the image failed (%s); %s\n",
+                     image->file.errorString().c_str(),
+                     restored ? "the records were put back as they were"
+                              : "the image may be partly changed");
+        return 1;
+    }
+    if (!image->file.close()) {
+        std::fprintf(stderr, "orvane-cli: closing the image failed\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,64 @@
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Commands.h"
+#include "TableImage.h"
+#include "tables/TableOps.h"
+
+namespace orvane::cli {
+
+namespace {
+constexpr const char* kUsage =
+    "usage: orvane-cli restore TABLE IMAGE (NUMBER|--all)\n"
+    "Copies the untouched reference copy back over one record (its number as dump shows it) or,\n"
+    "with --all, over the whole table, as the pages' 还原 and 全部还原 do.\n";
+}
+
+int runRestore(const Args& args) {
+    using namespace orvane::core::tables;
+    if (wantsHelp(args)) return std::fputs(kUsage, stdout), 0;
+    if (args.size() != 3) return std::fputs(kUsage, stderr), 2;
+    const Table* table = tableNamed(args[0]);
+    if (!table) return 1;
+    std::uint64_t from = table->backupOffset, to = table->offset;
+    std::size_t count = table->restoreAllBytes;
+    if (args[2] != "--all") {
+        char* end = nullptr;
+        const long number = std::strtol(args[2].c_str(), &end, 10);
+        const int last = table->firstNumber + table->count - 1;
+        if (args[2].empty() || *end || number < table->firstNumber || number > last) {
+            std::fprintf(stderr, "orvane-cli: %s has records %d–%d, not '%s'\n",
+                         table->name.c_str(), table->firstNumber, last, args[2].c_str());
+            return 2;
+        }
+        const auto offset = static_cast<std::uint64_t>(number - table->firstNumber) *
+                            static_cast<std::uint64_t>(table->stride);
+        from += offset;
+        to += offset;
+        count = static_cast<std::size_t>(table->stride);
+    }
+    auto image = openTableImage(args[1], core::OpenMode::ReadWrite);
+    if (!image) return 1;
+    std::vector<std::uint8_t> reference(count), live(count);
+    if (!image->file.read(image->base + from, reference) ||
+        !image->file.read(image->base + to, live)) {
+        std::fputs("orvane-cli: the image could not be read\n", stderr);
+        return 1;
+    }
+    if (reference == live) {
+        std::printf("nothing to restore\n");
+        return 0;
+    }
+    if (!image->file.write(image->base + to, reference) || !image->file.sync()) {
+        const bool back = image->file.write(image->base + to, live) && image->file.sync();
+        std::fprintf(stderr, "orvane-cli: writing the image failed (%s); %s\n",
+                     image->file.errorString().c_str(),
+                     back ? "it was put back as it was" : "the image may be partly changed");
+        return 1;
+    }
+    std::printf("restored %zu bytes of %s\n", count, table->name.c_str());
+    return image->file.close() ? 0 : 1;
+}
+
+}  // namespace orvane::cli

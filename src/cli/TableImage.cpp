@@ -1,0 +1,57 @@
+#include "TableImage.h"
+
+#include <cstdio>
+
+#include "image/ImageSize.h"
+
+namespace orvane::cli {
+
+using namespace orvane::core;
+
+std::optional<OpenImage> openTableImage(const std::string& path, OpenMode mode) {
+    OpenError error = OpenError::None;
+    auto file = ImageFile::open(path, mode, &error);
+    if (!file) {
+        const char* why = error == OpenError::Locked    ? "the image is in use by another process"
+                          : error == OpenError::Missing ? "no such file"
+                                                        : "cannot be opened";
+        std::fprintf(stderr, "orvane-cli: %s: %s\n", path.c_str(), why);
+        return std::nullopt;
+    }
+    const std::uint64_t size = file->size().value_or(0);
+    const std::int64_t base = baseOffsetForSize(size);
+    if (base < 0) {
+        std::fprintf(stderr, "orvane-cli: %s: %s\n", path.c_str(), wrongSizeReason(size).c_str());
+        return std::nullopt;
+    }
+    return OpenImage{std::move(*file), static_cast<std::uint64_t>(base)};
+}
+
+std::optional<std::vector<std::uint8_t>> readTable(OpenImage& image, const tables::Table& table,
+                                                   bool reference) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(table.count) *
+                                    static_cast<std::size_t>(table.stride));
+    const std::uint64_t at = image.base + (reference ? table.backupOffset : table.offset);
+    if (!image.file.read(at, bytes)) {
+        std::fputs("orvane-cli: the image could not be read\n", stderr);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+const tables::Table* tableNamed(const std::string& name) {
+    if (const tables::Table* t = tables::findTable(name)) return t;
+    std::fprintf(stderr, "orvane-cli: no table '%s'; the tables are:", name.c_str());
+    for (const tables::Table* t : tables::allTables()) std::fprintf(stderr, " %s", t->name.c_str());
+    std::fputc('\n', stderr);
+    return nullptr;
+}
+
+bool wantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") return true;
+    }
+    return false;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/ImageFile.h"
+#include "tables/Table.h"
+
+namespace orvane::cli {
+
+// An image opened for one table command: checked for its size, with its base offset. Prints
+// the reason to stderr and returns nothing when it cannot be used.
+struct OpenImage {
+    core::ImageFile file;
+    std::uint64_t base;
+};
+std::optional<OpenImage> openTableImage(const std::string& path, core::OpenMode mode);
+
+// A whole table (live or reference copy) in one transfer; nothing (reason printed) on a short
+// read.
+std::optional<std::vector<std::uint8_t>> readTable(OpenImage& image,
+                                                   const core::tables::Table& table,
+                                                   bool reference = false);
+
+// The table named `name`, or nothing with the list of tables printed.
+const core::tables::Table* tableNamed(const std::string& name);
+
+bool wantsHelp(const std::vector<std::string>& args);
+
+}  // namespace orvane::cli

@@ -1,0 +1,261 @@
+// dump, apply, diff and restore on the demo image: both tables, both formats.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "class/ClassRecord.h"
+#include "item/ItemRecord.h"
+#include "support/Process.h"
+#include "support/TestImage.h"
+
+using namespace orvane::test;
+using Bytes = std::vector<std::uint8_t>;
+namespace core = orvane::core;
+
+namespace {
+
+ProcessResult cli(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{ORVANE_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv);
+}
+
+struct TableCase {
+    const char* table;
+    std::uint64_t offset;
+    int stride;
+    int firstNumber;
+    const char* ext;
+    // Two cells to change: record number, field, new value as written, and the field's bits.
+    struct Edit {
+        int record;
+        const char* field;
+        const char* value;
+        core::BitField bits;
+    } edits[2];
+    const char* expectedDiff;
+};
+
+const TableCase kCases[] = {
+    {"classes",
+     core::classtable::kOffset,
+     core::classtable::kStride,
+     0,
+     ".tsv",
+     {{12, "strength", "29", core::classfield::kStrength},
+      {40, "move_type", "飞行", core::classfield::kMoveType}},
+     nullptr},
+    {"classes",
+     core::classtable::kOffset,
+     core::classtable::kStride,
+     0,
+     ".json",
+     {{3, "max_sword", "51", core::classfield::kProficiencies[1]},
+      {3, "weapon_axe", "1", core::BitField{8 * 8 + 4 + 7, 1}}},
+     nullptr},
+    {"items",
+     core::itemtable::kOffset,
+     core::itemtable::kStride,
+     1,
+     ".tsv",
+     {{45, "base_attack", "12", core::itemfield::kBaseAttack},
+      {100, "hit", "-7", core::itemfield::kHit}},
+     nullptr},
+    {"items",
+     core::itemtable::kOffset,
+     core::itemtable::kStride,
+     1,
+     ".json",
+     {{7, "rank", "A", core::itemfield::kRank}, {9, "price", "777", core::itemfield::kPrice}},
+     nullptr},
+};
+
+// Sets one cell of a dump, in either format.
+std::string setCell(const std::string& dump, bool json, int record, const std::string& field,
+                    const std::string& value) {
+    if (json) {
+        auto doc = nlohmann::json::parse(dump);
+        for (auto& r : doc["records"]) {
+            if (r["record"] == record) {
+                const bool number =
+                    !value.empty() &&
+                    (std::isdigit(static_cast<unsigned char>(value[0])) || value[0] == '-');
+                r[field] = number ? nlohmann::json(std::stoll(value)) : nlohmann::json(value);
+            }
+        }
+        return doc.dump();
+    }
+    std::istringstream in(dump);
+    std::string line, out;
+    std::vector<std::string> header;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::stringstream cellStream(line);
+        for (std::string c; std::getline(cellStream, c, '\t');) cells.push_back(c);
+        if (header.empty()) {
+            header = cells;
+        } else if (cells[0] == std::to_string(record)) {
+            cells[static_cast<std::size_t>(std::find(header.begin(), header.end(), field) -
+                                           header.begin())] = value;
+        }
+        for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? "\t" : "") + cells[i];
+        out += "\n";
+    }
+    return out;
+}
+
+struct DemoImage {
+    TempDir dir;
+    std::string path = dir.file("demo.iso");
+    DemoImage() { EXPECT_EQ(cli({"demo", path}).status, 0); }
+    Bytes get(std::uint64_t at, std::size_t n) const {
+        const std::string s = readRange(path, at, n);
+        return Bytes(s.begin(), s.end());
+    }
+    std::int64_t mtime() const {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
+    }
+};
+
+}  // namespace
+
+TEST(TableCommands, DumpApplyAndDiffChangeExactlyTheEditedFields) {
+    for (const TableCase& c : kCases) {
+        SCOPED_TRACE(std::string(c.table) + c.ext);
+        DemoImage image;
+        const std::size_t tableBytes =
+            static_cast<std::size_t>(c.stride) * (c.table == std::string("classes") ? 244 : 642);
+        const Bytes before = image.get(c.offset, tableBytes);
+        const std::string dumpPath = image.dir.file(std::string("dump") + c.ext);
+        ASSERT_EQ(cli({"dump", c.table, image.path, "-o", dumpPath}).status, 0);
+        const std::string dump = readAll(dumpPath);
+        EXPECT_EQ(dump.front() == '{', std::string(c.ext) == ".json");
+
+        // The unchanged dump writes nothing at all.
+        const auto stamp = image.mtime();
+        auto r = cli({"apply", image.path, dumpPath});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "nothing to change\n");
+        EXPECT_EQ(image.mtime(), stamp);
+        EXPECT_EQ(image.get(c.offset, tableBytes), before);
+        EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
+
+        // Two cells changed: exactly their bits move, and diff names exactly those two.
+        std::string edited = dump;
+        for (const auto& e : c.edits)
+            edited = setCell(edited, std::string(c.ext) == ".json", e.record, e.field, e.value);
+        writeAll(dumpPath, edited);
+        r = cli({"apply", image.path, dumpPath, "--dry-run"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(image.get(c.offset, tableBytes), before);
+        r = cli({"apply", image.path, dumpPath});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Bytes after = image.get(c.offset, tableBytes);
+        for (std::size_t byte = 0; byte < tableBytes; ++byte) {
+            const int record = static_cast<int>(byte) / c.stride + c.firstNumber;
+            const int bitBase = static_cast<int>(byte % static_cast<std::size_t>(c.stride)) * 8;
+            for (int bit = 0; bit < 8; ++bit) {
+                if (((before[byte] ^ after[byte]) >> bit & 1) == 0) continue;
+                bool allowed = false;
+                for (const auto& e : c.edits) {
+                    allowed |= e.record == record && bitBase + bit >= e.bits.start &&
+                               bitBase + bit < e.bits.end();
+                }
+                EXPECT_TRUE(allowed) << "record " << record << " bit " << bitBase + bit;
+            }
+        }
+        EXPECT_NE(after, before);
+        r = cli({"diff", image.path, c.table});
+        EXPECT_EQ(r.status, 0);
+        for (const auto& e : c.edits) {
+            EXPECT_NE(r.out.find(std::string(e.field) + " "), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find(std::string(" → ") + e.value), std::string::npos) << r.out;
+        }
+        const auto lines = std::count(r.out.begin(), r.out.end(), '\n');
+        EXPECT_EQ(lines, c.edits[0].record == c.edits[1].record ? 1 : 2) << r.out;
+        EXPECT_EQ(r.out.find("other bytes"), std::string::npos) << r.out;
+        EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 1);
+
+        // Restored, the table is as it was.
+        for (const auto& e : c.edits)
+            ASSERT_EQ(cli({"restore", c.table, image.path, std::to_string(e.record)}).status, 0);
+        EXPECT_EQ(image.get(c.offset, tableBytes), before);
+    }
+}
+
+TEST(TableCommands, BadCellsAreAllNamedAndNothingIsWritten) {
+    for (const TableCase& c : kCases) {
+        SCOPED_TRACE(std::string(c.table) + c.ext);
+        DemoImage image;
+        const std::string dumpPath = image.dir.file(std::string("dump") + c.ext);
+        ASSERT_EQ(cli({"dump", c.table, image.path, "-o", dumpPath}).status, 0);
+        const bool json = std::string(c.ext) == ".json";
+        // One good change and two bad ones: the good one must not land either.
+        std::string edited =
+            setCell(readAll(dumpPath), json, c.edits[0].record, c.edits[0].field, c.edits[0].value);
+        edited = setCell(edited, json, c.edits[1].record, c.edits[1].field, "-999");
+        edited = setCell(edited, json, c.firstNumber + 1,
+                         c.table == std::string("items") ? "type" : "move_mode", "no such entry");
+        writeAll(dumpPath, edited);
+        const auto stamp = image.mtime();
+        const auto r = cli({"apply", image.path, dumpPath});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(std::string(c.edits[1].field) + ": \"-999\""), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("\"no such entry\": an entry of its list"), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos);
+        EXPECT_EQ(image.mtime(), stamp);
+        EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
+    }
+}
+
+TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
+    DemoImage image;
+    const struct {
+        std::string dump;
+        const char* message;
+    } cases[] = {
+        {"weapons\tname\n1\tx\n", "no table 'weapons'"},
+        {"items\tname\tsharpness\n1\tx\t3\n", "sharpness: \"\": no such field in items"},
+        {"items\tname\tprice\n0\tx\t3\n", "line 2, record: \"0\": a record number 1–642"},
+        {"items\tname\tprice\n643\tx\t3\n", "record: \"643\""},
+        {"items\tname\tprice\n5\tx\t3\n5\tx\t4\n", "line 3, record: \"5\": each record once"},
+        {"classes\tname\tstrength\n1\tx\t1e3\n", "strength: \"1e3\": a whole number 0–30"},
+        {"{\"table\": \"items\", \"records\": [{\"record\": 2, \"price\": [1]}]}",
+         "price: \"[1]\""},
+        {"{\"table\": 5}", "needs \"table\""},
+    };
+    for (const auto& c : cases) {
+        writeAll(image.dir.file("d.txt"), c.dump);
+        const auto r = cli({"apply", image.path, image.dir.file("d.txt")});
+        EXPECT_EQ(r.status, 1) << c.dump;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
+    // Wrong arguments.
+    EXPECT_EQ(cli({"dump", "items"}).status, 2);
+    EXPECT_EQ(cli({"restore", "items", image.path, "0"}).status, 2);
+    EXPECT_EQ(cli({"dump", "items", image.dir.file("none.iso")}).status, 1);
+    for (const char* command : {"dump", "apply", "diff", "restore"}) {
+        const auto r = cli({command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("usage: orvane-cli"), std::string::npos);
+    }
+}
+
+TEST(TableCommands, RestoreAllCopiesTheReferenceTable) {
+    DemoImage image;
+    writeAll(image.dir.file("d.tsv"), "items\tprice\tweight\n1\t5\t3\n642\t9\t\n");
+    ASSERT_EQ(cli({"apply", image.path, image.dir.file("d.tsv")}).status, 0);
+    auto r = cli({"diff", image.path, "items"});
+    EXPECT_NE(r.out.find("items 1 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("items 642 "), std::string::npos) << r.out;
+    r = cli({"restore", "items", image.path, "--all"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
+}
