@@ -2,6 +2,8 @@
 
 #include "Commands.h"
 #include "TableImage.h"
+#include "image/ProgramDir.h"
+#include "journal/Edit.h"
 #include "tables/TableOps.h"
 #include "text/Gbk.h"
 
@@ -67,30 +69,18 @@ int runApply(const Args& args) {
     if (dryRun || plan.changes.empty()) return 0;
 
     const auto stride = static_cast<std::size_t>(table->stride);
-    auto at = [&](int index) {
-        return image->base + table->offset + static_cast<std::uint64_t>(index) * stride;
-    };
-    std::size_t written = 0;
-    bool ok = true;
-    for (; ok && written < plan.changes.size(); ++written)
-        ok = image->file.write(at(plan.changes[written].index), plan.newRecords[written]);
-    ok = ok && image->file.sync();
-    if (!ok) {
-        // Put back what was read, so that a failed apply leaves no half-applied table.
-        bool restored = true;
-        for (std::size_t i = 0; i < written; ++i) {
-            const auto index = static_cast<std::size_t>(plan.changes[i].index);
-            restored = image->file.write(at(plan.changes[i].index),
-                                         std::span(*bytes).subspan(index * stride, stride)) &&
-                       restored;
-        }
-        restored = image->file.sync() && restored;
-        std::fprintf(stderr, "orvane-cli: writing the image failed (%s); %s\n",
-                     image->file.errorString().c_str(),
-                     restored ? "the records were put back as they were"
-                              : "the image may be partly changed");
-        return 1;
+    const std::string dumpName = dumpPath.substr(dumpPath.rfind('/') + 1);
+    core::journal::Edit edit(
+        image->file, core::programDirectory(),
+        "apply " + dumpName + ": " + std::to_string(plan.changes.size()) + " " + table->name);
+    for (std::size_t i = 0; i < plan.changes.size(); ++i) {
+        const std::uint64_t at = image->base + table->offset +
+                                 static_cast<std::uint64_t>(plan.changes[i].index) * stride;
+        const auto old = std::span(*bytes).subspan(
+            static_cast<std::size_t>(plan.changes[i].index) * stride, stride);
+        edit.add({at, {old.begin(), old.end()}, plan.newRecords[i]});
     }
+    if (!reportCommit(edit.commit())) return 1;
     if (!image->file.close()) {
         std::fprintf(stderr, "orvane-cli: closing the image failed\n");
         return 1;

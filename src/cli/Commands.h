@@ -17,5 +17,8 @@ int runDump(const Args& args);
 int runApply(const Args& args);
 int runDiff(const Args& args);
 int runRestore(const Args& args);
+int runHistory(const Args& args);
+int runUndo(const Args& args);
+int runRedo(const Args& args);
 
 }  // namespace orvane::cli

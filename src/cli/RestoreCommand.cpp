@@ -4,6 +4,8 @@
 
 #include "Commands.h"
 #include "TableImage.h"
+#include "image/ProgramDir.h"
+#include "journal/Edit.h"
 #include "tables/TableOps.h"
 
 namespace orvane::cli {
@@ -50,13 +52,10 @@ int runRestore(const Args& args) {
         std::printf("nothing to restore\n");
         return 0;
     }
-    if (!image->file.write(image->base + to, reference) || !image->file.sync()) {
-        const bool back = image->file.write(image->base + to, live) && image->file.sync();
-        std::fprintf(stderr, "orvane-cli: writing the image failed (%s); %s\n",
-                     image->file.errorString().c_str(),
-                     back ? "it was put back as it was" : "the image may be partly changed");
-        return 1;
-    }
+    core::journal::Edit edit(image->file, core::programDirectory(),
+                             "restore " + table->name + " " + args[2]);
+    edit.add({image->base + to, live, reference});
+    if (!reportCommit(edit.commit())) return 1;
     std::printf("restored %zu bytes of %s\n", count, table->name.c_str());
     return image->file.close() ? 0 : 1;
 }

@@ -47,6 +47,20 @@ const tables::Table* tableNamed(const std::string& name) {
     return nullptr;
 }
 
+bool reportCommit(const journal::CommitResult& result) {
+    if (result.ok) return true;
+    if (result.journalFailed) {
+        std::fprintf(stderr,
+                     "orvane-cli: cannot write the undo journal (%s): nothing was written\n",
+                     result.error.c_str());
+    } else {
+        std::fprintf(
+            stderr, "orvane-cli: writing the image failed (%s); %s\n", result.error.c_str(),
+            result.restored ? "it was put back as it was" : "the image may be partly changed");
+    }
+    return false;
+}
+
 bool wantsHelp(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") return true;

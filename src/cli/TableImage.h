@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/ImageFile.h"
+#include "journal/Edit.h"
 #include "tables/Table.h"
 
 namespace orvane::cli {
@@ -28,5 +29,8 @@ std::optional<std::vector<std::uint8_t>> readTable(OpenImage& image,
 const core::tables::Table* tableNamed(const std::string& name);
 
 bool wantsHelp(const std::vector<std::string>& args);
+
+// Prints why a journaled write did not go through; true when it did.
+bool reportCommit(const core::journal::CommitResult& result);
 
 }  // namespace orvane::cli

@@ -19,9 +19,11 @@ constexpr const char* kUsage =
     "  apply IMAGE FILE [--dry-run] write a (changed) dump back, checked first\n"
     "  diff IMAGE [TABLE...] [--exit-code]   what differs from the image's reference copies\n"
     "  restore TABLE IMAGE (NUMBER|--all)    copy the reference copy back\n"
+    "  history IMAGE [--clear [--yes]]       the journaled edits of IMAGE, newest first\n"
+    "  undo IMAGE [N] [--force]     undo the newest N edits; redo IMAGE [N] makes them again\n"
     "Tables: classes, items. COMMAND --help says more.\n"
-    "The default patch lives in the program directory: $ORVANE_HOME or the directory of this\n"
-    "program.\n";
+    "The default patch and the undo journals (Journal/) live in the program directory:\n"
+    "$ORVANE_HOME or the directory of this program.\n";
 
 }  // namespace
 
@@ -43,6 +45,9 @@ int main(int argc, char** argv) {
     if (command == "apply") return runApply(args);
     if (command == "diff") return runDiff(args);
     if (command == "restore") return runRestore(args);
+    if (command == "history") return runHistory(args);
+    if (command == "undo") return runUndo(args);
+    if (command == "redo") return runRedo(args);
     std::fprintf(stderr, "orvane-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
     return 2;
 }

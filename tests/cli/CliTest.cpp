@@ -13,10 +13,12 @@
 using namespace orvane::test;
 
 namespace {
+// Run with a program directory of its own, so that no journal lands beside the program.
 ProcessResult cli(const std::vector<std::string>& args) {
+    static const TempDir home;
     std::vector<std::string> argv{ORVANE_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv);
+    return runProcess(argv, {"ORVANE_HOME=" + home.path()});
 }
 }  // namespace
 
@@ -274,7 +276,8 @@ TEST(CliPatch, AFailedWriteIsReportedAndTakenBack) {
     ASSERT_EQ(cli({"patch", "export", source.path(), home.file("p")}).status, 0);
     // As on a disk that fills up: writes beyond 100 MB fail.
     const auto r = runProcess({"/usr/bin/prlimit", "--fsize=100000000", ORVANE_CLI_PATH, "patch",
-                               "import", target.path(), home.file("p")});
+                               "import", target.path(), home.file("p")},
+                              {"ORVANE_HOME=" + home.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the image was restored to what it held before"), std::string::npos)
         << r.err;

@@ -16,10 +16,12 @@ namespace core = orvane::core;
 
 namespace {
 
+// Run with a program directory of its own, so that no journal lands beside the program.
 ProcessResult cli(const std::vector<std::string>& args) {
+    static const TempDir home;
     std::vector<std::string> argv{ORVANE_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv);
+    return runProcess(argv, {"ORVANE_HOME=" + home.path()});
 }
 
 struct TableCase {

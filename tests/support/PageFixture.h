@@ -20,11 +20,13 @@ template <class P>
 struct PageFixture : testing::Test {
     ScriptedUi scripted;
     TestImage image;
+    TempDir home;  // the program directory, where the undo journal goes
     core::ImageContext context;
     std::unique_ptr<P> page;
 
     PageFixture() {
         context.setImagePath(image.path());
+        context.setProgramDir(home.path());
         context.checkSize();
         page = std::make_unique<P>(context);
         page->show();

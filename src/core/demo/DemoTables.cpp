@@ -158,6 +158,13 @@ ItemBytes demoItem(int n, const std::string& name) {
 
 }  // namespace
 
+// A new demo image is made, not edited: there is nothing of the user's to take back.
+struct DemoWriter {
+    static bool write(ImageFile& image, std::uint64_t at, std::span<const std::uint8_t> bytes) {
+        return image.write(at, bytes, ImageFile::WriteKey{});
+    }
+};
+
 bool writeDemoItemTable(ImageFile& image) {
     std::vector<std::uint8_t> table(itemtable::kRestoreAllBytes, 0);
     const auto& names = itemNames();
@@ -165,7 +172,8 @@ bool writeDemoItemTable(ImageFile& image) {
         const ItemBytes r = demoItem(n, names[static_cast<std::size_t>(n)]);
         std::copy(r.begin(), r.end(), table.begin() + (n - 1) * itemtable::kStride);
     }
-    return image.write(itemtable::kOffset, table) && image.write(itemtable::kBackupOffset, table);
+    return DemoWriter::write(image, itemtable::kOffset, table) &&
+           DemoWriter::write(image, itemtable::kBackupOffset, table);
 }
 
 bool writeDemoClassTable(ImageFile& image) {
@@ -179,7 +187,8 @@ bool writeDemoClassTable(ImageFile& image) {
         for (int b = classtable::kEditedBytes; b < classtable::kStride; ++b)
             record[b] = static_cast<std::uint8_t>(i + b);
     }
-    return image.write(classtable::kOffset, table) && image.write(classtable::kBackupOffset, table);
+    return DemoWriter::write(image, classtable::kOffset, table) &&
+           DemoWriter::write(image, classtable::kBackupOffset, table);
 }
 
 }  // namespace orvane::core

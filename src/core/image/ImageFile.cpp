@@ -53,16 +53,19 @@ std::optional<ImageFile> ImageFile::open(const std::string& path, OpenMode mode,
         ::close(fd);
         return fail(OpenError::Locked);
     }
-    return ImageFile(fd);
+    return ImageFile(fd, path);
 }
 
 ImageFile::ImageFile(ImageFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_error(std::move(other.m_error)) {}
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_path(std::move(other.m_path)),
+      m_error(std::move(other.m_error)) {}
 
 ImageFile& ImageFile::operator=(ImageFile&& other) noexcept {
     if (this != &other) {
         if (m_fd >= 0) ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
         m_error = std::move(other.m_error);
     }
     return *this;
@@ -85,7 +88,7 @@ bool ImageFile::read(std::uint64_t position, std::span<std::uint8_t> out) {
     return done == out.size();
 }
 
-bool ImageFile::write(std::uint64_t position, std::span<const std::uint8_t> data,
+bool ImageFile::write(std::uint64_t position, std::span<const std::uint8_t> data, WriteKey,
                       std::size_t* written) {
     std::size_t done = 0;
     struct Report {

@@ -7,6 +7,11 @@
 
 namespace orvane::core {
 
+namespace journal {
+class Edit;
+}
+struct DemoWriter;
+
 enum class OpenMode { Read, Write, ReadWrite };
 
 // Why an open failed: a missing file and a file another program holds are told apart only
@@ -35,10 +40,21 @@ public:
     // be read, is filled with zeros. Returns false when fewer bytes than asked came from the file.
     bool read(std::uint64_t position, std::span<std::uint8_t> out);
 
+    // Only the journal's Edit (and the maker of a new demo image) may write: every change of an
+    // image is journaled, so that it can be undone.
+    class WriteKey {
+        WriteKey() = default;
+        friend class journal::Edit;
+        friend struct DemoWriter;
+    };
+
     // Writes all of `data` at `position`. Returns false when the write failed or came up short;
     // errorString() then says why, and `written` (when given) how many bytes did go out.
-    bool write(std::uint64_t position, std::span<const std::uint8_t> data,
+    bool write(std::uint64_t position, std::span<const std::uint8_t> data, WriteKey,
                std::size_t* written = nullptr);
+
+    // The path the image was opened with.
+    const std::string& path() const { return m_path; }
 
     // Forces what was written to the disk. Returns false (errorString() says why) on failure.
     bool sync();
@@ -51,8 +67,9 @@ public:
     const std::string& errorString() const { return m_error; }
 
 private:
-    explicit ImageFile(int fd) : m_fd(fd) {}
+    ImageFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
     int m_fd = -1;
+    std::string m_path;
     std::string m_error;
 };
 

@@ -13,6 +13,7 @@
 
 #include "image/ImageFile.h"
 #include "image/ImageSize.h"
+#include "journal/Edit.h"
 #include "patch/AddressList.h"
 #include "patch/Crc32.h"
 
@@ -187,18 +188,6 @@ bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     return ok;
 }
 
-// Restores the first `count` regions from `saved` after a failed import; true when every byte
-// went back and reached the disk.
-bool rollBack(ImageFile& image, std::uint64_t base, const std::vector<Region>& regions,
-              std::size_t count, const std::uint8_t* saved) {
-    bool ok = true;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Region& g = regions[i];
-        ok = image.write(base + g.image, {saved + g.work, g.length}) && ok;
-    }
-    return image.sync() && ok;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> makePatchStream(std::span<const std::uint8_t> work) {
@@ -262,28 +251,20 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
     std::uint64_t base = 0;
     if (auto refusal = checkImage(*image, *regions, base)) return fail(r, *refusal);
 
-    // What every region holds now, so that a failed write can be taken back.
-    const Buffer saved = makeBuffer(kWorkFileBytes);
-    for (const Region& g : *regions) {
-        if (!image->read(base + g.image, {saved.get() + g.work, g.length}))
-            return fail(r, message::kReadIso);
-    }
+    // One journaled edit: what every region holds now is kept (in the journal too), so that a
+    // failed write is taken back and the import can be undone later.
+    const std::string patchName = patchPath.substr(patchPath.rfind('/') + 1);
+    journal::Edit edit(*image, workDir, "patch import " + patchName);
     const std::uint8_t* const work = patch->work.get();
-    std::size_t written = 0;  // regions that may hold patch bytes now
-    bool ok = true;
-    for (; ok && written < regions->size(); ++written) {
-        const Region& g = (*regions)[written];
-        std::size_t bytes = 0;
-        ok = image->write(base + g.image, {work + g.work, g.length}, &bytes);
-        if (!ok && bytes == 0) break;  // this one was left as it was
-        report(options.progress, written);
+    for (std::size_t i = 0; i < regions->size(); ++i) {
+        const Region& g = (*regions)[i];
+        if (!edit.add(base + g.image, {work + g.work, g.length})) return fail(r, message::kReadIso);
+        report(options.progress, i);
     }
-    ok = ok && image->sync();
-    if (!ok) {
-        const bool restored = rollBack(*image, base, *regions, written, saved.get());
-        image->close();
-        return fail(r, restored ? message::kWriteIso : message::kWriteIsoPartly);
-    }
+    const journal::CommitResult written = edit.commit();
+    if (written.journalFailed) return fail(r, message::kJournal + written.error);
+    if (!written.ok)
+        return fail(r, written.restored ? message::kWriteIso : message::kWriteIsoPartly);
     if (!image->close()) return fail(r, message::kWriteIsoPartly);
     r.ok = true;
     r.checksummed = patch->checksummed;

@@ -45,6 +45,8 @@ inline constexpr const char* kWriteIso =
 inline constexpr const char* kWriteIsoPartly =
     "Write iso error: the image could not be restored and may be partly patched";
 inline constexpr const char* kWritePatch = "Write patch file error";
+// Followed by the reason; the import is an edit that must be undoable.
+inline constexpr const char* kJournal = "Cannot write the undo journal, nothing was written: ";
 // Followed by the size and the accepted sizes.
 inline constexpr const char* kWrongSize = "Not an accepted disc image: ";
 }  // namespace message
@@ -72,7 +74,8 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
 
 // Writes a patch into `imagePath`. The patch is read (never more than a valid patch can be
 // long), expanded and verified before the image is opened; every region is checked against the
-// image and saved before the first write. A write that fails puts the saved bytes back.
+// image and saved before the first write, in the undo journal of `workDir` (the program
+// directory). A write that fails puts the saved bytes back.
 PatchResult importPatch(const std::string& imagePath, const std::string& workDir,
                         const PatchOptions& options = {});
 

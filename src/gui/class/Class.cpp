@@ -123,7 +123,8 @@ void CClass::confirm() {
 
     core::ClassBytes record = m_record;
     core::encodeClass(v, record, {.keepMoveMode = !modeTicked, .keepMoveType = moveType < 0});
-    if (writeImage(*file, recordPosition(), record)) {
+    if (writeImage(*file, recordPosition(), record,
+                   "职业能力修改: class " + std::to_string(curSel(kClassCombo)))) {
         m_record = record;
         m_values = v;
     }
@@ -131,14 +132,16 @@ void CClass::confirm() {
 
 void CClass::restoreOne() {
     if (curSel(kClassCombo) < 0 || !hasRecord() || !recordStillCurrent()) return;
-    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride))
+    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride,
+                    "职业能力还原: class " + std::to_string(curSel(kClassCombo))))
         load();
 }
 
 void CClass::restoreAll() {
     if (!ask(kRestoreAllClassesQuestion)) return;
     const std::uint64_t base = m_image.baseOffset();
-    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kTableBytes))
+    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kTableBytes,
+                     "职业能力全部还原"))
         return;
     setCurSel(kClassList, 0);
     selectFromList();

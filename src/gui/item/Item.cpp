@@ -125,19 +125,23 @@ void CItem::confirm() {
     }
     core::ItemBytes record = m_record;
     core::encodeItem(v, record, {.keepType = type < 0});
-    if (writeImage(*file, recordPosition(), record)) m_record = record;
+    if (writeImage(*file, recordPosition(), record,
+                   "武器道具修改: item " + std::to_string(m_index + 1)))
+        m_record = record;
 }
 
 void CItem::restoreOne() {
     if (!hasRecord() || !recordStillCurrent()) return;
-    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride))
+    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride,
+                    "武器道具还原: item " + std::to_string(m_index + 1)))
         load();
 }
 
 void CItem::restoreAll() {
     if (!ask(kRestoreAllItemsQuestion)) return;
     const std::uint64_t base = m_image.baseOffset();
-    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kRestoreAllBytes))
+    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kRestoreAllBytes,
+                     "武器道具全部还原"))
         return;
     setCurSel(kItemList, 0);
     selectItem();

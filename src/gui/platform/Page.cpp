@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "image/ImageSize.h"
+#include "journal/Edit.h"
 #include "platform/UiServices.h"
 
 namespace orvane::gui {
@@ -24,11 +25,16 @@ std::optional<core::ImageFile> Page::openImage(core::OpenMode mode) {
 }
 
 bool Page::writeImage(core::ImageFile& file, std::uint64_t position,
-                      std::span<const std::uint8_t> bytes) {
-    if (file.write(position, bytes)) return true;
-    ui().message(
-        this,
-        QString::fromUtf8(kWriteFailedMessage).arg(QString::fromStdString(file.errorString())));
+                      std::span<const std::uint8_t> bytes, const std::string& operation) {
+    core::journal::Edit edit(file, m_image.programDir(), operation);
+    if (!edit.add(position, bytes)) {
+        ui().message(this, QString::fromUtf8(kImageMissingMessage));
+        return false;
+    }
+    const core::journal::CommitResult result = edit.commit();
+    if (result.ok) return true;
+    const char* text = result.journalFailed ? kJournalFailedMessage : kWriteFailedMessage;
+    ui().message(this, QString::fromUtf8(text).arg(QString::fromStdString(result.error)));
     return false;
 }
 
@@ -43,12 +49,13 @@ bool Page::loadRecord(std::uint64_t tableOffset, int index, int stride,
     return true;
 }
 
-bool Page::copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count) {
+bool Page::copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count,
+                       const std::string& operation) {
     auto file = openImage(core::OpenMode::ReadWrite);
     if (!file) return false;
     std::vector<std::uint8_t> bytes(count);
     file->read(from, bytes);
-    return writeImage(*file, to, bytes);
+    return writeImage(*file, to, bytes, operation);
 }
 
 bool Page::ask(const char* question) {
@@ -71,7 +78,7 @@ void Page::showValues() {
 
 std::optional<core::ImageFile> Page::beginConfirm() {
     if (!hasRecord() || !recordStillCurrent()) return std::nullopt;
-    auto file = openImage(core::OpenMode::Write);
+    auto file = openImage(core::OpenMode::ReadWrite);  // the journal keeps what is replaced
     if (!file) return std::nullopt;
     DataExchange dx(*this, true);
     exchange(dx);

@@ -14,6 +14,7 @@ namespace orvane::gui {
 
 inline const char* const kImageMissingMessage = "没有打开镜像文件，或者其它进程正在使用镜像";
 inline const char* const kWriteFailedMessage = "写入镜像文件失败（%1），镜像可能只修改了一部分。";
+inline const char* const kJournalFailedMessage = "无法写入撤销记录（%1），镜像没有修改。";
 inline const char* const kImageChangedMessage =
     "镜像文件已更换，当前记录已从新镜像重新读取。请重新修改后再确定。";
 
@@ -28,9 +29,10 @@ protected:
     // Opens the image for one operation; shows the image-missing message when it cannot.
     std::optional<core::ImageFile> openImage(core::OpenMode mode);
 
-    // Writes and tells the user when the write failed or came up short.
+    // Writes as one journaled operation (`operation` names it in the undo history) and tells
+    // the user when the journal or the write failed.
     bool writeImage(core::ImageFile& file, std::uint64_t position,
-                    std::span<const std::uint8_t> bytes);
+                    std::span<const std::uint8_t> bytes, const std::string& operation);
 
     // Reads the record `index` of a table (`tableOffset` from the image base, `stride` bytes a
     // record) into `record` in one operation, and makes it the page's record: its position is
@@ -44,7 +46,8 @@ protected:
     // Copies `count` bytes inside the image, from `from` to `to` (absolute positions), in one
     // operation: the restore commands. Shows the image-missing or write-failed message and
     // returns false when it could not.
-    bool copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count);
+    bool copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count,
+                     const std::string& operation);
 
     // A Yes/No question; true for Yes.
     bool ask(const char* question);
@@ -57,6 +60,14 @@ protected:
     // the image in use, tells the user, and the caller writes nothing.
     bool recordStillCurrent();
 
+public:
+    // Reloads the record the page shows (the same index) from the image in use: after an undo,
+    // say. Nothing when no record is loaded.
+    void refresh() {
+        if (m_hasRecord) reloadRecord();
+    }
+
+protected:
     // Reloads the record the page shows (the same index) from the image in use.
     virtual void reloadRecord() {}
 

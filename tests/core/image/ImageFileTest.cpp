@@ -5,6 +5,7 @@
 #include "image/ImageContext.h"
 #include "image/ImageFile.h"
 #include "image/ImageSize.h"
+#include "journal/Edit.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core;
@@ -23,7 +24,10 @@ TEST(ImageFile, ReadsAndWritesAtSixtyFourBitPositions) {
         EXPECT_TRUE(file->read(position, got));
         EXPECT_EQ(got, (std::array<std::uint8_t, 3>{0x11, 0x22, 0x33}));
         const std::array<std::uint8_t, 2> bytes{0xAB, 0xCD};
-        EXPECT_TRUE(file->write(0x101997FFEull, bytes));  // the last two bytes of the file
+        TempDir home;
+        journal::Edit edit(*file, home.path(), "test");
+        ASSERT_TRUE(edit.add(0x101997FFEull, bytes));  // the last two bytes of the file
+        EXPECT_TRUE(edit.commit().ok);
     }
     EXPECT_EQ(image.get(0x101997FFEull, 2), (std::vector<std::uint8_t>{0xAB, 0xCD}));
 }
@@ -44,8 +48,14 @@ TEST(ImageFile, FailedWriteIsReported) {
     auto file = ImageFile::open(image.path(), OpenMode::Read);  // a handle that cannot write
     ASSERT_TRUE(file);
     const std::array<std::uint8_t, 1> byte{1};
-    EXPECT_FALSE(file->write(0, byte));
-    EXPECT_FALSE(file->errorString().empty());
+    TempDir home;
+    journal::Edit edit(*file, home.path(), "test");
+    ASSERT_TRUE(edit.add(0, byte));
+    const journal::CommitResult result = edit.commit();
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.journalFailed);
+    EXPECT_TRUE(result.restored);  // nothing went out, so nothing had to be put back
+    EXPECT_FALSE(result.error.empty());
 }
 
 TEST(ImageFile, OpenFailsForMissingFileEmptyPathAndForeignLock) {

@@ -337,11 +337,12 @@ TEST_F(PatchFixture, AnImportThatFailsPartWayPutsTheImageBack) {
     EXPECT_EQ(covered(target, 0), before);
     EXPECT_EQ(surroundings(target, 0), around);
     {
-        // Not even the first write goes through: nothing to put back.
+        // Not even the undo journal can be written: the image is not touched at all.
         FileSizeLimit full(1'000'000);
         r = importPatch(target.path(), home.path());
     }
-    EXPECT_EQ(r.messages, std::vector<std::string>{message::kWriteIso});
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_TRUE(r.messages[0].starts_with(message::kJournal)) << r.messages[0];
     EXPECT_EQ(covered(target, 0), before);
     {
         // The fixed block half written, and putting it back fails the same way.

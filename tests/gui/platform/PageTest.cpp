@@ -39,7 +39,7 @@ public:
         auto file = openImage(mode);
         if (!file) return false;
         const std::array<std::uint8_t, 1> b{newValue};
-        return writeImage(*file, position, b);
+        return writeImage(*file, position, b, "byte");
     }
     void reloadRecord() override { load(); }
 };
@@ -58,6 +58,7 @@ TEST(Page, NoImageOrLockedImageShowsImageMissingAndChangesNothing) {
     TestImage image;
     image.put(kRecord, {42});
     context.setImagePath(image.path());
+    context.setProgramDir(image.dir().path());
     context.checkSize();
     page.load();
     EXPECT_EQ(page.value, 42);
@@ -71,11 +72,29 @@ TEST(Page, NoImageOrLockedImageShowsImageMissingAndChangesNothing) {
     EXPECT_EQ(image.get(kRecord, 1)[0], 42);
 }
 
+TEST(Page, AJournalThatCannotBeWrittenStopsTheWrite) {
+    ScriptedUi scripted;
+    TestImage image;
+    image.put(kRecord, {5});
+    orvane::core::ImageContext context;
+    context.setImagePath(image.path());
+    // The program directory is a file: no Journal/ can be made in it.
+    context.setProgramDir(image.path());
+    BytePage page(kPageTemplate, context);
+    page.load();
+    EXPECT_FALSE(page.confirm(9));
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_TRUE(scripted.messages.front().startsWith(QString::fromUtf8("无法写入撤销记录")))
+        << scripted.messages.front().toStdString();
+    EXPECT_EQ(image.get(kRecord, 1)[0], 5);
+}
+
 TEST(Page, FailedWriteIsReportedNotSilent) {
     ScriptedUi scripted;
     TestImage image;
     orvane::core::ImageContext context;
     context.setImagePath(image.path());
+    context.setProgramDir(image.dir().path());
     BytePage page(kPageTemplate, context);
     page.load();
     EXPECT_FALSE(page.confirm(9, OpenMode::Read));  // a handle that cannot write
@@ -90,6 +109,7 @@ TEST(Page, ConfirmAfterAnotherImageReloadsInsteadOfWritingAtTheOldPosition) {
     large.put(0xC0000000 + kRecord, {2});
     orvane::core::ImageContext context;
     context.setImagePath(small.path());
+    context.setProgramDir(small.dir().path());
     context.checkSize();
     BytePage page(kPageTemplate, context);
     page.load();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/ImageFile.h"
+#include "journal/Journal.h"
+
+namespace orvane::core::journal {
+
+// How a commit ended.
+struct CommitResult {
+    bool ok = false;
+    bool journalFailed = false;  // nothing was written: the journal could not be
+    bool restored = false;       // a write failed and the image was put back as it was
+    std::string error;           // why, in a few words
+};
+
+// The one way into the image: one user operation, however many regions it writes. The regions
+// are staged with what the image holds there now; commit() first appends the journal entry and
+// forces it to the disk, then writes, then syncs the image. A write that fails puts back what
+// was written before it. Regions that would not change are left out; an operation that changes
+// nothing writes nothing, not even a journal entry.
+class Edit {
+public:
+    Edit(ImageFile& image, std::string programDir, std::string operation, Kind kind = Kind::Edit,
+         std::uint64_t target = 0);
+
+    // Stages `data` for `position` (absolute). False when the bytes there could not be read.
+    bool add(std::uint64_t position, std::span<const std::uint8_t> data);
+    // Stages a region whose before bytes are known already.
+    void add(Region region);
+
+    CommitResult commit();
+
+private:
+    ImageFile& m_image;
+    std::string m_programDir;
+    Entry m_entry;
+};
+
+}  // namespace orvane::core::journal

@@ -1,0 +1,119 @@
+#include "journal/Undo.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "image/ImageFile.h"
+#include "journal/Edit.h"
+#include "journal/Journal.h"
+
+namespace orvane::core::journal {
+
+namespace {
+
+// What a region holds once the writes planned before it in the same batch are made.
+std::vector<std::uint8_t> holds(ImageFile& image, const Region& region,
+                                const std::vector<Region>& planned) {
+    std::vector<std::uint8_t> bytes(region.after.size());
+    image.read(region.position, bytes);
+    for (const Region& p : planned) {
+        const std::uint64_t lo = std::max(p.position, region.position);
+        const std::uint64_t hi =
+            std::min(p.position + p.after.size(), region.position + bytes.size());
+        for (std::uint64_t at = lo; at < hi; ++at)
+            bytes[at - region.position] = p.after[at - p.position];
+    }
+    return bytes;
+}
+
+std::string describeRegion(const Region& r, const std::string& operation) {
+    char text[96];
+    std::snprintf(text, sizeof text, "0x%llX (%zu bytes)",
+                  static_cast<unsigned long long>(r.position), r.after.size());
+    return std::string("the region at ") + text + " of \"" + operation +
+           "\" has changed since; nothing was changed";
+}
+
+UndoResult takeBackOrRedo(const std::string& imagePath, const std::string& programDir, int count,
+                          bool force, bool redoing) {
+    UndoResult result;
+    const std::vector<Entry> entries = readAll(programDir, imagePath);
+    const std::vector<EditState> states = editStates(entries);
+    std::vector<const Entry*> chosen;
+    if (redoing) {
+        // The undone edits come back in the order they were first made.
+        for (const EditState& s : states) {
+            if (s.redoable && static_cast<int>(chosen.size()) < count) chosen.push_back(s.edit);
+        }
+    } else {
+        for (auto it = states.rbegin(); it != states.rend(); ++it) {
+            if (!it->undone && static_cast<int>(chosen.size()) < count) chosen.push_back(it->edit);
+        }
+    }
+    if (chosen.empty()) {
+        result.error = redoing ? "nothing to redo" : "nothing to undo";
+        return result;
+    }
+    auto image = ImageFile::open(imagePath, OpenMode::ReadWrite);
+    if (!image) {
+        result.error = "the image cannot be opened, or another process is using it";
+        return result;
+    }
+    // Every region is checked before anything is written.
+    std::vector<std::vector<Region>> batches;
+    std::vector<Region> planned;
+    for (const Entry* e : chosen) {
+        std::vector<Region> batch;
+        for (auto r = e->regions.rbegin(); r != e->regions.rend(); ++r) {
+            const std::vector<std::uint8_t>& expected = redoing ? r->before : r->after;
+            const std::vector<std::uint8_t> now = holds(*image, *r, planned);
+            if (now != expected && !force) {
+                result.error = describeRegion(*r, e->operation);
+                return result;
+            }
+            Region back{r->position, now, redoing ? r->after : r->before};
+            planned.push_back(back);
+            batch.push_back(std::move(back));
+        }
+        batches.push_back(std::move(batch));
+    }
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        Edit edit(*image, programDir, chosen[i]->operation, redoing ? Kind::Redo : Kind::Undo,
+                  chosen[i]->id);
+        for (Region& r : batches[i]) edit.add(std::move(r));
+        const CommitResult c = edit.commit();
+        if (!c.ok) {
+            result.error = c.journalFailed ? "cannot write the journal (" + c.error +
+                                                 "); nothing more was changed"
+                                           : "writing the image failed (" + c.error + ")";
+            return result;
+        }
+        result.done.push_back(chosen[i]->operation);
+    }
+    result.ok = image->close();
+    if (!result.ok) result.error = "closing the image failed";
+    return result;
+}
+
+}  // namespace
+
+UndoResult undo(const std::string& imagePath, const std::string& programDir, int count,
+                bool force) {
+    return takeBackOrRedo(imagePath, programDir, count, force, false);
+}
+
+UndoResult redo(const std::string& imagePath, const std::string& programDir, int count,
+                bool force) {
+    return takeBackOrRedo(imagePath, programDir, count, force, true);
+}
+
+std::string nextUndo(const std::string& imagePath, const std::string& programDir) {
+    const std::vector<Entry> entries = readAll(programDir, imagePath);
+    const std::vector<EditState> states = editStates(entries);
+    for (auto it = states.rbegin(); it != states.rend(); ++it) {
+        if (!it->undone) return it->edit->operation;
+    }
+    return {};
+}
+
+}  // namespace orvane::core::journal

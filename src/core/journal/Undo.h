@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane::core::journal {
+
+struct UndoResult {
+    bool ok = false;
+    std::vector<std::string> done;  // the operations undone or redone, in order
+    std::string error;              // why nothing (more) was done
+};
+
+// Undoes the newest `count` edits not yet undone, newest first: each region gets its before
+// bytes back, but only where it still holds the bytes the edit wrote; otherwise nothing at all
+// is changed and the region is named (`force` writes regardless). Each undo is journaled.
+UndoResult undo(const std::string& imagePath, const std::string& programDir, int count,
+                bool force = false);
+
+// Writes undone edits again, oldest undone first, with the same check (the region must still
+// hold what the edit found there).
+UndoResult redo(const std::string& imagePath, const std::string& programDir, int count,
+                bool force = false);
+
+// The operation the next undo would take back, or empty when there is none.
+std::string nextUndo(const std::string& imagePath, const std::string& programDir);
+
+}  // namespace orvane::core::journal
