@@ -261,3 +261,84 @@ TEST(TableCommands, RestoreAllCopiesTheReferenceTable) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
 }
+
+TEST(UndoCommands, EveryKindOfWriteIsUndoneToTheByte) {
+    DemoImage image;
+    TempDir home;
+    const std::vector<std::string> env{"ORVANE_HOME=" + home.path()};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), ORVANE_CLI_PATH);
+        return runProcess(args, env);
+    };
+    // The patch comes from another image, so that importing it changes this one.
+    DemoImage other;
+    writeAll(other.dir.file("d.tsv"), "items\tprice\n3\t4242\n");
+    ASSERT_EQ(cli({"apply", other.path, other.dir.file("d.tsv")}).status, 0);
+    ASSERT_EQ(cli({"patch", "export", other.path, home.file("p.patch")}).status, 0);
+
+    writeAll(image.dir.file("c.tsv"), "classes\tstrength\tmove_type\n7\t3\t飞行\n");
+    const std::vector<std::vector<std::string>> writes = {
+        {"apply", image.path, image.dir.file("c.tsv")},
+        {"restore", "classes", image.path, "7"},
+        {"patch", "import", image.path, home.file("p.patch")},
+        {"restore", "items", image.path, "--all"},
+    };
+    const Bytes classes = image.get(core::classtable::kOffset, 24'400);
+    const Bytes items = image.get(core::itemtable::kOffset, 37'072);
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w[0] + " " + w[1]);
+        const Bytes c = image.get(core::classtable::kOffset, 24'400);
+        const Bytes i = image.get(core::itemtable::kOffset, 37'072);
+        auto r = run(w);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const bool changed = image.get(core::classtable::kOffset, 24'400) != c ||
+                             image.get(core::itemtable::kOffset, 37'072) != i;
+        r = run({"undo", image.path});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(image.get(core::classtable::kOffset, 24'400), c);
+        EXPECT_EQ(image.get(core::itemtable::kOffset, 37'072), i);
+        if (changed) {
+            // and again, for the next kind of write to work on
+            ASSERT_EQ(run({"redo", image.path}).status, 0);
+        }
+    }
+    // Everything undone, newest first, brings back the start.
+    auto r = run({"undo", image.path, "10"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(image.get(core::classtable::kOffset, 24'400), classes);
+    EXPECT_EQ(image.get(core::itemtable::kOffset, 37'072), items);
+
+    r = run({"history", image.path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("patch import p.patch"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[undone]"), std::string::npos);
+    EXPECT_LT(r.out.find("restore items --all"), r.out.find("apply c.tsv"));  // newest first
+    // Clearing asks; without a terminal it needs --yes.
+    EXPECT_EQ(run({"history", image.path, "--clear"}).status, 2);
+    EXPECT_EQ(run({"history", image.path, "--clear", "--yes"}).status, 0);
+    EXPECT_NE(run({"history", image.path}).out.find("(0 bytes, 0 edits)"), std::string::npos);
+    EXPECT_EQ(run({"undo", image.path}).status, 1);
+}
+
+TEST(UndoCommands, AnUndoOverAChangedRecordIsRefused) {
+    DemoImage image;
+    writeAll(image.dir.file("a.tsv"), "items\tweight\n5\t20\n");
+    writeAll(image.dir.file("b.tsv"), "items\tweight\n5\t21\n");
+    ASSERT_EQ(cli({"apply", image.path, image.dir.file("a.tsv")}).status, 0);
+    // Another program changes the same record; the journal knows nothing of it.
+    const Bytes before = image.get(core::itemtable::kOffset + 4 * 56, 56);
+    std::string changed(before.begin(), before.end());
+    changed[2] ^= 0x40;
+    {
+        std::FILE* f = std::fopen(image.path.c_str(), "r+b");
+        std::fseek(f, static_cast<long>(core::itemtable::kOffset + 4 * 56), SEEK_SET);
+        std::fwrite(changed.data(), 1, changed.size(), f);
+        std::fclose(f);
+    }
+    auto r = cli({"undo", image.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("has changed since; nothing was changed"), std::string::npos) << r.err;
+    EXPECT_EQ(readRange(image.path, core::itemtable::kOffset + 4 * 56, 56), changed);
+    r = cli({"undo", image.path, "--force"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}

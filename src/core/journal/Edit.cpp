@@ -48,7 +48,7 @@ CommitResult Edit::commit() {
         ok = m_image.write(r.position, r.after, key, &bytes);
         if (!ok && bytes == 0) break;  // this region is as it was
     }
-    ok = ok && m_image.sync();
+    ok = ok && (!m_syncImage || m_image.sync());
     if (ok) {
         result.ok = true;
         return result;

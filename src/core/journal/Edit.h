@@ -33,9 +33,16 @@ public:
     // Stages a region whose before bytes are known already.
     void add(Region region);
 
+    // Whether commit() forces the image's bytes to the disk before it returns (the default).
+    // A record confirm does without: its journal entry is on the disk already, and the system
+    // writes the record out soon enough; an undo of an entry whose bytes never reached the
+    // image is refused, as for any region that does not hold what the entry wrote.
+    void setSyncImage(bool sync) { m_syncImage = sync; }
+
     CommitResult commit();
 
 private:
+    bool m_syncImage = true;
     ImageFile& m_image;
     std::string m_programDir;
     Entry m_entry;

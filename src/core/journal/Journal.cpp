@@ -72,6 +72,7 @@ struct Reader {
 
 std::string encodeEntry(const Entry& e) {
     std::string p;
+    put64(p, e.id);
     p += static_cast<char>(e.kind);
     put64(p, static_cast<std::uint64_t>(e.time));
     put64(p, e.target);
@@ -90,6 +91,7 @@ std::string encodeEntry(const Entry& e) {
 std::optional<Entry> decodeEntry(const std::string& payload) {
     Reader r{payload};
     Entry e;
+    e.id = r.get(8);
     e.kind = static_cast<Kind>(r.get(1));
     e.time = static_cast<std::int64_t>(r.get(8));
     e.target = r.get(8);
@@ -136,21 +138,68 @@ Parsed parse(const std::string& data) {
     if (!r.ok) return p;
     p.valid = true;
     p.goodBytes = r.at;
-    for (std::uint64_t id = 1;; ++id) {
+    for (;;) {
         const std::uint32_t length = static_cast<std::uint32_t>(r.get(4));
         const std::uint32_t crc = static_cast<std::uint32_t>(r.get(4));
         if (!r.ok || length > kLargestEntry) break;
         const std::string payload = r.take(length);
-        if (!r.ok ||
+        const bool framed = r.get(4) == length;  // each entry repeats its length after itself
+        if (!r.ok || !framed ||
             crc32({reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}) != crc)
             break;
         auto e = decodeEntry(payload);
         if (!e) break;
-        e->id = id;
         p.entries.push_back(std::move(*e));
         p.goodBytes = r.at;
     }
     return p;
+}
+
+// The id of the entry in the frame at `start` (`length` bytes of payload), 0 when unreadable.
+std::uint64_t idAt(int fd, off_t start) {
+    unsigned char id[8];
+    if (::pread(fd, id, 8, start + 8) != 8) return 0;
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= std::uint64_t{id[i]} << (8 * i);
+    return v;
+}
+
+struct End {
+    off_t at = -1;             // where the next entry goes
+    std::uint64_t lastId = 0;  // the id of the last whole entry
+};
+
+// The end of the last entry when it checks out from the end of the file.
+End tailEnd(int fd, off_t firstEntry, off_t size) {
+    if (size == firstEntry) return {size, 0};
+    unsigned char tail[4];
+    if (size - firstEntry < 12 || ::pread(fd, tail, 4, size - 4) != 4) return {};
+    const std::uint32_t length =
+        tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<std::uint32_t>(tail[3]) << 24;
+    const off_t start = size - 4 - static_cast<off_t>(length) - 8;
+    if (length > kLargestEntry || start < firstEntry) return {};
+    std::string frame(static_cast<std::size_t>(length) + 8, '\0');
+    if (::pread(fd, frame.data(), frame.size(), start) != static_cast<ssize_t>(frame.size()))
+        return {};
+    Reader r{frame};
+    if (r.get(4) != length) return {};
+    const std::uint32_t crc = static_cast<std::uint32_t>(r.get(4));
+    if (crc32({reinterpret_cast<const std::uint8_t*>(frame.data()) + 8, length}) != crc) return {};
+    return {size, idAt(fd, start)};
+}
+
+// The end of the last whole entry, walking the lengths from the first.
+End walkEnd(int fd, off_t at, off_t size) {
+    End end{at, 0};
+    for (unsigned char frame[8]; ::pread(fd, frame, 8, at) == 8;) {
+        const std::uint32_t length =
+            frame[0] | frame[1] << 8 | frame[2] << 16 | static_cast<std::uint32_t>(frame[3]) << 24;
+        const off_t next = at + 8 + static_cast<off_t>(length) + 4;
+        if (length > kLargestEntry || next > size) break;
+        end = {next, idAt(fd, at)};
+        at = next;
+    }
+    return end;
 }
 
 }  // namespace
@@ -180,9 +229,10 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
         error = std::string("Journal: ") + std::strerror(errno);
         return false;
     }
-    // Where the entries end, found from their lengths alone (a few bytes read per entry, not
-    // the regions): a last entry cut short is written over.
-    std::uint64_t count = 0;
+    // Where the entries end. Each entry repeats its length after itself, so that the last
+    // one is found and checked from the end of the file; only when it does not check out (the
+    // program stopped while writing it) are the entries walked from the start to find the last
+    // whole one, which is then written over.
     off_t at = 0;
     std::string bytes;
     struct stat st {};
@@ -190,21 +240,23 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
     std::string head(4 + 1 + 4, '\0');
     bool valid = ::pread(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
                  head.compare(0, 4, kMagic, 4) == 0 && head[4] == static_cast<char>(kVersion);
+    off_t firstEntry = 0;
     if (valid) {
         Reader h{head, 5};
-        at = static_cast<off_t>(head.size() + h.get(4) + 8);
-        valid = at <= st.st_size;
-        for (unsigned char frame[8]; valid && ::pread(fd, frame, 8, at) == 8; ++count) {
-            const std::uint32_t length = frame[0] | frame[1] << 8 | frame[2] << 16 |
-                                         static_cast<std::uint32_t>(frame[3]) << 24;
-            if (length > kLargestEntry || at + 8 + static_cast<off_t>(length) > st.st_size) break;
-            at += 8 + static_cast<off_t>(length);
-        }
+        firstEntry = static_cast<off_t>(head.size() + h.get(4) + 8);
+        valid = firstEntry <= st.st_size;
+    }
+    std::uint64_t lastId = 0;
+    if (valid) {
+        End end = tailEnd(fd, firstEntry, st.st_size);
+        if (end.at < 0) end = walkEnd(fd, firstEntry, st.st_size);
+        at = end.at;
+        lastId = end.lastId;
     }
     if (!valid) {
         // A new journal (or a file that is no journal of ours, which is replaced).
         at = 0;
-        count = 0;
+        lastId = 0;
         bytes.append(kMagic, 4);
         bytes += static_cast<char>(kVersion);
         const std::string full = absolute(imagePath);
@@ -212,10 +264,12 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
         bytes += full;
         put64(bytes, imageSize);
     }
+    entry.id = lastId + 1;
     const std::string payload = encodeEntry(entry);
     put32(bytes, static_cast<std::uint32_t>(payload.size()));
     put32(bytes, crc32({reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}));
     bytes += payload;
+    put32(bytes, static_cast<std::uint32_t>(payload.size()));
     bool ok = ::ftruncate(fd, at) == 0 && ::lseek(fd, at, SEEK_SET) == at &&
               writeAllTo(fd, bytes) && ::fsync(fd) == 0;
     const int saved = errno;
@@ -224,7 +278,7 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
         error = std::string("Journal: ") + std::strerror(saved ? saved : EIO);
         return false;
     }
-    entry.id = count + 1;
+
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/AboutDlg.h"
+#include "journal/Undo.h"
 #include "app/AppIcon.h"
 #include "character/Character.h"
 #include "class/Class.h"
@@ -57,7 +58,12 @@ void COrvaneDlg::initDialog() {
     about->setShortcut(QKeySequence(Qt::Key_F1));
     about->setShortcutContext(Qt::WindowShortcut);
     connect(about, &QAction::triggered, this, &COrvaneDlg::showAbout);
+    auto* undo = new QAction(QString::fromUtf8(kUndoEntry), this);
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WindowShortcut);
+    connect(undo, &QAction::triggered, this, &COrvaneDlg::undoLast);
     addAction(about);
+    addAction(undo);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     TabControl* tabControl = tabs();
@@ -133,6 +139,25 @@ void COrvaneDlg::transferPatch(bool import) {
                                                    : core::patch::exportPatch(image, dir, options);
     for (const std::string& text : result.messages)
         ui().message(this, QString::fromStdString(text));
+}
+
+void COrvaneDlg::undoLast() {
+    const std::string path = m_image.imagePath(), home = m_image.programDir();
+    const std::string operation = core::journal::nextUndo(path, home);
+    if (operation.empty()) {
+        ui().message(this, QString::fromUtf8(kNothingToUndo));
+        return;
+    }
+    const QString question = QString::fromUtf8(kUndoQuestion).arg(QString::fromStdString(operation));
+    if (ui().message(this, question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
+    const core::journal::UndoResult result = core::journal::undo(path, home, 1);
+    if (!result.ok) {
+        ui().message(this, QString::fromUtf8(kUndoFailed).arg(QString::fromStdString(result.error)));
+        return;
+    }
+    Dialog* byTab[] = {m_character, m_class, m_item, m_enemy};
+    const int tab = curSel(mainid::kTabs);
+    if (auto* page = qobject_cast<Page*>(tab >= 0 && tab < 4 ? byTab[tab] : nullptr)) page->refresh();
 }
 
 void COrvaneDlg::showAbout() {

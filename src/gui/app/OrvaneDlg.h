@@ -28,6 +28,10 @@ inline const char* const kSizeWarning =
     "警告！您目前所使用的镜像大小不符合本修改器要求，请检查是否选择正确。";
 inline const char* const kImageFilter = "PS2镜像文件 (*.iso)";
 inline const char* const kAboutEntry = "关于 Orvane(&A)...";
+inline const char* const kUndoEntry = "撤销上一次修改";
+inline const char* const kUndoQuestion = "撤销“%1”？";
+inline const char* const kNothingToUndo = "没有可以撤销的修改。";
+inline const char* const kUndoFailed = "无法撤销：%1";
 
 const DialogTemplate& mainWindowTemplate();
 
@@ -54,6 +58,9 @@ public:
     void openImage();
     void exitAndRemember();
     void showAbout();
+    // "撤销上一次修改": asks, naming the operation, then undoes the newest journaled edit of the
+    // image in use; the page on screen reloads its record.
+    void undoLast();
     // "SAVE" and "LOAD": the patch export and import, behind buttons the editor keeps hidden.
     void transferPatch(bool import);
 

@@ -27,6 +27,7 @@ std::optional<core::ImageFile> Page::openImage(core::OpenMode mode) {
 bool Page::writeImage(core::ImageFile& file, std::uint64_t position,
                       std::span<const std::uint8_t> bytes, const std::string& operation) {
     core::journal::Edit edit(file, m_image.programDir(), operation);
+    edit.setSyncImage(false);  // one record: the journal entry is what must reach the disk first
     if (!edit.add(position, bytes)) {
         ui().message(this, QString::fromUtf8(kImageMissingMessage));
         return false;

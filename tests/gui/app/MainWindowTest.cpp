@@ -200,9 +200,11 @@ TEST_F(MainWindowFixture, PagesAreFoundByCaptionInCreationOrder) {
 TEST_F(MainWindowFixture, AboutOpensFromF1AndTheContextMenu) {
     COrvaneDlg window(context);
     window.show();
-    ASSERT_EQ(window.actions().size(), 1);
+    // The About entry, then the undo beside it.
+    ASSERT_EQ(window.actions().size(), 2);
     QAction* about = window.actions().front();
     EXPECT_EQ(about->text(), QString::fromUtf8("关于 Orvane(&A)..."));
+    EXPECT_EQ(window.actions().back()->text(), QString::fromUtf8("撤销上一次修改"));
     EXPECT_EQ(about->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(window.contextMenuPolicy(), Qt::ActionsContextMenu);
 
@@ -284,4 +286,49 @@ TEST_F(MainWindowFixture, HiddenSaveAndLoadMoveAPatch) {
     window.useImage(QString::fromStdString(home.file("missing.iso")));
     window.controlAs<QPushButton>(mainid::kLoad)->click();
     EXPECT_EQ(scripted.messages, QStringList{QStringLiteral("Open iso error")});
+}
+
+TEST_F(MainWindowFixture, UndoLastEditAfterARestartAsksAndReloadsThePage) {
+    TestImage image;
+    image.put(orvane::core::classtable::kOffset + 12 * 100, {0x05});
+    writeAll(iniPath(), image.path());
+    {
+        // The edit, in a first run of the editor.
+        COrvaneDlg window(context);
+        window.show();
+        window.tabs()->setCurrentIndex(1);
+        CClass* page = window.classPage();
+        page->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(12);
+        auto* strength = page->controlAs<QLineEdit>(classid::kStrength);
+        strength->selectAll();
+        QTest::keyClicks(strength, QStringLiteral("17"));
+        QTest::mouseClick(page->controlAs<QPushButton>(classid::kConfirm), Qt::LeftButton);
+        ASSERT_EQ(image.get(orvane::core::classtable::kOffset + 12 * 100, 1)[0] & 0x1F, 17);
+    }
+    // A new run: the context menu offers the undo, asks, and the page shows the old value.
+    orvane::core::ImageContext fresh;
+    fresh.setProgramDir(home.path());
+    COrvaneDlg window(fresh);
+    window.show();
+    window.tabs()->setCurrentIndex(1);
+    CClass* page = window.classPage();
+    page->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(12);
+    ASSERT_EQ(page->text(classid::kStrength), QStringLiteral("17"));
+    QAction* undo = nullptr;
+    for (QAction* a : window.actions()) {
+        if (a->text() == QString::fromUtf8(kUndoEntry)) undo = a;
+    }
+    ASSERT_TRUE(undo);
+    scripted.yesNoAnswers = {false};  // the user says no first: nothing happens
+    undo->trigger();
+    EXPECT_EQ(image.get(orvane::core::classtable::kOffset + 12 * 100, 1)[0] & 0x1F, 17);
+    scripted.yesNoAnswers = {true};
+    undo->trigger();
+    EXPECT_EQ(scripted.messages,
+              (QStringList{QString::fromUtf8("撤销“职业能力修改: class 12”？"),
+                           QString::fromUtf8("撤销“职业能力修改: class 12”？")}));
+    EXPECT_EQ(image.get(orvane::core::classtable::kOffset + 12 * 100, 1)[0], 0x05);
+    EXPECT_EQ(page->text(classid::kStrength), QStringLiteral("5"));
+    undo->trigger();
+    EXPECT_EQ(scripted.messages.back(), QString::fromUtf8(kNothingToUndo));
 }

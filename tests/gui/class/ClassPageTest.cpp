@@ -4,9 +4,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "class/Class.h"
 #include "image/ImageSize.h"
+#include "journal/Undo.h"
 #include "support/PageFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
@@ -300,4 +302,38 @@ TEST_F(ClassPage, NoImageShowsTheMessageAndKeepsThePage) {
     pick(1);
     EXPECT_EQ(scripted.messages, QStringList{QString::fromUtf8(kImageMissingMessage)});
     EXPECT_FALSE(page->control(kConfirm)->isVisible());
+}
+
+TEST_F(ClassPage, ConfirmAndRestoresAreUndoneToTheByte) {
+    Bytes live(table::kTableBytes), reference(table::kTableBytes);
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        live[i] = static_cast<std::uint8_t>(i * 5);
+        reference[i] = static_cast<std::uint8_t>(i * 11);
+    }
+    image.put(table::kOffset, live);
+    image.put(table::kBackupOffset, reference);
+    image.put(recordAt(20), sampleRecord());  // a record whose every box passes its check
+    const std::function<void()> operations[] = {
+        [&] {
+            pick(20);
+            type(kStrength, QStringLiteral("3"));
+            click(kConfirm);
+        },
+        [&] {
+            pick(21);
+            click(kRestore);
+        },
+        [&] {
+            scripted.yesNoAnswers = {true};
+            click(kRestoreAll);
+        },
+    };
+    for (const auto& operation : operations) {
+        const Bytes before = image.get(table::kOffset, table::kTableBytes);
+        operation();
+        ASSERT_NE(image.get(table::kOffset, table::kTableBytes), before);
+        const auto undone = orvane::core::journal::undo(image.path(), home.path(), 1);
+        ASSERT_TRUE(undone.ok) << undone.error;
+        EXPECT_EQ(image.get(table::kOffset, table::kTableBytes), before) << undone.done.front();
+    }
 }

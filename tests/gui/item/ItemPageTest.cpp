@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <functional>
 #include <random>
 
 #include "item/Item.h"
 #include "item/ItemFlags.h"
+#include "journal/Undo.h"
 #include "support/PageFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
@@ -322,4 +324,40 @@ TEST_F(ItemPage, RestoreOneAndRestoreAll) {
     EXPECT_EQ(page->curSel(kItemList), 0);
     EXPECT_EQ(page->text(1025), QString::number(field::kBaseAttack.read(
                                     std::span<const std::uint8_t, 56>(all.data(), 56))));
+}
+
+TEST_F(ItemPage, ConfirmAndRestoresAreUndoneToTheByte) {
+    namespace table = orvane::core::itemtable;
+    // Live and reference tables that differ, so that every operation changes something.
+    Bytes live(table::kRestoreAllBytes), reference(table::kRestoreAllBytes);
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        live[i] = static_cast<std::uint8_t>(i * 7);
+        reference[i] = static_cast<std::uint8_t>(i * 13);
+    }
+    image.put(table::kOffset, live);
+    image.put(table::kBackupOffset, reference);
+    const std::function<void()> operations[] = {
+        [&] {
+            pick(30);
+            type(1038, QStringLiteral("-3"));  // 守备
+            click(kConfirm);
+        },
+        [&] {
+            pick(31);
+            click(kRestore);
+        },
+        [&] {
+            scripted.yesNoAnswers = {true};
+            click(kRestoreAll);
+        },
+    };
+    for (const auto& operation : operations) {
+        const Bytes before = image.get(table::kOffset, table::kRestoreAllBytes);
+        operation();
+        ASSERT_NE(image.get(table::kOffset, table::kRestoreAllBytes), before);
+        const auto undone = orvane::core::journal::undo(image.path(), home.path(), 1);
+        ASSERT_TRUE(undone.ok) << undone.error;
+        EXPECT_EQ(image.get(table::kOffset, table::kRestoreAllBytes), before)
+            << undone.done.front();
+    }
 }
