@@ -274,6 +274,14 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
               writeAllTo(fd, bytes) && ::fsync(fd) == 0;
     const int saved = errno;
     ok = ::close(fd) == 0 && ok;
+    if (ok && !valid) {
+        // A new journal: its name must reach the disk as well as its bytes.
+        const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+    }
     if (!ok) {
         error = std::string("Journal: ") + std::strerror(saved ? saved : EIO);
         return false;
