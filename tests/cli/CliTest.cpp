@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <future>
 
+#include "CliRun.h"
 #include "patch/AddressList.h"
 #include "patch/Lzw.h"
 #include "support/Process.h"
@@ -12,15 +13,7 @@
 
 using namespace orvane::test;
 
-namespace {
-// Run with a program directory of its own, so that no journal lands beside the program.
-ProcessResult cli(const std::vector<std::string>& args) {
-    static const TempDir home;
-    std::vector<std::string> argv{ORVANE_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv, {"ORVANE_HOME=" + home.path()});
-}
-}  // namespace
+namespace {}  // namespace
 
 TEST(CliInfo, AcceptedImagesGiveTheirBaseOffset) {
     TestImage small;

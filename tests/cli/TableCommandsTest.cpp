@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "CliRun.h"
 #include "class/ClassRecord.h"
 #include "item/ItemRecord.h"
 #include "support/Process.h"
@@ -15,14 +16,6 @@ using Bytes = std::vector<std::uint8_t>;
 namespace core = orvane::core;
 
 namespace {
-
-// Run with a program directory of its own, so that no journal lands beside the program.
-ProcessResult cli(const std::vector<std::string>& args) {
-    static const TempDir home;
-    std::vector<std::string> argv{ORVANE_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv, {"ORVANE_HOME=" + home.path()});
-}
 
 struct TableCase {
     const char* table;

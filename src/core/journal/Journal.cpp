@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "image/WriteAll.h"
 #include "patch/Crc32.h"
 #include "text/Gbk.h"
 
@@ -108,17 +109,6 @@ std::optional<Entry> decodeEntry(const std::string& payload) {
     }
     if (!r.ok || r.at != payload.size()) return std::nullopt;
     return e;
-}
-
-bool writeAllTo(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // The header and the entries' payloads of a journal file; entries end at the first that does

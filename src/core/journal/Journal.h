@@ -50,7 +50,8 @@ struct EditState {
     bool redoable = false;
 };
 // The edits of `entries`, oldest first, with their state after every undo and redo; a new
-// edit after an undo ends what can be redone.
+// edit after an undo ends what can be redone. The states point into `entries`, which must
+// outlive them.
 std::vector<EditState> editStates(const std::vector<Entry>& entries);
 
 }  // namespace orvane::core::journal

@@ -13,6 +13,7 @@
 
 #include "image/ImageFile.h"
 #include "image/ImageSize.h"
+#include "image/WriteAll.h"
 #include "journal/Edit.h"
 #include "patch/AddressList.h"
 #include "patch/Crc32.h"
@@ -156,17 +157,6 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
 // Writing a patch: to a private file in the same directory, renamed over the old one when
 // complete, so that a failed export leaves the old patch whole and two exports never mix.
 
-bool writeAllTo(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     static std::atomic<unsigned> counter{0};
     const std::size_t slash = path.rfind('/');
@@ -181,7 +171,8 @@ bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = writeAllTo(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = writeAllTo(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) &&
+              ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(temp.c_str());

@@ -29,7 +29,9 @@ struct JournalFixture : testing::Test {
     }
     std::vector<std::string> history() const {
         std::vector<std::string> out;
-        for (const auto& s : journal::editStates(journal::readAll(home.path(), image.path())))
+        const auto entries =
+            journal::readAll(home.path(), image.path());  // the states point into it
+        for (const auto& s : journal::editStates(entries))
             out.push_back(s.edit->operation + (s.undone ? " undone" : "") +
                           (s.redoable ? " redoable" : ""));
         return out;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/Process.h"
+#include "support/TestImage.h"
+
+namespace orvane::test {
+
+// orvane-cli with `args`, run with a program directory of its own, so that no journal or
+// patch lands beside the program.
+inline ProcessResult cli(const std::vector<std::string>& args) {
+    static const TempDir home;
+    std::vector<std::string> argv{ORVANE_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv, {"ORVANE_HOME=" + home.path()});
+}
+
+}  // namespace orvane::test
