@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "image/ImageSize.h"
+#include "journal/Journal.h"
 #include "patch/AddressList.h"
 #include "patch/Patch.h"
 
@@ -69,7 +71,9 @@ BENCHMARK(BM_RawRegionReads)->Unit(benchmark::kMillisecond);
 void BM_RawRegionReadsWritesAndSync(benchmark::State& state) {
     const auto list = entries();
     std::vector<std::uint8_t> saved(patch::kWorkFileBytes), work(patch::kWorkFileBytes);
+    int round = 0;
     for (auto _ : state) {
+        std::fill(work.begin(), work.end(), static_cast<std::uint8_t>(round++ % 2 ? 0x5A : 0));
         const int fd = ::open(Setup::setup().image.c_str(), O_RDWR);
         (void)!::pread(fd, saved.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
         for (const auto& e : list) {
@@ -94,15 +98,26 @@ void BM_PatchExport(benchmark::State& state) {
 BENCHMARK(BM_PatchExport)->Unit(benchmark::kMillisecond);
 
 void BM_PatchImport(benchmark::State& state) {
-    // A patch of its own, so that the interleaved export cannot change what is imported.
-    const std::string patchPath = Setup::setup().dir + "/import.patch";
-    static const bool made =
-        patch::exportPatch(Setup::setup().image, Setup::setup().dir, {.patchPath = patchPath}).ok;
+    // Into an image of its own, alternating between two patches, so that every import changes
+    // every region (an import that changes nothing writes nothing). The journal is emptied
+    // between rounds, outside the timing, so that it does not fill the disk.
+    const std::string dir = Setup::setup().dir, target = dir + "/target.iso";
+    const std::string patches[2] = {dir + "/a.patch", dir + "/b.patch"};
+    static const bool made = [&] {
+        const int fd = ::open(target.c_str(), O_RDWR | O_CREAT, 0644);
+        (void)!::ftruncate(fd, static_cast<off_t>(kSmallImageSize));
+        ::close(fd);
+        return patch::exportPatch(Setup::setup().image, dir, {.patchPath = patches[0]}).ok &&
+               patch::exportPatch(target, dir, {.patchPath = patches[1]}).ok;
+    }();
     if (!made) state.SkipWithError("export failed");
+    int round = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            patch::importPatch(Setup::setup().image, Setup::setup().dir, {.patchPath = patchPath})
-                .ok);
+            patch::importPatch(target, dir, {.patchPath = patches[round++ % 2]}).ok);
+        state.PauseTiming();
+        journal::clear(dir, target);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PatchImport)->Unit(benchmark::kMillisecond);
