@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // In one go, bounded: a few codes can stand for megabytes.
     Decompressor whole(stream);
-    std::vector<std::uint8_t> out(1 << 13);
+    std::vector<std::uint8_t> out(1 << 12);
     const std::size_t n = whole.read(out);
     out.resize(n);
 

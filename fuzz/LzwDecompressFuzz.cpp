@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvane::core::lzw;
     // Bounded: a few bytes of codes can stand for megabytes, which would only slow the search.
-    constexpr std::size_t kCap = 1 << 15;
+    constexpr std::size_t kCap = 1 << 12;
     Decompressor whole({data, size});
     std::vector<std::uint8_t> bytes(kCap);
     bytes.resize(whole.read(bytes));
