@@ -12,7 +12,6 @@ ClassBytes randomRecord(std::mt19937& rng) {
     for (auto& b : r) b = static_cast<std::uint8_t>(rng());
     return r;
 }
-bool bit(const ClassBytes& r, int n) { return (r[n / 8] >> (n % 8)) & 1; }
 }  // namespace
 
 TEST(ClassRecord, DecodeThenEncodeChangesOnlyTheBitsWrittenByRule) {

@@ -105,7 +105,9 @@ TEST(ItemEffect, CodesMapToTheirListsByType) {
         const Selection s = itemeffect::decode(c.code, c.type);
         EXPECT_EQ(s.weapon, c.weapon) << c.code << "/" << c.type;
         EXPECT_EQ(s.accessory, c.accessory) << c.code << "/" << c.type;
-        if (c.code != 101 && c.code != 255) EXPECT_EQ(itemeffect::encode(s), c.code);
+        if (c.code != 101 && c.code != 255) {
+            EXPECT_EQ(itemeffect::encode(s), c.code);
+        }
     }
     EXPECT_EQ(itemeffect::encode({-1, -1}), 0);
     EXPECT_EQ(itemeffect::comboForType(0), itemeffect::Combo::Weapon);

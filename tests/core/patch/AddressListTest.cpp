@@ -70,7 +70,9 @@ TEST(AddressList, GivenEntriesAndOrder) {
         EXPECT_EQ(e[i].patchEnd - e[i].patchStart, size) << i;
         EXPECT_EQ(e[i].patchStart, patch) << i;  // contiguous in the patch
         patch = e[i].patchEnd;
-        if (i > 0) EXPECT_LE(e[i - 1].imageEnd, e[i].imageStart) << i;  // ascending, disjoint
+        if (i > 0) {
+            EXPECT_LE(e[i - 1].imageEnd, e[i].imageStart) << i;  // ascending, disjoint
+        }
     }
     EXPECT_EQ(patch, 2'548'976u);
     EXPECT_EQ(e.front().imageStart, 19'005'528u);
