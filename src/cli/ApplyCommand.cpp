@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "Commands.h"
@@ -34,7 +36,12 @@ int runApply(const Args& args) {
     const std::string& imagePath = words[0];
     const std::string& dumpPath = words[1];
 
-    const auto text = core::readFileBytes(dumpPath);
+    // Only a regular file of a dump's size is read: never a pipe that may not end, nor a huge
+    // file read whole into memory.
+    struct stat st {};
+    const bool readable = ::stat(dumpPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                          static_cast<std::size_t>(st.st_size) <= kLargestDump;
+    const auto text = readable ? core::readFileBytes(dumpPath) : std::nullopt;
     if (!text || text->size() > kLargestDump) {
         std::fprintf(stderr, "orvane-cli: %s cannot be read as a dump\n", dumpPath.c_str());
         return 1;

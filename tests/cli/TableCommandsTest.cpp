@@ -232,6 +232,15 @@ TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
+    // Files that are no dump are not read: a directory, a device, a pipe that never ends, a
+    // file far larger than any dump.
+    makeSparseFile(image.dir.file("huge.tsv"), 1ull << 34);
+    for (const std::string& notADump :
+         {image.dir.path(), std::string("/dev/zero"), image.dir.file("huge.tsv")}) {
+        const auto r = cli({"apply", image.path, notADump});
+        EXPECT_EQ(r.status, 1) << notADump;
+        EXPECT_NE(r.err.find("cannot be read as a dump"), std::string::npos) << r.err;
+    }
     // Wrong arguments.
     EXPECT_EQ(cli({"dump", "items"}).status, 2);
     EXPECT_EQ(cli({"restore", "items", image.path, "0"}).status, 2);
