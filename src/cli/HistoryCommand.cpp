@@ -77,14 +77,13 @@ int runHistory(const Args& args) {
         std::printf("journal cleared\n");
         return 0;
     }
-    const std::vector<Entry> entries = readAll(home, words[0]);
+    const std::vector<Entry> entries = readAll(home, words[0], false);
     const std::vector<EditState> states = editStates(entries);
     struct stat st {};
     const long long size = ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
     std::printf("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
-        std::size_t bytes = 0;
-        for (const Region& r : it->edit->regions) bytes += r.after.size();
+        const std::size_t bytes = it->edit->bytesWritten;
         std::printf("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(it->edit->id),
                     when(it->edit->time).c_str(), it->edit->operation.c_str(), bytes,
                     it->undone ? "  [undone]" : "");

@@ -344,3 +344,29 @@ TEST(UndoCommands, AnUndoOverAChangedRecordIsRefused) {
     r = cli({"undo", image.path, "--force"});
     EXPECT_EQ(r.status, 0) << r.err;
 }
+
+TEST(UndoCommands, ALongJournalIsReadInSmallMemory) {
+    DemoImage image, other;
+    TempDir home;
+    const std::vector<std::string> env{"ORVANE_HOME=" + home.path()};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), ORVANE_CLI_PATH);
+        return runProcess(args, env);
+    };
+    // Patch imports, each one a journal entry of about 5 MB: the journal grows to ~40 MB.
+    writeAll(other.dir.file("d.tsv"), "items\tprice\n3\t4242\n");
+    ASSERT_EQ(cli({"apply", other.path, other.dir.file("d.tsv")}).status, 0);
+    ASSERT_EQ(run({"patch", "export", other.path, home.file("a.patch")}).status, 0);
+    ASSERT_EQ(run({"patch", "export", image.path, home.file("b.patch")}).status, 0);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(
+            run({"patch", "import", image.path, home.file(i % 2 ? "b.patch" : "a.patch")}).status,
+            0);
+    auto r = run({"history", image.path});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("8 edits"), std::string::npos) << r.out;
+    EXPECT_LT(r.maxRssKb, 24 * 1024) << "history held the journal's bytes";
+    r = run({"undo", image.path, "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(r.maxRssKb, 48 * 1024) << "undo read more than the entries it undid";
+}

@@ -12,7 +12,6 @@
 
 #include "image/WriteAll.h"
 #include "patch/Crc32.h"
-#include "text/Gbk.h"
 
 namespace orvane::core::journal {
 
@@ -89,7 +88,7 @@ std::string encodeEntry(const Entry& e) {
     return p;
 }
 
-std::optional<Entry> decodeEntry(const std::string& payload) {
+std::optional<Entry> decodeEntry(const std::string& payload, bool withBytes) {
     Reader r{payload};
     Entry e;
     e.id = r.get(8);
@@ -102,6 +101,12 @@ std::optional<Entry> decodeEntry(const std::string& payload) {
         Region g;
         g.position = r.get(8);
         const std::size_t n = r.get(4);
+        e.bytesWritten += n;
+        if (!withBytes) {
+            if (payload.size() - r.at < 2 * n) r.ok = false;
+            r.at += r.ok ? 2 * n : 0;
+            continue;
+        }
         const std::string before = r.take(n), after = r.take(n);
         g.before.assign(before.begin(), before.end());
         g.after.assign(after.begin(), after.end());
@@ -111,38 +116,41 @@ std::optional<Entry> decodeEntry(const std::string& payload) {
     return e;
 }
 
-// The header and the entries' payloads of a journal file; entries end at the first that does
-// not check out.
-struct Parsed {
-    bool valid = false;
-    std::vector<Entry> entries;
-    std::size_t goodBytes = 0;  // where the last good entry ends
-};
-
-Parsed parse(const std::string& data) {
-    Parsed p;
-    Reader r{data};
-    if (r.take(4) != std::string(kMagic, 4) || r.get(1) != kVersion) return p;
-    r.take(r.get(4));  // the image path
-    r.get(8);          // its size
-    if (!r.ok) return p;
-    p.valid = true;
-    p.goodBytes = r.at;
-    for (;;) {
-        const std::uint32_t length = static_cast<std::uint32_t>(r.get(4));
-        const std::uint32_t crc = static_cast<std::uint32_t>(r.get(4));
-        if (!r.ok || length > kLargestEntry) break;
-        const std::string payload = r.take(length);
-        const bool framed = r.get(4) == length;  // each entry repeats its length after itself
-        if (!r.ok || !framed ||
+// Reads the entries of an open journal one frame at a time, so that memory never holds more
+// than the largest entry; `visit` gets each entry and the offset of its frame. Entries end at
+// the first that does not check out.
+template <class Visit>
+void readEntries(int fd, bool withBytes, Visit visit) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::string head(4 + 1 + 4, '\0');
+    if (::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()) ||
+        head.compare(0, 4, kMagic, 4) != 0 || head[4] != static_cast<char>(kVersion))
+        return;
+    Reader h{head, 5};
+    off_t at = static_cast<off_t>(head.size() + h.get(4) + 8);
+    for (unsigned char frame[8]; ::pread(fd, frame, 8, at) == 8;) {
+        const std::uint32_t length =
+            frame[0] | frame[1] << 8 | frame[2] << 16 | static_cast<std::uint32_t>(frame[3]) << 24;
+        const std::uint32_t crc =
+            frame[4] | frame[5] << 8 | frame[6] << 16 | static_cast<std::uint32_t>(frame[7]) << 24;
+        if (length > kLargestEntry || at + 12 + static_cast<off_t>(length) > st.st_size) break;
+        std::string payload(static_cast<std::size_t>(length) + 4, '\0');
+        if (::pread(fd, payload.data(), payload.size(), at + 8) !=
+            static_cast<ssize_t>(payload.size()))
+            break;
+        Reader tail{payload, length};
+        const bool framed = tail.get(4) == length;  // each entry repeats its length after itself
+        payload.resize(length);
+        if (!framed ||
             crc32({reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}) != crc)
             break;
-        auto e = decodeEntry(payload);
+        auto e = decodeEntry(payload, withBytes);
         if (!e) break;
-        p.entries.push_back(std::move(*e));
-        p.goodBytes = r.at;
+        e->offset = static_cast<std::uint64_t>(at);
+        visit(std::move(*e));
+        at += 12 + static_cast<off_t>(length);
     }
-    return p;
 }
 
 // The id of the entry in the frame at `start` (`length` bytes of payload), 0 when unreadable.
@@ -280,10 +288,45 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
     return true;
 }
 
-std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath) {
-    const auto data = readFileBytes(journalPath(programDir, imagePath));
-    if (!data) return {};
-    return parse(*data).entries;
+std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath,
+                           bool withBytes) {
+    std::vector<Entry> entries;
+    const int fd = ::open(journalPath(programDir, imagePath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return entries;
+    readEntries(fd, withBytes, [&entries](Entry e) { entries.push_back(std::move(e)); });
+    ::close(fd);
+    return entries;
+}
+
+std::optional<Entry> readEntry(const std::string& programDir, const std::string& imagePath,
+                               std::uint64_t id) {
+    std::optional<Entry> found;
+    const int fd = ::open(journalPath(programDir, imagePath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return found;
+    // Headers only until the entry is found, then its bytes.
+    std::uint64_t offset = 0;
+    bool seen = false;
+    readEntries(fd, false, [&](Entry e) {
+        if (e.id == id) {
+            offset = e.offset;
+            seen = true;
+        }
+    });
+    if (seen) {
+        unsigned char frame[4];
+        if (::pread(fd, frame, 4, static_cast<off_t>(offset)) == 4) {
+            const std::uint32_t length = frame[0] | frame[1] << 8 | frame[2] << 16 |
+                                         static_cast<std::uint32_t>(frame[3]) << 24;
+            std::string payload(length, '\0');
+            if (::pread(fd, payload.data(), length, static_cast<off_t>(offset) + 8) ==
+                static_cast<ssize_t>(length)) {
+                found = decodeEntry(payload, true);
+                if (found) found->offset = offset;
+            }
+        }
+    }
+    ::close(fd);
+    return found;
 }
 
 bool clear(const std::string& programDir, const std::string& imagePath) {

@@ -22,8 +22,10 @@ struct Entry {
     Kind kind = Kind::Edit;
     std::int64_t time = 0;  // seconds since 1970
     std::string operation;  // in words: "职业能力修改: class 12", "patch import OrvanePatch.dat"
-    std::uint64_t target = 0;  // undo and redo: the edit's id
-    std::vector<Region> regions;
+    std::uint64_t target = 0;      // undo and redo: the edit's id
+    std::vector<Region> regions;   // empty when read without the bytes
+    std::size_t bytesWritten = 0;  // over all regions
+    std::uint64_t offset = 0;      // where the entry lies in the journal file
 };
 
 // The journal of one image: a file in `Journal/` of the program directory, named after the
@@ -37,8 +39,14 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
             Entry& entry, std::string& error);
 
 // Every entry of the image's journal; none when there is no journal. A last entry cut short
-// (the program stopped while writing it) is left out.
-std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath);
+// (the program stopped while writing it) is left out. Without the bytes, the regions are left
+// out too (a patch import holds megabytes): memory then stays small however long the journal.
+std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath,
+                           bool withBytes = true);
+
+// One entry with its regions, by id; nothing when there is no such entry.
+std::optional<Entry> readEntry(const std::string& programDir, const std::string& imagePath,
+                               std::uint64_t id);
 
 // Empties the journal (removes its file). False when it existed and could not be removed.
 bool clear(const std::string& programDir, const std::string& imagePath);

@@ -37,19 +37,31 @@ std::string describeRegion(const Region& r, const std::string& operation) {
 UndoResult takeBackOrRedo(const std::string& imagePath, const std::string& programDir, int count,
                           bool force, bool redoing) {
     UndoResult result;
-    const std::vector<Entry> entries = readAll(programDir, imagePath);
+    // The history without the bytes; then only the chosen edits are read whole.
+    const std::vector<Entry> entries = readAll(programDir, imagePath, false);
     const std::vector<EditState> states = editStates(entries);
-    std::vector<const Entry*> chosen;
+    std::vector<std::uint64_t> ids;
     if (redoing) {
         // The undone edits come back in the order they were first made.
         for (const EditState& s : states) {
-            if (s.redoable && static_cast<int>(chosen.size()) < count) chosen.push_back(s.edit);
+            if (s.redoable && static_cast<int>(ids.size()) < count) ids.push_back(s.edit->id);
         }
     } else {
         for (auto it = states.rbegin(); it != states.rend(); ++it) {
-            if (!it->undone && static_cast<int>(chosen.size()) < count) chosen.push_back(it->edit);
+            if (!it->undone && static_cast<int>(ids.size()) < count) ids.push_back(it->edit->id);
         }
     }
+    std::vector<Entry> loaded;
+    for (std::uint64_t id : ids) {
+        auto e = readEntry(programDir, imagePath, id);
+        if (!e) {
+            result.error = "the journal cannot be read";
+            return result;
+        }
+        loaded.push_back(std::move(*e));
+    }
+    std::vector<const Entry*> chosen;
+    for (const Entry& e : loaded) chosen.push_back(&e);
     if (chosen.empty()) {
         result.error = redoing ? "nothing to redo" : "nothing to undo";
         return result;
@@ -108,7 +120,7 @@ UndoResult redo(const std::string& imagePath, const std::string& programDir, int
 }
 
 std::string nextUndo(const std::string& imagePath, const std::string& programDir) {
-    const std::vector<Entry> entries = readAll(programDir, imagePath);
+    const std::vector<Entry> entries = readAll(programDir, imagePath, false);
     const std::vector<EditState> states = editStates(entries);
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
         if (!it->undone) return it->edit->operation;
