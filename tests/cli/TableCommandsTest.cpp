@@ -362,11 +362,13 @@ TEST(UndoCommands, ALongJournalIsReadInSmallMemory) {
         ASSERT_EQ(
             run({"patch", "import", image.path, home.file(i % 2 ? "b.patch" : "a.patch")}).status,
             0);
+    // Against what the program needs for nothing at all (the sanitizer build needs more).
+    const long base = run({"info", image.path}).maxRssKb;
     auto r = run({"history", image.path});
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("8 edits"), std::string::npos) << r.out;
-    EXPECT_LT(r.maxRssKb, 24 * 1024) << "history held the journal's bytes";
+    EXPECT_LT(r.maxRssKb - base, 16 * 1024) << "history held the journal's bytes";
     r = run({"undo", image.path, "2"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_LT(r.maxRssKb, 48 * 1024) << "undo read more than the entries it undid";
+    EXPECT_LT(r.maxRssKb - base, 36 * 1024) << "undo read more than the entries it undid";
 }

@@ -129,6 +129,7 @@ void readEntries(int fd, bool withBytes, Visit visit) {
         return;
     Reader h{head, 5};
     off_t at = static_cast<off_t>(head.size() + h.get(4) + 8);
+    std::string payload;  // one buffer for every entry
     for (unsigned char frame[8]; ::pread(fd, frame, 8, at) == 8;) {
         const std::uint32_t length =
             frame[0] | frame[1] << 8 | frame[2] << 16 | static_cast<std::uint32_t>(frame[3]) << 24;
