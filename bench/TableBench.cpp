@@ -47,10 +47,10 @@ void BM_ItemTableDump(benchmark::State& state) {
     const tables::Table& t = tables::itemsTable();
     for (auto _ : state) {
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(t.count * t.stride));
-        image->read(t.offset, bytes);
+        const auto data = tables::readTableData(
+            t, false, [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); });
         benchmark::DoNotOptimize(
-            tables::writeSheet(t, bytes, static_cast<tables::Format>(state.range(0))));
+            tables::writeSheet(t, *data, static_cast<tables::Format>(state.range(0))));
     }
 }
 // 0 = TSV, 1 = JSON.

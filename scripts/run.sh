@@ -12,4 +12,10 @@ if [ -z "$image" ]; then
   image="$root/build/demo/OrvaneDemo.iso"
   "$root/build/bin/orvane-cli" demo "$image" >/dev/null
 fi
+# The demo name list goes into the program directory when there is none; a user's own list is
+# never replaced.
+home="${ORVANE_HOME:-$root/build/bin}"
+mkdir -p "$home"
+"$root/build/bin/orvane-cli" demo --lists "$home" >/dev/null ||
+  echo "run.sh: no demo CharList.txt in $home; the ally page shows no names there" >&2
 exec "$root/build/bin/orvane" "$image"

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Commands.h"
@@ -75,17 +76,23 @@ int runApply(const Args& args) {
     if (plan.changes.empty()) std::printf("nothing to change\n");
     if (dryRun || plan.changes.empty()) return 0;
 
-    const auto stride = static_cast<std::size_t>(table->stride);
     const std::string dumpName = dumpPath.substr(dumpPath.rfind('/') + 1);
     core::journal::Edit edit(
         image->file, core::programDirectory(),
         "apply " + dumpName + ": " + std::to_string(plan.changes.size()) + " " + table->name);
     for (std::size_t i = 0; i < plan.changes.size(); ++i) {
-        const std::uint64_t at = image->base + table->offset +
-                                 static_cast<std::uint64_t>(plan.changes[i].index) * stride;
-        const auto old = std::span(*bytes).subspan(
-            static_cast<std::size_t>(plan.changes[i].index) * stride, stride);
-        edit.add({at, {old.begin(), old.end()}, plan.newRecords[i]});
+        // Each run of the record on its own, and only the runs that change.
+        const int index = plan.changes[i].index;
+        const auto old = bytes->record(index);
+        std::size_t at = 0;
+        for (const Region& region : table->regions(index)) {
+            const auto before = old.subspan(at, region.length);
+            const auto after = std::span(plan.newRecords[i]).subspan(at, region.length);
+            if (!std::equal(before.begin(), before.end(), after.begin()))
+                edit.add({image->base + region.offset, {before.begin(), before.end()},
+                          {after.begin(), after.end()}});
+            at += region.length;
+        }
     }
     if (!reportCommit(edit.commit())) return 1;
     if (!image->file.close()) {

@@ -1,16 +1,33 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "demo/DemoCharList.h"
 #include "demo/DemoImage.h"
 
 namespace orvane::cli {
 
+namespace {
+constexpr const char* kUsage =
+    "usage: orvane-cli demo PATH\n"
+    "       orvane-cli demo --lists DIR\n"
+    "Makes the demo image at PATH (an existing file is left alone), or writes the demo name\n"
+    "list CharList.txt into DIR (the program directory) unless one is there.\n";
+}
+
 int runDemo(const Args& args) {
-    if (args.size() != 1) {
-        std::fputs("usage: orvane-cli demo PATH\n", stderr);
-        return 2;
-    }
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))
+        return std::fputs(kUsage, stdout), 0;
     std::string error;
+    if (args.size() == 2 && args[0] == "--lists") {
+        bool written = false;
+        if (!orvane::core::writeDemoCharList(args[1], &written, &error)) {
+            std::fprintf(stderr, "orvane-cli: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s/CharList.txt %s\n", args[1].c_str(), written ? "written" : "kept");
+        return 0;
+    }
+    if (args.size() != 1 || args[0].starts_with("-")) return std::fputs(kUsage, stderr), 2;
     if (!orvane::core::createDemoImage(args[0], &error)) {
         std::fprintf(stderr, "orvane-cli: %s\n", error.c_str());
         return 1;

@@ -23,8 +23,7 @@ int runRestore(const Args& args) {
     if (args.size() != 3) return std::fputs(kUsage, stderr), 2;
     const Table* table = tableNamed(args[0]);
     if (!table) return 1;
-    std::uint64_t from = table->backupOffset, to = table->offset;
-    std::size_t count = table->restoreAllBytes;
+    std::vector<Region> regions = table->restoreAll;
     if (args[2] != "--all") {
         char* end = nullptr;
         const long number = std::strtol(args[2].c_str(), &end, 10);
@@ -34,27 +33,30 @@ int runRestore(const Args& args) {
                          table->name.c_str(), table->firstNumber, last, args[2].c_str());
             return 2;
         }
-        const auto offset = static_cast<std::uint64_t>(number - table->firstNumber) *
-                            static_cast<std::uint64_t>(table->stride);
-        from += offset;
-        to += offset;
-        count = static_cast<std::size_t>(table->stride);
+        regions = table->regions(static_cast<int>(number) - table->firstNumber);
     }
     auto image = openTableImage(args[1], core::OpenMode::ReadWrite);
     if (!image) return 1;
-    std::vector<std::uint8_t> reference(count), live(count);
-    if (!image->file.read(image->base + from, reference) ||
-        !image->file.read(image->base + to, live)) {
-        std::fputs("orvane-cli: the image could not be read\n", stderr);
-        return 1;
+    core::journal::Edit edit(image->file, core::programDirectory(),
+                             "restore " + table->name + " " + args[2]);
+    std::size_t count = 0;
+    bool changes = false;
+    for (const Region& region : regions) {
+        std::vector<std::uint8_t> reference(region.length), live(region.length);
+        if (!image->file.read(image->base + region.backupOffset, reference) ||
+            !image->file.read(image->base + region.offset, live)) {
+            std::fputs("orvane-cli: the image could not be read\n", stderr);
+            return 1;
+        }
+        count += region.length;
+        if (reference == live) continue;
+        changes = true;
+        edit.add({image->base + region.offset, std::move(live), std::move(reference)});
     }
-    if (reference == live) {
+    if (!changes) {
         std::printf("nothing to restore\n");
         return 0;
     }
-    core::journal::Edit edit(image->file, core::programDirectory(),
-                             "restore " + table->name + " " + args[2]);
-    edit.add({image->base + to, live, reference});
     if (!reportCommit(edit.commit())) return 1;
     std::printf("restored %zu bytes of %s\n", count, table->name.c_str());
     return image->file.close() ? 0 : 1;

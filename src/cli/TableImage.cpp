@@ -27,16 +27,14 @@ std::optional<OpenImage> openTableImage(const std::string& path, OpenMode mode) 
     return OpenImage{std::move(*file), static_cast<std::uint64_t>(base)};
 }
 
-std::optional<std::vector<std::uint8_t>> readTable(OpenImage& image, const tables::Table& table,
-                                                   bool reference) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(table.count) *
-                                    static_cast<std::size_t>(table.stride));
-    const std::uint64_t at = image.base + (reference ? table.backupOffset : table.offset);
-    if (!image.file.read(at, bytes)) {
-        std::fputs("orvane-cli: the image could not be read\n", stderr);
-        return std::nullopt;
-    }
-    return bytes;
+std::optional<tables::TableData> readTable(OpenImage& image, const tables::Table& table,
+                                           bool reference) {
+    auto data = tables::readTableData(
+        table, reference, [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
+            return image.file.read(image.base + at, bytes);
+        });
+    if (!data) std::fputs("orvane-cli: the image could not be read\n", stderr);
+    return data;
 }
 
 const tables::Table* tableNamed(const std::string& name) {

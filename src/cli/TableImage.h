@@ -19,11 +19,11 @@ struct OpenImage {
 };
 std::optional<OpenImage> openTableImage(const std::string& path, core::OpenMode mode);
 
-// A whole table (live or reference copy) in one transfer; nothing (reason printed) on a short
-// read.
-std::optional<std::vector<std::uint8_t>> readTable(OpenImage& image,
-                                                   const core::tables::Table& table,
-                                                   bool reference = false);
+// A whole table (live or reference copy) in as few transfers as its layout allows; nothing
+// (reason printed) on a short read.
+std::optional<core::tables::TableData> readTable(OpenImage& image,
+                                                 const core::tables::Table& table,
+                                                 bool reference = false);
 
 // The table named `name`, or nothing with the list of tables printed.
 const core::tables::Table* tableNamed(const std::string& name);

@@ -66,6 +66,8 @@ private:
 std::string readAll(const std::string& path);
 std::string readRange(const std::string& path, std::uint64_t offset, std::size_t count);
 void writeAll(const std::string& path, const std::string& bytes);
+// Overwrites bytes in place, as another program editing the image would.
+void writeRange(const std::string& path, std::uint64_t offset, const std::string& bytes);
 bool exists(const std::string& path);
 
 }  // namespace orvane::test

@@ -28,7 +28,8 @@ bool createDemoImage(const std::string& path, std::string* error) {
         return false;
     }
     auto image = ImageFile::open(path, OpenMode::ReadWrite);
-    if (!image || !writeDemoClassTable(*image) || !writeDemoItemTable(*image)) {
+    if (!image || !writeDemoClassTable(*image) || !writeDemoItemTable(*image) ||
+        !writeDemoAllyTables(*image)) {
         if (error) *error = path + ": cannot write the demo tables";
         ::unlink(path.c_str());
         return false;

@@ -17,15 +17,6 @@ bool has(const std::string& name, std::initializer_list<const char*> parts) {
     return false;
 }
 
-// A small deterministic generator, so the demo image is the same on every machine.
-struct Dice {
-    std::uint32_t state;
-    int roll(int n) {
-        state = state * 1103515245u + 12345u;
-        return static_cast<int>((state >> 16) % static_cast<std::uint32_t>(n));
-    }
-};
-
 ClassValues demoClass(int index, const std::string& name) {
     Dice dice{static_cast<std::uint32_t>(index) * 2654435761u + 1};
     ClassValues v;
@@ -165,18 +156,17 @@ struct DemoWriter {
     }
 };
 
-bool writeDemoItemTable(ImageFile& image) {
+std::vector<std::uint8_t> demoItemTable() {
     std::vector<std::uint8_t> table(itemtable::kRestoreAllBytes, 0);
     const auto& names = itemNames();
     for (int n = 1; n <= itemtable::kCount; ++n) {
         const ItemBytes r = demoItem(n, names[static_cast<std::size_t>(n)]);
         std::copy(r.begin(), r.end(), table.begin() + (n - 1) * itemtable::kStride);
     }
-    return DemoWriter::write(image, itemtable::kOffset, table) &&
-           DemoWriter::write(image, itemtable::kBackupOffset, table);
+    return table;
 }
 
-bool writeDemoClassTable(ImageFile& image) {
+std::vector<std::uint8_t> demoClassTable() {
     std::vector<std::uint8_t> table(classtable::kTableBytes, 0);
     const auto& names = classNames();
     for (int i = 0; i < classtable::kCount; ++i) {
@@ -187,8 +177,24 @@ bool writeDemoClassTable(ImageFile& image) {
         for (int b = classtable::kEditedBytes; b < classtable::kStride; ++b)
             record[b] = static_cast<std::uint8_t>(i + b);
     }
-    return DemoWriter::write(image, classtable::kOffset, table) &&
-           DemoWriter::write(image, classtable::kBackupOffset, table);
+    return table;
+}
+
+bool writeDemoBytes(ImageFile& image, std::uint64_t at, std::span<const std::uint8_t> bytes) {
+    return DemoWriter::write(image, at, bytes);
+}
+
+bool writeDemoTable(ImageFile& image, std::uint64_t live, std::uint64_t backup,
+                    std::span<const std::uint8_t> bytes) {
+    return DemoWriter::write(image, live, bytes) && DemoWriter::write(image, backup, bytes);
+}
+
+bool writeDemoItemTable(ImageFile& image) {
+    return writeDemoTable(image, itemtable::kOffset, itemtable::kBackupOffset, demoItemTable());
+}
+
+bool writeDemoClassTable(ImageFile& image) {
+    return writeDemoTable(image, classtable::kOffset, classtable::kBackupOffset, demoClassTable());
 }
 
 }  // namespace orvane::core

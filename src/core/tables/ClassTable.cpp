@@ -47,7 +47,7 @@ std::vector<Field> classFields() {
     return fields;
 }
 
-Values decode(std::span<const std::uint8_t> record) {
+Values decode(int, std::span<const std::uint8_t> record) {
     const ClassValues v = decodeClass(record.first<classtable::kEditedBytes>());
     Values out{v.hitPoints, v.strength, v.defence,  v.agility,
                v.magic,     v.movement, v.moveMode, v.moveType};
@@ -59,7 +59,7 @@ Values decode(std::span<const std::uint8_t> record) {
     return out;
 }
 
-void encode(std::span<std::uint8_t> record, const Values& values) {
+void encode(int, std::span<std::uint8_t> record, const Values& values) {
     const auto edited = record.first<classtable::kEditedBytes>();
     ClassValues v = decodeClass(edited);
     auto at = [&values](std::size_t i) { return static_cast<int>(values[i]); };
@@ -90,7 +90,7 @@ void encode(std::span<std::uint8_t> record, const Values& values) {
                  .keepMoveType = v.moveType >= static_cast<int>(moveTypeNames().size())});
 }
 
-std::vector<BitField> knownBits() {
+std::vector<BitField> knownBits(int) {
     std::vector<BitField> bits{f::kStrength,    f::kAgility,  f::kDefence,   f::kMagic,
                                f::kHitPoints,   f::kMoveMode, f::kMoveType,  f::kMovement,
                                f::kWeaponTypes, f::kShields,  f::kByte27Bit7};
@@ -110,12 +110,12 @@ const Table& classesTable() {
         .count = classtable::kCount,
         .stride = classtable::kStride,
         .firstNumber = 0,
-        .restoreAllBytes = classtable::kTableBytes,
+        .restoreAll = {{classtable::kOffset, classtable::kBackupOffset, classtable::kTableBytes}},
         .fields = classFields(),
         .displayName = [](int number) { return nameAt(classNames(), number); },
         .decode = &decode,
         .encode = &encode,
-        .knownBits = knownBits(),
+        .knownBits = &knownBits,
     };
     return t;
 }

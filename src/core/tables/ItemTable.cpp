@@ -37,7 +37,7 @@ int numberOf(const ItemValues& v, std::size_t i) {
     return f::kNumbers[i].field.width == 0 ? v.attackCount : v.field(f::kNumbers[i].field);
 }
 
-Values decode(std::span<const std::uint8_t> record) {
+Values decode(int, std::span<const std::uint8_t> record) {
     const ItemValues v = decodeItem(record.first<itemtable::kStride>());
     Values out{v.type};
     for (std::size_t i = 0; i < kNamedNumbers; ++i) out.push_back(numberOf(v, i));
@@ -48,7 +48,7 @@ Values decode(std::span<const std::uint8_t> record) {
     return out;
 }
 
-void encode(std::span<std::uint8_t> record, const Values& values) {
+void encode(int, std::span<std::uint8_t> record, const Values& values) {
     const auto bytes = record.first<itemtable::kStride>();
     ItemValues v = decodeItem(bytes);
     auto at = [&values](std::size_t i) { return static_cast<int>(values[i]); };
@@ -75,7 +75,7 @@ void encode(std::span<std::uint8_t> record, const Values& values) {
     encodeItem(v, bytes, {.keepType = v.type >= static_cast<int>(weaponTypeNames().size())});
 }
 
-std::vector<BitField> knownBits() {
+std::vector<BitField> knownBits(int) {
     std::vector<BitField> bits{f::kType, f::kRank, f::kByte28,
                                BitField{f::kFlagByte * 8, f::kFlagBytes * 8}};
     for (const f::Number& n : f::kNumbers) {
@@ -94,12 +94,12 @@ const Table& itemsTable() {
         .count = itemtable::kCount,
         .stride = itemtable::kStride,
         .firstNumber = 1,
-        .restoreAllBytes = itemtable::kRestoreAllBytes,
+        .restoreAll = {{itemtable::kOffset, itemtable::kBackupOffset, itemtable::kRestoreAllBytes}},
         .fields = itemFields(),
         .displayName = [](int number) { return nameAt(itemNames(), number); },
         .decode = &decode,
         .encode = &encode,
-        .knownBits = knownBits(),
+        .knownBits = &knownBits,
     };
     return t;
 }

@@ -75,22 +75,20 @@ std::optional<Format> formatOfPath(std::string_view path) {
     return std::nullopt;
 }
 
-std::string writeSheet(const Table& table, std::span<const std::uint8_t> tableBytes,
-                       Format format) {
-    const auto stride = static_cast<std::size_t>(table.stride);
+std::string writeSheet(const Table& table, const TableData& data, Format format) {
     if (format == Format::Json) {
         // Written by hand: the same text a JSON library would give, many times faster for
         // objects of a hundred and more keys.
         std::string out = "{\n\t\"table\": " + jsonString(table.name) + ",\n\t\"records\": [";
         out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 32 + 96));
         for (int i = 0; i < table.count; ++i) {
-            const Values values =
-                table.decode(tableBytes.subspan(static_cast<std::size_t>(i) * stride, stride));
+            const Values values = table.decode(i, data.record(i));
             out += i ? ",\n\t\t{" : "\n\t\t{";
             out += "\n\t\t\t\"record\": " + std::to_string(i + table.firstNumber);
             out += ",\n\t\t\t\"name\": " + jsonString(table.displayName(i + table.firstNumber));
             for (std::size_t f = 0; f < table.fields.size(); ++f) {
                 const Field& field = table.fields[f];
+                if (values[f] == kAbsent) continue;
                 out += ",\n\t\t\t";
                 appendJsonString(out, field.name);
                 out += ": ";
@@ -111,8 +109,7 @@ std::string writeSheet(const Table& table, std::span<const std::uint8_t> tableBy
     for (const Field& field : table.fields) out += "\t" + field.name;
     out += "\n";
     for (int i = 0; i < table.count; ++i) {
-        const Values values =
-            table.decode(tableBytes.subspan(static_cast<std::size_t>(i) * stride, stride));
+        const Values values = table.decode(i, data.record(i));
         out += std::to_string(i + table.firstNumber) + "\t" +
                cellText(table.displayName(i + table.firstNumber));
         for (std::size_t f = 0; f < table.fields.size(); ++f)

@@ -21,8 +21,8 @@ enum class Format { Tsv, Json };
 // From the file name: ".json" is JSON, ".tsv" and ".txt" TSV; nothing for any other.
 std::optional<Format> formatOfPath(std::string_view path);
 
-// Every record of `table` from its bytes (count × stride).
-std::string writeSheet(const Table& table, std::span<const std::uint8_t> tableBytes, Format format);
+// Every record of `table`. A JSON record leaves out the fields the record does not have.
+std::string writeSheet(const Table& table, const TableData& data, Format format);
 
 // One cell as read: its text, or a number where JSON gave one.
 struct Cell {

@@ -9,8 +9,21 @@ int Table::fieldIndex(std::string_view fieldName) const {
     return -1;
 }
 
+std::vector<Region> Table::regions(int index) const {
+    if (layout) return layout(index);
+    const auto at = static_cast<std::uint64_t>(index) * static_cast<std::uint64_t>(stride);
+    return {{offset + at, backupOffset + at, static_cast<std::size_t>(stride)}};
+}
+
+std::size_t Table::recordBytes(int index) const {
+    std::size_t total = 0;
+    for (const Region& r : regions(index)) total += r.length;
+    return total;
+}
+
 const std::vector<const Table*>& allTables() {
-    static const std::vector<const Table*> tables{&classesTable(), &itemsTable()};
+    static const std::vector<const Table*> tables{&classesTable(), &itemsTable(), &alliesTable(),
+                                                  &growthTable()};
     return tables;
 }
 
@@ -22,6 +35,7 @@ const Table* findTable(std::string_view name) {
 }
 
 std::string formatValue(const Field& field, std::int64_t value) {
+    if (value == kAbsent) return {};
     if (field.list && value >= 0 && value < static_cast<std::int64_t>(field.list->size()))
         return (*field.list)[static_cast<std::size_t>(value)];
     return std::to_string(value);

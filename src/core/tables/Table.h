@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,36 +24,116 @@ struct Field {
 
 using Values = std::vector<std::int64_t>;  // one per field, in the order of the fields
 
+// The value of a field that a record does not have (the inventory entries of an ally without
+// an inventory): written as an empty cell, and no value is accepted for it.
+inline constexpr std::int64_t kAbsent = INT64_MIN;
+
+// A run of bytes of a record: where it lies and where its untouched reference copy lies, both
+// from the image base.
+struct Region {
+    std::uint64_t offset;
+    std::uint64_t backupOffset;
+    std::size_t length;
+};
+
 // A table of the image: where its live records and their untouched reference copies lie, what
 // a record is called, and its fields. Decoding and encoding go through the record codecs with
 // the rules of the page's confirm: encoding starts from the record as read.
+//
+// Most tables are `count` records of `stride` bytes back to back. Where a record is made of
+// several runs (an ally: its block and its growth record), `layout` gives them, and the codec
+// sees them joined in that order.
 struct Table {
-    std::string name;      // on the command line: "classes", "items"
-    std::uint64_t offset;  // live table, from the image base
-    std::uint64_t backupOffset;
-    int count;                    // records
-    int stride;                   // bytes a record
-    int firstNumber;              // number of record 0 as the user knows it (items start at 1)
-    std::size_t restoreAllBytes;  // what "全部还原" copies
+    std::string name;          // on the command line: "classes", "items"
+    std::uint64_t offset = 0;  // live table, from the image base (records back to back)
+    std::uint64_t backupOffset = 0;
+    int count = 0;        // records
+    int stride = 0;       // bytes a record (records back to back)
+    int firstNumber = 0;  // number of record 0 as the user knows it (items start at 1)
+    std::vector<Region> (*layout)(int index) = nullptr;  // the record's runs, when not back to back
+    std::vector<Region> restoreAll;                       // what "全部还原" copies
     std::vector<Field> fields;
-    std::string (*displayName)(int number);
-    Values (*decode)(std::span<const std::uint8_t> record);
-    // Writes `values` into `record` (the record as read, `stride` bytes).
-    void (*encode)(std::span<std::uint8_t> record, const Values& values);
+    std::string (*displayName)(int number) = nullptr;
+    Values (*decode)(int index, std::span<const std::uint8_t> record) = nullptr;
+    // Writes `values` into `record` (the record as read).
+    void (*encode)(int index, std::span<std::uint8_t> record, const Values& values) = nullptr;
     // The bits of a record that belong to a field (the rest is "other bytes").
-    std::vector<BitField> knownBits;
+    std::vector<BitField> (*knownBits)(int index) = nullptr;
 
     int fieldIndex(std::string_view fieldName) const;  // −1 when there is none
+    std::vector<Region> regions(int index) const;       // record `index`'s runs
+    std::size_t recordBytes(int index) const;
 };
+
+// The records of a table as read from the image (live or reference copies), joined.
+struct TableData {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> starts;  // where record i begins; one more at the end
+    std::span<const std::uint8_t> record(int index) const {
+        const auto i = static_cast<std::size_t>(index);
+        return std::span(bytes).subspan(starts[i], starts[i + 1] - starts[i]);
+    }
+};
+// Reads every record in as few transfers as the layout allows. `read` reads bytes at an
+// offset from the image base and returns false on a short read.
+template <class Read>
+std::optional<TableData> readTableData(const Table& table, bool reference, Read&& read);
 
 const std::vector<const Table*>& allTables();
 const Table* findTable(std::string_view name);  // nullptr when there is none
 
 const Table& classesTable();
 const Table& itemsTable();
+const Table& alliesTable();
+const Table& growthTable();
 
 // A field's value as written in a dump: the entry's text for list fields (the number when it
-// has no entry), else the number.
+// has no entry), else the number; empty for an absent value.
 std::string formatValue(const Field& field, std::int64_t value);
+
+}  // namespace orvane::core::tables
+
+namespace orvane::core::tables {
+
+// Runs closer than this are read in one transfer with the bytes between them.
+inline constexpr std::uint64_t kReadGap = 16 * 1024;
+
+template <class Read>
+std::optional<TableData> readTableData(const Table& table, bool reference, Read&& read) {
+    struct Piece {
+        std::uint64_t from;
+        std::size_t length, into;
+    };
+    TableData data;
+    std::vector<Piece> pieces;
+    std::size_t total = 0;
+    for (int i = 0; i < table.count; ++i) {
+        data.starts.push_back(total);
+        for (const Region& r : table.regions(i)) {
+            pieces.push_back({reference ? r.backupOffset : r.offset, r.length, total});
+            total += r.length;
+        }
+    }
+    data.starts.push_back(total);
+    data.bytes.resize(total);
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.from < b.from; });
+    std::vector<std::uint8_t> run;
+    for (std::size_t first = 0; first < pieces.size();) {
+        std::uint64_t end = pieces[first].from + pieces[first].length;
+        std::size_t last = first + 1;
+        while (last < pieces.size() && pieces[last].from <= end + kReadGap) {
+            end = std::max(end, pieces[last].from + pieces[last].length);
+            ++last;
+        }
+        run.resize(static_cast<std::size_t>(end - pieces[first].from));
+        if (!read(pieces[first].from, std::span<std::uint8_t>(run))) return std::nullopt;
+        for (std::size_t p = first; p < last; ++p)
+            std::copy_n(run.begin() + static_cast<std::ptrdiff_t>(pieces[p].from - pieces[first].from),
+                        pieces[p].length, data.bytes.begin() + static_cast<std::ptrdiff_t>(pieces[p].into));
+        first = last;
+    }
+    return data;
+}
 
 }  // namespace orvane::core::tables

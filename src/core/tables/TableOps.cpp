@@ -30,6 +30,7 @@ std::string accepted(const Field& field) {
 // The value a cell stands for; `current` is what the record holds now, which is accepted as it
 // is even where the page could not show it (a type without an entry, say).
 std::optional<std::int64_t> valueOf(const Field& field, const Cell& cell, std::int64_t current) {
+    if (current == kAbsent) return std::nullopt;
     if (!cell.number && cell.text == formatValue(field, current)) return current;
     if (field.list && !cell.number) {
         for (std::size_t i = 0; i < field.list->size(); ++i) {
@@ -53,10 +54,10 @@ std::string trimmed(std::string s) {
 }
 
 // Whether bytes outside every known field differ.
-bool otherBytesDiffer(const Table& table, std::span<const std::uint8_t> a,
+bool otherBytesDiffer(const Table& table, int index, std::span<const std::uint8_t> a,
                       std::span<const std::uint8_t> b) {
     std::vector<std::uint8_t> mask(a.size(), 0xFF);
-    for (const BitField& f : table.knownBits) {
+    for (const BitField& f : table.knownBits(index)) {
         for (int bit = f.start; bit < f.end(); ++bit)
             mask[static_cast<std::size_t>(bit >> 3)] &=
                 static_cast<std::uint8_t>(~(1u << (bit & 7)));
@@ -100,14 +101,12 @@ std::string describe(const Problem& p) {
     return out + ": " + p.accepted;
 }
 
-ApplyPlan planApply(const Table& table, const Sheet& sheet,
-                    std::span<const std::uint8_t> tableBytes) {
+ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data) {
     ApplyPlan plan;
     for (const std::string& name : sheet.fields) {
         if (name != "record" && table.fieldIndex(name) < 0)
             plan.problems.push_back({1, name, "", "no such field in " + table.name});
     }
-    const auto stride = static_cast<std::size_t>(table.stride);
     std::set<int> seen;
     for (const SheetRow& row : sheet.rows) {
         const auto number = parseInteger(row.record);
@@ -124,17 +123,22 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet,
                 {row.line, "record", row.record, "each record once: it came before"});
             continue;
         }
-        const auto before = tableBytes.subspan(static_cast<std::size_t>(index) * stride, stride);
-        const Values current = table.decode(before);
+        const auto before = data.record(index);
+        const Values current = table.decode(index, before);
         Values wanted = current;
         bool bad = false;
         for (const Cell& cell : row.cells) {
             const int f = table.fieldIndex(cell.field);
             if (f < 0) continue;  // reported once for the column
             const Field& field = table.fields[static_cast<std::size_t>(f)];
-            const auto v = valueOf(field, cell, current[static_cast<std::size_t>(f)]);
+            const std::int64_t now = current[static_cast<std::size_t>(f)];
+            const auto v = valueOf(field, cell, now);
             if (!v) {
-                plan.problems.push_back({row.line, field.name, cell.text, accepted(field)});
+                plan.problems.push_back(
+                    {row.line, field.name, cell.text,
+                     now == kAbsent ? "nothing: " + table.name + " " + row.record +
+                                          " has no such field"
+                                    : accepted(field)});
                 bad = true;
                 continue;
             }
@@ -142,10 +146,10 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet,
         }
         if (bad || wanted == current) continue;  // an unchanged row writes nothing
         std::vector<std::uint8_t> after(before.begin(), before.end());
-        table.encode(after, wanted);
+        table.encode(index, after, wanted);
         if (std::equal(after.begin(), after.end(), before.begin())) continue;
-        plan.changes.push_back({index, fieldChanges(table, current, table.decode(after)),
-                                otherBytesDiffer(table, before, after)});
+        plan.changes.push_back({index, fieldChanges(table, current, table.decode(index, after)),
+                                otherBytesDiffer(table, index, before, after)});
         plan.newRecords.push_back(std::move(after));
     }
     if (!plan.problems.empty()) {
@@ -155,16 +159,15 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet,
     return plan;
 }
 
-std::vector<RecordChange> diffTable(const Table& table, std::span<const std::uint8_t> live,
-                                    std::span<const std::uint8_t> reference) {
+std::vector<RecordChange> diffTable(const Table& table, const TableData& live,
+                                    const TableData& reference) {
     std::vector<RecordChange> out;
-    const auto stride = static_cast<std::size_t>(table.stride);
     for (int i = 0; i < table.count; ++i) {
-        const auto a = reference.subspan(static_cast<std::size_t>(i) * stride, stride);
-        const auto b = live.subspan(static_cast<std::size_t>(i) * stride, stride);
-        if (std::equal(a.begin(), a.end(), b.begin())) continue;
-        out.push_back({i, fieldChanges(table, table.decode(a), table.decode(b)),
-                       otherBytesDiffer(table, a, b)});
+        const auto a = reference.record(i);
+        const auto b = live.record(i);
+        if (std::equal(a.begin(), a.end(), b.begin(), b.end())) continue;
+        out.push_back({i, fieldChanges(table, table.decode(i, a), table.decode(i, b)),
+                       otherBytesDiffer(table, i, a, b)});
     }
     return out;
 }

@@ -39,13 +39,12 @@ std::string describe(const Problem& problem);
 struct ApplyPlan {
     std::vector<Problem> problems;
     std::vector<RecordChange> changes;
-    std::vector<std::vector<std::uint8_t>> newRecords;  // one per change, `stride` bytes
+    std::vector<std::vector<std::uint8_t>> newRecords;  // one per change, the record's bytes
 };
-ApplyPlan planApply(const Table& table, const Sheet& sheet,
-                    std::span<const std::uint8_t> tableBytes);
+ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data);
 
 // Every record whose live bytes differ from its reference copy, field by field.
-std::vector<RecordChange> diffTable(const Table& table, std::span<const std::uint8_t> live,
-                                    std::span<const std::uint8_t> reference);
+std::vector<RecordChange> diffTable(const Table& table, const TableData& live,
+                                    const TableData& reference);
 
 }  // namespace orvane::core::tables

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "unit/Stats.h"
+#include "unit/UnitRecord.h"
+
+namespace orvane::core {
+
+// The ally character record: the shared unit layout with experience and personal HP beside the
+// level. Writing it clears the level byte's bits 6–7 and byte 9's bits 0–4 (the level and the
+// experience's low bits are written as whole bytes) and the skill words' bits 30–31; everything
+// the editor does not show is carried.
+namespace characterfield {
+inline constexpr BitField kRecordWord0{0, 16};  // shown in a hidden box, carried
+inline constexpr BitField kLevelPadding{70, 7};  // bits 6–7 of byte 8, 0–4 of byte 9: become 0
+}  // namespace characterfield
+
+struct CharacterValues : UnitValues {
+    int experience = 0;      // 0..127
+    int personalHitPoints = 0;  // 0..127
+};
+
+CharacterValues decodeCharacter(UnitBytes record);
+// `record` holds the record as read; only the bits the page writes change.
+void encodeCharacter(const CharacterValues& values, MutableUnitBytes record);
+
+// An item slot entry of an ally: item number, uses, lock byte (4 = locked).
+struct SlotEntry {
+    int item = 0;
+    int uses = 0;  // bits 4–11 of the uses word
+    bool locked = false;
+    bool operator==(const SlotEntry&) const = default;
+};
+namespace slotfield {
+inline constexpr BitField kLockByte{32, 8};
+inline constexpr std::uint8_t kLocked = 4;
+}  // namespace slotfield
+using SlotBytes = std::span<const std::uint8_t, unitrecord::kSlotBytes>;
+
+SlotEntry decodeSlot(SlotBytes entry);
+// Writes item, uses (bits 0–3 of the uses word become 0; bits 12–15 are kept) and the lock byte
+// (4 or 0) into `entry`, the entry as read.
+void encodeSlot(const SlotEntry& slot, std::span<std::uint8_t, unitrecord::kSlotBytes> entry);
+
+// An entry of an ally's inventory: item and uses as in a slot; bytes 4–7 are carried.
+namespace inventory {
+inline constexpr int kEntryBytes = 8;
+inline constexpr int kMaxEntries = 4;
+}  // namespace inventory
+struct InventoryEntry {
+    int item = 0;
+    int uses = 0;
+    bool operator==(const InventoryEntry&) const = default;
+};
+InventoryEntry decodeInventoryEntry(std::span<const std::uint8_t, inventory::kEntryBytes> entry);
+void encodeInventoryEntry(const InventoryEntry& value,
+                          std::span<std::uint8_t, inventory::kEntryBytes> entry);
+
+// The 32-byte growth record: growth rates in percent per level, sex, proficiency growths and
+// the six skills learned with their levels.
+namespace growthfield {
+inline constexpr int kBytes = 32;
+inline constexpr BitField kHitPoints{0, 7};
+inline constexpr BitField kStrength{7, 7};
+inline constexpr BitField kDefence{14, 7};
+inline constexpr BitField kSex{32, 1};       // 0 male, 1 female
+inline constexpr BitField kByte4Bit1{33, 1};  // becomes 0
+inline constexpr BitField kAgility{34, 7};
+inline constexpr BitField kMagic{41, 7};
+inline constexpr int kProficiencyGrowths = 12;  // the 11 weapons, then all shields
+inline constexpr BitField proficiencyGrowth(int i) { return BitField{64 + 4 * i, 4}; }
+inline constexpr int kLearnedSkills = 6;
+inline constexpr BitField learnedLevel(int i) { return BitField{(20 + i) * 8, 8}; }
+inline constexpr BitField learnedSkill(int i) { return BitField{(26 + i) * 8, 8}; }
+inline constexpr int kNoSkill = 0xFF;
+}  // namespace growthfield
+using GrowthBytes = std::span<const std::uint8_t, growthfield::kBytes>;
+
+struct GrowthValues {
+    StatArray rates{};  // HP, strength, agility, defence, magic
+    int sex = 0;        // 0 male, 1 female; −1 (neither) keeps the bit as read
+    std::array<int, growthfield::kProficiencyGrowths> proficiencies{};
+    std::array<int, growthfield::kLearnedSkills> learnedLevels{};
+    // Skill numbers: stored value + 1 (1–90, and above for stored bytes 90–254), 0 for 0xFF.
+    std::array<int, growthfield::kLearnedSkills> learnedSkills{};
+};
+
+GrowthValues decodeGrowth(GrowthBytes record);
+// Starts from the record as read: byte 4 bit 1 becomes 0, the bytes not shown are carried.
+void encodeGrowth(const GrowthValues& values, std::span<std::uint8_t, growthfield::kBytes> record);
+
+}  // namespace orvane::core

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace orvane::core {
+
+// The personal weapon table: 21 entries of an item number and the owner's number (a line of
+// CharList.txt), both 16-bit; an entry whose two numbers are 0 is empty.
+namespace personalweapons {
+inline constexpr std::uint64_t kOffset = 0xD62CF0;  // from the image base
+inline constexpr int kEntries = 21;
+inline constexpr int kEntryBytes = 4;
+inline constexpr int kBytes = kEntries * kEntryBytes;  // 84
+
+struct Entry {
+    int item = 0;
+    int owner = 0;
+};
+// The game's own table, which "RESET" writes back.
+inline constexpr std::array<Entry, kEntries> kDefaults = {{
+    {256, 132}, {200, 90},  {59, 149},  {58, 129},  {57, 83},   {46, 129},  {338, 83},
+    {264, 125}, {66, 111},  {169, 109}, {109, 128}, {203, 125}, {271, 127}, {229, 124},
+    {55, 110},  {511, 83},  {62, 83},   {303, 131}, {51, 86},   {209, 90},  {499, 83},
+}};
+}  // namespace personalweapons
+
+}  // namespace orvane::core

@@ -1,0 +1,285 @@
+// The allies and growth tables through dump, apply, diff and restore on the demo image.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "CliRun.h"
+#include "character/CharacterTable.h"
+#include "support/TestImage.h"
+#include "text/Gbk.h"
+
+using namespace orvane::test;
+namespace core = orvane::core;
+namespace chartable = core::chartable;
+
+namespace {
+
+struct DemoImage {
+    TempDir dir;
+    std::string path = dir.file("demo.iso");
+    DemoImage() { EXPECT_EQ(cli({"demo", path}).status, 0); }
+    // Everything the two tables cover, and their reference copies.
+    std::string tables() const {
+        return readRange(path, chartable::kTableOffset, chartable::kTableBytes) +
+               readRange(path, chartable::kGrowthOffset, chartable::kGrowthTableBytes);
+    }
+    std::string references() const {
+        return readRange(path, chartable::kBackupOffset, chartable::kTableBytes) +
+               readRange(path, chartable::kGrowthBackupOffset, chartable::kGrowthTableBytes);
+    }
+    std::string dump(const std::string& table, const std::string& file = "d.tsv") const {
+        const auto r = cli({"dump", table, path, "-o", dir.file(file)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return readAll(dir.file(file));
+    }
+    ProcessResult apply(const std::string& text, const std::string& file = "e.tsv") const {
+        writeAll(dir.file(file), text);
+        return cli({"apply", path, dir.file(file)});
+    }
+};
+
+using Row = std::map<std::string, std::string>;
+// A TSV dump as rows of cells by column name, keyed by record number.
+std::map<std::string, Row> parseTsv(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> header;
+    std::map<std::string, Row> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::stringstream s(line);
+        for (std::string c; std::getline(s, c, '\t');) cells.push_back(c);
+        if (line.back() == '\t') cells.emplace_back();
+        if (header.empty()) {
+            header = cells;
+            continue;
+        }
+        Row& row = rows[cells[0]];
+        for (std::size_t i = 1; i < cells.size(); ++i) row[header[i]] = cells[i];
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(AllyTableCommands, DumpListsTheAlliesWithSlotsInventoriesAndGrowth) {
+    DemoImage image;
+    const auto rows = parseTsv(image.dump("allies"));
+    ASSERT_EQ(rows.size(), 35u);
+    EXPECT_EQ(rows.at("0").at("name"), "リース");
+    EXPECT_EQ(rows.at("34").at("name"), "パラミティース");
+    EXPECT_EQ(rows.at("0").at("name_index"), "82");  // the demo names sit on the growth lines
+    // Allies 0 and 3 carry the bag in slot 3; 0, 3 and 6 have 2, 4 and 3 inventory entries.
+    EXPECT_EQ(rows.at("0").at("slot3_item"), "携帯袋");
+    EXPECT_EQ(rows.at("3").at("slot3_item"), "携帯袋");
+    const struct {
+        const char* ally;
+        int entries;
+    } inventories[] = {{"0", 2}, {"3", 4}, {"6", 3}, {"1", 0}, {"34", 0}};
+    for (const auto& inv : inventories) {
+        for (int k = 1; k <= 4; ++k) {
+            const std::string uses = rows.at(inv.ally).at("inventory" + std::to_string(k) + "_uses");
+            EXPECT_EQ(uses.empty(), k > inv.entries) << "ally " << inv.ally << " entry " << k;
+        }
+    }
+    for (const char* field : {"class", "slot1_item", "slot1_uses", "hp_growth", "sex",
+                              "shield_growth", "learned1_skill", "horse", "skill_90"})
+        EXPECT_TRUE(rows.at("0").contains(field)) << field;
+    EXPECT_FALSE(rows.at("1").at("slot1_item").empty());
+
+    // JSON leaves the fields an ally does not have out.
+    const auto doc = nlohmann::json::parse(image.dump("allies", "d.json"));
+    EXPECT_FALSE(doc["records"][1].contains("inventory1_item"));
+    EXPECT_TRUE(doc["records"][3].contains("inventory4_item"));
+    EXPECT_EQ(doc["records"][0]["slot3_item"], "携帯袋");
+
+    // The growth table: every record, the allies' ones named.
+    const auto growth = parseTsv(image.dump("growth"));
+    ASSERT_EQ(growth.size(), 1566u);
+    EXPECT_EQ(growth.at("82").at("name"), "リース");
+    EXPECT_EQ(growth.at("0").at("name"), "");
+    EXPECT_EQ(growth.at("82").at("hp_growth"), rows.at("0").at("hp_growth"));
+}
+
+TEST(AllyTableCommands, EditsLandOnTheirFieldsAndTheOldDumpPutsTheImageBack) {
+    for (const std::string ext : {".tsv", ".json"}) {
+        SCOPED_TRACE(ext);
+        DemoImage image;
+        const std::string before = image.tables();
+        const std::string original = image.dump("allies", "orig" + ext);
+        auto r = cli({"apply", image.path, image.dir.file("orig" + ext)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "nothing to change\n");
+
+        const std::string edits =
+            "allies\tlevel\tmagic\tslot2_item\tslot1_uses\tslot8_locked\tinventory3_uses\thorse\t"
+            "hp_growth\tsex\tlearned6_skill\tskill_59\n"
+            "3\t30\t-15\t\t255\t1\t7\tティコ\t100\t男性\t\t1\n"
+            "20\t\t\tカトラス\t\t\t\t\t\t\t结界\t\n";
+        r = image.apply(edits);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("allies 3 クリス: level"), std::string::npos) << r.out;
+        const auto after = parseTsv(image.dump("allies"));
+        const std::map<std::string, std::map<std::string, std::string>> wanted = {
+            {"3", {{"level", "30"}, {"magic", "-15"}, {"slot1_uses", "255"}, {"slot8_locked", "1"},
+                   {"inventory3_uses", "7"}, {"horse", "ティコ"}, {"hp_growth", "100"},
+                   {"sex", "男性"}, {"skill_59", "1"}}},
+            {"20", {{"slot2_item", "カトラス"}, {"learned6_skill", "结界"}}},
+        };
+        // Exactly the edited cells changed, and diff names them without "other bytes".
+        r = cli({"diff", image.path, "allies"});
+        EXPECT_EQ(r.out.find("other bytes"), std::string::npos) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+        for (const auto& [ally, cells] : wanted) {
+            for (const auto& [field, value] : cells) {
+                EXPECT_EQ(after.at(ally).at(field), value) << ally << " " << field;
+                EXPECT_NE(r.out.find(field + " "), std::string::npos) << field;
+            }
+        }
+        // Ally 20's growth record is shared with the growth table.
+        r = cli({"diff", image.path, "growth"});
+        EXPECT_NE(r.out.find("growth 112 ペルスヴェル: learned6_skill"), std::string::npos) << r.out;
+
+        // Only the two allies' blocks and growth records moved.
+        const std::string changed = image.tables();
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (before[i] == changed[i]) continue;
+            const std::uint64_t at = i < chartable::kTableBytes
+                                         ? chartable::kTableOffset + i
+                                         : chartable::kGrowthOffset + (i - chartable::kTableBytes);
+            bool inside = false;
+            for (const int ally : {3, 20}) {
+                const auto& row = chartable::kRows[static_cast<std::size_t>(ally)];
+                const auto growth = chartable::growthOffset(row.growthIndex);
+                inside |= (at >= row.blockOffset() &&
+                           at < row.blockOffset() + static_cast<std::uint64_t>(row.blockLength)) ||
+                          (at >= growth && at < growth + 32);
+            }
+            EXPECT_TRUE(inside) << std::hex << at;
+        }
+
+        // The dump taken before puts every byte back.
+        r = cli({"apply", image.path, image.dir.file("orig" + ext)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(image.tables(), before);
+        EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
+    }
+}
+
+TEST(AllyTableCommands, ValuesOutsideThePageRangesAndMissingEntriesAreRefused) {
+    DemoImage image;
+    const std::string before = image.tables();
+    const struct {
+        const char* dump;
+        const char* message;
+    } cases[] = {
+        {"allies\tinventory1_item\n1\t携帯袋\n", "inventory1_item: \"携帯袋\": nothing: allies 1 has no such field"},
+        {"allies\tinventory3_uses\n0\t5\n", "nothing: allies 0 has no such field"},
+        {"allies\tslot2_uses\n0\t102\n", "slot2_uses: \"102\": a whole number 0–101"},
+        {"allies\tslot1_uses\n0\t256\n", "slot1_uses: \"256\": a whole number 0–255"},
+        {"allies\tlevel\n0\t0\n", "level: \"0\": a whole number 1–30"},
+        {"allies\tstrength\n0\t-16\n", "strength: \"-16\": a whole number -15–15"},
+        {"allies\thorse_max_hp\n0\t1011\n", "horse_max_hp: \"1011\""},
+        {"allies\tweapon_slot\n0\t9\n", "weapon_slot: \"9\": a whole number 0–8"},
+        {"allies\tclass\n0\tno such class\n", "class: \"no such class\": an entry of its list"},
+        {"allies\tname\tlevel\n35\tx\t3\n", "record: \"35\": a record number 0–34"},
+        {"growth\tdagger_growth\n0\t11\n", "dagger_growth: \"11\": a whole number 0–10"},
+        {"growth\tlearned1_level\n1565\t31\n", "learned1_level: \"31\""},
+        {"growth\tsex\n5\t2\n", "sex: \"2\""},
+        {"growth\thp_growth\n1566\t3\n", "record: \"1566\": a record number 0–1565"},
+    };
+    for (const auto& c : cases) {
+        const auto r = image.apply(c.dump);
+        EXPECT_EQ(r.status, 1) << c.dump;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(image.tables(), before);
+}
+
+TEST(AllyTableCommands, RestoreCopiesAnAllysBlockAndGrowthRecordOrEverything) {
+    DemoImage image;
+    const std::string before = image.tables();
+    ASSERT_EQ(before, image.references());
+    auto r = image.apply("allies\tlevel\tsex\tinventory4_item\n3\t1\t女性\t0\n4\t2\t女性\t\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(image.apply("growth\thp_growth\n5\t1\n").status, 0);
+    // Bytes of ally 3's block outside any field count too.
+    const auto& row3 = chartable::kRows[3];
+    {
+        std::string block = readRange(image.path, row3.blockOffset(), 1);
+        block[0] = static_cast<char>(block[0] ^ 0x5A);
+        writeRange(image.path, row3.blockOffset(), block);
+    }
+    r = cli({"diff", image.path, "allies"});
+    EXPECT_NE(r.out.find("allies 3 クリス: level"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("other bytes"), std::string::npos) << r.out;
+
+    r = cli({"restore", "allies", image.path, "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = cli({"diff", image.path});
+    EXPECT_EQ(r.out.find("allies 3 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("growth 123 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("allies 4 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("growth 5 "), std::string::npos) << r.out;
+
+    // "全部还原": the whole character table and the whole growth table, other units' too.
+    r = cli({"restore", "allies", image.path, "--all"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(image.tables(), before);
+    EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
+    EXPECT_EQ(cli({"restore", "allies", image.path, "35"}).status, 2);
+}
+
+TEST(AllyTableCommands, DemoCharListAgreesWithTheImageAndIsNeverReplaced) {
+    DemoImage image;
+    const std::string dir = image.dir.file("home");
+    ASSERT_EQ(cli({"demo", "--lists", image.dir.file("missing/deeper")}).status, 1);
+    std::filesystem::create_directories(dir);
+    auto r = cli({"demo", "--lists", dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("written"), std::string::npos);
+    const std::string text = readAll(dir + "/CharList.txt");
+    const auto lines = core::splitGbkLines(text);
+    ASSERT_EQ(lines.size(), 1567u);
+    EXPECT_FALSE(core::utf8ToGbk(lines[82]) == std::nullopt);
+    // Each ally's name index in the image is the line that holds its name.
+    const auto rows = parseTsv(image.dump("allies"));
+    for (const auto& [ally, row] : rows)
+        EXPECT_EQ(lines.at(std::stoul(row.at("name_index"))), row.at("name")) << ally;
+    // A list already there is kept, byte for byte.
+    writeAll(dir + "/CharList.txt", "mine\r\n");
+    r = cli({"demo", "--lists", dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("kept"), std::string::npos);
+    EXPECT_EQ(readAll(dir + "/CharList.txt"), "mine\r\n");
+}
+
+TEST(AllyTableCommands, StoredValuesWithoutAnEntryStayAsReadWhenOtherFieldsChange) {
+    DemoImage image;
+    const auto& row = chartable::kRows[1];
+    const std::uint64_t record = row.recordOffset;
+    const std::uint64_t growth = chartable::growthOffset(row.growthIndex);
+    writeRange(image.path, record + 64, std::string("\x11\x02", 2));      // horse item 529
+    writeRange(image.path, record + 7, std::string("\0", 1));             // class byte 0
+    writeRange(image.path, record + 176 + 8, std::string("\xBC\x02", 2)); // slot 2: item 700
+    writeRange(image.path, growth + 26, std::string("\x5F", 1));          // learned skill byte 95
+    const std::string before = image.tables();
+
+    const auto rows = parseTsv(image.dump("allies"));
+    EXPECT_EQ(rows.at("1").at("horse"), "");  // no horse shown …
+    EXPECT_EQ(rows.at("1").at("class"), "-1");
+    EXPECT_EQ(rows.at("1").at("slot2_item"), "700");
+    EXPECT_EQ(rows.at("1").at("learned1_skill"), "96");
+
+    // … and the whole row applied back with another level changes the level alone.
+    auto r = cli({"apply", image.path, image.dir.file("d.tsv")});
+    EXPECT_EQ(r.out, "nothing to change\n") << r.err;
+    r = image.apply("allies\tlevel\thorse\tclass\tslot2_item\tlearned1_skill\n1\t29\t\t-1\t700\t96\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected = before;
+    expected[record + 8 - chartable::kTableOffset] = 29;
+    EXPECT_EQ(image.tables(), expected);
+}
