@@ -8,6 +8,7 @@
 #include "app/AboutDlg.h"
 #include "journal/Undo.h"
 #include "app/AppIcon.h"
+#include "art/PortraitArt.h"
 #include "character/Character.h"
 #include "class/Class.h"
 #include "enemy/Enemy.h"
@@ -52,6 +53,9 @@ COrvaneDlg::COrvaneDlg(core::ImageContext& image, QWidget* parent)
 TabControl* COrvaneDlg::tabs() const { return controlAs<TabControl>(mainid::kTabs); }
 
 void COrvaneDlg::initDialog() {
+    // The user's own portrait sheets, where there are any; a sheet of the wrong size is named.
+    for (const QString& note : art::loadArt(m_image.programDir())) ui().message(this, note);
+
     // The About entry: the window manager owns the system menu here, so it goes where Linux
     // users look for it, the window's context menu and F1.
     auto* about = new QAction(QString::fromUtf8(kAboutEntry), this);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,8 +26,9 @@ QString caption(const char* text) { return text ? QString::fromUtf8(text) : QStr
 }  // namespace
 
 Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent)
-    : QDialog(parent), m_templateId(tmpl.id) {
+    : QDialog(parent), m_templateId(tmpl.id), m_popup(tmpl.popup) {
     if (tmpl.child) setWindowFlags(Qt::Widget);
+    if (tmpl.popup) setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     if (tmpl.caption) setWindowTitle(caption(tmpl.caption));
     setFont(dialogFont());
     setFixedSize(dialogUnitsToPixels(tmpl.width), dialogUnitsToPixels(tmpl.height));
@@ -282,5 +284,13 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool Dialog::userMessage(int) { return false; }
+
+void Dialog::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (!m_popup) return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 }  // namespace orvane::gui

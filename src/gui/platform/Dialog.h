@@ -59,11 +59,13 @@ protected:
     virtual void onTimer(int timerId);
     void timerEvent(QTimerEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;  // the thin border of a popup
 
 private:
     QWidget* createControl(const ControlSpec& entry);
 
     int m_templateId;
+    bool m_popup;
     QHash<int, QWidget*> m_controls;
     QHash<int, int> m_groupOf;           // control id → radio group number
     QHash<int, int> m_qtTimerToTimerId;  // Qt's timer id → the dialog's timer id

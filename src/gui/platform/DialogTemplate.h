@@ -54,6 +54,7 @@ struct DialogTemplate {
     int width, height;    // dialog units
     std::vector<ControlSpec> controls;
     bool child = false;
+    bool popup = false;  // a top-level window without caption, drawn with a thin border
 };
 
 }  // namespace orvane::gui

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "image/ImageSize.h"
-#include "journal/Edit.h"
 #include "platform/UiServices.h"
 
 namespace orvane::gui {
@@ -19,24 +18,12 @@ void Page::rememberLoad() {
 }
 
 std::optional<core::ImageFile> Page::openImage(core::OpenMode mode) {
-    auto file = core::ImageFile::open(m_image.imagePath(), mode);
-    if (!file) ui().message(this, QString::fromUtf8(kImageMissingMessage));
-    return file;
+    return openImageOrTell(this, m_image, mode);
 }
 
 bool Page::writeImage(core::ImageFile& file, std::uint64_t position,
                       std::span<const std::uint8_t> bytes, const std::string& operation) {
-    core::journal::Edit edit(file, m_image.programDir(), operation);
-    edit.setSyncImage(false);  // one record: the journal entry is what must reach the disk first
-    if (!edit.add(position, bytes)) {
-        ui().message(this, QString::fromUtf8(kImageMissingMessage));
-        return false;
-    }
-    const core::journal::CommitResult result = edit.commit();
-    if (result.ok) return true;
-    const char* text = result.journalFailed ? kJournalFailedMessage : kWriteFailedMessage;
-    ui().message(this, QString::fromUtf8(text).arg(QString::fromStdString(result.error)));
-    return false;
+    return writeImageOrTell(this, m_image, file, position, bytes, operation);
 }
 
 bool Page::loadRecord(std::uint64_t tableOffset, int index, int stride,

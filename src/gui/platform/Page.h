@@ -9,12 +9,10 @@
 #include "image/ImageFile.h"
 #include "platform/DataExchange.h"
 #include "platform/Dialog.h"
+#include "platform/ImageAccess.h"
 
 namespace orvane::gui {
 
-inline const char* const kImageMissingMessage = "没有打开镜像文件，或者其它进程正在使用镜像";
-inline const char* const kWriteFailedMessage = "写入镜像文件失败（%1），镜像可能只修改了一部分。";
-inline const char* const kJournalFailedMessage = "无法写入撤销记录（%1），镜像没有修改。";
 inline const char* const kImageChangedMessage =
     "镜像文件已更换，当前记录已从新镜像重新读取。请重新修改后再确定。";
 

@@ -18,6 +18,7 @@
 #include "app/OrvaneDlg.h"
 #include "class/Class.h"
 #include "item/Item.h"
+#include "character/Face.h"
 #include "lists/NameLists.h"
 #include "platform/DataExchange.h"
 #include "platform/DialogLook.h"
@@ -38,6 +39,7 @@ const NamedTemplate kTemplates[] = {
     {"about", &aboutTemplate},
     {"class page", &classTemplate},
     {"item page", &itemTemplate},
+    {"portrait picker", &faceTemplate},
 };
 
 // Width in pixels a caption needs in its control.

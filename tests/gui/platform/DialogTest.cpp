@@ -136,8 +136,12 @@ TEST_P(Validation, StopsAtTheFirstFailingBoxWithItsMessage) {
     auto* edit = dialog.controlAs<QLineEdit>(c.failingBox);
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->selectedText(), edit->text());
-    if (c.failingBox <= 2) EXPECT_EQ(d, 4u);  // boxes after the failing one are not taken
-    if (c.failingBox == 1) EXPECT_EQ(b, 77);
+    if (c.failingBox <= 2) {
+        EXPECT_EQ(d, 4u);  // boxes after the failing one are not taken
+    }
+    if (c.failingBox == 1) {
+        EXPECT_EQ(b, 77);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,31 @@
+#include "platform/ImageAccess.h"
+
+#include "journal/Edit.h"
+#include "platform/UiServices.h"
+
+namespace orvane::gui {
+
+std::optional<core::ImageFile> openImageOrTell(QWidget* owner, const core::ImageContext& image,
+                                               core::OpenMode mode) {
+    auto file = core::ImageFile::open(image.imagePath(), mode);
+    if (!file) ui().message(owner, QString::fromUtf8(kImageMissingMessage));
+    return file;
+}
+
+bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::ImageFile& file,
+                      std::uint64_t position, std::span<const std::uint8_t> bytes,
+                      const std::string& operation) {
+    core::journal::Edit edit(file, image.programDir(), operation);
+    edit.setSyncImage(false);  // one record: the journal entry is what must reach the disk first
+    if (!edit.add(position, bytes)) {
+        ui().message(owner, QString::fromUtf8(kImageMissingMessage));
+        return false;
+    }
+    const core::journal::CommitResult result = edit.commit();
+    if (result.ok) return true;
+    const char* text = result.journalFailed ? kJournalFailedMessage : kWriteFailedMessage;
+    ui().message(owner, QString::fromUtf8(text).arg(QString::fromStdString(result.error)));
+    return false;
+}
+
+}  // namespace orvane::gui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "image/ImageContext.h"
+#include "image/ImageFile.h"
+
+class QWidget;
+
+namespace orvane::gui {
+
+inline const char* const kImageMissingMessage = "没有打开镜像文件，或者其它进程正在使用镜像";
+inline const char* const kWriteFailedMessage = "写入镜像文件失败（%1），镜像可能只修改了一部分。";
+inline const char* const kJournalFailedMessage = "无法写入撤销记录（%1），镜像没有修改。";
+
+// Every window's image access, one open–transfer–close cycle per operation, telling the user
+// (in a message box owned by `owner`) what went wrong.
+
+// Opens the image in use; shows the image-missing message when it cannot.
+std::optional<core::ImageFile> openImageOrTell(QWidget* owner, const core::ImageContext& image,
+                                               core::OpenMode mode);
+
+// Writes `bytes` at `position` as one journaled operation (`operation` names it in the undo
+// history) and tells the user when the journal or the write failed.
+bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::ImageFile& file,
+                      std::uint64_t position, std::span<const std::uint8_t> bytes,
+                      const std::string& operation);
+
+}  // namespace orvane::gui
