@@ -37,8 +37,7 @@ SlotEntry decodeSlot(SlotBytes entry) {
 
 void encodeSlot(const SlotEntry& slot, std::span<std::uint8_t, unitrecord::kSlotBytes> entry) {
     slotfield::kItem.write(entry, slot.item);
-    slotfield::kUsesLow.write(entry, 0);
-    slotfield::kUses.write(entry, slot.uses);
+    slotfield::kUsesWord.write(entry, slot.uses * 16);
     slotfield::kLockByte.write(entry, slot.locked ? slotfield::kLocked : 0);
 }
 
@@ -49,8 +48,7 @@ InventoryEntry decodeInventoryEntry(std::span<const std::uint8_t, inventory::kEn
 void encodeInventoryEntry(const InventoryEntry& value,
                           std::span<std::uint8_t, inventory::kEntryBytes> entry) {
     slotfield::kItem.write(entry, value.item);
-    slotfield::kUsesLow.write(entry, 0);
-    slotfield::kUses.write(entry, value.uses);
+    slotfield::kUsesWord.write(entry, value.uses * 16);
 }
 
 GrowthValues decodeGrowth(GrowthBytes record) {

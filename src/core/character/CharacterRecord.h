@@ -41,8 +41,8 @@ inline constexpr std::uint8_t kLocked = 4;
 using SlotBytes = std::span<const std::uint8_t, unitrecord::kSlotBytes>;
 
 SlotEntry decodeSlot(SlotBytes entry);
-// Writes item, uses (bits 0–3 of the uses word become 0; bits 12–15 are kept) and the lock byte
-// (4 or 0) into `entry`, the entry as read.
+// Writes item, the uses word (uses × 16: its bits 0–3 and 12–15 become 0) and the lock byte (4
+// or 0) into `entry`, the entry as read.
 void encodeSlot(const SlotEntry& slot, std::span<std::uint8_t, unitrecord::kSlotBytes> entry);
 
 // An entry of an ally's inventory: item and uses as in a slot; bytes 4–7 are carried.

@@ -113,11 +113,12 @@ constexpr int horseItemOf(int entry) {
 }
 
 // The item and uses shared by every slot entry (ally slots, inventory entries, enemy slots):
-// the item number in bytes 0–1 (0 = empty), the uses in bits 4–11 of the word at byte 2.
+// the item number in bytes 0–1 (0 = empty), the uses in bits 4–11 of the word at byte 2. An
+// ally's uses word is written whole as uses × 16; the enemy's keeps its drop flag in bit 15.
 namespace slotfield {
 inline constexpr BitField kItem{0, 16};
-inline constexpr BitField kUsesLow{16, 4};  // becomes 0
 inline constexpr BitField kUses{20, 8};
+inline constexpr BitField kUsesWord{16, 16};
 }  // namespace slotfield
 
 }  // namespace orvane::core

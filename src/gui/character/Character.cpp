@@ -1,13 +1,363 @@
 #include "character/Character.h"
 
+#include <QListWidget>
+#include <QPainter>
+
+#include "character/CharacterTable.h"
+#include "character/Face.h"
+#include "art/PortraitArt.h"
+#include "class/ClassRecord.h"
+#include "image/ImageSize.h"
+#include "item/ItemRecord.h"
+#include "lists/CharList.h"
+#include "lists/NameLists.h"
+#include "platform/WindowMessages.h"
+#include "unit/UnitRules.h"
+
 namespace orvane::gui {
 
+using namespace charid;
+namespace chartable = core::chartable;
+
 namespace {
-// Until its editor lands the page is an empty child dialog of the right size.
-const DialogTemplate kTemplate{134, nullptr, 640, 320, {}, true};
+constexpr int kSkills = core::SkillFlags::kSkills;
 }  // namespace
 
+// Everything one load reads, in one opening of the image.
+struct CCharacter::Loaded {
+    int ally = 0;
+    std::uint64_t position = 0, growthPosition = 0;
+    std::array<std::uint8_t, core::unitrecord::kBytes> record{};
+    std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8> entries{};
+    std::array<std::uint8_t, core::growthfield::kBytes> growth{};
+    std::vector<std::uint8_t> currentClass;  // empty when the record names no class
+    std::vector<std::uint8_t> peakClass;     // empty when the ally aims at its current class
+    std::array<std::optional<int>, 8> slotTypes;
+};
+
 CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
-    : Page(kTemplate, image, parent) {}
+    : Page(characterTemplate(), image, parent) {
+    if (const auto names = core::readCharList(image.programDir(), core::kCharListNames))
+        addStrings(kNameList, *names);
+    const auto& source = core::allyAndSkillNames();
+    addStrings(kNamesSource, source);
+    addStrings(kAllyList, std::vector<std::string>(source.begin(), source.begin() + chartable::kAllies));
+    addStrings(kSkillList, std::vector<std::string>(source.begin() + chartable::kAllies, source.end()));
+    addStrings(kClass, core::classNames());
+    addStrings(kHorse, core::horseNames());
+    for (int id : kSlotItems) addStrings(id, core::itemNames());
+    for (int id : kLearnedSkills) addStrings(id, core::skillNames());
+
+    onSelChange(kAllyList, [this] { load(curSel(kAllyList)); });
+    onClicked(kConfirm, [this] { confirm(); });
+    onClicked(kRestore, [this] { restoreOne(); });
+    onClicked(kRestoreAll, [this] { restoreAll(); });
+    onClicked(kChangePortrait, [this] { changePortrait(); });
+    onClicked(kBag, [this] { openBag(); });
+    onSelChange(kClass, [this] {
+        // The record's skills as last read count here, not the list's.
+        auto file = openImage(core::OpenMode::Read);
+        if (!file) return;
+        std::array<std::optional<int>, 8> types;
+        for (int k = 0; k < 8; ++k) types[static_cast<std::size_t>(k)] = itemType(*file, shownItem(k));
+        refreshEquipBoxes(types, classRecord(*file, curSel(kClass)));
+    });
+    onSelChange(kHorse, [this] { horseChanged(); });
+    onClicked(kMale, [this] { sexClicked(kMale); });
+    onClicked(kFemale, [this] { sexClicked(kFemale); });
+    for (int k = 0; k < 8; ++k) {
+        onSelChange(kSlotItems[static_cast<std::size_t>(k)], [this, k] { slotItemChanged(k); });
+        onClicked(kEquipped[static_cast<std::size_t>(k)], [this, k] { equipClicked(k); });
+    }
+}
+
+void CCharacter::exchange(DataExchange& dx) {
+    // In the order of the page, top to bottom and left to right.
+    dx.int16(kHorseHp, m_horseHp, 0, 1010);
+    dx.int16(kHorseMaxHp, m_horseMaxHp, 0, 1010);
+    dx.uint8(kLevel, m_level, 1, 30);
+    dx.uint8(kExperience, m_experience, 0, 99);
+    dx.uint8(kPersonalHp, m_personalHp, 0, 50);
+    dx.int16(kStrength, m_strength, -15, 15);
+    dx.int16(kDefence, m_defence, -15, 15);
+    dx.int16(kAgility, m_agility, -15, 15);
+    dx.int16(kMagic, m_magic, -15, 15);
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i)
+        dx.int16(kProficiencies[i], m_proficiencies[i], 0, 600);
+    for (std::size_t k = 0; k < 8; ++k) {
+        dx.uint8(kSlotUses[k], m_uses[k], 0, k == 0 ? 255 : 101);
+        dx.check(kEquipped[k], m_equipped[k]);
+        dx.check(kLocked[k], m_locked[k]);
+    }
+    for (std::size_t r = 0; r < kGrowthRates.size(); ++r)
+        dx.uint8(kGrowthRates[r], m_growthRates[r], 0, 100);
+    for (std::size_t k = 0; k < kLearnedLevels.size(); ++k)
+        dx.uint8(kLearnedLevels[k], m_learnedLevels[k], 0, 30);
+    for (std::size_t i = 0; i < kProficiencyGrowths.size(); ++i)
+        dx.uint8(kProficiencyGrowths[i], m_proficiencyGrowths[i], 0, 10);
+    dx.int16(kNameIndex, m_nameIndex);
+    dx.int16(kRecordWord0, m_word0);
+    dx.text(kPositionBox, m_positionText);
+    dx.text(kGrowthBox, m_growthText);
+}
+
+int CCharacter::shownItem(int slot) const {
+    const int entry = curSel(kSlotItems[static_cast<std::size_t>(slot)]);
+    if (entry >= 0) return entry;
+    // A number the list has no entry for goes back as read.
+    return core::decodeSlot(m_slots[static_cast<std::size_t>(slot)]).item;
+}
+
+std::optional<int> CCharacter::itemType(core::ImageFile& file, int item) const {
+    if (item < 1 || item > core::itemtable::kCount) return std::nullopt;
+    std::uint8_t byte0 = 0;
+    file.read(core::imagePosition(m_image.baseOffset(), core::itemtable::kOffset, item - 1,
+                                  core::itemtable::kStride),
+              std::span(&byte0, 1));
+    return static_cast<int>(core::itemfield::kType.read(std::span(&byte0, 1)));
+}
+
+int CCharacter::itemMaxUses(core::ImageFile& file, int item) const {
+    if (item < 1 || item > core::itemtable::kCount) return 0;
+    std::array<std::uint8_t, 8> head{};
+    file.read(core::imagePosition(m_image.baseOffset(), core::itemtable::kOffset, item - 1,
+                                  core::itemtable::kStride),
+              head);
+    return static_cast<int>(core::itemfield::kQuantity.read(head));
+}
+
+std::vector<std::uint8_t> CCharacter::classRecord(core::ImageFile& file, int classIndex) const {
+    // Class byte 0 or above 244: no class record, so no permissions and class stats of 0.
+    if (classIndex < 0 || classIndex >= core::classtable::kCount) return {};
+    std::vector<std::uint8_t> record(core::classtable::kStride);
+    file.read(core::imagePosition(m_image.baseOffset(), core::classtable::kOffset, classIndex,
+                                  core::classtable::kStride),
+              record);
+    return record;
+}
+
+core::SkillFlags::Field CCharacter::listSkills() const {
+    core::SkillFlags::Field skills{};
+    const auto* list = controlAs<QListWidget>(kSkillList);
+    for (int e = 0; e < kSkills; ++e) {
+        if (list->item(e)->isSelected())
+            core::SkillFlags::set(skills, core::SkillFlags::bitOfSkill(e + 1), true);
+    }
+    return skills;
+}
+
+void CCharacter::load(int ally) {
+    if (ally < 0 || ally >= chartable::kAllies) return;
+    auto file = openImage(core::OpenMode::Read);
+    if (!file) {
+        // Nothing of the new ally was read: the list goes back to the ally still shown.
+        setCurSel(kAllyList, m_ally);
+        return;
+    }
+    const core::AllyRow& row = chartable::kRows[static_cast<std::size_t>(ally)];
+    const std::uint64_t base = m_image.baseOffset();
+    Loaded l;
+    l.ally = ally;
+    l.position = base + row.recordOffset;
+    l.growthPosition = base + chartable::growthOffset(row.growthIndex);
+    file->read(l.position, l.record);
+    for (std::size_t k = 0; k < l.entries.size(); ++k)
+        file->read(l.position + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride, l.entries[k]);
+    file->read(l.growthPosition, l.growth);
+    l.currentClass = classRecord(*file, core::decodeCharacter(l.record).classIndex);
+    if (row.peakClass != 0) l.peakClass = classRecord(*file, row.peakClass - 1);
+    for (std::size_t k = 0; k < l.entries.size(); ++k)
+        l.slotTypes[k] = itemType(*file, core::decodeSlot(l.entries[k]).item);
+    file->close();
+    showLoaded(l);
+}
+
+void CCharacter::showLoaded(const Loaded& l) {
+    const core::AllyRow& row = chartable::kRows[static_cast<std::size_t>(l.ally)];
+    m_ally = l.ally;
+    setLoaded(l.position);
+    m_record = l.record;
+    m_slots = l.entries;
+    m_growth = l.growth;
+    m_growthPosition = l.growthPosition;
+    m_horseChosen = false;
+    for (int id : {kConfirm, kChangePortrait, kRestore}) showControl(id, true);
+
+    const core::CharacterValues v = core::decodeCharacter(m_record);
+    m_positionText = QString::number(static_cast<std::uint32_t>(l.position), 16);
+    m_word0 = static_cast<std::int16_t>(core::characterfield::kRecordWord0.read(m_record));
+    m_nameIndex = static_cast<std::int16_t>(v.nameIndex);
+    setCurSel(kNameList, v.nameIndex);
+    setCurSel(kClass, v.classIndex);
+    m_level = static_cast<std::uint8_t>(v.level);
+    m_experience = static_cast<std::uint8_t>(v.experience);
+    m_personalHp = static_cast<std::uint8_t>(v.personalHitPoints);
+    m_strength = static_cast<std::int16_t>(v.strength);
+    m_defence = static_cast<std::int16_t>(v.defence);
+    m_agility = static_cast<std::int16_t>(v.agility);
+    m_magic = static_cast<std::int16_t>(v.magic);
+    m_equipped.fill(false);
+    for (int slot : {v.equipped.shield, v.equipped.weapon, v.equipped.arrow, v.equipped.accessory}) {
+        if (slot >= 1 && slot <= 8) m_equipped[static_cast<std::size_t>(slot - 1)] = true;
+    }
+    m_horseHp = static_cast<std::int16_t>(v.horseHitPoints);
+    m_horseMaxHp = static_cast<std::int16_t>(v.horseMaxHitPoints);
+    setCurSel(kHorse, core::horseEntryOf(v.horseItem));
+    {
+        auto* list = controlAs<QListWidget>(kSkillList);
+        const QSignalBlocker blocker(list);
+        for (int e = 0; e < kSkills; ++e)
+            list->item(e)->setSelected(core::SkillFlags::test(v.skills, core::SkillFlags::bitOfSkill(e + 1)));
+    }
+    for (std::size_t i = 0; i < m_proficiencies.size(); ++i)
+        m_proficiencies[i] = static_cast<std::int16_t>(v.proficiencies[i]);
+    for (std::size_t k = 0; k < 8; ++k) {
+        const core::SlotEntry s = core::decodeSlot(m_slots[k]);
+        setCurSel(kSlotItems[k], s.item);
+        m_uses[k] = static_cast<std::uint8_t>(s.uses);
+        m_locked[k] = s.locked;
+    }
+    updateBagButton();
+    update(kPortraitBox);
+
+    // Abilities and peaks, from the class as loaded; they stay as they are until the next load.
+    const core::StatArray classStats =
+        l.currentClass.empty() ? core::StatArray{} : core::classStatsOf(l.currentClass);
+    const core::StatArray abilities = core::abilities(
+        classStats, {v.personalHitPoints, v.strength, v.agility, v.defence, v.magic});
+    const core::GrowthValues g = core::decodeGrowth(m_growth);
+    core::PeakInputs in;
+    in.ally = l.ally;
+    in.level = v.level;
+    in.abilities = abilities;
+    in.currentClass = classStats;
+    if (row.peakClass != 0)
+        in.peakClass = l.peakClass.empty() ? core::StatArray{} : core::classStatsOf(l.peakClass);
+    in.growthRates = g.rates;
+    in.spreads = row.spreads;
+    in.levelRule = row.levelRule;
+    const auto peaks = core::peakRanges(in);
+    for (std::size_t s = 0; s < 5; ++s) {
+        const auto data = static_cast<std::size_t>(kDataOfPageStat[s]);
+        setText(kAbilities[s], QString::fromStdString(core::abilityText(abilities[data])));
+        setText(kPeaks[s], QString::fromStdString(core::peakText(peaks[data])));
+    }
+
+    m_growthText = QString::number(static_cast<std::uint32_t>(m_growthPosition), 16);
+    for (std::size_t s = 0; s < 5; ++s)
+        m_growthRates[s] = static_cast<std::uint8_t>(g.rates[static_cast<std::size_t>(kDataOfPageStat[s])]);
+    setChecked(kMale, g.sex == 0);
+    setChecked(kFemale, g.sex == 1);
+    for (std::size_t i = 0; i < m_proficiencyGrowths.size(); ++i)
+        m_proficiencyGrowths[i] = static_cast<std::uint8_t>(g.proficiencies[i]);
+    for (std::size_t k = 0; k < 6; ++k) {
+        m_learnedLevels[k] = static_cast<std::uint8_t>(g.learnedLevels[k]);
+        setCurSel(kLearnedSkills[k], g.learnedSkills[k]);  // none for a stored byte 90–254
+    }
+    showValues();
+    refreshEquipBoxes(l.slotTypes, l.currentClass);
+}
+
+void CCharacter::refreshEquipBoxes(std::span<const std::optional<int>, 8> types,
+                                   std::span<const std::uint8_t> classRecord) {
+    const core::EquippableSet set =
+        core::equippableSet(classRecord, core::grantSkillsOf(core::decodeCharacter(m_record).skills));
+    for (std::size_t k = 0; k < 8; ++k) {
+        const int entry = curSel(kSlotItems[k]);
+        // The empty slot, and an item the list does not know: hidden, the tick as it is.
+        if (entry <= 0 || !types[k]) {
+            showControl(kEquipped[k], false);
+            continue;
+        }
+        const bool equippable = *types[k] >= 0 && *types[k] < core::kEquippableTypes && set[static_cast<std::size_t>(*types[k])];
+        if (!equippable) setChecked(kEquipped[k], false);
+        showControl(kEquipped[k], equippable);
+    }
+}
+
+void CCharacter::slotItemChanged(int slot) {
+    const auto k = static_cast<std::size_t>(slot);
+    const int entry = curSel(kSlotItems[k]);
+    bool equippable = false;
+    int uses = 0;
+    if (auto file = openImage(core::OpenMode::Read)) {
+        const std::vector<std::uint8_t> cls = classRecord(*file, curSel(kClass));
+        const int type = entry > 0 ? itemType(*file, entry).value_or(-1) : -1;
+        uses = entry > 0 ? itemMaxUses(*file, entry) : 0;
+        file->close();
+        DataExchange dx(*this, true);
+        exchange(dx);
+        // The list's skills count when every box could be taken, else the class's alone.
+        const core::GrantSkills grants = dx.failed() ? core::GrantSkills{} : core::grantSkillsOf(listSkills());
+        const core::EquippableSet set = core::equippableSet(cls, grants);
+        equippable = type >= 0 && type < core::kEquippableTypes && set[static_cast<std::size_t>(type)];
+    }
+    if (!equippable) setChecked(kEquipped[k], false);
+    showControl(kEquipped[k], equippable);
+    m_equipped[k] = isChecked(kEquipped[k]);
+    m_uses[k] = static_cast<std::uint8_t>(uses);
+    showValues();
+    if (slot == 2) updateBagButton();
+}
+
+void CCharacter::equipClicked(int slot) {
+    if (!isChecked(kEquipped[static_cast<std::size_t>(slot)])) return;
+    auto file = openImage(core::OpenMode::Read);
+    if (!file) return;
+    std::array<core::SlotState, 8> states{};
+    for (std::size_t k = 0; k < 8; ++k)
+        states[k] = {isChecked(kEquipped[k]), curSel(kSlotItems[k]) > 0 ? itemType(*file, shownItem(static_cast<int>(k))) : std::nullopt};
+    file->close();
+    core::untickSameCategory(states, static_cast<std::size_t>(slot));
+    for (std::size_t k = 0; k < 8; ++k) setChecked(kEquipped[k], states[k].ticked);
+}
+
+void CCharacter::horseChanged() {
+    m_horseChosen = true;
+    DataExchange dx(*this, true);
+    exchange(dx);
+    if (!dx.failed()) {
+        const int entry = curSel(kHorse);
+        int hp = 0;
+        if (entry > 0) {
+            if (auto file = openImage(core::OpenMode::Read))
+                hp = 10 * itemMaxUses(*file, core::horseItemOf(entry));
+        }
+        m_horseHp = m_horseMaxHp = static_cast<std::int16_t>(hp);
+    }
+    showValues();
+}
+
+void CCharacter::sexClicked(int id) { setChecked(id == kMale ? kFemale : kMale, false); }
+
+void CCharacter::updateBagButton() {
+    const int kind = m_ally >= 0 ? chartable::kRows[static_cast<std::size_t>(m_ally)].inventoryKind : 0;
+    showControl(kBag, kind != 0 && curSel(kSlotItems[2]) == kBagItem);
+}
+
+void CCharacter::changePortrait() {
+    portraitRequest() = {recordPosition(), true, false};
+    CFace face(m_image, this);
+    face.exec();
+}
+
+bool CCharacter::userMessage(int message) {
+    if (message != WM_PORTRAIT_ALLY) return false;
+    const std::uint16_t n = chosenPortrait();
+    m_record[4] = static_cast<std::uint8_t>(n & 0xFF);
+    m_record[5] = static_cast<std::uint8_t>(n >> 8);
+    update(kPortraitBox);
+    return true;
+}
+
+void CCharacter::paintEvent(QPaintEvent* event) {
+    Page::paintEvent(event);
+    QPainter p(this);
+    // Before the first load the box is an empty frame.
+    if (m_ally >= 0)
+        art::drawPortrait(p, kPortraitBox.topLeft(), static_cast<int>(core::unitfield::kPortrait.read(m_record)));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(kPortraitBox.adjusted(-1, -1, 0, 0));
+}
 
 }  // namespace orvane::gui

@@ -69,6 +69,7 @@ QWidget* Dialog::createControl(const ControlSpec& entry) {
                 edit->setValidator(new QRegularExpressionValidator(digits, edit));
             }
             if (entry.style & kRightAlign) edit->setAlignment(Qt::AlignRight);
+            if (entry.style & kCenter) edit->setAlignment(Qt::AlignHCenter);
             return edit;
         }
         case ControlKind::Static: {
@@ -99,8 +100,11 @@ QWidget* Dialog::createControl(const ControlSpec& entry) {
             combo->setMaxVisibleItems(20);
             return combo;
         }
-        case ControlKind::ListBox:
-            return new QListWidget(this);
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(this);
+            if (entry.style & kMultiSelect) list->setSelectionMode(QAbstractItemView::MultiSelection);
+            return list;
+        }
         case ControlKind::TabControl:
             return new TabControl(
                 entry.style & kTabsBottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth, this);

@@ -33,6 +33,8 @@ enum Style : std::uint32_t {
     kMultiline = 1u << 7,
     kRightAlign = 1u << 8,
     kNumber = 1u << 9,  // edit box: typing takes digits only
+    kCenter = 1u << 10,  // edit box: text centred
+    kMultiSelect = 1u << 11,  // list box: a click toggles an entry
 };
 
 // The id of labels and frames that nothing addresses.

@@ -15,11 +15,19 @@ std::optional<core::ImageFile> openImageOrTell(QWidget* owner, const core::Image
 bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::ImageFile& file,
                       std::uint64_t position, std::span<const std::uint8_t> bytes,
                       const std::string& operation) {
+    return writeImageOrTell(owner, image, file, {{position, {bytes.begin(), bytes.end()}}},
+                            operation);
+}
+
+bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::ImageFile& file,
+                      const std::vector<ImageWrite>& writes, const std::string& operation) {
     core::journal::Edit edit(file, image.programDir(), operation);
-    edit.setSyncImage(false);  // one record: the journal entry is what must reach the disk first
-    if (!edit.add(position, bytes)) {
-        ui().message(owner, QString::fromUtf8(kImageMissingMessage));
-        return false;
+    edit.setSyncImage(false);  // a few records: the journal entry must reach the disk first
+    for (const ImageWrite& w : writes) {
+        if (!edit.add(w.position, w.bytes)) {
+            ui().message(owner, QString::fromUtf8(kImageMissingMessage));
+            return false;
+        }
     }
     const core::journal::CommitResult result = edit.commit();
     if (result.ok) return true;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/ImageContext.h"
 #include "image/ImageFile.h"
@@ -29,5 +30,13 @@ std::optional<core::ImageFile> openImageOrTell(QWidget* owner, const core::Image
 bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::ImageFile& file,
                       std::uint64_t position, std::span<const std::uint8_t> bytes,
                       const std::string& operation);
+
+// Several runs written as one operation: one entry of the undo history, all or nothing.
+struct ImageWrite {
+    std::uint64_t position;
+    std::vector<std::uint8_t> bytes;
+};
+bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::ImageFile& file,
+                      const std::vector<ImageWrite>& writes, const std::string& operation);
 
 }  // namespace orvane::gui

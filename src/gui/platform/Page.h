@@ -39,6 +39,12 @@ protected:
     bool loadRecord(std::uint64_t tableOffset, int index, int stride,
                     std::span<std::uint8_t> record);
     bool hasRecord() const { return m_hasRecord; }
+    // For a page that reads its record itself: the record at `position` is now the one shown.
+    void setLoaded(std::uint64_t position) {
+        m_recordPosition = position;
+        m_hasRecord = true;
+        rememberLoad();
+    }
     std::uint64_t recordPosition() const { return m_recordPosition; }
 
     // Copies `count` bytes inside the image, from `from` to `to` (absolute positions), in one

@@ -58,18 +58,20 @@ std::array<std::uint8_t, N> roundTrip(const std::array<std::uint8_t, N>& origina
 TEST(CharacterRecord, EntriesAndGrowthChangeOnlyTheirClearedBits) {
     std::mt19937 rng(3102);
     for (int round = 0; round < 20000; ++round) {
-        // Slot: the uses word's bits 0–3 and a lock byte other than 0 and 4; bits 12–15 of the
-        // uses word (beyond any count the box holds) are kept.
+        // Slot: the uses word is written whole as uses × 16 (its bits 0–3 and 12–15 become 0),
+        // a lock byte other than 0 and 4 becomes 0.
         const auto slot = randomBytes<unitrecord::kSlotBytes>(rng);
         auto slotWant = slot;
         slotWant[2] &= 0xF0;
+        slotWant[3] &= 0x0F;
         slotWant[4] = slot[4] == 4 ? 4 : 0;
         ASSERT_EQ(roundTrip(slot, decodeSlot, encodeSlot), slotWant) << "round " << round;
 
-        // Inventory entry: only the uses word's bits 0–3; bytes 4–7 as read.
+        // Inventory entry: only the uses word's bits 0–3 and 12–15; bytes 4–7 as read.
         const auto entry = randomBytes<inventory::kEntryBytes>(rng);
         auto entryWant = entry;
         entryWant[2] &= 0xF0;
+        entryWant[3] &= 0x0F;
         ASSERT_EQ(roundTrip(entry, decodeInventoryEntry, encodeInventoryEntry), entryWant)
             << "round " << round;
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,6 +11,10 @@
 
 #include "app/OrvaneDlg.h"
 #include "character/Character.h"
+#include "character/CharacterTable.h"
+#include "character/Face.h"
+#include "demo/DemoCharList.h"
+#include "demo/DemoImage.h"
 #include "class/Class.h"
 #include "enemy/Enemy.h"
 #include "item/Item.h"
@@ -266,6 +271,48 @@ TEST_F(MainWindowFixture, ClassEditCycleThroughTheMainWindow) {
 
     if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
         window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/class-page.png"));
+    }
+}
+
+TEST_F(MainWindowFixture, AllyEditCycleThroughTheMainWindow) {
+    const std::string demo = home.file("demo.iso");
+    std::string error;
+    ASSERT_TRUE(orvane::core::createDemoImage(demo, &error)) << error;
+    ASSERT_TRUE(orvane::core::writeDemoCharList(home.path(), nullptr, &error)) << error;
+    writeAll(iniPath(), demo);
+    COrvaneDlg window(context);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    CCharacter* page = window.characterPage();
+    ASSERT_TRUE(page->isVisible());  // the first tab
+
+    auto* list = page->controlAs<QListWidget>(charid::kAllyList);
+    list->setCurrentRow(3);
+    auto* level = page->controlAs<QLineEdit>(charid::kLevel);
+    level->selectAll();
+    QTest::keyClicks(level, QStringLiteral("27"));
+    // "更改": the picker is modal; pick portrait 17 and confirm it there.
+    QTimer::singleShot(0, [] {
+        auto* face = qobject_cast<CFace*>(QApplication::activeModalWidget());
+        ASSERT_NE(face, nullptr);
+        const QPoint cell(CFace::kGrid.left() + 30 + 5, CFace::kGrid.top() + 30 + 5);  // 17
+        QMouseEvent release(QEvent::MouseButtonRelease, cell, face->mapToGlobal(cell),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(face, &release);
+        QTest::mouseClick(face->controlAs<QPushButton>(faceid::kConfirm), Qt::LeftButton);
+    });
+    QTest::mouseClick(page->controlAs<QPushButton>(charid::kChangePortrait), Qt::LeftButton);
+    QTest::mouseClick(page->controlAs<QPushButton>(charid::kConfirm), Qt::LeftButton);
+    list->setCurrentRow(4);
+    EXPECT_NE(page->text(charid::kLevel), QStringLiteral("27"));
+    list->setCurrentRow(3);
+    EXPECT_EQ(page->text(charid::kLevel), QStringLiteral("27"));
+    const std::uint64_t record = orvane::core::chartable::kRows[3].recordOffset;
+    EXPECT_EQ(readRange(demo, record + 4, 5), std::string("\x11\x00", 2) + readRange(demo, record + 6, 2) + "\x1B");
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
+
+    if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/ally-page.png"));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "app/OrvaneDlg.h"
 #include "class/Class.h"
 #include "item/Item.h"
+#include "character/Character.h"
 #include "character/Face.h"
 #include "lists/NameLists.h"
 #include "platform/DataExchange.h"
@@ -40,6 +41,7 @@ const NamedTemplate kTemplates[] = {
     {"class page", &classTemplate},
     {"item page", &itemTemplate},
     {"portrait picker", &faceTemplate},
+    {"ally page", &characterTemplate},
 };
 
 // Width in pixels a caption needs in its control.

@@ -1,0 +1,118 @@
+// What the ally page writes: confirm, the two restores.
+#include "character/Character.h"
+#include "character/CharacterTable.h"
+#include "unit/UnitRules.h"
+
+namespace orvane::gui {
+
+using namespace charid;
+namespace chartable = core::chartable;
+
+namespace {
+
+template <std::size_t N>
+std::vector<std::uint8_t> bytesOf(const std::array<std::uint8_t, N>& a) {
+    return {a.begin(), a.end()};
+}
+}  // namespace
+
+void CCharacter::confirm() {
+    if (m_ally < 0) return;
+    // Every box is checked first: on any failure nothing at all is written, the growth record
+    // included.
+    auto file = beginConfirm();
+    if (!file) return;
+
+    core::CharacterValues v = core::decodeCharacter(m_record);
+    // Lists without a selection (a stored value no entry stands for) leave the value as read.
+    if (const int name = curSel(kNameList); name >= 0) v.nameIndex = name;
+    if (const int cls = curSel(kClass); cls >= 0) v.classIndex = cls;
+    v.level = m_level;
+    v.experience = m_experience;
+    v.personalHitPoints = m_personalHp;
+    v.strength = m_strength;
+    v.defence = m_defence;
+    v.agility = m_agility;
+    v.magic = m_magic;
+    std::array<core::SlotState, 8> states{};
+    for (std::size_t k = 0; k < 8; ++k) {
+        const int item = shownItem(static_cast<int>(k));
+        states[k] = {m_equipped[k], item != 0 ? itemType(*file, item) : std::nullopt};
+    }
+    v.equipped = core::equippedSlots(states);
+    v.horseHitPoints = m_horseHp;
+    v.horseMaxHitPoints = m_horseMaxHp;
+    if (m_horseChosen && curSel(kHorse) >= 0) v.horseItem = core::horseItemOf(curSel(kHorse));
+    v.skills = listSkills();
+    for (std::size_t i = 0; i < m_proficiencies.size(); ++i) v.proficiencies[i] = m_proficiencies[i];
+    auto record = m_record;
+    core::encodeCharacter(v, record);
+
+    auto entries = m_slots;
+    for (std::size_t k = 0; k < 8; ++k)
+        core::encodeSlot({shownItem(static_cast<int>(k)), m_uses[k], m_locked[k]}, entries[k]);
+
+    core::GrowthValues g = core::decodeGrowth(m_growth);
+    for (std::size_t s = 0; s < 5; ++s)
+        g.rates[static_cast<std::size_t>(kDataOfPageStat[s])] = m_growthRates[s];
+    g.sex = isChecked(kMale) ? 0 : isChecked(kFemale) ? 1 : -1;
+    for (std::size_t i = 0; i < m_proficiencyGrowths.size(); ++i) g.proficiencies[i] = m_proficiencyGrowths[i];
+    for (std::size_t k = 0; k < 6; ++k) {
+        g.learnedLevels[k] = m_learnedLevels[k];
+        if (const int skill = curSel(kLearnedSkills[k]); skill >= 0) g.learnedSkills[k] = skill;
+    }
+    auto growth = m_growth;
+    core::encodeGrowth(g, growth);
+
+    std::vector<ImageWrite> writes{{recordPosition(), bytesOf(record)}};
+    for (std::size_t k = 0; k < 8; ++k) {
+        writes.push_back({recordPosition() + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride,
+                          bytesOf(entries[k])});
+    }
+    writes.push_back({m_growthPosition, bytesOf(growth)});
+    if (!writeImageOrTell(this, m_image, *file, writes, "我军人物修改: ally " + std::to_string(m_ally)))
+        return;
+    m_record = record;
+    m_slots = entries;
+    m_growth = growth;
+    m_horseChosen = false;
+}
+
+void CCharacter::restoreOne() {
+    // The ally the page shows, whatever the list says.
+    if (m_ally < 0 || !hasRecord() || !recordStillCurrent()) return;
+    auto file = openImage(core::OpenMode::ReadWrite);
+    if (!file) return;
+    const core::AllyRow& row = chartable::kRows[static_cast<std::size_t>(m_ally)];
+    const std::uint64_t block = m_image.baseOffset() + row.blockOffset();
+    std::vector<std::uint8_t> blockBytes(static_cast<std::size_t>(row.blockLength));
+    std::vector<std::uint8_t> growthBytes(core::growthfield::kBytes);
+    file->read(block - chartable::kBackupDistance, blockBytes);
+    file->read(m_growthPosition + chartable::kGrowthBackupDistance, growthBytes);
+    if (!writeImageOrTell(this, m_image, *file, {{block, blockBytes}, {m_growthPosition, growthBytes}},
+                          "我军人物还原: ally " + std::to_string(m_ally)))
+        return;
+    file->close();
+    load(m_ally);
+}
+
+void CCharacter::restoreAll() {
+    if (!ask(kRestoreAllAlliesQuestion)) return;
+    auto file = openImage(core::OpenMode::ReadWrite);
+    if (!file) return;
+    const std::uint64_t base = m_image.baseOffset();
+    std::vector<std::uint8_t> table(chartable::kTableBytes), growth(chartable::kGrowthTableBytes);
+    file->read(base + chartable::kBackupOffset, table);
+    file->read(base + chartable::kGrowthBackupOffset, growth);
+    if (!writeImageOrTell(this, m_image, *file,
+                          {{base + chartable::kTableOffset, table}, {base + chartable::kGrowthOffset, growth}},
+                          "我军人物全部还原"))
+        return;
+    file->close();
+    setCurSel(kAllyList, 0);
+    load(0);
+}
+
+void CCharacter::openBag() {}
+
+}  // namespace orvane::gui
