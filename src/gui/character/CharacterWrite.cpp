@@ -1,4 +1,5 @@
 // What the ally page writes: confirm, the two restores.
+#include "character/Bag.h"
 #include "character/Character.h"
 #include "character/CharacterTable.h"
 #include "unit/UnitRules.h"
@@ -113,6 +114,13 @@ void CCharacter::restoreAll() {
     load(0);
 }
 
-void CCharacter::openBag() {}
+void CCharacter::openBag() {
+    if (m_ally < 0) return;
+    inventoryRequest() = {recordPosition() + chartable::kInventoryAt,
+                          chartable::kRows[static_cast<std::size_t>(m_ally)].inventoryKind};
+    CBag bag(m_image, this);
+    // The page does not reload afterwards: the inventory has no box on it.
+    if (bag.load()) bag.exec();
+}
 
 }  // namespace orvane::gui

@@ -18,6 +18,7 @@
 #include "app/OrvaneDlg.h"
 #include "class/Class.h"
 #include "item/Item.h"
+#include "character/Bag.h"
 #include "character/Character.h"
 #include "character/Face.h"
 #include "lists/NameLists.h"
@@ -42,6 +43,7 @@ const NamedTemplate kTemplates[] = {
     {"item page", &itemTemplate},
     {"portrait picker", &faceTemplate},
     {"ally page", &characterTemplate},
+    {"inventory", &bagTemplate},
 };
 
 // Width in pixels a caption needs in its control.
