@@ -9,7 +9,8 @@ namespace orvane::cli {
 namespace {
 constexpr const char* kUsage =
     "usage: orvane-cli dump TABLE IMAGE [-o FILE] [--format json|tsv]\n"
-    "Writes every record of TABLE (classes, items, allies, growth): TSV by default, or as the extension of FILE\n"
+    "Writes every record of TABLE (classes, items, allies, growth,\n"
+    "personal-weapons): TSV by default, or as the extension of FILE\n"
     "says (.json, .tsv, .txt). TSV has a header row (the table name above the record numbers,\n"
     "then name and the field names) and one row per record.\n";
 }

@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: orvane-cli restore TABLE IMAGE (NUMBER|--all)\n"
     "Copies the untouched reference copy back over one record (its number as dump shows it) or,\n"
-    "with --all, over the whole table, as the pages' 还原 and 全部还原 do.\n";
+    "with --all, over the whole table, as the pages' 还原 and 全部还原 do. The personal weapon\n"
+    "table has no copy in the image: it is restored to the game's own table (the dialog's RESET).\n";
 }
 
 int runRestore(const Args& args) {
@@ -43,8 +44,15 @@ int runRestore(const Args& args) {
     bool changes = false;
     for (const Region& region : regions) {
         std::vector<std::uint8_t> reference(region.length), live(region.length);
-        if (!image->file.read(image->base + region.backupOffset, reference) ||
-            !image->file.read(image->base + region.offset, live)) {
+        bool read = image->file.read(image->base + region.offset, live);
+        if (table->builtInReference) {
+            // The program's own copy, laid out like the live table.
+            const auto ref = table->builtInReference().subspan(region.offset - table->offset, region.length);
+            reference.assign(ref.begin(), ref.end());
+        } else {
+            read = read && image->file.read(image->base + region.backupOffset, reference);
+        }
+        if (!read) {
             std::fputs("orvane-cli: the image could not be read\n", stderr);
             return 1;
         }

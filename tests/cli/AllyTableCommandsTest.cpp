@@ -223,7 +223,7 @@ TEST(AllyTableCommands, RestoreCopiesAnAllysBlockAndGrowthRecordOrEverything) {
     EXPECT_EQ(r.out.find("allies 3 "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("growth 123 "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("allies 4 "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("growth 5 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("growth 5: hp_growth"), std::string::npos) << r.out;
 
     // "全部还原": the whole character table and the whole growth table, other units' too.
     r = cli({"restore", "allies", image.path, "--all"});
@@ -282,4 +282,28 @@ TEST(AllyTableCommands, StoredValuesWithoutAnEntryStayAsReadWhenOtherFieldsChang
     std::string expected = before;
     expected[record + 8 - chartable::kTableOffset] = 29;
     EXPECT_EQ(image.tables(), expected);
+}
+
+TEST(AllyTableCommands, PersonalWeaponsCompareWithTheGamesTableAndRestoreToIt) {
+    DemoImage image;
+    const auto rows = parseTsv(image.dump("personal-weapons"));
+    ASSERT_EQ(rows.size(), 21u);
+    EXPECT_EQ(rows.at("1").at("item"), "パラスレイア");
+    EXPECT_EQ(rows.at("1").at("owner"), "132");
+    EXPECT_EQ(cli({"diff", image.path, "personal-weapons", "--exit-code"}).status, 0);
+
+    // Emptying one number empties the entry, as the dialog does.
+    auto r = image.apply("personal-weapons\titem\towner\n3\t0\t\n5\tダガー\t7\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = cli({"diff", image.path, "personal-weapons"});
+    EXPECT_NE(r.out.find("personal-weapons 3: item バルムンク  → \"\", owner 149 → 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("personal-weapons 5: item ロードグラム  → ダガー, owner 83 → 7"), std::string::npos) << r.out;
+    EXPECT_EQ(readRange(image.path, 0xD62CF0 + 8, 4), std::string(4, '\0'));
+    EXPECT_EQ(image.apply("personal-weapons\towner\n1\t1567\n").status, 1);
+
+    ASSERT_EQ(cli({"restore", "personal-weapons", image.path, "3"}).status, 0);
+    r = cli({"diff", image.path, "personal-weapons"});
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    ASSERT_EQ(cli({"restore", "personal-weapons", image.path, "--all"}).status, 0);
+    EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
 }

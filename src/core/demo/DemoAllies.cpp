@@ -174,17 +174,6 @@ std::vector<std::uint8_t> demoGrowthTable() {
     return table;
 }
 
-std::vector<std::uint8_t> defaultPersonalWeapons() {
-    std::vector<std::uint8_t> bytes;
-    for (const personalweapons::Entry& e : personalweapons::kDefaults) {
-        for (const int v : {e.item, e.owner}) {
-            bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
-            bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-        }
-    }
-    return bytes;
-}
-
 }  // namespace
 
 bool writeDemoAllyTables(ImageFile& image) {
@@ -201,7 +190,7 @@ bool writeDemoAllyTables(ImageFile& image) {
     return writeDemoTable(image, chartable::kTableOffset, chartable::kBackupOffset,
                           demoCharacterTable(data)) &&
            writeDemoTable(image, chartable::kGrowthOffset, chartable::kGrowthBackupOffset, growth) &&
-           writeDemoBytes(image, personalweapons::kOffset, defaultPersonalWeapons());
+           writeDemoBytes(image, personalweapons::kOffset, personalweapons::defaultBytes());
 }
 
 }  // namespace orvane::core

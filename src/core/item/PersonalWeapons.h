@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace orvane::core {
 
@@ -13,16 +14,28 @@ inline constexpr int kEntries = 21;
 inline constexpr int kEntryBytes = 4;
 inline constexpr int kBytes = kEntries * kEntryBytes;  // 84
 
+// Both numbers are signed 16-bit values as stored.
 struct Entry {
     int item = 0;
     int owner = 0;
+    bool empty() const { return item == 0 && owner == 0; }
+    bool operator==(const Entry&) const = default;
 };
+using Table = std::array<Entry, kEntries>;
+using Bytes = std::array<std::uint8_t, kBytes>;
 // The game's own table, which "RESET" writes back.
 inline constexpr std::array<Entry, kEntries> kDefaults = {{
     {256, 132}, {200, 90},  {59, 149},  {58, 129},  {57, 83},   {46, 129},  {338, 83},
     {264, 125}, {66, 111},  {169, 109}, {109, 128}, {203, 125}, {271, 127}, {229, 124},
     {55, 110},  {511, 83},  {62, 83},   {303, 131}, {51, 86},   {209, 90},  {499, 83},
 }};
+
+Table decode(std::span<const std::uint8_t, kBytes> bytes);
+Bytes encode(const Table& table);
+// The table "FIX" writes: the entries that are not empty first, in their order, then the empty
+// ones. Whole entries move: an entry with only one of its numbers 0 stays an entry.
+Table packed(const Table& table);
+Bytes defaultBytes();
 }  // namespace personalweapons
 
 }  // namespace orvane::core

@@ -23,7 +23,7 @@ std::size_t Table::recordBytes(int index) const {
 
 const std::vector<const Table*>& allTables() {
     static const std::vector<const Table*> tables{&classesTable(), &itemsTable(), &alliesTable(),
-                                                  &growthTable()};
+                                                  &growthTable(), &personalWeaponsTable()};
     return tables;
 }
 

@@ -52,6 +52,9 @@ struct Table {
     int firstNumber = 0;  // number of record 0 as the user knows it (items start at 1)
     std::vector<Region> (*layout)(int index) = nullptr;  // the record's runs, when not back to back
     std::vector<Region> restoreAll;                       // what "全部还原" copies
+    // Where the image holds no reference copy (the personal weapon table), the program's own,
+    // laid out like the live records from `offset` on.
+    std::span<const std::uint8_t> (*builtInReference)() = nullptr;
     std::vector<Field> fields;
     std::string (*displayName)(int number) = nullptr;
     Values (*decode)(int index, std::span<const std::uint8_t> record) = nullptr;
@@ -86,6 +89,7 @@ const Table& classesTable();
 const Table& itemsTable();
 const Table& alliesTable();
 const Table& growthTable();
+const Table& personalWeaponsTable();
 
 // A field's value as written in a dump: the entry's text for list fields (the number when it
 // has no entry), else the number; empty for an absent value.
@@ -118,6 +122,16 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
     data.bytes.resize(total);
     std::sort(pieces.begin(), pieces.end(),
               [](const Piece& a, const Piece& b) { return a.from < b.from; });
+    if (reference && table.builtInReference) {
+        const auto ref = table.builtInReference();
+        for (const Piece& p : pieces) {
+            const auto at = static_cast<std::size_t>(p.from - table.offset);
+            if (at + p.length > ref.size()) return std::nullopt;
+            std::copy_n(ref.begin() + static_cast<std::ptrdiff_t>(at), p.length,
+                        data.bytes.begin() + static_cast<std::ptrdiff_t>(p.into));
+        }
+        return data;
+    }
     std::vector<std::uint8_t> run;
     for (std::size_t first = 0; first < pieces.size();) {
         std::uint64_t end = pieces[first].from + pieces[first].length;

@@ -82,8 +82,8 @@ std::vector<FieldChange> fieldChanges(const Table& table, const Values& from, co
 
 std::string describe(const Table& table, const RecordChange& change) {
     const int number = change.index + table.firstNumber;
-    std::string out =
-        table.name + " " + std::to_string(number) + " " + trimmed(table.displayName(number)) + ":";
+    const std::string name = trimmed(table.displayName(number));
+    std::string out = table.name + " " + std::to_string(number) + (name.empty() ? "" : " " + name) + ":";
     const char* sep = " ";
     for (const FieldChange& f : change.fields) {
         out += sep + f.field + " " + (f.from.empty() ? "\"\"" : f.from) + " → " +

@@ -1,7 +1,12 @@
 #include "item/Item.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+
 #include "image/ImageSize.h"
 #include "item/ItemFlags.h"
+#include "item/ItemUser.h"
 #include "lists/NameLists.h"
 
 namespace orvane::gui {
@@ -24,6 +29,23 @@ CItem::CItem(core::ImageContext& image, QWidget* parent) : Page(itemTemplate(), 
     onSelChange(kType, [this] { showEffectCombos(curSel(kType), true); });
     onClicked(kUnlimitedRange, [this] { unlimitedRangeClicked(); });
     onClicked(kRankFree, [this] { rankFreeClicked(); });
+
+    m_personalWeapons = new QAction(QString::fromUtf8(kPersonalWeaponsEntry), this);
+    connect(m_personalWeapons, &QAction::triggered, this, [this] {
+        CItemUser dialog(m_image, this);
+        dialog.exec();
+    });
+}
+
+void CItem::contextMenuEvent(QContextMenuEvent* event) {
+    // The page's own entry, then the window's (About, undo).
+    QMenu menu(this);
+    menu.addAction(m_personalWeapons);
+    if (!window()->actions().isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(window()->actions());
+    }
+    menu.exec(event->globalPos());
 }
 
 void CItem::selectItem() {

@@ -7,6 +7,8 @@
 #include "platform/DataExchange.h"
 #include "platform/Page.h"
 
+class QAction;
+
 namespace orvane::gui {
 
 namespace itemid {
@@ -46,6 +48,8 @@ extern const std::array<ItemBinding, 27> kItemBindings;
 
 const DialogTemplate& itemTemplate();
 
+inline const char* const kPersonalWeaponsEntry = "个人专用…";
+
 // The weapon and item page: pick one of the 642 items, edit its numbers, rank, effect and flags,
 // write them back, or restore from the image's backup table.
 class CItem : public Page {
@@ -57,10 +61,14 @@ public:
     void confirm();     // "修改确定"
     void restoreOne();  // "还原"
     void restoreAll();  // "全部还原"
+    // "个人专用…" in the page's context menu: the personal weapon dialog, which the page's own
+    // button (kept hidden) never opened.
+    QAction* personalWeaponsAction() const { return m_personalWeapons; }
 
 protected:
     void reloadRecord() override { load(); }
     void exchange(DataExchange& dx) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct Slot {
@@ -74,6 +82,7 @@ private:
     void unlimitedRangeClicked();
     void rankFreeClicked();
 
+    QAction* m_personalWeapons = nullptr;
     int m_index = -1;  // list entry of the loaded item: item number − 1
     core::ItemBytes m_record{};
     std::array<Slot, 27> m_slots{};

@@ -18,6 +18,7 @@
 #include "app/OrvaneDlg.h"
 #include "class/Class.h"
 #include "item/Item.h"
+#include "item/ItemUser.h"
 #include "character/Bag.h"
 #include "character/Character.h"
 #include "character/Face.h"
@@ -44,6 +45,7 @@ const NamedTemplate kTemplates[] = {
     {"portrait picker", &faceTemplate},
     {"ally page", &characterTemplate},
     {"inventory", &bagTemplate},
+    {"personal weapons", &itemUserTemplate},
 };
 
 // Width in pixels a caption needs in its control.
