@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "demo/DemoCharList.h"
+#include "demo/DemoEnemies.h"
 #include "demo/DemoImage.h"
 
 namespace orvane::cli {
@@ -11,7 +12,8 @@ constexpr const char* kUsage =
     "usage: orvane-cli demo PATH\n"
     "       orvane-cli demo --lists DIR\n"
     "Makes the demo image at PATH (an existing file is left alone), or writes the demo name\n"
-    "list CharList.txt into DIR (the program directory) unless one is there.\n";
+    "lists CharList.txt and EnemyList.txt into DIR (the program directory), each unless one is\n"
+    "there.\n";
 }
 
 int runDemo(const Args& args) {
@@ -19,12 +21,14 @@ int runDemo(const Args& args) {
         return std::fputs(kUsage, stdout), 0;
     std::string error;
     if (args.size() == 2 && args[0] == "--lists") {
-        bool written = false;
-        if (!orvane::core::writeDemoCharList(args[1], &written, &error)) {
+        bool chars = false, enemies = false;
+        if (!orvane::core::writeDemoCharList(args[1], &chars, &error) ||
+            !orvane::core::writeDemoEnemyList(args[1], &enemies, &error)) {
             std::fprintf(stderr, "orvane-cli: %s\n", error.c_str());
             return 1;
         }
-        std::printf("%s/CharList.txt %s\n", args[1].c_str(), written ? "written" : "kept");
+        std::printf("%s/CharList.txt %s\n", args[1].c_str(), chars ? "written" : "kept");
+        std::printf("%s/EnemyList.txt %s\n", args[1].c_str(), enemies ? "written" : "kept");
         return 0;
     }
     if (args.size() != 1 || args[0].starts_with("-")) return std::fputs(kUsage, stderr), 2;

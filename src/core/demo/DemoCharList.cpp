@@ -45,13 +45,11 @@ std::vector<std::string> demoCharNames() {
     return names;
 }
 
-bool writeDemoCharList(const std::string& dir, bool* written, std::string* error) {
-    const std::string path = dir + "/CharList.txt";
+bool writeDemoTextFile(const std::string& path, const std::string& text, bool* written,
+                       std::string* error) {
     if (written) *written = false;
-    std::string text;
-    for (const std::string& name : demoCharNames()) text += name + "\r\n";
     const auto gbk = utf8ToGbk(text);
-    // Created only where none is: the user's own list is never replaced, not even by a second
+    // Created only where none is: the user's own file is never replaced, not even by a second
     // run at the same moment.
     const int fd = gbk ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
     if (fd < 0 && errno == EEXIST) return true;
@@ -64,6 +62,12 @@ bool writeDemoCharList(const std::string& dir, bool* written, std::string* error
     }
     if (written) *written = true;
     return true;
+}
+
+bool writeDemoCharList(const std::string& dir, bool* written, std::string* error) {
+    std::string text;
+    for (const std::string& name : demoCharNames()) text += name + "\r\n";
+    return writeDemoTextFile(dir + "/CharList.txt", text, written, error);
 }
 
 }  // namespace orvane::core

@@ -11,6 +11,11 @@ namespace orvane::core {
 inline constexpr int kDemoCharListLines = 1567;
 std::vector<std::string> demoCharNames();
 
+// Writes `text` (UTF-8) in code page 936 as a new file at `path`; an existing file is kept and
+// counts as success. `written` says whether a new file was made.
+bool writeDemoTextFile(const std::string& path, const std::string& text, bool* written,
+                       std::string* error);
+
 // Writes CharList.txt (code page 936) into `dir` unless one is there. Returns false with
 // `error` set when it cannot be written; `written` says whether a new file was made.
 bool writeDemoCharList(const std::string& dir, bool* written, std::string* error);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "demo/DemoEnemies.h"
 #include "demo/DemoTables.h"
 #include "image/ImageFile.h"
 #include "image/ImageSize.h"
@@ -29,7 +30,8 @@ bool createDemoImage(const std::string& path, std::string* error) {
     }
     auto image = ImageFile::open(path, OpenMode::ReadWrite);
     if (!image || !writeDemoClassTable(*image) || !writeDemoItemTable(*image) ||
-        !writeDemoAllyTables(*image)) {
+        !writeDemoAllyTables(*image) ||
+        !writeDemoEnemyBlocks(*image)) {
         if (error) *error = path + ": cannot write the demo tables";
         ::unlink(path.c_str());
         return false;

@@ -13,9 +13,8 @@ inline constexpr int kCharListNames = 1566;
 inline constexpr int kCharListOwners = 1567;
 
 // The first `lines` lines as UTF-8, missing lines at the end of a shorter file empty; nothing
-// when there is no such file. Only what is needed is read: a line longer than any name is cut
-// at 4,096 bytes, and nothing after the last wanted line is touched, so the memory used stays
-// small whatever the file holds. Only a regular file is read.
+// when there is no such file. Only what is needed is read (see LineReader): a line longer than
+// any name is cut at 4,096 bytes, and nothing after the last wanted line is touched.
 std::optional<std::vector<std::string>> readCharList(const std::string& programDir, int lines);
 
 }  // namespace orvane::core

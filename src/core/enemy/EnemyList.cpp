@@ -1,0 +1,52 @@
+#include "enemy/EnemyList.h"
+
+#include <array>
+
+#include "text/LineReader.h"
+
+namespace orvane::core {
+
+using namespace enemylist;
+
+std::optional<std::pair<int, int>> EnemySection::locate(int entry) const {
+    for (int g = groups() - 1; g >= 0; --g) {
+        const auto at = static_cast<std::size_t>(g);
+        if (entry >= groupStarts[at] && entry < groupStarts[at + 1]) return std::pair{g, entry - groupStarts[at]};
+    }
+    return std::nullopt;
+}
+
+std::optional<EnemySection> readEnemySection(const std::string& programDir, const std::string& chapter) {
+    auto reader = LineReader::open(programDir + "/EnemyList.txt", LineReader::budgetFor(2 * kLineLimit));
+    if (!reader) return std::nullopt;
+    bool found = false;
+    for (int n = 0; n < kLineLimit && !found; ++n) {
+        const auto line = reader->next();
+        if (!line) return std::nullopt;
+        found = *line == chapter;
+    }
+    if (!found) return std::nullopt;
+
+    EnemySection section;
+    std::array<int, 3> counters{};
+    int series = -1;  // no marker yet: names here belong to no group
+    auto startGroup = [&section] { section.groupStarts.push_back(static_cast<int>(section.entries.size())); };
+    for (int n = 0; n < kLineLimit; ++n) {
+        const auto line = reader->next();
+        if (!line || *line == "////////") break;
+        const int marker = *line == "////" ? 0 : *line == "/////" ? 1 : *line == "//////" ? 2 : -1;
+        if (marker >= 0) {
+            if (static_cast<int>(section.groupStarts.size()) == kMaxGroups) break;  // the rest is ignored
+            startGroup();
+            series = marker;
+            continue;
+        }
+        if (series < 0) continue;
+        const int number = ++counters[static_cast<std::size_t>(series)];
+        section.entries.push_back(std::to_string(number) + "-" + *line);
+    }
+    if (!section.groupStarts.empty()) startGroup();  // the end of the last group
+    return section;
+}
+
+}  // namespace orvane::core

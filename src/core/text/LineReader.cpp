@@ -1,0 +1,31 @@
+#include "text/LineReader.h"
+
+#include <sys/stat.h>
+
+#include "text/Gbk.h"
+
+namespace orvane::core {
+
+std::optional<LineReader> LineReader::open(const std::string& path, std::size_t budget) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    return LineReader(f, budget);
+}
+
+std::optional<std::string> LineReader::next() {
+    std::string line;
+    bool any = false;
+    for (int c; m_budget > 0 && (c = std::getc(m_file.get())) != EOF;) {
+        --m_budget;
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < kLongestLine) line.push_back(static_cast<char>(c));
+    }
+    if (!any) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return gbkToUtf8(line);
+}
+
+}  // namespace orvane::core
