@@ -4,10 +4,12 @@
 //
 //   orvane_make_art OUTDIR
 //
-// writes portraits.png (1200 × 3225: 16 × 43 cells of 75 × 75), thumbnails.png (480 × 1440:
+// writes into OUTDIR/art portraits.png (1200 × 3225: 16 × 43 cells of 75 × 75), thumbnails.png (480 × 1440:
 // three pages of 16 × 16 cells of 30 × 30), arrow_up.png and arrow_down.png (12 frames of
 // 30 × 60: 0–9 an animation, 10 and 11 blank), pages.png (the digits 0, 1, 2 in frames of
-// 30 × 60) and bar.png (30 × 360).
+// 30 × 60), bar.png (30 × 360) and into OUTDIR/maps the 41 chapter maps 01.png … 41.png: 8-bit palette
+// battlefields of 203–500 × 163–335 pixels whose numbered markers follow the entries of the
+// demo EnemyList.txt, coloured by numbering series.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +18,10 @@
 #include <QPainterPath>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include "demo/DemoEnemies.h"
+#include "lists/NameLists.h"
 
 namespace {
 
@@ -240,6 +246,102 @@ QImage bar() {
     return img;
 }
 
+// The entries of every chapter of the demo EnemyList.txt: their number and numbering series.
+struct Marker {
+    int number, series;
+};
+std::vector<std::vector<Marker>> chapterMarkers() {
+    const std::vector<std::string> lines = orvane::core::demoEnemyListLines();
+    const auto& chapters = orvane::core::chapterNames();
+    std::vector<std::vector<Marker>> out(chapters.size());
+    int chapter = -1, series = 0;
+    int counters[3] = {0, 0, 0};
+    for (const std::string& line : lines) {
+        if (chapter < 0) {
+            for (std::size_t c = 0; c < chapters.size(); ++c) {
+                if (chapters[c] == line) chapter = static_cast<int>(c);
+            }
+            series = 0;
+            counters[0] = counters[1] = counters[2] = 0;
+            continue;
+        }
+        if (line == "////////") {
+            chapter = -1;
+        } else if (line == "////" || line == "/////" || line == "//////") {
+            series = static_cast<int>(line.size()) - 4;
+        } else {
+            out[static_cast<std::size_t>(chapter)].push_back({++counters[series], series});
+        }
+    }
+    return out;
+}
+
+const QColor kSeriesColours[3] = {{210, 40, 40}, {40, 90, 210}, {160, 60, 190}};
+
+QImage chapterMap(int chapter, const std::vector<Marker>& markers) {
+    const int w = 203 + (chapter * 97) % 298, h = 163 + (chapter * 61) % 173;
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int n = chapter + 1;
+    // Grass, or sand for a few chapters, with patches of forest and a few hills.
+    const bool desert = n % 9 == 4;
+    img.fill(desert ? QColor(222, 200, 140) : QColor(120, 170, 90));
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 6 + pick(n, 20, 8); ++i) {
+        p.setBrush(desert ? QColor(200, 176, 110) : QColor(60, 120, 60));
+        const QPointF c(pick(n, 30 + i, w), pick(n, 50 + i, h));
+        for (int j = 0; j < 5; ++j)
+            p.drawEllipse(c + QPointF(pick(n, 70 + 7 * i + j, 30) - 15, pick(n, 90 + 7 * i + j, 24) - 12), 9, 8);
+    }
+    for (int i = 0; i < 2 + pick(n, 21, 3); ++i) {
+        const double x = pick(n, 110 + i, w), y = pick(n, 130 + i, h);
+        p.setBrush(QColor(140, 110, 80));
+        p.drawPolygon(QPolygonF({{x, y - 18}, {x + 20, y + 10}, {x - 20, y + 10}}));
+        p.setBrush(QColor(240, 240, 245));
+        p.drawPolygon(QPolygonF({{x, y - 18}, {x + 6, y - 9}, {x - 6, y - 9}}));
+    }
+    // A river across, a road along it.
+    QPainterPath river;
+    river.moveTo(0, h * (0.2 + 0.1 * pick(n, 22, 5)));
+    river.cubicTo(w * 0.3, pick(n, 23, h), w * 0.6, pick(n, 24, h), w, h * (0.3 + 0.1 * pick(n, 25, 5)));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(70, 120, 200), 7 + pick(n, 26, 5), Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(river);
+    p.setPen(QPen(QColor(190, 160, 110), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(river.translated(0, 16));
+    // Villages: houses with roofs.
+    p.setPen(QPen(QColor(60, 40, 30), 1));
+    for (int i = 0; i < 3 + pick(n, 27, 4); ++i) {
+        const double x = pick(n, 150 + i, w - 20), y = pick(n, 170 + i, h - 20);
+        p.setBrush(QColor(230, 220, 200));
+        p.drawRect(QRectF(x, y + 6, 14, 10));
+        p.setBrush(QColor(170, 60, 40));
+        p.drawPolygon(QPolygonF({{x - 2, y + 6}, {x + 7, y}, {x + 16, y + 6}}));
+    }
+    // The markers, on a jittered grid so that they do not overlap.
+    const int columns = std::max(1, (w - 20) / 24), rows = std::max(1, (h - 24) / 24);
+    std::vector<bool> used(static_cast<std::size_t>(columns * rows));
+    for (std::size_t m = 0; m < markers.size() && m < used.size(); ++m) {
+        int cell = pick(n, 200 + static_cast<int>(m), columns * rows);
+        while (used[static_cast<std::size_t>(cell)]) cell = (cell + 1) % (columns * rows);
+        used[static_cast<std::size_t>(cell)] = true;
+        const QPointF c(14 + (cell % columns) * 24 + pick(n, 400 + static_cast<int>(m), 6),
+                        14 + (cell / columns) * 24 + pick(n, 600 + static_cast<int>(m), 6));
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(kSeriesColours[markers[m].series]);
+        p.drawEllipse(c, 10, 10);
+        const QString number = QString::number(markers[m].number);
+        const int width = 4 * static_cast<int>(number.size()) * 2 - 2;
+        p.setRenderHint(QPainter::Antialiasing, false);
+        drawDigits(p, static_cast<int>(c.x()) - width / 2, static_cast<int>(c.y()) - 5, number, 2, Qt::white);
+        p.setRenderHint(QPainter::Antialiasing);
+    }
+    p.end();
+    // Stored as the game stores its maps: 8-bit palette pictures.
+    return img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+}
+
 bool save(const QImage& image, const QString& dir, const char* name) {
     const QString path = dir + "/" + name;
     if (image.save(path, "PNG", 9)) return true;
@@ -256,7 +358,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: orvane_make_art OUTDIR\n", stderr);
         return 2;
     }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    const QString dir = root + "/art";
     QDir().mkpath(dir);
 
     QImage sheet(kColumns * kCell, 43 * kCell, QImage::Format_RGB32);
@@ -276,5 +379,12 @@ int main(int argc, char** argv) {
     const bool ok = save(sheet, dir, "portraits.png") && save(thumbs, dir, "thumbnails.png") &&
                     save(arrows(true), dir, "arrow_up.png") && save(arrows(false), dir, "arrow_down.png") &&
                     save(pageDigits(), dir, "pages.png") && save(bar(), dir, "bar.png");
-    return ok ? 0 : 1;
+    if (!ok) return 1;
+    QDir().mkpath(root + "/maps");
+    const auto markers = chapterMarkers();
+    for (int c = 0; c < 41; ++c) {
+        const QString name = QStringLiteral("maps/%1.png").arg(c + 1, 2, 10, QLatin1Char('0'));
+        if (!save(chapterMap(c, markers[static_cast<std::size_t>(c)]), root, qPrintable(name))) return 1;
+    }
+    return 0;
 }

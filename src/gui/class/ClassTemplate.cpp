@@ -83,27 +83,8 @@ const DialogTemplate& classTemplate() {
     static const DialogTemplate t = [] {
         DialogTemplate d{129, nullptr, 640, 320, classControls(), true};
         // The skill boxes in their ten-by-ten grid.
-        static const int xs[10] = {184, 215, 246, 277, 308, 340, 380, 420, 468, 516};
-        static const int widths[10] = {28, 28, 28, 28, 28, 36, 36, 36, 44, 44};
-        static const int grid[10][10] = {
-            {1029, 1094, 1045, 1086, 1055, 1040, 1036, 1014, 1092, 1078},
-            {1074, 1047, 1033, 1039, 1079, 1030, 1106, 1062, 1064, 1085},
-            {1073, 1061, 1035, 1082, 1057, 1111, 1107, 1053, 1093, 1069},
-            {1031, 1098, 1059, 1090, 1046, 1019, 1020, 1041, 1076, 1112},
-            {1077, 1056, 1013, 1102, 1070, 1087, 1038, 1096, 1065, 1058},
-            {1114, 1054, 1100, 1016, 1051, 1032, 1108, 1084, 1068, 1043},
-            {1018, 1105, 1066, 1103, 1052, 1088, 1104, 1115, 1015, 1050},
-            {1097, 1075, 1067, 1048, 1083, 1037, 1109, 1116, 1099, 1080},
-            {1071, 1063, 1113, 1034, 0, 1060, 1081, 0, 1091, 1049},
-            {1072, 1042, 1095, 1101, 0, 1017, 1044, 0, 1089, 1110},
-        };
-        for (int row = 0; row < 10; ++row) {
-            for (int col = 0; col < 10; ++col) {
-                const int id = grid[row][col];
-                if (id == 0) continue;
-                d.controls.push_back(skillBox(id, xs[col], 195 + 10 * row, widths[col]));
-            }
-        }
+        const auto grid = skillGrid(184, 195);
+        d.controls.insert(d.controls.end(), grid.begin(), grid.end());
         return d;
     }();
     return t;

@@ -1,12 +1,288 @@
 #include "enemy/Enemy.h"
 
+#include <QListWidget>
+#include <QPainter>
+
+#include "art/PortraitArt.h"
+#include "class/ClassRecord.h"
+#include "enemy/ChapterTable.h"
+#include "enemy/Map.h"
+#include "image/ImageSize.h"
+#include "item/ItemRecord.h"
+#include "lists/CharList.h"
+#include "lists/NameLists.h"
+#include "platform/UiServices.h"
+#include "platform/WindowMessages.h"
+#include "unit/UnitRules.h"
+
 namespace orvane::gui {
 
-namespace {
-// Until its editor lands the page is an empty child dialog of the right size.
-const DialogTemplate kTemplate{155, nullptr, 640, 320, {}, true};
-}  // namespace
+using namespace enemyid;
 
-CEnemy::CEnemy(core::ImageContext& image, QWidget* parent) : Page(kTemplate, image, parent) {}
+std::uint8_t& currentChapter() {
+    static std::uint8_t chapter = 0;
+    return chapter;
+}
+
+CEnemy::CEnemy(core::ImageContext& image, QWidget* parent) : Page(enemyTemplate(), image, parent) {
+    addStrings(kChapter, core::chapterNames());
+    addStrings(kClass, core::classNames());
+    addStrings(kHorse, core::horseNames());
+    for (int id : kItems) addStrings(id, core::itemNamesWithGroupLetters());
+    for (int id : kBehaviours) addStrings(id, core::enemyActionNames());
+    if (const auto names = core::readCharList(image.programDir(), core::kCharListNames))
+        addStrings(kNameList, *names);
+
+    onSelChange(kChapter, [this] { chooseChapter(); });
+    onSelChange(kEnemyList, [this] { chooseEnemy(); });
+    onSelChange(kClass, [this] { refreshEquipBoxes(); });
+    onSelChange(kHorse, [this] { horseChanged(); });
+    onClicked(kChangePortrait, [this] { changePortrait(); });
+    onClicked(kConfirm, [this] { confirm(); });
+    onClicked(kRestoreChapter, [this] { restoreChapter(); });
+    onClicked(kMap, [this] { showMap(); });
+    for (int k = 0; k < 8; ++k) {
+        onSelChange(kItems[static_cast<std::size_t>(k)], [this, k] { itemChanged(k); });
+        onClicked(kEquipped[static_cast<std::size_t>(k)], [this, k] { equipClicked(k); });
+    }
+}
+
+void CEnemy::exchange(DataExchange& dx) {
+    // The order in which a failing box is found.
+    dx.uint8(kExperience, m_experience, 0, 99);
+    dx.int16(kHorseHp, m_horseHp, 0, 1010);
+    dx.int16(kHorseMaxHp, m_horseMaxHp, 0, 1010);
+    dx.uint8(kLevel, m_level, 1, 60);  // the game takes levels up to 60
+    for (std::size_t k = 0; k < 8; ++k) dx.uint8(kUses[k], m_uses[k], 0, 101);
+    // Weapon levels, with small shields before dark.
+    for (std::size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 10u, 12u, 13u})
+        dx.int16(kLevels[i], m_levels[i], 0, 600);
+    dx.int16(kAgility, m_agility, -15, 15);
+    dx.int16(kDefence, m_defence, -15, 15);
+    dx.int16(kMagic, m_magic, -15, 15);
+    dx.int16(kStrength, m_strength, -15, 15);
+    dx.uint8(kMaxHp, m_maxHp, 0, 100);
+    dx.uint8(kHp, m_hp, 0, 100);
+    for (std::size_t k = 0; k < 8; ++k) {
+        dx.check(kEquipped[k], m_equipped[k]);
+        dx.check(kDrop[k], m_drop[k]);
+        dx.check(kLocked[k], m_locked[k]);
+        dx.check(kSpecial[k], m_special[k]);
+    }
+    dx.check(kLightWound, m_lightWound);
+    dx.check(kUnableToFight, m_unableToFight);
+    dx.check(kUnknownStatus, m_unknownStatus);
+}
+
+void CEnemy::chooseChapter() {
+    const int chapter = curSel(kChapter);
+    if (chapter < 0) return;
+    showControl(kMap, true);
+    showControl(kRestoreChapter, true);
+    auto* list = controlAs<QListWidget>(kEnemyList);
+    {
+        const QSignalBlocker blocker(list);
+        list->clear();
+    }
+    currentChapter() = static_cast<std::uint8_t>(chapter);
+    // The map window, where there is one, follows the chapter.
+    if (m_map) sendMessage(m_map, WM_MAP_CHAPTER);
+    m_listChapter = chapter;
+    m_section = core::readEnemySection(m_image.programDir(), text(kChapter).toStdString()).value_or(core::EnemySection{});
+    addStrings(kEnemyList, m_section.entries);
+}
+
+void CEnemy::revertSelection() {
+    // Back on the enemy still shown, where the list shows its chapter; else no selection.
+    setCurSel(kEnemyList, m_listChapter == m_shownChapter ? m_entry : -1);
+}
+
+void CEnemy::unload() {
+    m_entry = -1;
+    m_shownChapter = -1;
+    showControl(kConfirm, false);
+    showControl(kChangePortrait, false);
+    clearLoaded();
+    update(kPortraitBox);
+}
+
+void CEnemy::chooseEnemy() {
+    const int entry = curSel(kEnemyList);
+    if (entry < 0) return;
+    auto file = openImage(core::OpenMode::Read);
+    if (!file) {
+        revertSelection();
+        return;
+    }
+    const auto place = m_section.locate(entry);
+    const core::UnitBlock* block = nullptr;
+    for (const core::UnitBlock& b : core::kUnitBlocks) {
+        if (place && b.chapter == m_listChapter && b.block == place->first) block = &b;
+    }
+    const QString chapterName = text(kChapter);
+    if (!block) {
+        // No block for the entry's group: no unit can be found, nothing is loaded.
+        ui().message(this, QString::fromUtf8(kNoBlockMessage).arg(chapterName).arg(place ? place->first + 1 : 0));
+        unload();
+        return;
+    }
+    const core::ReadAt read = [&file](std::uint64_t at, std::span<std::uint8_t> out) { return file->read(at, out); };
+    const auto tags = core::findUnitTags(read, m_image.baseOffset() + block->working,
+                                         static_cast<std::size_t>(place->second) + 1);
+    if (tags.size() <= static_cast<std::size_t>(place->second)) {
+        ui().message(this, QString::fromUtf8(kTooFewUnitsMessage)
+                               .arg(chapterName)
+                               .arg(place->first + 1)
+                               .arg(tags.size())
+                               .arg(place->second + 1));
+        unload();
+        return;
+    }
+    m_entry = entry;
+    m_shownChapter = m_listChapter;
+    readUnit(*file, tags[static_cast<std::size_t>(place->second)] + core::unitsearch::kRecordAfterTag);
+}
+
+void CEnemy::reloadRecord() {
+    if (!hasRecord()) return;
+    if (auto file = openImage(core::OpenMode::Read)) readUnit(*file, recordPosition());
+}
+
+bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
+    showControl(kConfirm, true);
+    showControl(kChangePortrait, true);
+    setLoaded(position);
+    m_horseChosen = false;
+    for (int id : kBehaviours) showControl(id, false);
+    file.read(position, m_record);
+    for (std::size_t k = 0; k < 8; ++k)
+        file.read(position + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride, m_slotBytes[k]);
+    const core::ReadAt read = [&file](std::uint64_t at, std::span<std::uint8_t> out) { return file.read(at, out); };
+    m_behaviours = core::findBehaviours(read, position);
+    for (std::size_t n = 0; n < m_behaviours.size(); ++n) {
+        showControl(kBehaviours[n], m_behaviours[n].present);
+        setCurSel(kBehaviours[n], m_behaviours[n].code);  // none for a code above 15
+    }
+
+    const core::EnemyValues v = core::decodeEnemy(m_record);
+    setCurSel(kNameList, v.nameIndex);
+    setCurSel(kClass, v.classIndex);
+    m_level = static_cast<std::uint8_t>(v.level);
+    m_hp = static_cast<std::uint8_t>(v.hitPoints);
+    m_experience = static_cast<std::uint8_t>(v.experience);
+    m_maxHp = static_cast<std::uint8_t>(v.maxHitPoints);
+    m_strength = static_cast<std::int16_t>(v.strength);
+    m_defence = static_cast<std::int16_t>(v.defence);
+    m_agility = static_cast<std::int16_t>(v.agility);
+    m_magic = static_cast<std::int16_t>(v.magic);
+    m_equipped.fill(false);
+    for (int slot : {v.equipped.shield, v.equipped.weapon, v.equipped.arrow, v.equipped.accessory}) {
+        if (slot >= 1 && slot <= 8) m_equipped[static_cast<std::size_t>(slot - 1)] = true;
+    }
+    m_horseHp = static_cast<std::int16_t>(v.horseHitPoints);
+    m_horseMaxHp = static_cast<std::int16_t>(v.horseMaxHitPoints);
+    setCurSel(kHorse, core::horseEntryOf(v.horseItem));
+    m_unableToFight = v.unableToFight;
+    m_lightWound = v.lightWound;
+    m_unknownStatus = v.unknownStatus;
+    for (int bit = 0; bit < core::SkillFlags::kBits; ++bit)
+        setChecked(core::SkillFlags::checkBoxOfBit(bit), core::SkillFlags::test(v.skills, bit));
+    for (std::size_t i = 0; i < m_levels.size(); ++i) m_levels[i] = static_cast<std::int16_t>(v.proficiencies[i]);
+    for (std::size_t k = 0; k < 8; ++k) {
+        const core::EnemySlot s = core::decodeEnemySlot(m_slotBytes[k]);
+        setCurSel(kItems[k], s.item);
+        m_uses[k] = static_cast<std::uint8_t>(s.uses);
+        m_drop[k] = s.drop;
+        m_locked[k] = s.locked;
+        m_special[k] = s.special;
+    }
+    update(kPortraitBox);
+
+    // Abilities from the class as read; without a class there are none to show.
+    const std::vector<std::uint8_t> cls = classRecord(file, v.classIndex);
+    if (cls.empty()) {
+        for (int id : kAbilities) setText(id, QStringLiteral("--"));
+    } else {
+        const core::StatArray stats = core::classStatsOf(cls);
+        const core::StatArray a = core::abilities(stats, {v.maxHitPoints, v.strength, v.agility, v.defence, v.magic});
+        const int shown[5] = {a[core::kHitPointsStat], a[core::kStrengthStat], a[core::kDefenceStat],
+                              a[core::kAgilityStat], a[core::kMagicStat]};
+        for (std::size_t s = 0; s < 5; ++s) setText(kAbilities[s], QString::fromStdString(core::abilityText(shown[s])));
+    }
+    showValues();
+    refreshEquipBoxes();
+    return true;
+}
+
+int CEnemy::shownItem(int row) const {
+    const int entry = curSel(kItems[static_cast<std::size_t>(row)]);
+    return entry >= 0 ? entry : core::decodeEnemySlot(m_slotBytes[static_cast<std::size_t>(row)]).item;
+}
+
+std::optional<int> CEnemy::itemType(core::ImageFile& file, int item) const {
+    if (item < 1 || item > core::itemtable::kCount) return std::nullopt;
+    std::uint8_t byte0 = 0;
+    file.read(core::imagePosition(m_image.baseOffset(), core::itemtable::kOffset, item - 1, core::itemtable::kStride),
+              std::span(&byte0, 1));
+    return byte0 & 0x1F;
+}
+
+int CEnemy::itemQuantity(core::ImageFile& file, int item) const {
+    if (item < 1 || item > core::itemtable::kCount) return 0;
+    std::array<std::uint8_t, 8> head{};
+    file.read(core::imagePosition(m_image.baseOffset(), core::itemtable::kOffset, item - 1, core::itemtable::kStride), head);
+    return static_cast<int>(core::itemfield::kQuantity.read(head));
+}
+
+std::vector<std::uint8_t> CEnemy::classRecord(core::ImageFile& file, int classIndex) const {
+    // Class byte 0 or above 244: no class record to read.
+    if (classIndex < 0 || classIndex >= core::classtable::kCount) return {};
+    std::vector<std::uint8_t> record(core::classtable::kStride);
+    file.read(core::imagePosition(m_image.baseOffset(), core::classtable::kOffset, classIndex, core::classtable::kStride),
+              record);
+    return record;
+}
+
+core::SkillFlags::Field CEnemy::boxSkills() const {
+    core::SkillFlags::Field skills{};
+    for (int bit = 0; bit < core::SkillFlags::kBits; ++bit)
+        core::SkillFlags::set(skills, bit, isChecked(core::SkillFlags::checkBoxOfBit(bit)));
+    return skills;
+}
+
+void CEnemy::refreshEquipBoxes() {
+    auto file = openImage(core::OpenMode::Read);
+    if (!file) return;
+    const std::vector<std::uint8_t> cls = classRecord(*file, curSel(kClass));
+    std::array<std::optional<int>, 8> types;
+    for (std::size_t k = 0; k < 8; ++k) {
+        if (curSel(kItems[k]) > 0) types[k] = itemType(*file, curSel(kItems[k]));
+    }
+    file->close();
+    // The unit's own grants as last read or written, not as the boxes show them now.
+    std::array<std::uint8_t, core::SkillFlags::kFieldBytes> skills{};
+    std::copy_n(m_record.begin() + core::unitrecord::kSkillByte, skills.size(), skills.begin());
+    const core::EquippableSet set = core::equippableSet(cls, core::grantSkillsOf(skills));
+    for (std::size_t k = 0; k < 8; ++k) {
+        const int entry = curSel(kItems[k]);
+        if (entry == 0) {
+            showControl(kEquipped[k], false);  // the tick stays
+            continue;
+        }
+        const bool equippable = entry > 0 && types[k] && *types[k] < core::kEquippableTypes &&
+                                set[static_cast<std::size_t>(*types[k])];
+        if (!equippable) setChecked(kEquipped[k], false);
+        showControl(kEquipped[k], equippable);
+    }
+}
+
+void CEnemy::paintEvent(QPaintEvent* event) {
+    Page::paintEvent(event);
+    QPainter p(this);
+    if (hasRecord())
+        art::drawPortrait(p, kPortraitBox.topLeft(), static_cast<int>(core::unitfield::kPortrait.read(m_record)));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(kPortraitBox.adjusted(-1, -1, 0, 0));
+}
 
 }  // namespace orvane::gui

@@ -40,6 +40,7 @@ protected:
                     std::span<std::uint8_t> record);
     bool hasRecord() const { return m_hasRecord; }
     // For a page that reads its record itself: the record at `position` is now the one shown.
+    void clearLoaded() { m_hasRecord = false; }
     void setLoaded(std::uint64_t position) {
         m_recordPosition = position;
         m_hasRecord = true;

@@ -197,7 +197,9 @@ TEST_F(MainWindowFixture, PagesAreFoundByCaptionInCreationOrder) {
     EXPECT_EQ(mainWindowPage(0), window.characterPage());
     EXPECT_EQ(mainWindowPage(3), window.enemyPage());
     EXPECT_EQ(mainWindowPage(4), nullptr);
-    EXPECT_FALSE(sendToMainWindowPage(3, WM_PORTRAIT_ENEMY));  // placeholders handle nothing yet
+    EXPECT_TRUE(sendToMainWindowPage(3, WM_PORTRAIT_ENEMY));
+    EXPECT_TRUE(sendToMainWindowPage(0, WM_PORTRAIT_ALLY));
+    EXPECT_FALSE(sendToMainWindowPage(1, WM_PORTRAIT_ALLY));  // the item page takes no portrait
     EXPECT_EQ(WM_PORTRAIT_ALLY, 0x40B);
     EXPECT_EQ(WM_MAP_CHAPTER, 0x40D);
 }

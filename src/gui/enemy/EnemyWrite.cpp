@@ -1,0 +1,177 @@
+// What the user's edits on the enemy page do, the write-back and the chapter restore.
+#include <QListWidget>
+
+#include "character/Face.h"
+#include "enemy/ChapterTable.h"
+#include "enemy/Enemy.h"
+#include "enemy/Map.h"
+#include "platform/UiServices.h"
+#include "platform/WindowMessages.h"
+#include "unit/UnitRules.h"
+
+namespace orvane::gui {
+
+using namespace enemyid;
+
+void CEnemy::itemChanged(int row) {
+    const auto k = static_cast<std::size_t>(row);
+    const int item = curSel(kItems[k]);
+    bool equippable = false;
+    if (auto file = openImage(core::OpenMode::Read)) {
+        const std::vector<std::uint8_t> cls = classRecord(*file, curSel(kClass));
+        const int type = item > 0 ? itemType(*file, item).value_or(-1) : -1;
+        file->close();
+        core::EquippableSet set = core::equippableSet(cls, {});
+        DataExchange dx(*this, true);
+        exchange(dx);
+        // The grant boxes as now ticked count when every box could be taken.
+        if (!dx.failed()) {
+            set |= core::equippableSet(cls, {isChecked(kLanceBox), isChecked(kGreatSwordBox), isChecked(kForkBox)});
+        }
+        equippable = type >= 0 && type < core::kEquippableTypes && set[static_cast<std::size_t>(type)];
+    }
+    if (!equippable) setChecked(kEquipped[k], false);
+    showControl(kEquipped[k], equippable);
+    m_equipped[k] = isChecked(kEquipped[k]);
+    int uses = 0;
+    if (item > 0) {
+        if (auto file = openImage(core::OpenMode::Read)) uses = itemQuantity(*file, item);
+    }
+    m_uses[k] = static_cast<std::uint8_t>(uses);
+    showValues();
+}
+
+void CEnemy::equipClicked(int row) {
+    if (!isChecked(kEquipped[static_cast<std::size_t>(row)])) return;
+    auto file = openImage(core::OpenMode::Read);
+    if (!file) return;
+    std::array<core::SlotState, 8> states{};
+    for (std::size_t k = 0; k < 8; ++k)
+        states[k] = {isChecked(kEquipped[k]), curSel(kItems[k]) > 0 ? itemType(*file, curSel(kItems[k])) : std::nullopt};
+    file->close();
+    core::untickSameCategory(states, static_cast<std::size_t>(row));
+    for (std::size_t k = 0; k < 8; ++k) setChecked(kEquipped[k], states[k].ticked);
+}
+
+void CEnemy::horseChanged() {
+    m_horseChosen = true;
+    DataExchange dx(*this, true);
+    exchange(dx);
+    if (!dx.failed()) {
+        const int entry = curSel(kHorse);
+        int hp = 0;
+        if (entry > 0) {
+            if (auto file = openImage(core::OpenMode::Read)) hp = 10 * itemQuantity(*file, core::horseItemOf(entry));
+        }
+        m_horseHp = m_horseMaxHp = static_cast<std::int16_t>(hp);
+    }
+    showValues();
+}
+
+void CEnemy::changePortrait() {
+    portraitRequest() = {recordPosition(), false, true};
+    CFace face(m_image, this);
+    face.exec();
+}
+
+bool CEnemy::userMessage(int message) {
+    if (message != WM_PORTRAIT_ENEMY) return false;
+    const std::uint16_t n = chosenPortrait();
+    m_record[4] = static_cast<std::uint8_t>(n & 0xFF);
+    m_record[5] = static_cast<std::uint8_t>(n >> 8);
+    update(kPortraitBox);
+    return true;
+}
+
+void CEnemy::confirm() {
+    if (!hasRecord()) return;
+    // Every box is checked first: on any failure nothing is written.
+    auto file = beginConfirm();
+    if (!file) return;
+    core::EnemyValues v = core::decodeEnemy(m_record);
+    // A list without a selection (a stored value no entry stands for) leaves the value as read.
+    if (const int name = curSel(kNameList); name >= 0) v.nameIndex = name;
+    if (const int cls = curSel(kClass); cls >= 0) v.classIndex = cls;
+    v.level = m_level;
+    v.hitPoints = m_hp;
+    v.experience = m_experience;
+    v.maxHitPoints = m_maxHp;
+    v.strength = m_strength;
+    v.defence = m_defence;
+    v.agility = m_agility;
+    v.magic = m_magic;
+    std::array<core::SlotState, 8> states{};
+    for (std::size_t k = 0; k < 8; ++k) {
+        const int item = shownItem(static_cast<int>(k));
+        states[k] = {m_equipped[k], item != 0 ? itemType(*file, item) : std::nullopt};
+    }
+    v.equipped = core::equippedSlots(states);
+    v.horseHitPoints = m_horseHp;
+    v.horseMaxHitPoints = m_horseMaxHp;
+    if (m_horseChosen && curSel(kHorse) >= 0) v.horseItem = core::horseItemOf(curSel(kHorse));
+    v.unableToFight = m_unableToFight;
+    v.lightWound = m_lightWound;
+    v.unknownStatus = m_unknownStatus;
+    v.skills = boxSkills();  // the six bits without a skill go back through their hidden boxes
+    for (std::size_t i = 0; i < m_levels.size(); ++i) v.proficiencies[i] = m_levels[i];
+    auto record = m_record;
+    core::encodeEnemy(v, record);
+    auto entries = m_slotBytes;
+    for (std::size_t k = 0; k < 8; ++k)
+        core::encodeEnemySlot({shownItem(static_cast<int>(k)), m_uses[k], m_drop[k], m_locked[k], m_special[k]}, entries[k]);
+    auto behaviours = m_behaviours;
+    for (std::size_t n = 0; n < behaviours.size(); ++n) {
+        if (const int code = curSel(kBehaviours[n]); code >= 0) behaviours[n].code = code;
+    }
+
+    std::vector<ImageWrite> writes{{recordPosition(), {record.begin(), record.end()}}};
+    for (std::size_t k = 0; k < 8; ++k) {
+        writes.push_back({recordPosition() + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride,
+                          {entries[k].begin(), entries[k].end()}});
+    }
+    for (const core::BehaviourSlot& b : behaviours) {
+        if (b.present) writes.push_back({b.position, {static_cast<std::uint8_t>(b.code)}});
+    }
+    const std::string operation = "个体敌人修改: chapter " + std::to_string(m_shownChapter) + " entry " +
+                                  std::to_string(m_entry + 1);
+    if (!writeImageOrTell(this, m_image, *file, writes, operation)) return;
+    m_record = record;
+    m_slotBytes = entries;
+    m_behaviours = behaviours;
+    m_horseChosen = false;
+}
+
+void CEnemy::restoreChapter() {
+    const int chapter = curSel(kChapter);
+    if (chapter < 0) return;
+    if (!ask(kRestoreChapterQuestion)) return;
+    auto file = openImage(core::OpenMode::ReadWrite);
+    if (!file) return;
+    const std::uint64_t base = m_image.baseOffset();
+    std::vector<ImageWrite> writes;
+    for (const core::UnitBlock& b : core::kUnitBlocks) {
+        if (b.chapter != chapter) continue;
+        std::vector<std::uint8_t> bytes(b.length);
+        file->read(base + b.reference, bytes);
+        writes.push_back({base + b.working, std::move(bytes)});
+    }
+    if (!writeImageOrTell(this, m_image, *file, writes, "本章还原: chapter " + std::to_string(chapter))) return;
+    file->close();
+    // The first enemy of the chapter, read afresh; a chapter without a list shows none.
+    if (controlAs<QListWidget>(kEnemyList)->count() == 0) {
+        unload();
+        return;
+    }
+    setCurSel(kEnemyList, 0);
+    chooseEnemy();
+}
+
+void CEnemy::showMap() {
+    // One map window: made the first time, shown again after it was closed.
+    if (!m_map) m_map = new CMap(m_image.programDir(), window());
+    m_map->show();
+    m_map->raise();
+    sendMessage(m_map, WM_MAP_CHAPTER);
+}
+
+}  // namespace orvane::gui
