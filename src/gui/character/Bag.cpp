@@ -8,6 +8,7 @@
 #include "lists/NameLists.h"
 #include "platform/DataExchange.h"
 #include "platform/ImageAccess.h"
+#include "unit/GameReads.h"
 
 namespace orvane::gui {
 
@@ -77,13 +78,8 @@ void CBag::itemChanged(int entry) {
     const int item = curSel(kItems[i]);
     int uses = 0;
     if (item > 0) {
-        if (auto file = openImageOrTell(this, m_image, core::OpenMode::Read)) {
-            std::array<std::uint8_t, 8> head{};
-            file->read(core::imagePosition(m_image.baseOffset(), core::itemtable::kOffset, item - 1,
-                                           core::itemtable::kStride),
-                       head);
-            uses = static_cast<int>(core::itemfield::kQuantity.read(head));
-        }
+        if (auto file = openImageOrTell(this, m_image, core::OpenMode::Read))
+            uses = core::readItemQuantity(*file, m_image.baseOffset(), item);
     }
     m_uses[i] = static_cast<std::uint8_t>(uses);
     // The other rows show their values as loaded or last set, not what was typed meanwhile.

@@ -12,6 +12,7 @@
 #include "lists/CharList.h"
 #include "lists/NameLists.h"
 #include "platform/WindowMessages.h"
+#include "unit/GameReads.h"
 #include "unit/UnitRules.h"
 
 namespace orvane::gui {
@@ -109,31 +110,15 @@ int CCharacter::shownItem(int slot) const {
 }
 
 std::optional<int> CCharacter::itemType(core::ImageFile& file, int item) const {
-    if (item < 1 || item > core::itemtable::kCount) return std::nullopt;
-    std::uint8_t byte0 = 0;
-    file.read(core::imagePosition(m_image.baseOffset(), core::itemtable::kOffset, item - 1,
-                                  core::itemtable::kStride),
-              std::span(&byte0, 1));
-    return static_cast<int>(core::itemfield::kType.read(std::span(&byte0, 1)));
+    return core::readItemType(file, m_image.baseOffset(), item);
 }
 
 int CCharacter::itemMaxUses(core::ImageFile& file, int item) const {
-    if (item < 1 || item > core::itemtable::kCount) return 0;
-    std::array<std::uint8_t, 8> head{};
-    file.read(core::imagePosition(m_image.baseOffset(), core::itemtable::kOffset, item - 1,
-                                  core::itemtable::kStride),
-              head);
-    return static_cast<int>(core::itemfield::kQuantity.read(head));
+    return core::readItemQuantity(file, m_image.baseOffset(), item);
 }
 
 std::vector<std::uint8_t> CCharacter::classRecord(core::ImageFile& file, int classIndex) const {
-    // Class byte 0 or above 244: no class record, so no permissions and class stats of 0.
-    if (classIndex < 0 || classIndex >= core::classtable::kCount) return {};
-    std::vector<std::uint8_t> record(core::classtable::kStride);
-    file.read(core::imagePosition(m_image.baseOffset(), core::classtable::kOffset, classIndex,
-                                  core::classtable::kStride),
-              record);
-    return record;
+    return core::readClassRecord(file, m_image.baseOffset(), classIndex);
 }
 
 core::SkillFlags::Field CCharacter::listSkills() const {

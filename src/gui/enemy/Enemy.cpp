@@ -13,6 +13,7 @@
 #include "lists/NameLists.h"
 #include "platform/UiServices.h"
 #include "platform/WindowMessages.h"
+#include "unit/GameReads.h"
 #include "unit/UnitRules.h"
 
 namespace orvane::gui {
@@ -209,6 +210,7 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
                               a[core::kAgilityStat], a[core::kMagicStat]};
         for (std::size_t s = 0; s < 5; ++s) setText(kAbilities[s], QString::fromStdString(core::abilityText(shown[s])));
     }
+    file.close();  // the refresh opens the image by itself
     showValues();
     refreshEquipBoxes();
     return true;
@@ -220,27 +222,15 @@ int CEnemy::shownItem(int row) const {
 }
 
 std::optional<int> CEnemy::itemType(core::ImageFile& file, int item) const {
-    if (item < 1 || item > core::itemtable::kCount) return std::nullopt;
-    std::uint8_t byte0 = 0;
-    file.read(core::imagePosition(m_image.baseOffset(), core::itemtable::kOffset, item - 1, core::itemtable::kStride),
-              std::span(&byte0, 1));
-    return byte0 & 0x1F;
+    return core::readItemType(file, m_image.baseOffset(), item);
 }
 
 int CEnemy::itemQuantity(core::ImageFile& file, int item) const {
-    if (item < 1 || item > core::itemtable::kCount) return 0;
-    std::array<std::uint8_t, 8> head{};
-    file.read(core::imagePosition(m_image.baseOffset(), core::itemtable::kOffset, item - 1, core::itemtable::kStride), head);
-    return static_cast<int>(core::itemfield::kQuantity.read(head));
+    return core::readItemQuantity(file, m_image.baseOffset(), item);
 }
 
 std::vector<std::uint8_t> CEnemy::classRecord(core::ImageFile& file, int classIndex) const {
-    // Class byte 0 or above 244: no class record to read.
-    if (classIndex < 0 || classIndex >= core::classtable::kCount) return {};
-    std::vector<std::uint8_t> record(core::classtable::kStride);
-    file.read(core::imagePosition(m_image.baseOffset(), core::classtable::kOffset, classIndex, core::classtable::kStride),
-              record);
-    return record;
+    return core::readClassRecord(file, m_image.baseOffset(), classIndex);
 }
 
 core::SkillFlags::Field CEnemy::boxSkills() const {

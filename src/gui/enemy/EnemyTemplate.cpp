@@ -36,10 +36,10 @@ std::vector<ControlSpec> enemyControls() {
         {kLevel, K::Edit, nullptr, 156, 92, 22, 12, kDigits},
         {kNoId, K::Static, "经验[0,99]", 184, 94, 40, 8},
         {kExperience, K::Edit, nullptr, 226, 92, 22, 12, kDigits},
-        {kNoId, K::Static, "MHP[0,100]", 114, 110, 40, 8},
-        {kMaxHp, K::Edit, nullptr, 156, 108, 22, 12, kDigits},
-        {kNoId, K::Static, "HP[0,100]", 184, 110, 40, 8},
-        {kHp, K::Edit, nullptr, 226, 108, 22, 12, kDigits},
+        {kNoId, K::Static, "MHP[0,100]", 114, 110, 46, 8},
+        {kMaxHp, K::Edit, nullptr, 162, 108, 22, 12, kDigits},
+        {kNoId, K::Static, "HP[0,100]", 188, 110, 40, 8},
+        {kHp, K::Edit, nullptr, 230, 108, 22, 12, kDigits},
         {kNoId, K::Static, "筋力[-15,15]", 114, 126, 48, 8},
         {kStrength, K::Edit, nullptr, 164, 124, 20, 12, kCenter},
         {kNoId, K::Static, "守备[-15,15]", 188, 126, 48, 8},
@@ -59,7 +59,7 @@ std::vector<ControlSpec> enemyControls() {
         {kNoId, K::Static, "[0,600]", 114, 170, 30, 8},
         {kNoId, K::GroupBox, "个人特技", 114, 184, 388, 132},
 
-        {kNoId, K::GroupBox, "道具携带", 304, 4, 332, 124},
+        {kNoId, K::GroupBox, "道具携带", 306, 4, 330, 124},
         {kConfirm, K::PushButton, "修改确定", 512, 200, 56, 16, kHidden},
         {kRestoreChapter, K::PushButton, "本章还原", 512, 222, 56, 16, kHidden},
         {kMap, K::PushButton, "地图", 512, 244, 56, 16, kHidden},
@@ -69,8 +69,8 @@ std::vector<ControlSpec> enemyControls() {
     const char* abilityLabels[5] = {"MHP", "筋力", "守备", "俊敏", "魔力"};
     for (std::size_t r = 0; r < 5; ++r) {
         const int y = 52 + 12 * static_cast<int>(r);
-        c.push_back({kNoId, K::Static, abilityLabels[r], 276, y, 16, 8});
-        c.push_back({kAbilities[r], K::Static, "00", 294, y, 12, 8});
+        c.push_back({kNoId, K::Static, abilityLabels[r], 272, y, 20, 8});
+        c.push_back({kAbilities[r], K::Static, "00", 293, y, 12, 8});
     }
     for (std::size_t i = 0; i < kLevels.size(); ++i) {
         const int x = 160 + 24 * static_cast<int>(i);
@@ -79,16 +79,16 @@ std::vector<ControlSpec> enemyControls() {
     }
     for (std::size_t k = 0; k < 8; ++k) {
         const int y = 16 + 14 * static_cast<int>(k);
-        c.push_back({kItems[k], K::ComboBox, nullptr, 308, y, 84, 200});
-        c.push_back({kUses[k], K::Edit, nullptr, 394, y, 20, 12, kDigits});
-        c.push_back({kEquipped[k], K::CheckBox, "装着", 416, y + 1, 30, 10});
-        c.push_back({kDrop[k], K::CheckBox, "获得", 448, y + 1, 30, 10});
-        c.push_back({kLocked[k], K::CheckBox, "锁定", 480, y + 1, 30, 10});
-        c.push_back({kSpecial[k], K::CheckBox, "特殊", 512, y + 1, 30, 10});
+        c.push_back({kItems[k], K::ComboBox, nullptr, 310, y, 84, 200});
+        c.push_back({kUses[k], K::Edit, nullptr, 396, y, 20, 12, kDigits});
+        c.push_back({kEquipped[k], K::CheckBox, "装着", 418, y + 1, 30, 10});
+        c.push_back({kDrop[k], K::CheckBox, "获得", 450, y + 1, 30, 10});
+        c.push_back({kLocked[k], K::CheckBox, "锁定", 482, y + 1, 30, 10});
+        c.push_back({kSpecial[k], K::CheckBox, "特殊", 514, y + 1, 30, 10});
         static const char* const kBehaviourLabels[8] = {"行为1", "行为2", "行为3", "行为4",
                                                         "行为5", "行为6", "行为7", "行为8"};
-        c.push_back({kNoId, K::Static, kBehaviourLabels[k], 546, y + 2, 22, 8});
-        c.push_back({kBehaviours[k], K::ComboBox, nullptr, 570, y, 62, 200});
+        c.push_back({kNoId, K::Static, kBehaviourLabels[k], 548, y + 2, 22, 8});
+        c.push_back({kBehaviours[k], K::ComboBox, nullptr, 572, y, 60, 200});
     }
     const auto grid = skillGrid(120, 196);
     c.insert(c.end(), grid.begin(), grid.end());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QListWidget>
@@ -14,6 +16,7 @@
 #include "character/CharacterTable.h"
 #include "character/Face.h"
 #include "demo/DemoCharList.h"
+#include "demo/DemoEnemies.h"
 #include "demo/DemoImage.h"
 #include "class/Class.h"
 #include "enemy/Enemy.h"
@@ -316,6 +319,58 @@ TEST_F(MainWindowFixture, AllyEditCycleThroughTheMainWindow) {
     if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
         window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/ally-page.png"));
     }
+}
+
+TEST_F(MainWindowFixture, EnemyEditCycleThroughTheMainWindow) {
+    const std::string demo = home.file("demo.iso");
+    ASSERT_TRUE(orvane::core::createDemoImage(demo, nullptr));
+    ASSERT_TRUE(orvane::core::writeDemoCharList(home.path(), nullptr, nullptr));
+    ASSERT_TRUE(orvane::core::writeDemoEnemyList(home.path(), nullptr, nullptr));
+    writeAll(iniPath(), demo);
+    COrvaneDlg window(context);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    TabControl* tabs = window.tabs();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(3).center());
+    CEnemy* page = window.enemyPage();
+    ASSERT_TRUE(page->isVisible());
+
+    auto* chapters = page->controlAs<QComboBox>(enemyid::kChapter);
+    chapters->setCurrentIndex(9);
+    emit chapters->activated(9);
+    auto* list = page->controlAs<QListWidget>(enemyid::kEnemyList);
+    list->setCurrentRow(2);
+    auto* level = page->controlAs<QLineEdit>(enemyid::kLevel);
+    level->selectAll();
+    QTest::keyClicks(level, QStringLiteral("44"));
+    QTest::mouseClick(page->controlAs<QPushButton>(enemyid::kConfirm), Qt::LeftButton);
+    list->setCurrentRow(3);
+    EXPECT_NE(page->text(enemyid::kLevel), QStringLiteral("44"));
+    list->setCurrentRow(2);
+    EXPECT_EQ(page->text(enemyid::kLevel), QStringLiteral("44"));
+    // The map beside the page, following the chapter.
+    QTest::mouseClick(page->controlAs<QPushButton>(enemyid::kMap), Qt::LeftButton);
+    ASSERT_NE(page->mapWindow(), nullptr);
+    EXPECT_EQ(page->mapWindow()->shownChapter(), 9);
+    if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        page->mapWindow()->move(window.frameGeometry().topRight());
+        QTest::qWait(50);
+        const QPixmap left = window.grab(), right = page->mapWindow()->grab();
+        QPixmap both(left.width() + right.width(), std::max(left.height(), right.height()));
+        both.fill(Qt::darkGray);
+        QPainter p(&both);
+        p.drawPixmap(0, 0, left);
+        p.drawPixmap(left.width(), 0, right);
+        p.end();
+        both.save(QString::fromLocal8Bit(dir) + QStringLiteral("/enemy-page-and-map.png"));
+    }
+    // The chapter restore takes the edit back and shows the first enemy.
+    scripted.yesNoAnswers = {true};
+    QTest::mouseClick(page->controlAs<QPushButton>(enemyid::kRestoreChapter), Qt::LeftButton);
+    EXPECT_EQ(list->currentRow(), 0);
+    list->setCurrentRow(2);
+    EXPECT_NE(page->text(enemyid::kLevel), QStringLiteral("44"));
+    EXPECT_EQ(scripted.messages.size(), 1);  // the question alone
 }
 
 TEST_F(MainWindowFixture, HiddenSaveAndLoadMoveAPatch) {

@@ -17,6 +17,8 @@
 #include "app/AboutDlg.h"
 #include "app/OrvaneDlg.h"
 #include "class/Class.h"
+#include "enemy/Enemy.h"
+#include "enemy/Map.h"
 #include "item/Item.h"
 #include "item/ItemUser.h"
 #include "character/Bag.h"
@@ -46,6 +48,8 @@ const NamedTemplate kTemplates[] = {
     {"ally page", &characterTemplate},
     {"inventory", &bagTemplate},
     {"personal weapons", &itemUserTemplate},
+    {"enemy page", &enemyTemplate},
+    {"map", &mapTemplate},
 };
 
 // Width in pixels a caption needs in its control.

@@ -1,0 +1,421 @@
+// The enemy page on the demo data: chapters, enemies, what edits do, what the write-back writes,
+// the chapter restore and the map window.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+#include "character/Face.h"
+#include "class/ClassRecord.h"
+#include "demo/DemoCharList.h"
+#include "demo/DemoEnemies.h"
+#include "demo/DemoImage.h"
+#include "enemy/ChapterTable.h"
+#include "enemy/Enemy.h"
+#include "enemy/EnemyList.h"
+#include "enemy/Map.h"
+#include "image/ImageFile.h"
+#include "item/ItemRecord.h"
+#include "lists/NameLists.h"
+#include "platform/ImageAccess.h"
+#include "platform/WindowMessages.h"
+#include "support/PageFixture.h"
+#include "text/Gbk.h"
+
+using namespace orvane::gui;
+using namespace orvane::test;
+using namespace orvane::gui::enemyid;
+namespace core = orvane::core;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+struct EnemyPage : PageFixture<CEnemy> {
+    std::string demo = image.dir().file("demo.iso");
+    EnemyPage() {
+        EXPECT_TRUE(core::createDemoImage(demo, nullptr));
+        EXPECT_TRUE(core::writeDemoCharList(home.path(), nullptr, nullptr));
+        EXPECT_TRUE(core::writeDemoEnemyList(home.path(), nullptr, nullptr));
+        context.setImagePath(demo);
+        context.checkSize();
+        page = std::make_unique<CEnemy>(context);
+        page->show();
+        QApplication::setActiveWindow(page.get());
+    }
+    void choose(int id, int entry) {
+        auto* combo = page->controlAs<QComboBox>(id);
+        combo->setCurrentIndex(entry);
+        emit combo->activated(entry);
+    }
+    void chapter(int c) { choose(kChapter, c); }
+    void enemy(int e) { pickRow(kEnemyList, e); }
+    bool shown(int id) const { return page->control(id)->isVisible(); }
+    Bytes get(std::uint64_t at, std::size_t n) const {
+        const std::string s = readRange(demo, at, n);
+        return Bytes(s.begin(), s.end());
+    }
+    void put(std::uint64_t at, const Bytes& b) const { writeRange(demo, at, std::string(b.begin(), b.end())); }
+    // The record position of entry `e` of chapter `c`, found through the core.
+    std::uint64_t recordOf(int c, int e) const {
+        const auto section = core::readEnemySection(home.path(), core::chapterNames()[static_cast<std::size_t>(c)]);
+        const auto place = section->locate(e);
+        auto file = core::ImageFile::open(demo, core::OpenMode::Read);
+        for (const core::UnitBlock& b : core::kUnitBlocks) {
+            if (b.chapter != c || b.block != place->first) continue;
+            const core::ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) { return file->read(at, out); };
+            return core::findUnitTags(read, b.working, static_cast<std::size_t>(place->second) + 1)
+                       .at(static_cast<std::size_t>(place->second)) + 12;
+        }
+        return 0;
+    }
+    core::EnemyValues values(std::uint64_t record) const {
+        const Bytes r = get(record, 66);
+        return core::decodeEnemy(std::span<const std::uint8_t, 66>(r.data(), 66));
+    }
+    int quantity(int item) const {
+        const Bytes r = get(core::itemtable::kOffset + 56u * static_cast<unsigned>(item - 1), 8);
+        return static_cast<int>(core::itemfield::kQuantity.read(r));
+    }
+    int itemOfType(int type) const {
+        for (int n = 1; n <= 642; ++n) {
+            if ((get(core::itemtable::kOffset + 56u * static_cast<unsigned>(n - 1), 1)[0] & 0x1F) == type) return n;
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(EnemyPage, StartsWithChaptersAndNothingChosen) {
+    EXPECT_EQ(page->controlAs<QComboBox>(kChapter)->count(), 41);
+    EXPECT_EQ(page->curSel(kChapter), -1);
+    EXPECT_EQ(page->controlAs<QListWidget>(kEnemyList)->count(), 0);
+    for (int id : {kConfirm, kChangePortrait, kMap, kRestoreChapter, kNameList}) EXPECT_FALSE(shown(id)) << id;
+    for (int id : kBehaviours) EXPECT_TRUE(shown(id));
+    EXPECT_EQ(page->text(kAbilities[0]), "00");
+    EXPECT_FALSE(shown(1051));  // skill bit 30 has no skill: hidden
+}
+
+TEST_F(EnemyPage, ChoosingAChapterAndAnEnemyShowsTheUnit) {
+    chapter(6);
+    EXPECT_EQ(currentChapter(), 6);
+    EXPECT_TRUE(shown(kMap));
+    EXPECT_TRUE(shown(kRestoreChapter));
+    const auto section = core::readEnemySection(home.path(), core::chapterNames()[6]);
+    auto* list = page->controlAs<QListWidget>(kEnemyList);
+    ASSERT_EQ(list->count(), static_cast<int>(section->entries.size()));
+    EXPECT_TRUE(list->item(0)->text().startsWith("1-"));
+    const int e = section->groupStarts[2];  // the first unit of block 2
+    enemy(e);
+    const std::uint64_t r = recordOf(6, e);
+    const core::EnemyValues v = values(r);
+    EXPECT_EQ(page->curSel(kClass), v.classIndex);
+    EXPECT_EQ(page->text(kLevel), QString::number(v.level));
+    EXPECT_EQ(page->text(kHp), QString::number(v.hitPoints));
+    EXPECT_EQ(page->text(kStrength), QString::number(v.strength));
+    EXPECT_EQ(page->isChecked(kUnableToFight), v.unableToFight);
+    EXPECT_TRUE(shown(kConfirm));
+    EXPECT_TRUE(shown(kChangePortrait));
+    // Behaviour combos only for the found whose tags were found.
+    auto file = core::ImageFile::open(demo, core::OpenMode::Read);
+    const core::ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) { return file->read(at, out); };
+    const core::BehaviourSlots found = core::findBehaviours(read, r);
+    for (std::size_t n = 0; n < 8; ++n) {
+        EXPECT_EQ(shown(kBehaviours[n]), found[n].present) << n;
+        if (found[n].present) {
+            EXPECT_EQ(page->curSel(kBehaviours[n]), found[n].code);
+        }
+    }
+    if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(page->grab().save(QString::fromLocal8Bit(dir) + "/enemy_page.png"));
+    }
+}
+
+TEST_F(EnemyPage, AbilitiesFromTheClassAndNoneWithoutOne) {
+    chapter(1);
+    const std::uint64_t r = recordOf(1, 0);
+    // Class strength 3 with a modifier of −5 shows 0; maximum HP 100 with 50 shows 150.
+    const core::EnemyValues v = values(r);
+    const std::uint64_t cls = core::classtable::kOffset + 100u * static_cast<unsigned>(v.classIndex);
+    Bytes word = get(cls, 4);
+    core::classfield::kStrength.write(word, 3);
+    core::classfield::kHitPoints.write(word, 100);
+    put(cls, word);
+    Bytes rec = get(r, 66);
+    core::unitfield::kStrength.write(rec, -5);
+    core::enemyfield::kMaxHitPoints.write(rec, 50);
+    put(r, rec);
+    enemy(0);
+    EXPECT_EQ(page->text(kAbilities[0]), "150");
+    EXPECT_EQ(page->text(kAbilities[1]), " 0");
+    rec[7] = 0;  // no class
+    put(r, rec);
+    enemy(1);
+    enemy(0);
+    EXPECT_EQ(page->curSel(kClass), -1);
+    for (int id : kAbilities) EXPECT_EQ(page->text(id), "--");
+}
+
+TEST_F(EnemyPage, EntriesWithoutAUnitLoadNothing) {
+    // Chapter 0 has one block; its section here has two groups and more names than units.
+    const std::string name = core::chapterNames()[0];
+    core::writeGbkText(home.file("EnemyList.txt"),
+                 name + "\r\n////\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n/////\r\nx\r\n////////\r\n");
+    chapter(0);
+    enemy(0);
+    ASSERT_TRUE(scripted.messages.isEmpty());
+    EXPECT_TRUE(shown(kConfirm));
+    enemy(7);  // the eighth unit of block 0: the demo block holds fewer
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_TRUE(scripted.messages[0].contains(QString::fromStdString(name))) << scripted.messages[0].toStdString();
+    EXPECT_TRUE(scripted.messages[0].contains(QString::fromUtf8("第1组"))) << scripted.messages[0].toStdString();
+    EXPECT_FALSE(shown(kConfirm));
+    enemy(8);  // group 2: chapter 0 has no second block
+    ASSERT_EQ(scripted.messages.size(), 2);
+    EXPECT_TRUE(scripted.messages[1].contains(QString::fromUtf8("第2组")));
+    page->confirm();  // nothing shown: nothing written
+    EXPECT_EQ(scripted.messages.size(), 2);
+}
+
+TEST_F(EnemyPage, AHeldImageKeepsTheEnemyShown) {
+    chapter(3);
+    enemy(1);
+    const QString level = page->text(kLevel);
+    ForeignLock lock(demo);
+    enemy(2);
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_EQ(scripted.messages[0], QString::fromUtf8(kImageMissingMessage));
+    EXPECT_EQ(page->curSel(kEnemyList), 1);
+    EXPECT_EQ(page->shownEntry(), 1);
+    EXPECT_EQ(page->text(kLevel), level);
+}
+
+TEST_F(EnemyPage, LevelAboveSixtyIsRefusedAndNothingWritten) {
+    chapter(2);
+    enemy(0);
+    const std::uint64_t r = recordOf(2, 0);
+    const Bytes before = get(r, 256);
+    type(kLevel, "61");
+    click(kConfirm);
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_EQ(scripted.messages[0], QString::fromUtf8("“请填入一个在1和60之间的整数。”"));
+    EXPECT_EQ(QApplication::focusWidget(), page->control(kLevel));
+    EXPECT_EQ(get(r, 256), before);
+    type(kLevel, "60");  // above the label's 30: the game takes it
+    click(kConfirm);
+    EXPECT_EQ(values(r).level, 60);
+}
+
+TEST_F(EnemyPage, WrittenValuesReadBackAndOnlyTheirBitsMove) {
+    chapter(4);
+    enemy(0);
+    const std::uint64_t r = recordOf(4, 0);
+    const Bytes before = get(r, 66);
+    type(kHp, "80");
+    type(kExperience, "99");
+    type(kStrength, "-2");
+    type(kMaxHp, "100");
+    click(kConfirm);
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
+    const core::EnemyValues v = values(r);
+    EXPECT_EQ(v.hitPoints, 80);
+    EXPECT_EQ(v.experience, 99);
+    EXPECT_EQ(v.strength, -2);
+    EXPECT_EQ(v.maxHitPoints, 100);
+    // The demo records were written by the same encoder: only these fields' bytes moved.
+    Bytes expected = before;
+    core::enemyfield::kHitPoints.write(expected, 80);
+    core::enemyfield::kExperience.write(expected, 99);
+    core::unitfield::kStrength.write(expected, -2);
+    core::enemyfield::kMaxHitPoints.write(expected, 100);
+    EXPECT_EQ(get(r, 66), expected);
+    enemy(1);
+    enemy(0);
+    EXPECT_EQ(page->text(kHp), "80");
+    EXPECT_EQ(page->text(kExperience), "99");
+}
+
+TEST_F(EnemyPage, EquipBoxesFollowTheirRules) {
+    chapter(5);
+    enemy(0);
+    const int sword = itemOfType(1), shield = itemOfType(18), accessory = itemOfType(23);
+    choose(kItems[0], sword);
+    choose(kItems[1], shield);
+    choose(kItems[2], accessory);
+    choose(kItems[3], sword);
+    // Whatever is shown, ticking follows the categories.
+    for (int k : {0, 1, 2, 3}) page->setChecked(kEquipped[static_cast<std::size_t>(k)], false);
+    page->setChecked(kEquipped[1], true);
+    page->setChecked(kEquipped[0], true);
+    page->controlAs<QCheckBox>(kEquipped[2])->click();  // the accessory unticks the shield
+    EXPECT_FALSE(page->isChecked(kEquipped[1]));
+    EXPECT_TRUE(page->isChecked(kEquipped[0]));
+    page->controlAs<QCheckBox>(kEquipped[1])->click();  // and the reverse
+    EXPECT_FALSE(page->isChecked(kEquipped[2]));
+    // Two ticked weapons: the later row is written, the shield slot stays 0.
+    page->setChecked(kEquipped[1], false);
+    page->setChecked(kEquipped[3], true);
+    click(kConfirm);
+    const core::EnemyValues v = values(recordOf(5, 0));
+    EXPECT_EQ(v.equipped.weapon, 4);
+    EXPECT_EQ(v.equipped.shield, 0);
+    // The empty item hides and unticks its box and empties its uses.
+    choose(kItems[3], 0);
+    EXPECT_FALSE(shown(kEquipped[3]));
+    EXPECT_FALSE(page->isChecked(kEquipped[3]));
+    EXPECT_EQ(page->text(kUses[3]), "0");
+    choose(kItems[3], sword);
+    EXPECT_EQ(page->text(kUses[3]), QString::number(quantity(sword)));
+}
+
+TEST_F(EnemyPage, HorseAndQuantityAboveTheRange) {
+    chapter(7);
+    enemy(0);
+    choose(kHorse, 3);
+    const int hp = 10 * quantity(519);
+    EXPECT_EQ(page->text(kHorseHp), QString::number(hp));
+    EXPECT_EQ(page->text(kHorseMaxHp), QString::number(hp));
+    // An item of quantity 120 puts 120 into its box, which the write-back refuses.
+    Bytes item = get(core::itemtable::kOffset + 56u * 29, 56);
+    core::itemfield::kQuantity.write(item, 120);
+    put(core::itemtable::kOffset + 56u * 29, item);
+    choose(kItems[5], 30);
+    EXPECT_EQ(page->text(kUses[5]), "120");
+    const std::uint64_t r = recordOf(7, 0);
+    const Bytes before = get(r, 256);
+    click(kConfirm);
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_EQ(scripted.messages[0], QString::fromUtf8("“请填入一个在0和101之间的整数。”"));
+    EXPECT_EQ(get(r, 256), before);
+}
+
+TEST_F(EnemyPage, BehaviourCodesGoToTheirTags) {
+    // Find a unit with a behaviour slot present and one absent.
+    for (int c = 0; c < 41; ++c) {
+        chapter(c);
+        for (int e = 0; e < page->controlAs<QListWidget>(kEnemyList)->count(); ++e) {
+            enemy(e);
+            int present = -1;
+            for (int n = 0; n < 8; ++n) {
+                if (shown(kBehaviours[static_cast<std::size_t>(n)])) present = n;
+            }
+            if (present < 0) continue;
+            const std::uint64_t r = recordOf(c, e);
+            auto file = core::ImageFile::open(demo, core::OpenMode::Read);
+            const core::ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) { return file->read(at, out); };
+            const core::BehaviourSlots found = core::findBehaviours(read, r);
+            file.reset();
+            const Bytes around = get(r, 1000);
+            choose(kBehaviours[static_cast<std::size_t>(present)], 9);
+            click(kConfirm);
+            EXPECT_EQ(get(found[static_cast<std::size_t>(present)].position, 1), Bytes{9});
+            // Nothing else beyond the record and its found changed.
+            Bytes after = get(r, 1000);
+            after[found[static_cast<std::size_t>(present)].position - r] = around[found[static_cast<std::size_t>(present)].position - r];
+            EXPECT_TRUE(std::equal(after.begin() + 240, after.end(), around.begin() + 240));
+            return;
+        }
+    }
+    FAIL() << "no unit with a behaviour entry";
+}
+
+TEST_F(EnemyPage, PortraitAndWriteBackAfterAnotherChapter) {
+    chapter(8);
+    enemy(2);
+    const std::uint64_t r = recordOf(8, 2);
+    chosenPortrait() = 444;
+    EXPECT_TRUE(page->userMessage(WM_PORTRAIT_ENEMY));
+    chapter(12);  // no enemy chosen there: the write-back writes the enemy read last
+    type(kLevel, "33");
+    click(kConfirm);
+    EXPECT_EQ(values(r).portrait, 444);
+    EXPECT_EQ(values(r).level, 33);
+}
+
+TEST_F(EnemyPage, ChapterRestoreCopiesEveryBlockOfTheChapter) {
+    chapter(9);
+    enemy(0);
+    std::vector<const core::UnitBlock*> blocks;
+    for (const core::UnitBlock& b : core::kUnitBlocks) {
+        if (b.chapter == 9) blocks.push_back(&b);
+    }
+    ASSERT_EQ(blocks.size(), 13u);
+    for (const auto* b : blocks) put(b->working + 12 + 8, {0x3F});  // every block's first level
+    scripted.yesNoAnswers = {false};
+    click(kRestoreChapter);
+    EXPECT_EQ(scripted.messages.last(), QString::fromUtf8(kRestoreChapterQuestion));
+    EXPECT_EQ(get(blocks[5]->working + 20, 1), Bytes{0x3F});
+    scripted.yesNoAnswers = {true};
+    click(kRestoreChapter);
+    for (const auto* b : blocks) EXPECT_EQ(get(b->working, b->length), get(b->reference, b->length)) << b->block;
+    EXPECT_EQ(page->curSel(kEnemyList), 0);
+    EXPECT_EQ(page->shownEntry(), 0);
+    EXPECT_TRUE(shown(kConfirm));
+
+    // A chapter without a list: restored, then nothing is shown.
+    core::writeGbkText(home.file("EnemyList.txt"), "nothing\r\n");
+    chapter(10);
+    scripted.yesNoAnswers = {true};
+    click(kRestoreChapter);
+    EXPECT_EQ(page->shownEntry(), -1);
+    EXPECT_FALSE(shown(kConfirm));
+}
+
+TEST_F(EnemyPage, TheMapWindowFollowsTheChapter) {
+    chapter(0);
+    EXPECT_EQ(page->mapWindow(), nullptr);  // no window: a chapter choice sends nothing
+    click(kMap);
+    CMap* map = page->mapWindow();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_EQ(map->windowTitle(), "MAP");
+    const auto picture = [&] { return map->controlAs<QLabel>(mapid::kPicture)->pixmap().toImage(); };
+    EXPECT_EQ(picture(), QPixmap::fromImage(chapterMap(home.path(), 0)).toImage());
+    chapter(40);
+    EXPECT_EQ(map->shownChapter(), 40);
+    EXPECT_EQ(picture(), QPixmap::fromImage(chapterMap(home.path(), 40)).toImage());
+    // Closed, then "地图" shows the same window again, still following the chapter.
+    QTest::keyClick(map, Qt::Key_Escape);
+    EXPECT_FALSE(map->isVisible());
+    chapter(12);
+    click(kMap);
+    EXPECT_EQ(page->mapWindow(), map);
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_EQ(map->shownChapter(), 12);
+    // Dragging the picture moves the window.
+    const QPoint start = map->pos();
+    QWidget* label = map->control(mapid::kPicture);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), map->mapToGlobal(QPointF(50, 50)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(map, &press);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(90, 70), map->mapToGlobal(QPointF(90, 70)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(map, &drag);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(90, 70), map->mapToGlobal(QPointF(90, 70)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(map, &release);
+    EXPECT_EQ(map->pos(), start + QPoint(40, 20));
+    EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+    if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(map->grab().save(QString::fromLocal8Bit(dir) + "/map_window.png"));
+    }
+}
+
+TEST_F(EnemyPage, UserMapsReplaceTheGeneratedOnes) {
+    QDir().mkpath(QString::fromStdString(home.file("maps")));
+    QImage mine(240, 180, QImage::Format_RGB32);
+    mine.fill(Qt::magenta);
+    ASSERT_TRUE(mine.save(QString::fromStdString(home.file("maps/05.png"))));
+    EXPECT_EQ(chapterMap(home.path(), 4).pixelColor(10, 10), QColor(Qt::magenta));
+    EXPECT_NE(chapterMap(home.path(), 5).pixelColor(10, 10), QColor(Qt::magenta));
+    for (int c = 0; c < kChapterMaps; ++c) {
+        const QImage m = chapterMap(home.path(), c);
+        if (c == 4) continue;
+        EXPECT_GE(m.width(), 203);
+        EXPECT_LE(m.width(), 500);
+        EXPECT_GE(m.height(), 163);
+        EXPECT_LE(m.height(), 335);
+        EXPECT_EQ(m.format(), QImage::Format_Indexed8) << c;
+    }
+}
