@@ -10,26 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "demo/DemoImage.h"
+#include "DemoBenchImage.h"
 #include "image/ImageFile.h"
 #include "tables/Sheet.h"
 
 namespace {
 
 using namespace orvane::core;
-
-const std::string& demoImage() {
-    static const std::string path = [] {
-        std::string dir = "/tmp/orvane-table-bench-XXXXXX";
-        ::mkdtemp(dir.data());
-        const std::string image = dir + "/demo.iso";
-        createDemoImage(image, nullptr);
-        static const std::string keep = dir;
-        std::atexit([] { std::filesystem::remove_all(keep); });
-        return image;
-    }();
-    return path;
-}
+using orvane::bench::demoImage;
 
 void BM_ItemTableRawPread(benchmark::State& state) {
     const tables::Table& t = tables::itemsTable();

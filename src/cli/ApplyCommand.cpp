@@ -63,6 +63,9 @@ int runApply(const Args& args) {
     auto image =
         openTableImage(imagePath, dryRun ? core::OpenMode::Read : core::OpenMode::ReadWrite);
     if (!image) return 1;
+    std::optional<Table> bound;
+    table = bindToImage(*table, *image, bound);
+    if (!table) return 1;
     const auto bytes = readTable(*image, *table);
     if (!bytes) return 1;
     const ApplyPlan plan = planApply(*table, *sheet, *bytes);

@@ -37,7 +37,10 @@ int runDiff(const Args& args) {
     auto image = openTableImage(words[0], core::OpenMode::Read);
     if (!image) return 1;
     std::size_t differences = 0;
-    for (const Table* table : chosen) {
+    for (const Table* unbound : chosen) {
+        std::optional<Table> bound;
+        const Table* table = bindToImage(*unbound, *image, bound);
+        if (!table) return 1;
         const auto live = readTable(*image, *table);
         const auto reference = readTable(*image, *table, true);
         if (!live || !reference) return 1;

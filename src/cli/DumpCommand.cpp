@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: orvane-cli dump TABLE IMAGE [-o FILE] [--format json|tsv]\n"
     "Writes every record of TABLE (classes, items, allies, growth,\n"
-    "personal-weapons): TSV by default, or as the extension of FILE\n"
+    "personal-weapons, enemies): TSV by default, or as the extension of FILE\n"
     "says (.json, .tsv, .txt). TSV has a header row (the table name above the record numbers,\n"
     "then name and the field names) and one row per record.\n";
 }
@@ -42,6 +42,9 @@ int runDump(const Args& args) {
     if (!table) return 1;
     auto image = openTableImage(words[1], core::OpenMode::Read);
     if (!image) return 1;
+    std::optional<Table> bound;
+    table = bindToImage(*table, *image, bound);
+    if (!table) return 1;
     const auto bytes = readTable(*image, *table);
     if (!bytes) return 1;
     const std::string text = writeSheet(*table, *bytes, *format);

@@ -24,20 +24,25 @@ int runRestore(const Args& args) {
     if (args.size() != 3) return std::fputs(kUsage, stderr), 2;
     const Table* table = tableNamed(args[0]);
     if (!table) return 1;
-    std::vector<Region> regions = table->restoreAll;
-    if (args[2] != "--all") {
-        char* end = nullptr;
-        const long number = std::strtol(args[2].c_str(), &end, 10);
-        const int last = table->firstNumber + table->count - 1;
-        if (args[2].empty() || *end || number < table->firstNumber || number > last) {
-            std::fprintf(stderr, "orvane-cli: %s has records %d–%d, not '%s'\n",
-                         table->name.c_str(), table->firstNumber, last, args[2].c_str());
-            return 2;
-        }
-        regions = table->regions(static_cast<int>(number) - table->firstNumber);
-    }
     auto image = openTableImage(args[1], core::OpenMode::ReadWrite);
     if (!image) return 1;
+    std::optional<Table> bound;
+    table = bindToImage(*table, *image, bound);
+    if (!table) return 1;
+    std::vector<Region> regions = table->restoreAll;
+    if (args[2] != "--all") {
+        std::optional<std::vector<Region>> chosen;
+        if (table->restoreKey) chosen = table->restoreKey(args[2]);
+        if (!chosen) {
+            if (const auto index = table->indexOfKey(args[2])) chosen = table->regions(*index);
+        }
+        if (!chosen) {
+            std::fprintf(stderr, "orvane-cli: %s: '%s' is not %s\n", table->name.c_str(), args[2].c_str(),
+                         table->keyRange().c_str());
+            return 2;
+        }
+        regions = *chosen;
+    }
     core::journal::Edit edit(image->file, core::programDirectory(),
                              "restore " + table->name + " " + args[2]);
     std::size_t count = 0;

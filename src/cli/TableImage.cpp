@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "image/ImageSize.h"
+#include "image/ProgramDir.h"
 
 namespace orvane::cli {
 
@@ -35,6 +36,18 @@ std::optional<tables::TableData> readTable(OpenImage& image, const tables::Table
         });
     if (!data) std::fputs("orvane-cli: the image could not be read\n", stderr);
     return data;
+}
+
+const tables::Table* bindToImage(const tables::Table& table, OpenImage& image,
+                                 std::optional<tables::Table>& storage) {
+    if (!table.bind) return &table;
+    storage = table.bind([&image](std::uint64_t at, std::span<std::uint8_t> bytes) { return image.file.read(at, bytes); },
+                         image.base, programDirectory());
+    if (!storage) {
+        std::fputs("orvane-cli: the image could not be read\n", stderr);
+        return nullptr;
+    }
+    return &*storage;
 }
 
 const tables::Table* tableNamed(const std::string& name) {

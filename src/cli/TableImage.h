@@ -25,6 +25,11 @@ std::optional<core::tables::TableData> readTable(OpenImage& image,
                                                  const core::tables::Table& table,
                                                  bool reference = false);
 
+// The table bound to the image where its records are found in the image (the enemy units),
+// kept in `storage`; else the table itself. Nothing (reason printed) when that fails.
+const core::tables::Table* bindToImage(const core::tables::Table& table, OpenImage& image,
+                                       std::optional<core::tables::Table>& storage);
+
 // The table named `name`, or nothing with the list of tables printed.
 const core::tables::Table* tableNamed(const std::string& name);
 

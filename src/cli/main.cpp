@@ -21,7 +21,7 @@ constexpr const char* kUsage =
     "  restore TABLE IMAGE (NUMBER|--all)    copy the reference copy back\n"
     "  history IMAGE [--clear [--yes]]       the journaled edits of IMAGE, newest first\n"
     "  undo IMAGE [N] [--force]     undo the newest N edits; redo IMAGE [N] makes them again\n"
-    "Tables: classes, items, allies, growth, personal-weapons. COMMAND --help says more.\n"
+    "Tables: classes, items, allies, growth, personal-weapons, enemies. COMMAND --help says more.\n"
     "The default patch and the undo journals (Journal/) live in the program directory:\n"
     "$ORVANE_HOME or the directory of this program.\n";
 

@@ -307,3 +307,35 @@ TEST(AllyTableCommands, PersonalWeaponsCompareWithTheGamesTableAndRestoreToIt) {
     ASSERT_EQ(cli({"restore", "personal-weapons", image.path, "--all"}).status, 0);
     EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
 }
+
+TEST(EnemyTableCommands, UnitsAreKeyedByChapterBlockAndUnit) {
+    DemoImage image;
+    const auto rows = parseTsv(image.dump("enemies"));
+    ASSERT_GT(rows.size(), 300u);
+    ASSERT_TRUE(rows.contains("9.12.0"));
+    EXPECT_FALSE(rows.at("0.0.0").at("level").empty());
+    // Behaviour codes only where the unit has the entry.
+    int absent = 0, present = 0;
+    for (const auto& [key, row] : rows) (row.at("behaviour1").empty() ? absent : present)++;
+    EXPECT_GT(absent, 0);
+    EXPECT_GT(present, 0);
+    EXPECT_EQ(cli({"diff", image.path, "enemies", "--exit-code"}).status, 0);
+
+    const std::string before = readRange(image.path, 0x04400030, 2968);  // chapter 9, block 1
+    auto r = image.apply("enemies\tlevel\tslot1_drop\n9.1.0\t60\t1\n9.1.1\t61\t\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("level: \"61\": a whole number 1–60"), std::string::npos) << r.err;
+    r = image.apply("enemies\tlevel\tslot1_drop\n9.1.0\t60\t1\n99.0.0\t1\t\n");
+    EXPECT_NE(r.err.find("record: \"99.0.0\": a key CHAPTER.BLOCK.UNIT"), std::string::npos) << r.err;
+    EXPECT_EQ(readRange(image.path, 0x04400030, 2968), before);
+    r = image.apply("enemies\tlevel\tslot1_drop\n9.1.0\t60\t1\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = cli({"diff", image.path, "enemies"});
+    EXPECT_NE(r.out.find("enemies 9.1.0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("level"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("other bytes"), std::string::npos) << r.out;
+    // The chapter restore puts back every block of the chapter.
+    ASSERT_EQ(cli({"restore", "enemies", image.path, "9"}).status, 0);
+    EXPECT_EQ(readRange(image.path, 0x04400030, 2968), before);
+    EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
+}

@@ -6,6 +6,7 @@
 #include "character/CharacterTable.h"
 #include "lists/NameLists.h"
 #include "tables/GrowthFields.h"
+#include "tables/UnitFields.h"
 
 namespace orvane::core::tables {
 namespace {
@@ -13,15 +14,6 @@ namespace {
 namespace u = unitfield;
 using chartable::kRecordInBlock;
 
-constexpr int kNameLines = 1566;  // lines of CharList.txt the page offers
-constexpr int kPortraits = 687;
-constexpr const char* kProficiencyNames[unitrecord::kProficiencyCount] = {
-    "dagger",  "sword", "spear", "axe",  "bow",          "crossbow",      "fire",
-    "thunder", "wind",  "holy",  "dark", "small_shield", "medium_shield", "large_shield"};
-
-std::int64_t last(const std::vector<std::string>& list) {
-    return static_cast<std::int64_t>(list.size()) - 1;
-}
 
 // The values before the slots, in the order of the fields.
 enum Head : std::size_t {
@@ -34,37 +26,22 @@ enum Head : std::size_t {
 };
 
 std::vector<Field> fields() {
-    std::vector<Field> out = {
-        {"name_index", 0, kNameLines - 1},
-        {"portrait", 0, kPortraits - 1},
-        {"class", 0, last(classNames()), &classNames()},
-        {"level", 1, 30},
-        {"experience", 0, 99},
-        {"personal_hp", 0, 50},
-        {"strength", -15, 15},
-        {"defence", -15, 15},
-        {"agility", -15, 15},
-        {"magic", -15, 15},
-        {"shield_slot", 0, 8},
-        {"weapon_slot", 0, 8},
-        {"arrow_slot", 0, 8},
-        {"accessory_slot", 0, 8},
-        {"horse", 0, last(horseNames()), &horseNames()},
-        {"horse_hp", 0, 1010},
-        {"horse_max_hp", 0, 1010},
-    };
-    for (const char* p : kProficiencyNames) out.push_back({p, 0, 600});
-    for (int skill = 1; skill <= SkillFlags::kSkills; ++skill)
-        out.push_back({"skill_" + std::to_string(skill), 0, 1});
+    std::vector<Field> out;
+    unit::appendIdentity(out);
+    out.push_back({"level", 1, 30});
+    out.push_back({"experience", 0, 99});
+    out.push_back({"personal_hp", 0, 50});
+    unit::appendModifiersSlotsAndHorse(out);
+    unit::appendProficienciesAndSkills(out);
     for (int k = 1; k <= unitrecord::kSlotCount; ++k) {
         const std::string slot = "slot" + std::to_string(k);
-        out.push_back({slot + "_item", 0, last(itemNames()), &itemNames()});
+        out.push_back({slot + "_item", 0, unit::lastEntry(itemNames()), &itemNames()});
         out.push_back({slot + "_uses", 0, k == 1 ? 255 : 101});  // only the first slot holds more
         out.push_back({slot + "_locked", 0, 1});
     }
     for (int k = 1; k <= inventory::kMaxEntries; ++k) {
         const std::string entry = "inventory" + std::to_string(k);
-        out.push_back({entry + "_item", 0, last(itemNames()), &itemNames()});
+        out.push_back({entry + "_item", 0, unit::lastEntry(itemNames()), &itemNames()});
         out.push_back({entry + "_uses", 0, 101});
     }
     growth::appendFields(out);
@@ -94,14 +71,9 @@ std::vector<Region> layout(int ally) {
 Values decode(int ally, std::span<const std::uint8_t> bytes) {
     const CharacterValues v =
         decodeCharacter(bytes.subspan(recordAt()).first<unitrecord::kBytes>());
-    Values out{v.nameIndex,  v.portrait,  v.classIndex,         v.level,
-               v.experience, v.personalHitPoints, v.strength,   v.defence,
-               v.agility,    v.magic,     v.equipped.shield,    v.equipped.weapon,
-               v.equipped.arrow, v.equipped.accessory, horseEntryOf(v.horseItem),
-               v.horseHitPoints, v.horseMaxHitPoints};
-    out.insert(out.end(), v.proficiencies.begin(), v.proficiencies.end());
-    for (int skill = 1; skill <= SkillFlags::kSkills; ++skill)
-        out.push_back(SkillFlags::test(v.skills, SkillFlags::bitOfSkill(skill)));
+    Values out{v.nameIndex, v.portrait, v.classIndex, v.level, v.experience, v.personalHitPoints};
+    unit::appendModifiersSlotsAndHorse(out, v);
+    unit::appendProficienciesAndSkills(out, v);
     for (int k = 0; k < unitrecord::kSlotCount; ++k) {
         const SlotEntry s = decodeSlot(bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
         out.insert(out.end(), {s.item, s.uses, s.locked});
@@ -130,19 +102,8 @@ void encode(int ally, std::span<std::uint8_t> bytes, const Values& values) {
     v.level = at(kLevel);
     v.experience = at(kExperience);
     v.personalHitPoints = at(kPersonalHp);
-    v.strength = at(kStrength);
-    v.defence = at(kDefence);
-    v.agility = at(kAgility);
-    v.magic = at(kMagic);
-    v.equipped = {at(kShieldSlot), at(kWeaponSlot), at(kArrowSlot), at(kAccessorySlot)};
-    // A horse number the list has no entry for stays as read until another horse is chosen.
-    if (at(kHorse) != horseEntryOf(v.horseItem)) v.horseItem = horseItemOf(at(kHorse));
-    v.horseHitPoints = at(kHorseHp);
-    v.horseMaxHitPoints = at(kHorseMaxHp);
-    for (std::size_t i = 0; i < v.proficiencies.size(); ++i) v.proficiencies[i] = at(kProficiencies + i);
-    for (int skill = 1; skill <= SkillFlags::kSkills; ++skill)
-        SkillFlags::set(v.skills, SkillFlags::bitOfSkill(skill),
-                        values[kSkills + static_cast<std::size_t>(skill) - 1] != 0);
+    unit::takeModifiersSlotsAndHorse(v, values, kStrength);
+    unit::takeProficienciesAndSkills(v, values, kProficiencies);
     encodeCharacter(v, record);
     for (int k = 0; k < unitrecord::kSlotCount; ++k) {
         const std::size_t i = kSlots + 3 * static_cast<std::size_t>(k);

@@ -84,7 +84,8 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
         for (int i = 0; i < table.count; ++i) {
             const Values values = table.decode(i, data.record(i));
             out += i ? ",\n\t\t{" : "\n\t\t{";
-            out += "\n\t\t\t\"record\": " + std::to_string(i + table.firstNumber);
+            out += "\n\t\t\t\"record\": " +
+                   (table.key ? jsonString(table.recordKey(i)) : table.recordKey(i));
             out += ",\n\t\t\t\"name\": " + jsonString(table.displayName(i + table.firstNumber));
             for (std::size_t f = 0; f < table.fields.size(); ++f) {
                 const Field& field = table.fields[f];
@@ -110,7 +111,7 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
     out += "\n";
     for (int i = 0; i < table.count; ++i) {
         const Values values = table.decode(i, data.record(i));
-        out += std::to_string(i + table.firstNumber) + "\t" +
+        out += table.recordKey(i) + "\t" +
                cellText(table.displayName(i + table.firstNumber));
         for (std::size_t f = 0; f < table.fields.size(); ++f)
             out += "\t" + cellText(formatValue(table.fields[f], values[f]));

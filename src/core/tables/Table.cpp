@@ -1,5 +1,7 @@
 #include "tables/Table.h"
 
+#include <charconv>
+
 namespace orvane::core::tables {
 
 int Table::fieldIndex(std::string_view fieldName) const {
@@ -15,6 +17,33 @@ std::vector<Region> Table::regions(int index) const {
     return {{offset + at, backupOffset + at, static_cast<std::size_t>(stride)}};
 }
 
+std::string Table::recordKey(int index) const {
+    return key ? key(index) : std::to_string(index + firstNumber);
+}
+
+std::optional<int> Table::indexOfKey(std::string_view text) const {
+    if (key) {
+        for (int i = 0; i < count; ++i) {
+            if (key(i) == text) return i;
+        }
+        return std::nullopt;
+    }
+    std::string_view t = text;
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    int number = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), number);
+    if (t.empty() || error != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    if (number < firstNumber || number >= firstNumber + count) return std::nullopt;
+    return number - firstNumber;
+}
+
+std::string Table::keyRange() const {
+    if (key) return "a key " + keyForm + " of a record of this image";
+    return "a record number " + std::to_string(firstNumber) + "–" + std::to_string(firstNumber + count - 1);
+}
+
 std::size_t Table::recordBytes(int index) const {
     std::size_t total = 0;
     for (const Region& r : regions(index)) total += r.length;
@@ -23,7 +52,8 @@ std::size_t Table::recordBytes(int index) const {
 
 const std::vector<const Table*>& allTables() {
     static const std::vector<const Table*> tables{&classesTable(), &itemsTable(), &alliesTable(),
-                                                  &growthTable(), &personalWeaponsTable()};
+                                                  &growthTable(), &personalWeaponsTable(),
+                                                  &enemiesTable()};
     return tables;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,22 +51,35 @@ struct Table {
     int count = 0;        // records
     int stride = 0;       // bytes a record (records back to back)
     int firstNumber = 0;  // number of record 0 as the user knows it (items start at 1)
-    std::vector<Region> (*layout)(int index) = nullptr;  // the record's runs, when not back to back
-    std::vector<Region> restoreAll;                       // what "全部还原" copies
+    std::function<std::vector<Region>(int index)> layout;  // the record's runs, when not back to back
+    std::vector<Region> restoreAll;                         // what "全部还原" copies
     // Where the image holds no reference copy (the personal weapon table), the program's own,
     // laid out like the live records from `offset` on.
-    std::span<const std::uint8_t> (*builtInReference)() = nullptr;
+    std::function<std::span<const std::uint8_t>()> builtInReference;
     std::vector<Field> fields;
-    std::string (*displayName)(int number) = nullptr;
-    Values (*decode)(int index, std::span<const std::uint8_t> record) = nullptr;
+    std::function<std::string(int number)> displayName;
+    std::function<Values(int index, std::span<const std::uint8_t> record)> decode;
     // Writes `values` into `record` (the record as read).
-    void (*encode)(int index, std::span<std::uint8_t> record, const Values& values) = nullptr;
+    std::function<void(int index, std::span<std::uint8_t> record, const Values& values)> encode;
     // The bits of a record that belong to a field (the rest is "other bytes").
-    std::vector<BitField> (*knownBits)(int index) = nullptr;
+    std::function<std::vector<BitField>(int index)> knownBits;
+
+    // Tables whose records are found in the image (the enemy units) are bound to an image first:
+    // `bind` returns the table with its records, keyed by `key` ("9.3.2") instead of a number,
+    // and `restoreKey` gives what restoring a key copies (a whole chapter, say).
+    std::function<std::optional<Table>(const std::function<bool(std::uint64_t, std::span<std::uint8_t>)>& read,
+                                       std::uint64_t base, const std::string& programDir)>
+        bind;
+    std::function<std::string(int index)> key;
+    std::string keyForm;  // how a key is written, for messages: "CHAPTER.BLOCK.UNIT"
+    std::function<std::optional<std::vector<Region>>(std::string_view key)> restoreKey;
 
     int fieldIndex(std::string_view fieldName) const;  // −1 when there is none
     std::vector<Region> regions(int index) const;       // record `index`'s runs
     std::size_t recordBytes(int index) const;
+    std::string recordKey(int index) const;                       // as dump writes it
+    std::optional<int> indexOfKey(std::string_view text) const;  // nothing when there is none
+    std::string keyRange() const;                                 // what a key may be, for messages
 };
 
 // The records of a table as read from the image (live or reference copies), joined.
@@ -90,6 +104,7 @@ const Table& itemsTable();
 const Table& alliesTable();
 const Table& growthTable();
 const Table& personalWeaponsTable();
+const Table& enemiesTable();
 
 // A field's value as written in a dump: the entry's text for list fields (the number when it
 // has no entry), else the number; empty for an absent value.

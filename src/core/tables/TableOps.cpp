@@ -81,9 +81,8 @@ std::vector<FieldChange> fieldChanges(const Table& table, const Values& from, co
 }  // namespace
 
 std::string describe(const Table& table, const RecordChange& change) {
-    const int number = change.index + table.firstNumber;
-    const std::string name = trimmed(table.displayName(number));
-    std::string out = table.name + " " + std::to_string(number) + (name.empty() ? "" : " " + name) + ":";
+    const std::string name = trimmed(table.displayName(change.index + table.firstNumber));
+    std::string out = table.name + " " + table.recordKey(change.index) + (name.empty() ? "" : " " + name) + ":";
     const char* sep = " ";
     for (const FieldChange& f : change.fields) {
         out += sep + f.field + " " + (f.from.empty() ? "\"\"" : f.from) + " → " +
@@ -109,15 +108,12 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
     }
     std::set<int> seen;
     for (const SheetRow& row : sheet.rows) {
-        const auto number = parseInteger(row.record);
-        const int last = table.firstNumber + table.count - 1;
-        if (!number || *number < table.firstNumber || *number > last) {
-            plan.problems.push_back({row.line, "record", row.record,
-                                     "a record number " + std::to_string(table.firstNumber) + "–" +
-                                         std::to_string(last)});
+        const auto found = table.indexOfKey(row.record);
+        if (!found) {
+            plan.problems.push_back({row.line, "record", row.record, table.keyRange()});
             continue;
         }
-        const int index = static_cast<int>(*number) - table.firstNumber;
+        const int index = *found;
         if (!seen.insert(index).second) {
             plan.problems.push_back(
                 {row.line, "record", row.record, "each record once: it came before"});

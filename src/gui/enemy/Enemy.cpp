@@ -129,7 +129,7 @@ void CEnemy::chooseEnemy() {
     }
     const core::ReadAt read = [&file](std::uint64_t at, std::span<std::uint8_t> out) { return file->read(at, out); };
     const auto tags = core::findUnitTags(read, m_image.baseOffset() + block->working,
-                                         static_cast<std::size_t>(place->second) + 1);
+                                         static_cast<std::size_t>(place->second) + 1, block->length + 4);
     if (tags.size() <= static_cast<std::size_t>(place->second)) {
         ui().message(this, QString::fromUtf8(kTooFewUnitsMessage)
                                .arg(chapterName)
@@ -155,11 +155,15 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
     setLoaded(position);
     m_horseChosen = false;
     for (int id : kBehaviours) showControl(id, false);
-    file.read(position, m_record);
-    for (std::size_t k = 0; k < 8; ++k)
-        file.read(position + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride, m_slotBytes[k]);
-    const core::ReadAt read = [&file](std::uint64_t at, std::span<std::uint8_t> out) { return file.read(at, out); };
-    m_behaviours = core::findBehaviours(read, position);
+    // The record, its slots and its behaviour words in one read.
+    core::UnitSpanBytes unit{};
+    file.read(position, unit);
+    std::copy_n(unit.begin(), m_record.size(), m_record.begin());
+    for (std::size_t k = 0; k < 8; ++k) {
+        std::copy_n(unit.begin() + static_cast<std::ptrdiff_t>(core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride),
+                    m_slotBytes[k].size(), m_slotBytes[k].begin());
+    }
+    m_behaviours = core::findBehaviours(unit, position);
     for (std::size_t n = 0; n < m_behaviours.size(); ++n) {
         showControl(kBehaviours[n], m_behaviours[n].present);
         setCurSel(kBehaviours[n], m_behaviours[n].code);  // none for a code above 15

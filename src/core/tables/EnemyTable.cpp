@@ -1,0 +1,205 @@
+// The enemies table: every unit the image holds in the chapters' unit blocks, keyed by chapter,
+// block and unit ("9.3.0": chapter list entry 9, block 3, its first unit tag), named from
+// EnemyList.txt where it names the unit. A record is the unit record, its eight slot entries and
+// the codes of its behaviour entries; the reference is the same place in the chapter's reference
+// block. Restoring a chapter ("9") is the enemy page's "本章还原".
+#include <memory>
+
+#include "enemy/ChapterTable.h"
+#include "enemy/EnemyList.h"
+#include "enemy/EnemyRecord.h"
+#include "enemy/UnitSearch.h"
+#include "lists/NameLists.h"
+#include "tables/Table.h"
+#include "tables/UnitFields.h"
+
+namespace orvane::core::tables {
+namespace {
+
+constexpr int kRecordBytes = unitrecord::kBytes;
+constexpr int kSlotsBytes = unitrecord::kSlotCount * unitrecord::kSlotStride;  // 64
+
+// Positions of the values before the slots.
+enum Head : std::size_t {
+    kName, kPortrait, kClass, kLevel, kHp, kExperience, kMaxHp, kStrength, kDefence, kAgility,
+    kMagic, kShieldSlot, kWeaponSlot, kArrowSlot, kAccessorySlot, kHorse, kHorseHp, kHorseMaxHp,
+    kUnable, kLight, kUnknown, kLevels, kSkills = kLevels + 14, kSlots = kSkills + SkillFlags::kSkills,
+    kBehaviourValues = kSlots + 5 * unitrecord::kSlotCount,
+};
+
+std::vector<Field> fields() {
+    std::vector<Field> out;
+    unit::appendIdentity(out);
+    out.push_back({"level", 1, 60});  // the game takes levels up to 60
+    out.push_back({"hp", 0, 100});
+    out.push_back({"experience", 0, 99});
+    out.push_back({"max_hp", 0, 100});
+    unit::appendModifiersSlotsAndHorse(out);
+    for (const char* s : {"unable_to_fight", "light_wound", "unknown_status"}) out.push_back({s, 0, 1});
+    unit::appendProficienciesAndSkills(out);
+    for (int k = 1; k <= unitrecord::kSlotCount; ++k) {
+        const std::string slot = "slot" + std::to_string(k);
+        out.push_back({slot + "_item", 0, unit::lastEntry(itemNames()), &itemNames()});
+        out.push_back({slot + "_uses", 0, 101});
+        out.push_back({slot + "_drop", 0, 1});
+        out.push_back({slot + "_locked", 0, 1});
+        out.push_back({slot + "_special", 0, 1});
+    }
+    for (int n = 1; n <= unitsearch::kBehaviourSlots; ++n)
+        out.push_back({"behaviour" + std::to_string(n), 0, unit::lastEntry(enemyActionNames()), &enemyActionNames()});
+    return out;
+}
+
+struct Unit {
+    int chapter, block, number;
+    std::uint64_t position;   // record, from the image base
+    std::uint64_t reference;  // the same place in the reference block
+    BehaviourSlots behaviours;  // positions from the image base
+    std::string name;
+};
+
+std::span<const std::uint8_t, kRecordBytes> recordOf(std::span<const std::uint8_t> bytes) {
+    return bytes.first<kRecordBytes>();
+}
+
+Values decodeUnit(const Unit& u, std::span<const std::uint8_t> bytes) {
+    const EnemyValues v = decodeEnemy(recordOf(bytes));
+    Values out{v.nameIndex, v.portrait, v.classIndex, v.level, v.hitPoints, v.experience, v.maxHitPoints};
+    unit::appendModifiersSlotsAndHorse(out, v);
+    out.insert(out.end(), {v.unableToFight, v.lightWound, v.unknownStatus});
+    unit::appendProficienciesAndSkills(out, v);
+    for (std::size_t k = 0; k < unitrecord::kSlotCount; ++k) {
+        const EnemySlot s = decodeEnemySlot(bytes.subspan(kRecordBytes + k * unitrecord::kSlotStride).first<unitrecord::kSlotBytes>());
+        out.insert(out.end(), {s.item, s.uses, s.drop, s.locked, s.special});
+    }
+    std::size_t code = kRecordBytes + kSlotsBytes;
+    for (const BehaviourSlot& b : u.behaviours) out.push_back(b.present ? bytes[code++] : kAbsent);
+    return out;
+}
+
+void encodeUnitValues(const Unit& u, std::span<std::uint8_t> bytes, const Values& values) {
+    const auto record = bytes.first<kRecordBytes>();
+    EnemyValues v = decodeEnemy(record);
+    auto at = [&values](std::size_t i) { return static_cast<int>(values[i]); };
+    v.nameIndex = at(kName);
+    v.portrait = at(kPortrait);
+    v.classIndex = at(kClass);
+    v.level = at(kLevel);
+    v.hitPoints = at(kHp);
+    v.experience = at(kExperience);
+    v.maxHitPoints = at(kMaxHp);
+    unit::takeModifiersSlotsAndHorse(v, values, kStrength);
+    v.unableToFight = values[kUnable] != 0;
+    v.lightWound = values[kLight] != 0;
+    v.unknownStatus = values[kUnknown] != 0;
+    unit::takeProficienciesAndSkills(v, values, kLevels);
+    encodeEnemy(v, record);
+    for (std::size_t k = 0; k < unitrecord::kSlotCount; ++k) {
+        const std::size_t i = kSlots + 5 * k;
+        encodeEnemySlot({at(i), at(i + 1), values[i + 2] != 0, values[i + 3] != 0, values[i + 4] != 0},
+                        bytes.subspan(kRecordBytes + k * unitrecord::kSlotStride).first<unitrecord::kSlotBytes>());
+    }
+    std::size_t code = kRecordBytes + kSlotsBytes;
+    for (std::size_t n = 0; n < u.behaviours.size(); ++n) {
+        if (u.behaviours[n].present) bytes[code++] = static_cast<std::uint8_t>(at(kBehaviourValues + n));
+    }
+}
+
+std::vector<BitField> knownBitsOf(const Unit& u) {
+    std::vector<BitField> bits(unitfield::kShared.begin(), unitfield::kShared.end());
+    bits.insert(bits.end(), {enemyfield::kHitPoints, enemyfield::kExperience, enemyfield::kMaxHitPoints,
+                             enemyfield::kUnableToFight, enemyfield::kStatus});
+    bits.insert(bits.end(), unitfield::kProficiencies.begin(), unitfield::kProficiencies.end());
+    for (int skill = 1; skill <= SkillFlags::kSkills; ++skill)
+        bits.push_back({unitrecord::kSkillByte * 8 + SkillFlags::bitOfSkill(skill), 1});
+    for (int k = 0; k < unitrecord::kSlotCount; ++k)
+        bits.push_back({(kRecordBytes + k * unitrecord::kSlotStride) * 8, 40});
+    int code = kRecordBytes + kSlotsBytes;
+    for (const BehaviourSlot& b : u.behaviours) {
+        if (b.present) bits.push_back({8 * code++, 8});
+    }
+    return bits;
+}
+
+std::vector<Region> blocksOf(int chapter) {
+    std::vector<Region> out;
+    for (const UnitBlock& b : kUnitBlocks) {
+        if (chapter < 0 || b.chapter == chapter) out.push_back({b.working, b.reference, b.length});
+    }
+    return out;
+}
+
+std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint64_t imageBase,
+                               const std::string& programDir) {
+    auto units = std::make_shared<std::vector<Unit>>();
+    std::vector<std::optional<EnemySection>> sections(kChapterCount);
+    for (int c = 0; c < kChapterCount; ++c)
+        sections[static_cast<std::size_t>(c)] = readEnemySection(programDir, chapterNames()[static_cast<std::size_t>(c)]);
+    for (const UnitBlock& b : kUnitBlocks) {
+        const auto tags = findUnitTags(read, imageBase + b.working, 256, b.length + 4);
+        for (std::size_t n = 0; n < tags.size(); ++n) {
+            Unit u{b.chapter, b.block, static_cast<int>(n), tags[n] - imageBase + unitsearch::kRecordAfterTag, 0, {}, {}};
+            u.reference = u.position - b.working + b.reference;
+            u.behaviours = findBehaviours(read, imageBase + u.position);
+            for (BehaviourSlot& s : u.behaviours) {
+                if (s.present) s.position -= imageBase;
+            }
+            const auto& section = sections[static_cast<std::size_t>(b.chapter)];
+            if (section && b.block < section->groups()) {
+                const int entry = section->groupStarts[static_cast<std::size_t>(b.block)] + static_cast<int>(n);
+                if (entry < section->groupStarts[static_cast<std::size_t>(b.block) + 1])
+                    u.name = section->entries[static_cast<std::size_t>(entry)];
+            }
+            units->push_back(std::move(u));
+        }
+    }
+    Table t = base;
+    t.bind = nullptr;
+    t.count = static_cast<int>(units->size());
+    t.layout = [units](int i) {
+        const Unit& u = (*units)[static_cast<std::size_t>(i)];
+        std::vector<Region> r{{u.position, u.reference, kRecordBytes},
+                              {u.position + unitrecord::kSlotsAt, u.reference + unitrecord::kSlotsAt, kSlotsBytes}};
+        for (const BehaviourSlot& b : u.behaviours) {
+            if (b.present) r.push_back({b.position, b.position - u.position + u.reference, 1});
+        }
+        return r;
+    };
+    t.key = [units](int i) {
+        const Unit& u = (*units)[static_cast<std::size_t>(i)];
+        return std::to_string(u.chapter) + "." + std::to_string(u.block) + "." + std::to_string(u.number);
+    };
+    t.displayName = [units](int i) { return (*units)[static_cast<std::size_t>(i)].name; };
+    t.decode = [units](int i, std::span<const std::uint8_t> bytes) { return decodeUnit((*units)[static_cast<std::size_t>(i)], bytes); };
+    t.encode = [units](int i, std::span<std::uint8_t> bytes, const Values& v) {
+        encodeUnitValues((*units)[static_cast<std::size_t>(i)], bytes, v);
+    };
+    t.knownBits = [units](int i) { return knownBitsOf((*units)[static_cast<std::size_t>(i)]); };
+    return t;
+}
+
+}  // namespace
+
+const Table& enemiesTable() {
+    static const Table t = [] {
+        Table e;
+        e.name = "enemies";
+        e.fields = fields();
+        e.restoreAll = blocksOf(-1);
+        e.keyForm = "CHAPTER.BLOCK.UNIT";
+        // A chapter alone restores its blocks, as "本章还原" does.
+        e.restoreKey = [](std::string_view key) -> std::optional<std::vector<Region>> {
+            for (int c = 0; c < kChapterCount; ++c) {
+                if (key == std::to_string(c)) return blocksOf(c);
+            }
+            return std::nullopt;
+        };
+        e.bind = [](const ReadAt& read, std::uint64_t base, const std::string& programDir) {
+            return bindUnits(enemiesTable(), read, base, programDir);
+        };
+        return e;
+    }();
+    return t;
+}
+
+}  // namespace orvane::core::tables
