@@ -384,3 +384,20 @@ TEST_F(AllyPage, HorseChoiceSetsItsHitPoints) {
     choose(kHorse, 0);
     EXPECT_EQ(page->text(kHorseHp), "0");
 }
+
+TEST_F(AllyPage, ThePagesOwnChangesRunNoHandlersAndSkillsToggleOnClick) {
+    // Uses below the item's maximum: an item handler run by the load would set the maximum.
+    const std::uint64_t slot = row(2).recordOffset + 176;
+    put(slot + 2, {0x30, 0x00});  // 3 uses
+    pick(2);
+    EXPECT_EQ(page->text(kSlotUses[0]), "3");
+    EXPECT_NE(maxUses(page->curSel(kSlotItems[0])), 3);
+    auto* list = page->controlAs<QListWidget>(kSkillList);
+    const QRect rect = list->visualItemRect(list->item(3));
+    const bool before = list->item(3)->isSelected();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_NE(list->item(3)->isSelected(), before);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(list->item(3)->isSelected(), before);
+    EXPECT_TRUE(scripted.messages.isEmpty());
+}
