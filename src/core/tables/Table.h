@@ -45,34 +45,34 @@ struct Region {
 // several runs (an ally: its block and its growth record), `layout` gives them, and the codec
 // sees them joined in that order.
 struct Table {
-    std::string name;          // on the command line: "classes", "items"
+    std::string name{};          // on the command line: "classes", "items"
     std::uint64_t offset = 0;  // live table, from the image base (records back to back)
     std::uint64_t backupOffset = 0;
     int count = 0;        // records
     int stride = 0;       // bytes a record (records back to back)
     int firstNumber = 0;  // number of record 0 as the user knows it (items start at 1)
-    std::function<std::vector<Region>(int index)> layout;  // the record's runs, when not back to back
-    std::vector<Region> restoreAll;                         // what "全部还原" copies
+    std::function<std::vector<Region>(int index)> layout{};  // the record's runs, when not back to back
+    std::vector<Region> restoreAll{};                         // what "全部还原" copies
     // Where the image holds no reference copy (the personal weapon table), the program's own,
     // laid out like the live records from `offset` on.
-    std::function<std::span<const std::uint8_t>()> builtInReference;
-    std::vector<Field> fields;
-    std::function<std::string(int number)> displayName;
-    std::function<Values(int index, std::span<const std::uint8_t> record)> decode;
+    std::function<std::span<const std::uint8_t>()> builtInReference{};
+    std::vector<Field> fields{};
+    std::function<std::string(int number)> displayName{};
+    std::function<Values(int index, std::span<const std::uint8_t> record)> decode{};
     // Writes `values` into `record` (the record as read).
-    std::function<void(int index, std::span<std::uint8_t> record, const Values& values)> encode;
+    std::function<void(int index, std::span<std::uint8_t> record, const Values& values)> encode{};
     // The bits of a record that belong to a field (the rest is "other bytes").
-    std::function<std::vector<BitField>(int index)> knownBits;
+    std::function<std::vector<BitField>(int index)> knownBits{};
 
     // Tables whose records are found in the image (the enemy units) are bound to an image first:
     // `bind` returns the table with its records, keyed by `key` ("9.3.2") instead of a number,
     // and `restoreKey` gives what restoring a key copies (a whole chapter, say).
     std::function<std::optional<Table>(const std::function<bool(std::uint64_t, std::span<std::uint8_t>)>& read,
                                        std::uint64_t base, const std::string& programDir)>
-        bind;
-    std::function<std::string(int index)> key;
-    std::string keyForm;  // how a key is written, for messages: "CHAPTER.BLOCK.UNIT"
-    std::function<std::optional<std::vector<Region>>(std::string_view key)> restoreKey;
+        bind{};
+    std::function<std::string(int index)> key{};
+    std::string keyForm{};  // how a key is written, for messages: "CHAPTER.BLOCK.UNIT"
+    std::function<std::optional<std::vector<Region>>(std::string_view key)> restoreKey{};
 
     int fieldIndex(std::string_view fieldName) const;  // −1 when there is none
     std::vector<Region> regions(int index) const;       // record `index`'s runs

@@ -17,6 +17,7 @@
 #include "demo/DemoCharList.h"
 #include "demo/DemoImage.h"
 #include "item/ItemRecord.h"
+#include "journal/Undo.h"
 #include "lists/NameLists.h"
 #include "platform/WindowMessages.h"
 #include "support/PageFixture.h"
@@ -400,4 +401,20 @@ TEST_F(AllyPage, ThePagesOwnChangesRunNoHandlersAndSkillsToggleOnClick) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(list->item(3)->isSelected(), before);
     EXPECT_TRUE(scripted.messages.isEmpty());
+}
+
+TEST_F(AllyPage, AnUndoneConfirmIsShownAgainAfterRefresh) {
+    pick(12);
+    const Bytes before = block(12), growthBefore = growth(12);
+    const QString level = page->text(kLevel);
+    type(kLevel, "30");
+    type(kGrowthRates[0], "99");
+    click(kConfirm);
+    ASSERT_NE(block(12), before);
+    // One journal entry for record, slots and growth record: one undo takes all back.
+    ASSERT_TRUE(core::journal::undo(demo, home.path(), 1).ok);
+    EXPECT_EQ(block(12), before);
+    EXPECT_EQ(growth(12), growthBefore);
+    page->refresh();
+    EXPECT_EQ(page->text(kLevel), level);
 }
