@@ -37,7 +37,7 @@ struct CCharacter::Loaded {
 };
 
 CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
-    : Page(characterTemplate(), image, parent) {
+    : UnitPage(characterTemplate(), {kClass, kHorse, kSlotItems, kEquipped}, image, parent) {
     if (const auto names = core::readCharList(image.programDir(), core::kCharListNames))
         addStrings(kNameList, *names);
     const auto& source = core::allyAndSkillNames();
@@ -63,12 +63,10 @@ CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
         for (int k = 0; k < 8; ++k) types[static_cast<std::size_t>(k)] = itemType(*file, shownItem(k));
         refreshEquipBoxes(types, classRecord(*file, curSel(kClass)));
     });
-    onSelChange(kHorse, [this] { horseChanged(); });
     onClicked(kMale, [this] { sexClicked(kMale); });
     onClicked(kFemale, [this] { sexClicked(kFemale); });
     for (int k = 0; k < 8; ++k) {
         onSelChange(kSlotItems[static_cast<std::size_t>(k)], [this, k] { slotItemChanged(k); });
-        onClicked(kEquipped[static_cast<std::size_t>(k)], [this, k] { equipClicked(k); });
     }
 }
 
@@ -100,25 +98,6 @@ void CCharacter::exchange(DataExchange& dx) {
     dx.int16(kRecordWord0, m_word0);
     dx.text(kPositionBox, m_positionText);
     dx.text(kGrowthBox, m_growthText);
-}
-
-int CCharacter::shownItem(int slot) const {
-    const int entry = curSel(kSlotItems[static_cast<std::size_t>(slot)]);
-    if (entry >= 0) return entry;
-    // A number the list has no entry for goes back as read.
-    return core::decodeSlot(m_slots[static_cast<std::size_t>(slot)]).item;
-}
-
-std::optional<int> CCharacter::itemType(core::ImageFile& file, int item) const {
-    return core::readItemType(file, m_image.baseOffset(), item);
-}
-
-int CCharacter::itemMaxUses(core::ImageFile& file, int item) const {
-    return core::readItemQuantity(file, m_image.baseOffset(), item);
-}
-
-std::vector<std::uint8_t> CCharacter::classRecord(core::ImageFile& file, int classIndex) const {
-    return core::readClassRecord(file, m_image.baseOffset(), classIndex);
 }
 
 core::SkillFlags::Field CCharacter::listSkills() const {
@@ -165,7 +144,6 @@ void CCharacter::showLoaded(const Loaded& l) {
     m_slots = l.entries;
     m_growth = l.growth;
     m_growthPosition = l.growthPosition;
-    m_horseChosen = false;
     for (int id : {kConfirm, kChangePortrait, kRestore}) showControl(id, true);
 
     const core::CharacterValues v = core::decodeCharacter(m_record);
@@ -173,21 +151,10 @@ void CCharacter::showLoaded(const Loaded& l) {
     m_word0 = static_cast<std::int16_t>(core::characterfield::kRecordWord0.read(m_record));
     m_nameIndex = static_cast<std::int16_t>(v.nameIndex);
     setCurSel(kNameList, v.nameIndex);
-    setCurSel(kClass, v.classIndex);
+    showUnit(v);
     m_level = static_cast<std::uint8_t>(v.level);
     m_experience = static_cast<std::uint8_t>(v.experience);
     m_personalHp = static_cast<std::uint8_t>(v.personalHitPoints);
-    m_strength = static_cast<std::int16_t>(v.strength);
-    m_defence = static_cast<std::int16_t>(v.defence);
-    m_agility = static_cast<std::int16_t>(v.agility);
-    m_magic = static_cast<std::int16_t>(v.magic);
-    m_equipped.fill(false);
-    for (int slot : {v.equipped.shield, v.equipped.weapon, v.equipped.arrow, v.equipped.accessory}) {
-        if (slot >= 1 && slot <= 8) m_equipped[static_cast<std::size_t>(slot - 1)] = true;
-    }
-    m_horseHp = static_cast<std::int16_t>(v.horseHitPoints);
-    m_horseMaxHp = static_cast<std::int16_t>(v.horseMaxHitPoints);
-    setCurSel(kHorse, core::horseEntryOf(v.horseItem));
     {
         auto* list = controlAs<QListWidget>(kSkillList);
         const QSignalBlocker blocker(list);
@@ -268,7 +235,7 @@ void CCharacter::slotItemChanged(int slot) {
     if (auto file = openImage(core::OpenMode::Read)) {
         const std::vector<std::uint8_t> cls = classRecord(*file, curSel(kClass));
         const int type = entry > 0 ? itemType(*file, entry).value_or(-1) : -1;
-        uses = entry > 0 ? itemMaxUses(*file, entry) : 0;
+        uses = entry > 0 ? itemQuantity(*file, entry) : 0;
         file->close();
         DataExchange dx(*this, true);
         exchange(dx);
@@ -283,34 +250,6 @@ void CCharacter::slotItemChanged(int slot) {
     m_uses[k] = static_cast<std::uint8_t>(uses);
     showValues();
     if (slot == 2) updateBagButton();
-}
-
-void CCharacter::equipClicked(int slot) {
-    if (!isChecked(kEquipped[static_cast<std::size_t>(slot)])) return;
-    auto file = openImage(core::OpenMode::Read);
-    if (!file) return;
-    std::array<core::SlotState, 8> states{};
-    for (std::size_t k = 0; k < 8; ++k)
-        states[k] = {isChecked(kEquipped[k]), curSel(kSlotItems[k]) > 0 ? itemType(*file, shownItem(static_cast<int>(k))) : std::nullopt};
-    file->close();
-    core::untickSameCategory(states, static_cast<std::size_t>(slot));
-    for (std::size_t k = 0; k < 8; ++k) setChecked(kEquipped[k], states[k].ticked);
-}
-
-void CCharacter::horseChanged() {
-    m_horseChosen = true;
-    DataExchange dx(*this, true);
-    exchange(dx);
-    if (!dx.failed()) {
-        const int entry = curSel(kHorse);
-        int hp = 0;
-        if (entry > 0) {
-            if (auto file = openImage(core::OpenMode::Read))
-                hp = 10 * itemMaxUses(*file, core::horseItemOf(entry));
-        }
-        m_horseHp = m_horseMaxHp = static_cast<std::int16_t>(hp);
-    }
-    showValues();
 }
 
 void CCharacter::sexClicked(int id) { setChecked(id == kMale ? kFemale : kMale, false); }

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "character/CharacterRecord.h"
-#include "platform/Page.h"
+#include "unit/UnitPage.h"
 
 namespace orvane::gui {
 
@@ -58,7 +58,7 @@ const DialogTemplate& characterTemplate();
 
 // The ally character page: pick one of the 35 allies, edit its record, item slots and growth
 // record, write them back, or restore from the image's backup tables.
-class CCharacter : public Page {
+class CCharacter : public UnitPage {
     Q_OBJECT
 public:
     // The portrait box, in client pixels.
@@ -80,22 +80,17 @@ protected:
     }
     void exchange(DataExchange& dx) override;
     void paintEvent(QPaintEvent* event) override;
+    int storedItem(int row) const override { return core::decodeSlot(m_slots[static_cast<std::size_t>(row)]).item; }
 
 private:
     struct Loaded;
     void showLoaded(const Loaded& loaded);
     void refreshEquipBoxes(std::span<const std::optional<int>, 8> types, std::span<const std::uint8_t> classRecord);
     void slotItemChanged(int slot);
-    void equipClicked(int slot);
-    void horseChanged();
     void sexClicked(int id);
     void changePortrait();
     void openBag();
     void updateBagButton();
-    int shownItem(int slot) const;  // the slot's item: its list's entry, else as read
-    std::optional<int> itemType(core::ImageFile& file, int item) const;
-    int itemMaxUses(core::ImageFile& file, int item) const;
-    std::vector<std::uint8_t> classRecord(core::ImageFile& file, int classIndex) const;
     core::SkillFlags::Field listSkills() const;
 
     int m_ally = -1;  // the ally shown, −1 before the first load
@@ -103,15 +98,12 @@ private:
     std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8> m_slots{};
     std::array<std::uint8_t, core::growthfield::kBytes> m_growth{};
     std::uint64_t m_growthPosition = 0;
-    bool m_horseChosen = false;  // the user chose a horse since the load
 
     // Values of the boxes.
-    std::int16_t m_horseHp = 0, m_horseMaxHp = 0;
     std::uint8_t m_level = 0, m_experience = 0, m_personalHp = 0;
-    std::int16_t m_strength = 0, m_defence = 0, m_agility = 0, m_magic = 0;
     std::array<std::int16_t, 14> m_proficiencies{};
     std::array<std::uint8_t, 8> m_uses{};
-    std::array<bool, 8> m_equipped{}, m_locked{};
+    std::array<bool, 8> m_locked{};
     std::array<std::uint8_t, 5> m_growthRates{};  // page order
     std::array<std::uint8_t, 6> m_learnedLevels{};
     std::array<std::uint8_t, 12> m_proficiencyGrowths{};

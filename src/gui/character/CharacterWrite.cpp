@@ -27,23 +27,10 @@ void CCharacter::confirm() {
     core::CharacterValues v = core::decodeCharacter(m_record);
     // Lists without a selection (a stored value no entry stands for) leave the value as read.
     if (const int name = curSel(kNameList); name >= 0) v.nameIndex = name;
-    if (const int cls = curSel(kClass); cls >= 0) v.classIndex = cls;
     v.level = m_level;
     v.experience = m_experience;
     v.personalHitPoints = m_personalHp;
-    v.strength = m_strength;
-    v.defence = m_defence;
-    v.agility = m_agility;
-    v.magic = m_magic;
-    std::array<core::SlotState, 8> states{};
-    for (std::size_t k = 0; k < 8; ++k) {
-        const int item = shownItem(static_cast<int>(k));
-        states[k] = {m_equipped[k], item != 0 ? itemType(*file, item) : std::nullopt};
-    }
-    v.equipped = core::equippedSlots(states);
-    v.horseHitPoints = m_horseHp;
-    v.horseMaxHitPoints = m_horseMaxHp;
-    if (m_horseChosen && curSel(kHorse) >= 0) v.horseItem = core::horseItemOf(curSel(kHorse));
+    takeUnit(v, *file);
     v.skills = listSkills();
     for (std::size_t i = 0; i < m_proficiencies.size(); ++i) v.proficiencies[i] = m_proficiencies[i];
     auto record = m_record;

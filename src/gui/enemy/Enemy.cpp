@@ -25,7 +25,8 @@ std::uint8_t& currentChapter() {
     return chapter;
 }
 
-CEnemy::CEnemy(core::ImageContext& image, QWidget* parent) : Page(enemyTemplate(), image, parent) {
+CEnemy::CEnemy(core::ImageContext& image, QWidget* parent)
+    : UnitPage(enemyTemplate(), {kClass, kHorse, kItems, kEquipped}, image, parent) {
     addStrings(kChapter, core::chapterNames());
     addStrings(kClass, core::classNames());
     addStrings(kHorse, core::horseNames());
@@ -37,14 +38,12 @@ CEnemy::CEnemy(core::ImageContext& image, QWidget* parent) : Page(enemyTemplate(
     onSelChange(kChapter, [this] { chooseChapter(); });
     onSelChange(kEnemyList, [this] { chooseEnemy(); });
     onSelChange(kClass, [this] { refreshEquipBoxes(); });
-    onSelChange(kHorse, [this] { horseChanged(); });
     onClicked(kChangePortrait, [this] { changePortrait(); });
     onClicked(kConfirm, [this] { confirm(); });
     onClicked(kRestoreChapter, [this] { restoreChapter(); });
     onClicked(kMap, [this] { showMap(); });
     for (int k = 0; k < 8; ++k) {
         onSelChange(kItems[static_cast<std::size_t>(k)], [this, k] { itemChanged(k); });
-        onClicked(kEquipped[static_cast<std::size_t>(k)], [this, k] { equipClicked(k); });
     }
 }
 
@@ -153,7 +152,6 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
     showControl(kConfirm, true);
     showControl(kChangePortrait, true);
     setLoaded(position);
-    m_horseChosen = false;
     for (int id : kBehaviours) showControl(id, false);
     // The record, its slots and its behaviour words in one read.
     core::UnitSpanBytes unit{};
@@ -171,22 +169,11 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
 
     const core::EnemyValues v = core::decodeEnemy(m_record);
     setCurSel(kNameList, v.nameIndex);
-    setCurSel(kClass, v.classIndex);
+    showUnit(v);
     m_level = static_cast<std::uint8_t>(v.level);
     m_hp = static_cast<std::uint8_t>(v.hitPoints);
     m_experience = static_cast<std::uint8_t>(v.experience);
     m_maxHp = static_cast<std::uint8_t>(v.maxHitPoints);
-    m_strength = static_cast<std::int16_t>(v.strength);
-    m_defence = static_cast<std::int16_t>(v.defence);
-    m_agility = static_cast<std::int16_t>(v.agility);
-    m_magic = static_cast<std::int16_t>(v.magic);
-    m_equipped.fill(false);
-    for (int slot : {v.equipped.shield, v.equipped.weapon, v.equipped.arrow, v.equipped.accessory}) {
-        if (slot >= 1 && slot <= 8) m_equipped[static_cast<std::size_t>(slot - 1)] = true;
-    }
-    m_horseHp = static_cast<std::int16_t>(v.horseHitPoints);
-    m_horseMaxHp = static_cast<std::int16_t>(v.horseMaxHitPoints);
-    setCurSel(kHorse, core::horseEntryOf(v.horseItem));
     m_unableToFight = v.unableToFight;
     m_lightWound = v.lightWound;
     m_unknownStatus = v.unknownStatus;
@@ -218,23 +205,6 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
     showValues();
     refreshEquipBoxes();
     return true;
-}
-
-int CEnemy::shownItem(int row) const {
-    const int entry = curSel(kItems[static_cast<std::size_t>(row)]);
-    return entry >= 0 ? entry : core::decodeEnemySlot(m_slotBytes[static_cast<std::size_t>(row)]).item;
-}
-
-std::optional<int> CEnemy::itemType(core::ImageFile& file, int item) const {
-    return core::readItemType(file, m_image.baseOffset(), item);
-}
-
-int CEnemy::itemQuantity(core::ImageFile& file, int item) const {
-    return core::readItemQuantity(file, m_image.baseOffset(), item);
-}
-
-std::vector<std::uint8_t> CEnemy::classRecord(core::ImageFile& file, int classIndex) const {
-    return core::readClassRecord(file, m_image.baseOffset(), classIndex);
 }
 
 core::SkillFlags::Field CEnemy::boxSkills() const {

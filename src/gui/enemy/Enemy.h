@@ -10,7 +10,7 @@
 #include "enemy/EnemyRecord.h"
 #include "enemy/UnitSearch.h"
 #include "enemy/Map.h"
-#include "platform/Page.h"
+#include "unit/UnitPage.h"
 
 namespace orvane::gui {
 
@@ -52,7 +52,7 @@ const DialogTemplate& enemyTemplate();
 // The enemy page: choose a chapter and one of its enemies (named by EnemyList.txt), edit the
 // unit record, its item slots and behaviour codes, write them back, or restore the chapter's
 // unit blocks from their reference copies.
-class CEnemy : public Page {
+class CEnemy : public UnitPage {
     Q_OBJECT
 public:
     // The portrait, in client pixels.
@@ -74,20 +74,17 @@ protected:
     void reloadRecord() override;
     void exchange(DataExchange& dx) override;
     void paintEvent(QPaintEvent* event) override;
+    int storedItem(int row) const override {
+        return core::decodeEnemySlot(m_slotBytes[static_cast<std::size_t>(row)]).item;
+    }
 
 private:
     bool readUnit(core::ImageFile& file, std::uint64_t recordPosition);
     void refreshEquipBoxes();
     void itemChanged(int row);
-    void equipClicked(int row);
-    void horseChanged();
     void changePortrait();
     void unload();
     void revertSelection();
-    int shownItem(int row) const;
-    std::optional<int> itemType(core::ImageFile& file, int item) const;
-    int itemQuantity(core::ImageFile& file, int item) const;
-    std::vector<std::uint8_t> classRecord(core::ImageFile& file, int classIndex) const;
     core::SkillFlags::Field boxSkills() const;
 
     core::EnemySection m_section;
@@ -97,15 +94,12 @@ private:
     std::array<std::uint8_t, core::unitrecord::kBytes> m_record{};
     std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8> m_slotBytes{};
     core::BehaviourSlots m_behaviours{};
-    bool m_horseChosen = false;
     QPointer<CMap> m_map;
 
     std::uint8_t m_experience = 0, m_level = 0, m_maxHp = 0, m_hp = 0;
-    std::int16_t m_horseHp = 0, m_horseMaxHp = 0;
-    std::int16_t m_strength = 0, m_defence = 0, m_agility = 0, m_magic = 0;
     std::array<std::int16_t, 14> m_levels{};
     std::array<std::uint8_t, 8> m_uses{};
-    std::array<bool, 8> m_equipped{}, m_drop{}, m_locked{}, m_special{};
+    std::array<bool, 8> m_drop{}, m_locked{}, m_special{};
     bool m_lightWound = false, m_unableToFight = false, m_unknownStatus = false;
 };
 

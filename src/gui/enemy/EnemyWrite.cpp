@@ -41,33 +41,6 @@ void CEnemy::itemChanged(int row) {
     showValues();
 }
 
-void CEnemy::equipClicked(int row) {
-    if (!isChecked(kEquipped[static_cast<std::size_t>(row)])) return;
-    auto file = openImage(core::OpenMode::Read);
-    if (!file) return;
-    std::array<core::SlotState, 8> states{};
-    for (std::size_t k = 0; k < 8; ++k)
-        states[k] = {isChecked(kEquipped[k]), curSel(kItems[k]) > 0 ? itemType(*file, curSel(kItems[k])) : std::nullopt};
-    file->close();
-    core::untickSameCategory(states, static_cast<std::size_t>(row));
-    for (std::size_t k = 0; k < 8; ++k) setChecked(kEquipped[k], states[k].ticked);
-}
-
-void CEnemy::horseChanged() {
-    m_horseChosen = true;
-    DataExchange dx(*this, true);
-    exchange(dx);
-    if (!dx.failed()) {
-        const int entry = curSel(kHorse);
-        int hp = 0;
-        if (entry > 0) {
-            if (auto file = openImage(core::OpenMode::Read)) hp = 10 * itemQuantity(*file, core::horseItemOf(entry));
-        }
-        m_horseHp = m_horseMaxHp = static_cast<std::int16_t>(hp);
-    }
-    showValues();
-}
-
 void CEnemy::changePortrait() {
     portraitRequest() = {recordPosition(), false, true};
     CFace face(m_image, this);
@@ -91,24 +64,11 @@ void CEnemy::confirm() {
     core::EnemyValues v = core::decodeEnemy(m_record);
     // A list without a selection (a stored value no entry stands for) leaves the value as read.
     if (const int name = curSel(kNameList); name >= 0) v.nameIndex = name;
-    if (const int cls = curSel(kClass); cls >= 0) v.classIndex = cls;
     v.level = m_level;
     v.hitPoints = m_hp;
     v.experience = m_experience;
     v.maxHitPoints = m_maxHp;
-    v.strength = m_strength;
-    v.defence = m_defence;
-    v.agility = m_agility;
-    v.magic = m_magic;
-    std::array<core::SlotState, 8> states{};
-    for (std::size_t k = 0; k < 8; ++k) {
-        const int item = shownItem(static_cast<int>(k));
-        states[k] = {m_equipped[k], item != 0 ? itemType(*file, item) : std::nullopt};
-    }
-    v.equipped = core::equippedSlots(states);
-    v.horseHitPoints = m_horseHp;
-    v.horseMaxHitPoints = m_horseMaxHp;
-    if (m_horseChosen && curSel(kHorse) >= 0) v.horseItem = core::horseItemOf(curSel(kHorse));
+    takeUnit(v, *file);
     v.unableToFight = m_unableToFight;
     v.lightWound = m_lightWound;
     v.unknownStatus = m_unknownStatus;

@@ -1,0 +1,94 @@
+#include "unit/UnitPage.h"
+
+#include "unit/GameReads.h"
+
+namespace orvane::gui {
+
+UnitPage::UnitPage(const DialogTemplate& tmpl, const UnitControls& controls, core::ImageContext& image,
+                   QWidget* parent)
+    : Page(tmpl, image, parent), m_controls(controls) {
+    onSelChange(controls.horseCombo, [this] { horseChanged(); });
+    for (int k = 0; k < 8; ++k) onClicked(controls.equipped[static_cast<std::size_t>(k)], [this, k] { equipClicked(k); });
+}
+
+int UnitPage::shownItem(int row) const {
+    const int entry = curSel(m_controls.items[static_cast<std::size_t>(row)]);
+    return entry >= 0 ? entry : storedItem(row);
+}
+
+std::optional<int> UnitPage::itemType(core::ImageFile& file, int item) const {
+    return core::readItemType(file, m_image.baseOffset(), item);
+}
+
+int UnitPage::itemQuantity(core::ImageFile& file, int item) const {
+    return core::readItemQuantity(file, m_image.baseOffset(), item);
+}
+
+std::vector<std::uint8_t> UnitPage::classRecord(core::ImageFile& file, int classIndex) const {
+    return core::readClassRecord(file, m_image.baseOffset(), classIndex);
+}
+
+void UnitPage::showUnit(const core::UnitValues& v) {
+    m_horseChosen = false;
+    setCurSel(m_controls.classCombo, v.classIndex);  // none for class byte 0 or above 244
+    m_strength = static_cast<std::int16_t>(v.strength);
+    m_defence = static_cast<std::int16_t>(v.defence);
+    m_agility = static_cast<std::int16_t>(v.agility);
+    m_magic = static_cast<std::int16_t>(v.magic);
+    // Each nibble that names a row ticks it; several may name the same row.
+    m_equipped.fill(false);
+    for (int slot : {v.equipped.shield, v.equipped.weapon, v.equipped.arrow, v.equipped.accessory}) {
+        if (slot >= 1 && slot <= 8) m_equipped[static_cast<std::size_t>(slot - 1)] = true;
+    }
+    m_horseHp = static_cast<std::int16_t>(v.horseHitPoints);
+    m_horseMaxHp = static_cast<std::int16_t>(v.horseMaxHitPoints);
+    setCurSel(m_controls.horseCombo, core::horseEntryOf(v.horseItem));
+}
+
+void UnitPage::takeUnit(core::UnitValues& v, core::ImageFile& file) const {
+    if (const int cls = curSel(m_controls.classCombo); cls >= 0) v.classIndex = cls;
+    v.strength = m_strength;
+    v.defence = m_defence;
+    v.agility = m_agility;
+    v.magic = m_magic;
+    std::array<core::SlotState, 8> states{};
+    for (std::size_t k = 0; k < 8; ++k) {
+        const int item = shownItem(static_cast<int>(k));
+        states[k] = {m_equipped[k], item != 0 ? itemType(file, item) : std::nullopt};
+    }
+    v.equipped = core::equippedSlots(states);
+    v.horseHitPoints = m_horseHp;
+    v.horseMaxHitPoints = m_horseMaxHp;
+    if (m_horseChosen && curSel(m_controls.horseCombo) >= 0) v.horseItem = core::horseItemOf(curSel(m_controls.horseCombo));
+}
+
+void UnitPage::equipClicked(int row) {
+    if (!isChecked(m_controls.equipped[static_cast<std::size_t>(row)])) return;  // unticking does nothing more
+    auto file = openImage(core::OpenMode::Read);
+    if (!file) return;
+    std::array<core::SlotState, 8> states{};
+    for (std::size_t k = 0; k < 8; ++k) {
+        const int entry = curSel(m_controls.items[k]);
+        states[k] = {isChecked(m_controls.equipped[k]), entry > 0 ? itemType(*file, entry) : std::nullopt};
+    }
+    file->close();
+    core::untickSameCategory(states, static_cast<std::size_t>(row));
+    for (std::size_t k = 0; k < 8; ++k) setChecked(m_controls.equipped[k], states[k].ticked);
+}
+
+void UnitPage::horseChanged() {
+    m_horseChosen = true;
+    DataExchange dx(*this, true);
+    exchange(dx);
+    if (!dx.failed()) {
+        const int entry = curSel(m_controls.horseCombo);
+        int hp = 0;
+        if (entry > 0) {
+            if (auto file = openImage(core::OpenMode::Read)) hp = 10 * itemQuantity(*file, core::horseItemOf(entry));
+        }
+        m_horseHp = m_horseMaxHp = static_cast<std::int16_t>(hp);
+    }
+    showValues();  // also when a box could not be taken
+}
+
+}  // namespace orvane::gui
