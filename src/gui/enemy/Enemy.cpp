@@ -4,11 +4,8 @@
 #include <QPainter>
 
 #include "art/PortraitArt.h"
-#include "class/ClassRecord.h"
 #include "enemy/ChapterTable.h"
 #include "enemy/Map.h"
-#include "image/ImageSize.h"
-#include "item/ItemRecord.h"
 #include "lists/CharList.h"
 #include "lists/NameLists.h"
 #include "platform/UiServices.h"
