@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -7,6 +5,7 @@
 #include "TableImage.h"
 #include "image/ProgramDir.h"
 #include "journal/Edit.h"
+#include "platform/Files.h"
 #include "tables/TableOps.h"
 #include "text/Gbk.h"
 
@@ -39,9 +38,8 @@ int runApply(const Args& args) {
 
     // Only a regular file of a dump's size is read: never a pipe that may not end, nor a huge
     // file read whole into memory.
-    struct stat st {};
-    const bool readable = ::stat(dumpPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                          static_cast<std::size_t>(st.st_size) <= kLargestDump;
+    const core::platform::PathInfo info = core::platform::inspect(dumpPath);
+    const bool readable = info.regular && info.size <= kLargestDump;
     const auto text = readable ? core::readFileBytes(dumpPath) : std::nullopt;
     if (!text || text->size() > kLargestDump) {
         std::fprintf(stderr, "orvane-cli: %s cannot be read as a dump\n", dumpPath.c_str());

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "TableImage.h"
+#include "platform/Files.h"
 #include "tables/Sheet.h"
 
 namespace orvane::cli {
@@ -48,7 +49,7 @@ int runDump(const Args& args) {
     const auto bytes = readTable(*image, *table);
     if (!bytes) return 1;
     const std::string text = writeSheet(*table, *bytes, *format);
-    std::FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
+    std::FILE* out = output.empty() ? stdout : core::platform::openStream(output, "wb");
     if (!out) {
         std::fprintf(stderr, "orvane-cli: %s cannot be written\n", output.c_str());
         return 1;

@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -11,6 +8,8 @@
 #include "image/ProgramDir.h"
 #include "journal/Journal.h"
 #include "journal/Undo.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
 
 namespace orvane::cli {
 
@@ -30,9 +29,7 @@ constexpr const char* kRedoUsage =
 
 std::string when(std::int64_t time) {
     char text[32];
-    const std::time_t t = static_cast<std::time_t>(time);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = core::platform::localTime(static_cast<std::time_t>(time));
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
 }
@@ -57,7 +54,7 @@ int runHistory(const Args& args) {
     const std::string path = journalPath(home, words[0]);
     if (clearIt) {
         if (!yes) {
-            if (!::isatty(STDIN_FILENO)) {
+            if (!core::platform::isTerminal(stdin)) {
                 std::fputs(
                     "orvane-cli: clearing the journal needs --yes when not asked on a terminal\n",
                     stderr);
@@ -79,8 +76,7 @@ int runHistory(const Args& args) {
     }
     const std::vector<Entry> entries = readAll(home, words[0], false);
     const std::vector<EditState> states = editStates(entries);
-    struct stat st {};
-    const long long size = ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    const auto size = static_cast<long long>(core::platform::inspect(path).size);
     std::printf("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
         const std::size_t bytes = it->edit->bytesWritten;

@@ -1,10 +1,9 @@
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "Commands.h"
 #include "image/ProgramDir.h"
 #include "patch/Patch.h"
+#include "platform/Process.h"
 
 namespace orvane::cli {
 
@@ -21,7 +20,7 @@ int runPatch(const Args& args) {
     }
     PatchOptions options;
     if (args.size() == 3) options.patchPath = args[2];
-    const bool terminal = ::isatty(STDERR_FILENO);
+    const bool terminal = core::platform::isTerminal(stderr);
     const char* verb = exporting ? "exporting" : "importing";
     if (terminal) {
         options.progress = [verb](int percent) {

@@ -1,9 +1,8 @@
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "Commands.h"
+#include "platform/Process.h"
 
 namespace {
 
@@ -29,14 +28,14 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     using namespace orvane::cli;
-    // Under a file size limit a write must fail and be reported, not kill the process halfway.
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+    orvane::core::platform::prepareConsole();
+    const std::vector<std::string> words = orvane::core::platform::commandLine(argc, argv);
+    if (words.size() < 2 || words[1] == "--help" || words[1] == "-h") {
+        std::fputs(kUsage, words.size() < 2 ? stderr : stdout);
+        return words.size() < 2 ? 2 : 0;
     }
-    const std::string command = argv[1];
-    const Args args(argv + 2, argv + argc);
+    const std::string& command = words[1];
+    const Args args(words.begin() + 2, words.end());
     if (command == "info") return runInfo(args);
     if (command == "demo") return runDemo(args);
     if (command == "lzw") return runLzw(args);

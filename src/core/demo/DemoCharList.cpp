@@ -1,14 +1,9 @@
 #include "demo/DemoCharList.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "character/CharacterTable.h"
 #include "demo/DemoTables.h"
-#include "image/WriteAll.h"
 #include "lists/NameLists.h"
+#include "platform/Files.h"
 #include "text/Gbk.h"
 
 namespace orvane::core {
@@ -51,12 +46,16 @@ bool writeDemoTextFile(const std::string& path, const std::string& text, bool* w
     const auto gbk = utf8ToGbk(text);
     // Created only where none is: the user's own file is never replaced, not even by a second
     // run at the same moment.
-    const int fd = gbk ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
-    if (fd < 0 && errno == EEXIST) return true;
-    bool ok = fd >= 0 && writeAllTo(fd, *gbk);
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    platform::OpenOptions options;
+    options.access = platform::Access::Write;
+    options.disposition = platform::Disposition::CreateNew;
+    platform::Failure why = platform::Failure::None;
+    auto file = gbk ? platform::File::open(path, options, &why) : std::nullopt;
+    if (!file && why == platform::Failure::Exists) return true;
+    bool ok = file && file->writeAt(0, gbk->data(), gbk->size());
+    if (file) ok = file->close() && ok;
     if (!ok) {
-        if (fd >= 0) ::unlink(path.c_str());
+        if (file) platform::removeFile(path);
         if (error) *error = path + ": cannot be written";
         return false;
     }

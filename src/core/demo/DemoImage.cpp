@@ -1,31 +1,31 @@
 #include "demo/DemoImage.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "demo/DemoEnemies.h"
 #include "demo/DemoTables.h"
 #include "image/ImageFile.h"
 #include "image/ImageSize.h"
+#include "platform/Files.h"
 
 namespace orvane::core {
 
 bool createDemoImage(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) return true;
-        if (error) *error = path + ": " + std::strerror(errno);
+    platform::OpenOptions options;
+    options.access = platform::Access::Write;
+    options.disposition = platform::Disposition::CreateNew;
+    platform::Failure why = platform::Failure::None;
+    std::string message;
+    auto file = platform::File::open(path, options, &why, &message);
+    if (!file) {
+        if (why == platform::Failure::Exists) return true;
+        if (error) *error = path + ": " + message;
         return false;
     }
     // Sparse: only the tables written below take space on the disk.
-    const bool ok = ::ftruncate(fd, static_cast<off_t>(kSmallImageSize)) == 0;
-    if (!ok && error) *error = path + ": " + std::strerror(errno);
-    ::close(fd);
+    bool ok = file->resize(kSmallImageSize);
+    if (!ok && error) *error = path + ": " + file->error();
+    ok = file->close() && ok;
     if (!ok) {
-        ::unlink(path.c_str());
+        platform::removeFile(path);
         return false;
     }
     auto image = ImageFile::open(path, OpenMode::ReadWrite);
@@ -33,7 +33,8 @@ bool createDemoImage(const std::string& path, std::string* error) {
         !writeDemoAllyTables(*image) ||
         !writeDemoEnemyBlocks(*image)) {
         if (error) *error = path + ": cannot write the demo tables";
-        ::unlink(path.c_str());
+        image.reset();  // a file held open cannot be removed on every system
+        platform::removeFile(path);
         return false;
     }
     return true;

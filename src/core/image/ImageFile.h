@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "platform/Files.h"
+
 namespace orvane::core {
 
 namespace journal {
@@ -19,10 +21,9 @@ enum class OpenMode { Read, Write, ReadWrite };
 enum class OpenError { None, Missing, Locked, Other };
 
 // One open–position–transfer–close cycle on the disc image. The file is opened exclusively and
-// closed when the object dies, so nothing of the image stays open between operations. Both kinds
-// of advisory lock are taken, so that programs using either are kept out: a `flock` lock and an
-// open-file-description `fcntl` lock (a write lock, or a read lock when opened for reading only).
-// Positions are 64-bit byte offsets from the start of the file.
+// closed when the object dies, so nothing of the image stays open between operations: on POSIX
+// systems with both kinds of advisory lock (`flock` and an open-file-description `fcntl` lock),
+// on Windows with share mode 0. Positions are 64-bit byte offsets from the start of the file.
 class ImageFile {
 public:
     // Opens an existing file; never creates one. Returns nothing when the path is empty, the file
@@ -30,11 +31,10 @@ public:
     static std::optional<ImageFile> open(const std::string& path, OpenMode mode,
                                          OpenError* error = nullptr);
 
-    ImageFile(ImageFile&& other) noexcept;
-    ImageFile& operator=(ImageFile&& other) noexcept;
+    ImageFile(ImageFile&& other) noexcept = default;
+    ImageFile& operator=(ImageFile&& other) noexcept = default;
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
-    ~ImageFile();
 
     // Reads out.size() bytes at `position`. Whatever lies past the end of the file, or could not
     // be read, is filled with zeros. Returns false when fewer bytes than asked came from the file.
@@ -67,8 +67,9 @@ public:
     const std::string& errorString() const { return m_error; }
 
 private:
-    ImageFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
-    int m_fd = -1;
+    ImageFile(platform::File file, std::string path)
+        : m_file(std::move(file)), m_path(std::move(path)) {}
+    platform::File m_file;
     std::string m_path;
     std::string m_error;
 };

@@ -1,17 +1,10 @@
 #include "journal/Journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <map>
 
-#include "image/WriteAll.h"
 #include "patch/Crc32.h"
+#include "platform/Files.h"
 
 namespace orvane::core::journal {
 
@@ -22,11 +15,9 @@ constexpr std::uint8_t kVersion = 1;
 // An entry larger than this is no entry of ours (the largest, a patch import, is ~5 MB).
 constexpr std::uint32_t kLargestEntry = 64u << 20;
 
-std::string absolute(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
-    return path;
-}
+using platform::File;
+
+std::string absolute(const std::string& path) { return platform::absolutePath(path); }
 
 std::uint64_t fnv1a(const std::string& text) {
     std::uint64_t h = 14695981039346656037ull;
@@ -120,26 +111,22 @@ std::optional<Entry> decodeEntry(const std::string& payload, bool withBytes) {
 // than the largest entry; `visit` gets each entry and the offset of its frame. Entries end at
 // the first that does not check out.
 template <class Visit>
-void readEntries(int fd, bool withBytes, Visit visit) {
-    struct stat st {};
-    ::fstat(fd, &st);
+void readEntries(File& file, bool withBytes, Visit visit) {
+    const std::uint64_t size = file.size().value_or(0);
     std::string head(4 + 1 + 4, '\0');
-    if (::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()) ||
-        head.compare(0, 4, kMagic, 4) != 0 || head[4] != static_cast<char>(kVersion))
+    if (!file.readExactly(0, head.data(), head.size()) || head.compare(0, 4, kMagic, 4) != 0 ||
+        head[4] != static_cast<char>(kVersion))
         return;
     Reader h{head, 5};
-    off_t at = static_cast<off_t>(head.size() + h.get(4) + 8);
-    std::string payload;  // one buffer for every entry
-    for (unsigned char frame[8]; ::pread(fd, frame, 8, at) == 8;) {
+    std::uint64_t at = head.size() + h.get(4) + 8;
+    for (unsigned char frame[8]; file.readExactly(at, frame, 8);) {
         const std::uint32_t length =
             frame[0] | frame[1] << 8 | frame[2] << 16 | static_cast<std::uint32_t>(frame[3]) << 24;
         const std::uint32_t crc =
             frame[4] | frame[5] << 8 | frame[6] << 16 | static_cast<std::uint32_t>(frame[7]) << 24;
-        if (length > kLargestEntry || at + 12 + static_cast<off_t>(length) > st.st_size) break;
+        if (length > kLargestEntry || at + 12 + length > size) break;
         std::string payload(static_cast<std::size_t>(length) + 4, '\0');
-        if (::pread(fd, payload.data(), payload.size(), at + 8) !=
-            static_cast<ssize_t>(payload.size()))
-            break;
+        if (!file.readExactly(at + 8, payload.data(), payload.size())) break;
         Reader tail{payload, length};
         const bool framed = tail.get(4) == length;  // each entry repeats its length after itself
         payload.resize(length);
@@ -148,54 +135,53 @@ void readEntries(int fd, bool withBytes, Visit visit) {
             break;
         auto e = decodeEntry(payload, withBytes);
         if (!e) break;
-        e->offset = static_cast<std::uint64_t>(at);
+        e->offset = at;
         visit(std::move(*e));
-        at += 12 + static_cast<off_t>(length);
+        at += 12 + length;
     }
 }
 
 // The id of the entry in the frame at `start` (`length` bytes of payload), 0 when unreadable.
-std::uint64_t idAt(int fd, off_t start) {
+std::uint64_t idAt(File& file, std::uint64_t start) {
     unsigned char id[8];
-    if (::pread(fd, id, 8, start + 8) != 8) return 0;
+    if (!file.readExactly(start + 8, id, 8)) return 0;
     std::uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v |= std::uint64_t{id[i]} << (8 * i);
     return v;
 }
 
 struct End {
-    off_t at = -1;             // where the next entry goes
-    std::uint64_t lastId = 0;  // the id of the last whole entry
+    std::optional<std::uint64_t> at;  // where the next entry goes
+    std::uint64_t lastId = 0;          // the id of the last whole entry
 };
 
 // The end of the last entry when it checks out from the end of the file.
-End tailEnd(int fd, off_t firstEntry, off_t size) {
+End tailEnd(File& file, std::uint64_t firstEntry, std::uint64_t size) {
     if (size == firstEntry) return {size, 0};
     unsigned char tail[4];
-    if (size - firstEntry < 12 || ::pread(fd, tail, 4, size - 4) != 4) return {};
+    if (size - firstEntry < 12 || !file.readExactly(size - 4, tail, 4)) return {};
     const std::uint32_t length =
         tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<std::uint32_t>(tail[3]) << 24;
-    const off_t start = size - 4 - static_cast<off_t>(length) - 8;
-    if (length > kLargestEntry || start < firstEntry) return {};
+    if (length > kLargestEntry || size - firstEntry < std::uint64_t{length} + 12) return {};
+    const std::uint64_t start = size - 4 - length - 8;
     std::string frame(static_cast<std::size_t>(length) + 8, '\0');
-    if (::pread(fd, frame.data(), frame.size(), start) != static_cast<ssize_t>(frame.size()))
-        return {};
+    if (!file.readExactly(start, frame.data(), frame.size())) return {};
     Reader r{frame};
     if (r.get(4) != length) return {};
     const std::uint32_t crc = static_cast<std::uint32_t>(r.get(4));
     if (crc32({reinterpret_cast<const std::uint8_t*>(frame.data()) + 8, length}) != crc) return {};
-    return {size, idAt(fd, start)};
+    return {size, idAt(file, start)};
 }
 
 // The end of the last whole entry, walking the lengths from the first.
-End walkEnd(int fd, off_t at, off_t size) {
+End walkEnd(File& file, std::uint64_t at, std::uint64_t size) {
     End end{at, 0};
-    for (unsigned char frame[8]; ::pread(fd, frame, 8, at) == 8;) {
+    for (unsigned char frame[8]; file.readExactly(at, frame, 8);) {
         const std::uint32_t length =
             frame[0] | frame[1] << 8 | frame[2] << 16 | static_cast<std::uint32_t>(frame[3]) << 24;
-        const off_t next = at + 8 + static_cast<off_t>(length) + 4;
+        const std::uint64_t next = at + 8 + length + 4;
         if (length > kLargestEntry || next > size) break;
-        end = {next, idAt(fd, at)};
+        end = {next, idAt(file, at)};
         at = next;
     }
     return end;
@@ -205,7 +191,8 @@ End walkEnd(int fd, off_t at, off_t size) {
 
 std::string journalPath(const std::string& programDir, const std::string& imagePath) {
     const std::string full = absolute(imagePath);
-    std::string name = full.substr(full.rfind('/') + 1);
+    const std::size_t slash = platform::lastSeparator(full);
+    std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
     for (char& c : name) {
         if (c == ' ' || c == '\\' || c == ':') c = '_';
     }
@@ -219,37 +206,40 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
             Entry& entry, std::string& error) {
     const std::string path = journalPath(programDir, imagePath);
     const std::string dir = path.substr(0, path.rfind('/'));
-    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        error = std::string("Journal: ") + std::strerror(errno);
+    std::string message;
+    if (!platform::makeDirectory(dir, &message)) {
+        error = "Journal: " + message;
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = std::string("Journal: ") + std::strerror(errno);
+    platform::OpenOptions options;
+    options.access = platform::Access::ReadWrite;
+    options.disposition = platform::Disposition::OpenOrCreate;
+    auto file = File::open(path, options, nullptr, &message);
+    if (!file) {
+        error = "Journal: " + message;
         return false;
     }
     // Where the entries end. Each entry repeats its length after itself, so that the last
     // one is found and checked from the end of the file; only when it does not check out (the
     // program stopped while writing it) are the entries walked from the start to find the last
     // whole one, which is then written over.
-    off_t at = 0;
+    std::uint64_t at = 0;
     std::string bytes;
-    struct stat st {};
-    ::fstat(fd, &st);
+    const std::uint64_t size = file->size().value_or(0);
     std::string head(4 + 1 + 4, '\0');
-    bool valid = ::pread(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+    bool valid = file->readExactly(0, head.data(), head.size()) &&
                  head.compare(0, 4, kMagic, 4) == 0 && head[4] == static_cast<char>(kVersion);
-    off_t firstEntry = 0;
+    std::uint64_t firstEntry = 0;
     if (valid) {
         Reader h{head, 5};
-        firstEntry = static_cast<off_t>(head.size() + h.get(4) + 8);
-        valid = firstEntry <= st.st_size;
+        firstEntry = head.size() + h.get(4) + 8;
+        valid = firstEntry <= size;
     }
     std::uint64_t lastId = 0;
     if (valid) {
-        End end = tailEnd(fd, firstEntry, st.st_size);
-        if (end.at < 0) end = walkEnd(fd, firstEntry, st.st_size);
-        at = end.at;
+        End end = tailEnd(*file, firstEntry, size);
+        if (!end.at) end = walkEnd(*file, firstEntry, size);
+        at = *end.at;
         lastId = end.lastId;
     }
     if (!valid) {
@@ -269,45 +259,39 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
     put32(bytes, crc32({reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}));
     bytes += payload;
     put32(bytes, static_cast<std::uint32_t>(payload.size()));
-    bool ok = ::ftruncate(fd, at) == 0 && ::lseek(fd, at, SEEK_SET) == at &&
-              writeAllTo(fd, bytes) && ::fsync(fd) == 0;
-    const int saved = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && !valid) {
-        // A new journal: its name must reach the disk as well as its bytes.
-        const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
+    bool ok = file->resize(at) && file->writeAt(at, bytes.data(), bytes.size()) && file->sync();
+    message = file->error();
+    if (!file->close() && ok) {
+        ok = false;
+        message = file->error();
     }
     if (!ok) {
-        error = std::string("Journal: ") + std::strerror(saved ? saved : EIO);
+        error = "Journal: " + message;
         return false;
     }
-
+    // A new journal: its name must reach the disk as well as its bytes.
+    if (!valid) platform::syncDirectory(dir);
     return true;
 }
 
 std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath,
                            bool withBytes) {
     std::vector<Entry> entries;
-    const int fd = ::open(journalPath(programDir, imagePath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return entries;
-    readEntries(fd, withBytes, [&entries](Entry e) { entries.push_back(std::move(e)); });
-    ::close(fd);
+    auto file = File::open(journalPath(programDir, imagePath), {});
+    if (!file) return entries;
+    readEntries(*file, withBytes, [&entries](Entry e) { entries.push_back(std::move(e)); });
     return entries;
 }
 
 std::optional<Entry> readEntry(const std::string& programDir, const std::string& imagePath,
                                std::uint64_t id) {
     std::optional<Entry> found;
-    const int fd = ::open(journalPath(programDir, imagePath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return found;
+    auto file = File::open(journalPath(programDir, imagePath), {});
+    if (!file) return found;
     // Headers only until the entry is found, then its bytes.
     std::uint64_t offset = 0;
     bool seen = false;
-    readEntries(fd, false, [&](Entry e) {
+    readEntries(*file, false, [&](Entry e) {
         if (e.id == id) {
             offset = e.offset;
             seen = true;
@@ -315,24 +299,22 @@ std::optional<Entry> readEntry(const std::string& programDir, const std::string&
     });
     if (seen) {
         unsigned char frame[4];
-        if (::pread(fd, frame, 4, static_cast<off_t>(offset)) == 4) {
+        if (file->readExactly(offset, frame, 4)) {
             const std::uint32_t length = frame[0] | frame[1] << 8 | frame[2] << 16 |
                                          static_cast<std::uint32_t>(frame[3]) << 24;
             std::string payload(length, '\0');
-            if (::pread(fd, payload.data(), length, static_cast<off_t>(offset) + 8) ==
-                static_cast<ssize_t>(length)) {
+            if (file->readExactly(offset + 8, payload.data(), length)) {
                 found = decodeEntry(payload, true);
                 if (found) found->offset = offset;
             }
         }
     }
-    ::close(fd);
     return found;
 }
 
 bool clear(const std::string& programDir, const std::string& imagePath) {
     const std::string path = journalPath(programDir, imagePath);
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    return platform::removeFile(path);
 }
 
 std::vector<EditState> editStates(const std::vector<Entry>& entries) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Files.h"
+
 namespace orvane::core::lzw {
 
 // ---------------------------------------------------------------------------------------------
@@ -469,7 +471,7 @@ std::vector<std::uint8_t> packCodes(std::span<const std::uint16_t> codes) {
 namespace {
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 File openFile(const std::string& path, const char* mode) {
-    return File(std::fopen(path.c_str(), mode), &std::fclose);
+    return File(platform::openStream(path, mode), &std::fclose);
 }
 }  // namespace
 

@@ -1,11 +1,6 @@
 #include "patch/Patch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,10 +8,10 @@
 
 #include "image/ImageFile.h"
 #include "image/ImageSize.h"
-#include "image/WriteAll.h"
 #include "journal/Edit.h"
 #include "patch/AddressList.h"
 #include "patch/Crc32.h"
+#include "platform/Files.h"
 
 namespace orvane::core::patch {
 namespace {
@@ -82,13 +77,6 @@ void report(const Progress& progress, std::size_t region) {
     if (progress && region > 0) progress(static_cast<int>((region - 1) * 100 / kAddressEntries));
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reading a patch.
 
@@ -105,31 +93,32 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
         r.messages.emplace_back(message);
         return std::nullopt;
     };
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return refuse(errno == ENOENT || errno == ENOTDIR ? message::kPatchMissing
-                                                          : message::kReadPatch);
-    if (!S_ISREG(st.st_mode)) return refuse(message::kPatchNotFile);
-    // Non-blocking, so that a file swapped for a pipe after the check cannot hang us.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return refuse(message::kReadPatch);
-    std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
-        ::close(*f);
-        delete f;
-    });
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(message::kPatchNotFile);
+    const platform::PathInfo info = platform::inspect(path);
+    if (info.failure != platform::Failure::None)
+        return refuse(info.failure == platform::Failure::Missing ? message::kPatchMissing
+                                                                 : message::kReadPatch);
+    if (!info.regular) return refuse(message::kPatchNotFile);
+    // Checked again on the open file, which never waits for a pipe: a file swapped for a pipe
+    // after the check cannot hang us.
+    platform::OpenOptions options;
+    options.regularOnly = true;
+    platform::Failure why = platform::Failure::None;
+    auto file = platform::File::open(path, options, &why);
+    if (!file)
+        return refuse(why == platform::Failure::NotRegular ? message::kPatchNotFile
+                                                           : message::kReadPatch);
 
     bool readError = false;
+    std::uint64_t position = 0;
     lzw::Decompressor d(
-        [fd, &readError](std::uint8_t* into, std::size_t size) -> std::size_t {
-            for (;;) {
-                const ssize_t n = ::read(fd, into, size);
-                if (n >= 0) return static_cast<std::size_t>(n);
-                if (errno != EINTR) {
-                    readError = true;
-                    return 0;
-                }
+        [&file, &position, &readError](std::uint8_t* into, std::size_t size) -> std::size_t {
+            const auto n = file->readSome(position, into, size);
+            if (!n) {
+                readError = true;
+                return 0;
             }
+            position += *n;
+            return *n;
         },
         nullptr, kLongestPatch);
     LoadedPatch patch{makeBuffer(kWorkFileBytes + 1)};
@@ -159,23 +148,26 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
 
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     static std::atomic<unsigned> counter{0};
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = platform::lastSeparator(path);
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    std::optional<platform::File> file;
+    platform::OpenOptions options;
+    options.access = platform::Access::Write;
+    options.disposition = platform::Disposition::CreateNew;
+    for (int attempt = 0; !file && attempt < 100; ++attempt) {
         temp = dir + (slash == std::string::npos ? "/." : ".") + name + ".part-" +
-               std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+               std::to_string(platform::processId()) + "-" + std::to_string(counter++);
+        platform::Failure why = platform::Failure::None;
+        file = platform::File::open(temp, options, &why);
+        if (!file && why != platform::Failure::Exists) return false;
     }
-    if (fd < 0) return false;
-    bool ok = writeAllTo(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) &&
-              ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
+    if (!file) return false;
+    bool ok = file->writeAt(0, bytes.data(), bytes.size()) && file->sync();
+    ok = file->close() && ok;
+    ok = ok && platform::replaceFile(temp, path);
+    if (!ok) platform::removeFile(temp);
     return ok;
 }
 
@@ -199,10 +191,10 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     if (!regions) return fail(r, message::kBadAddressLine);
     const std::string patchPath =
         options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
-    struct stat st {};
-    if (::stat(patchPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    const platform::PathInfo there = platform::inspect(patchPath);
+    if (there.failure == platform::Failure::None && !there.regular)
         return fail(r, message::kPatchNotFile);
-    if (sameFile(imagePath, patchPath)) return fail(r, message::kSameFile);
+    if (platform::sameFile(imagePath, patchPath)) return fail(r, message::kSameFile);
 
     auto image = ImageFile::open(imagePath, OpenMode::Read);
     if (!image) return fail(r, message::kOpenIso);
@@ -231,7 +223,7 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
     if (!regions) return fail(r, message::kBadAddressLine);
     const std::string patchPath =
         options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
-    if (sameFile(imagePath, patchPath)) return fail(r, message::kSameFile);
+    if (platform::sameFile(imagePath, patchPath)) return fail(r, message::kSameFile);
 
     // The whole patch is read and verified before the image is even opened.
     const auto patch = loadPatch(patchPath, r);
@@ -244,7 +236,7 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
 
     // One journaled edit: what every region holds now is kept (in the journal too), so that a
     // failed write is taken back and the import can be undone later.
-    const std::string patchName = patchPath.substr(patchPath.rfind('/') + 1);
+    const std::string patchName = patchPath.substr(platform::lastSeparator(patchPath) + 1);
     journal::Edit edit(*image, workDir, "patch import " + patchName);
     const std::uint8_t* const work = patch->work.get();
     for (std::size_t i = 0; i < regions->size(); ++i) {

@@ -1,15 +1,13 @@
 #include "text/LineReader.h"
 
-#include <sys/stat.h>
-
+#include "platform/Files.h"
 #include "text/Gbk.h"
 
 namespace orvane::core {
 
 std::optional<LineReader> LineReader::open(const std::string& path, std::size_t budget) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!platform::inspect(path).regular) return std::nullopt;
+    FILE* f = platform::openStream(path, "rb");
     if (!f) return std::nullopt;
     return LineReader(f, budget);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/Files.h"
 #include "text/Gbk.h"
 
 namespace orvane::core {
@@ -18,7 +19,7 @@ std::string iniPath(const std::string& programDir) {
 }
 
 bool writeBytes(const std::string& path, std::string_view bytes) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(platform::openStream(path, "wb"), &std::fclose);
     if (!f) return false;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return false;
     return std::fclose(f.release()) == 0;

@@ -1,0 +1,270 @@
+#include "platform/Files.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/windows/Wide.h"
+
+namespace orvane::core::platform {
+namespace {
+
+HANDLE handleOf(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+const std::intptr_t kClosed = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+
+Failure failureOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_NETPATH:
+            return Failure::Missing;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return Failure::Exists;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return Failure::Locked;
+        default:
+            return Failure::Other;
+    }
+}
+
+// ReadFile and WriteFile take 32-bit counts.
+constexpr std::size_t kLargestTransfer = 1u << 30;
+
+OVERLAPPED at(std::uint64_t position) {
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(position);
+    o.OffsetHigh = static_cast<DWORD>(position >> 32);
+    return o;
+}
+
+// A handle that only asks about a file (no reading or writing), so that it is had even while
+// another program holds the file with share mode 0.
+HANDLE queryHandle(const std::string& path) {
+    return ::CreateFileW(widen(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+std::optional<File> File::open(const std::string& path, const OpenOptions& options, Failure* why,
+                               std::string* message) {
+    auto fail = [&](Failure f, DWORD error) {
+        if (why) *why = f;
+        if (message) *message = errorText(error);
+        return std::optional<File>{};
+    };
+    if (why) *why = Failure::None;
+    if (path.empty()) return fail(Failure::Missing, ERROR_FILE_NOT_FOUND);
+
+    const DWORD access = options.access == Access::Read    ? GENERIC_READ
+                         : options.access == Access::Write ? GENERIC_WRITE
+                                                           : GENERIC_READ | GENERIC_WRITE;
+    // Share mode 0 is the exclusive access: no other open of the file while this one lives.
+    const DWORD share =
+        options.exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const DWORD disposition = options.disposition == Disposition::Existing       ? OPEN_EXISTING
+                              : options.disposition == Disposition::OpenOrCreate ? OPEN_ALWAYS
+                              : options.disposition == Disposition::CreateNew    ? CREATE_NEW
+                                                                                 : CREATE_ALWAYS;
+    const HANDLE h = ::CreateFileW(widen(path).c_str(), access, share, nullptr, disposition,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        // A directory opened as a file is refused with "access denied"; say what it is.
+        if (error == ERROR_ACCESS_DENIED && options.regularOnly) {
+            const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                return fail(Failure::NotRegular, error);
+        }
+        return fail(failureOf(error), error);
+    }
+    File file(reinterpret_cast<std::intptr_t>(h));
+    // Pipes and devices (a named pipe, CON, NUL) are no files to read data from.
+    if (options.regularOnly && ::GetFileType(h) != FILE_TYPE_DISK)
+        return fail(Failure::NotRegular, ERROR_BAD_FILE_TYPE);
+    return file;
+}
+
+File::File(File&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, kClosed)), m_error(std::move(other.m_error)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (m_handle != kClosed) ::CloseHandle(handleOf(m_handle));
+        m_handle = std::exchange(other.m_handle, kClosed);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+File::~File() {
+    if (m_handle != kClosed) ::CloseHandle(handleOf(m_handle));
+}
+
+void File::setError() { m_error = errorText(::GetLastError()); }
+
+std::optional<std::size_t> File::readSome(std::uint64_t position, void* into, std::size_t count) {
+    OVERLAPPED o = at(position);
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min(count, kLargestTransfer));
+    if (::ReadFile(handleOf(m_handle), into, want, &got, &o)) return got;
+    if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    setError();
+    return std::nullopt;
+}
+
+bool File::writeAt(std::uint64_t position, const void* data, std::size_t count,
+                   std::size_t* written) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < count) {
+        OVERLAPPED o = at(position + done);
+        DWORD put = 0;
+        const DWORD want = static_cast<DWORD>(std::min(count - done, kLargestTransfer));
+        if (!::WriteFile(handleOf(m_handle), bytes + done, want, &put, &o)) {
+            setError();
+            ok = false;
+        } else if (put == 0) {
+            m_error = "no space left on the device";
+            ok = false;
+        }
+        done += put;
+    }
+    if (written) *written = done;
+    return ok;
+}
+
+bool File::resize(std::uint64_t size) {
+    // Sparse where the file system can: only the bytes written take room. Where it cannot,
+    // the file is merely allocated.
+    DWORD returned = 0;
+    ::DeviceIoControl(handleOf(m_handle), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned,
+                      nullptr);
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    if (::SetFileInformationByHandle(handleOf(m_handle), FileEndOfFileInfo, &end, sizeof end))
+        return true;
+    setError();
+    return false;
+}
+
+bool File::sync() {
+    if (::FlushFileBuffers(handleOf(m_handle))) return true;
+    setError();
+    return false;
+}
+
+bool File::close() {
+    const HANDLE h = handleOf(std::exchange(m_handle, kClosed));
+    if (h == INVALID_HANDLE_VALUE || ::CloseHandle(h)) return true;
+    setError();
+    return false;
+}
+
+std::optional<std::uint64_t> File::size() const {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handleOf(m_handle), &size)) return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+PathInfo inspect(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) {
+        const Failure f = failureOf(::GetLastError());
+        // Held with share mode 0 it is still there; an open finds out the rest.
+        return {f == Failure::Locked ? Failure::None : f, f == Failure::Locked};
+    }
+    const bool directory = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    const bool device = data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE;
+    return {Failure::None, !directory && !device, directory,
+            (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow};
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    const HANDLE ha = queryHandle(a);
+    if (ha == INVALID_HANDLE_VALUE) return false;
+    const bool gotA = ::GetFileInformationByHandle(ha, &ia);
+    ::CloseHandle(ha);
+    const HANDLE hb = queryHandle(b);
+    if (hb == INVALID_HANDLE_VALUE) return false;
+    const bool gotB = ::GetFileInformationByHandle(hb, &ib);
+    ::CloseHandle(hb);
+    return gotA && gotB && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool makeDirectory(const std::string& path, std::string* message) {
+    if (::CreateDirectoryW(widen(path).c_str(), nullptr)) return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS) {
+        const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return true;
+    }
+    if (message) *message = errorText(error);
+    return false;
+}
+
+std::string absolutePath(const std::string& path) {
+    // The final path of an existing file resolves links as realpath does.
+    const HANDLE h = queryHandle(path);
+    if (h != INVALID_HANDLE_VALUE) {
+        wchar_t buffer[32768];
+        const DWORD n = ::GetFinalPathNameByHandleW(h, buffer, 32768, FILE_NAME_NORMALIZED);
+        ::CloseHandle(h);
+        if (n > 0 && n < 32768) {
+            std::wstring full(buffer, n);
+            // "\\?\C:\..." for a drive, "\\?\UNC\server\..." for a share.
+            if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
+                full = L"\\\\" + full.substr(8);
+            else if (full.rfind(L"\\\\?\\", 0) == 0)
+                full = full.substr(4);
+            return narrow(full);
+        }
+    }
+    wchar_t buffer[32768];
+    const DWORD n = ::GetFullPathNameW(widen(path).c_str(), 32768, buffer, nullptr);
+    return n > 0 && n < 32768 ? narrow(std::wstring(buffer, n)) : path;
+}
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    return ::MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+bool removeFile(const std::string& path) {
+    if (::DeleteFileW(widen(path).c_str())) return true;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// NTFS journals its names itself; a directory handle cannot be flushed without rights that a
+// user does not have.
+void syncDirectory(const std::string&) {}
+
+std::FILE* openStream(const std::string& path, const char* mode) {
+    return ::_wfopen(widen(path).c_str(), widen(mode).c_str());
+}
+
+std::string executableDirectory() {
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), 32768);
+    if (n == 0 || n >= 32768) return {};
+    const std::string exe = narrow(std::wstring_view(buffer.data(), n));
+    const std::size_t slash = lastSeparator(exe);
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+unsigned long processId() { return ::GetCurrentProcessId(); }
+
+}  // namespace orvane::core::platform

@@ -1,0 +1,46 @@
+#include "platform/Process.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/windows/Wide.h"
+
+namespace orvane::core::platform {
+
+std::vector<std::string> commandLine(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) return {argv, argv + argc};
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) args.push_back(narrow(wide[i]));
+    ::LocalFree(wide);
+    return args;
+}
+
+std::string environment(const char* name) {
+    const wchar_t* value = ::_wgetenv(widen(name).c_str());
+    return value ? narrow(value) : "";
+}
+
+std::tm localTime(std::time_t t) {
+    std::tm local{};
+    ::localtime_s(&local, &t);
+    return local;
+}
+
+bool isTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)); }
+
+void prepareConsole() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+    // What the program prints is UTF-8; a console shows it as such.
+    ::SetConsoleOutputCP(CP_UTF8);
+}
+
+}  // namespace orvane::core::platform
