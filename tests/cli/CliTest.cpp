@@ -1,6 +1,5 @@
 // orvane-cli run as a process: exit status, what it prints, the files it makes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <future>
@@ -54,10 +53,10 @@ TEST(CliDemo, MakesASparseImageOfTheSmallerSize) {
     const std::string path = dir.file("demo.iso");
     const auto r = cli({"demo", path});
     ASSERT_EQ(r.status, 0) << r.err;
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), TestImage::kSmall);
-    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, 64ull << 20);  // sparse
+    EXPECT_EQ(std::filesystem::file_size(path), TestImage::kSmall);
+    if (const auto taken = allocatedBytes(path)) {
+        EXPECT_LT(*taken, 64ull << 20);  // sparse
+    }
     EXPECT_EQ(cli({"info", path}).status, 0);
 
     // The class table and its backup hold the same plausible records.
@@ -117,7 +116,7 @@ TEST(CliLzw, AStreamThatExpandsWithoutEndRunsInBoundedMemory) {
     const auto stream = orvane::core::lzw::packCodes(codes);
     ASSERT_GT(stream.size(), 1'000'000u);
     writeAll(dir.file("bomb"), std::string(stream.begin(), stream.end()));
-    const auto r = cli({"lzw", "decompress", dir.file("bomb"), "/dev/null"});
+    const auto r = cli({"lzw", "decompress", dir.file("bomb"), nullDevice()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_LT(r.maxRssKb, 64 * 1024) << "memory grew with the output";
 }
@@ -261,6 +260,7 @@ TEST(CliPatch, ParallelExportsWithOneProgramDirectoryNeverMix) {
 }
 
 TEST(CliPatch, AFailedWriteIsReportedAndTakenBack) {
+    if (!FileSizeLimit::available()) GTEST_SKIP() << "no file size limit on this system";
     TempDir home;
     TestImage source, target;
     source.put(149'313'584, {1, 2, 3});  // the last region
@@ -268,9 +268,9 @@ TEST(CliPatch, AFailedWriteIsReportedAndTakenBack) {
     target.put(19'005'528, {7, 7, 7});
     ASSERT_EQ(cli({"patch", "export", source.path(), home.file("p")}).status, 0);
     // As on a disk that fills up: writes beyond 100 MB fail.
-    const auto r = runProcess({"/usr/bin/prlimit", "--fsize=100000000", ORVANE_CLI_PATH, "patch",
-                               "import", target.path(), home.file("p")},
-                              {"ORVANE_HOME=" + home.path()});
+    std::vector<std::string> argv = FileSizeLimit::commandPrefix(100'000'000);
+    argv.insert(argv.end(), {ORVANE_CLI_PATH, "patch", "import", target.path(), home.file("p")});
+    const auto r = runProcess(argv, {"ORVANE_HOME=" + home.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the image was restored to what it held before"), std::string::npos)
         << r.err;

@@ -1,6 +1,7 @@
 // dump, apply, diff and restore on the demo image: both tables, both formats.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -110,9 +111,7 @@ struct DemoImage {
         return Bytes(s.begin(), s.end());
     }
     std::int64_t mtime() const {
-        struct stat st {};
-        ::stat(path.c_str(), &st);
-        return st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
+        return std::filesystem::last_write_time(path).time_since_epoch().count();
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,20 +47,54 @@ private:
 // Makes a sparse file of `size` bytes at `path` (replacing what was there).
 void makeSparseFile(const std::string& path, std::uint64_t size);
 
-// Another process holding the exclusive lock on a file, as a second running editor would
-// (`flock`), or another program that locks with fcntl (a classic POSIX write lock), until this
-// object dies.
+// Another process holding a file until this object dies: as a second running editor would
+// (`Editor`: a `flock` lock; on Windows an open with share mode 0), or as another program would
+// (`OtherProgram`: a classic POSIX write lock; on Windows an open that lets others read and
+// write but is there all the same).
 class ForeignLock {
 public:
-    enum Kind { Flock, Posix };
-    explicit ForeignLock(const std::string& path, Kind kind = Flock);
+    enum Kind { Editor, OtherProgram };
+    explicit ForeignLock(const std::string& path, Kind kind = Editor);
     ~ForeignLock();
     ForeignLock(const ForeignLock&) = delete;
     ForeignLock& operator=(const ForeignLock&) = delete;
 
 private:
-    int m_pid = -1;
-    int m_releaseFd = -1;
+    std::intptr_t m_process = -1;  // a pid, or a process handle on Windows
+    std::intptr_t m_release = -1;  // the end of the pipe whose closing lets the process go
+};
+
+// Something at `path` that is no regular file: a FIFO (whose reader would wait for a writer),
+// or on Windows, which has none in its file system, a directory.
+void makeSpecialFile(const std::string& path);
+
+// The device that swallows writes and reads as empty: /dev/null, on Windows NUL.
+std::string nullDevice();
+
+// Bytes a file takes on the disk: less than its size when it is sparse. Nothing where the
+// system cannot say: under Wine the file is a Linux file whose blocks Windows calls do not see.
+std::optional<std::uint64_t> allocatedBytes(const std::string& path);
+
+// Sets an environment variable of this process, or removes it (`value` null).
+void setEnvironment(const char* name, const char* value);
+
+// While this object lives, writing beyond `bytes` from the start of any file fails (EFBIG), as
+// on a disk that fills up: the way to make a write fail part-way, root or not. Only where the
+// system has such a limit (`available()`), which Windows has not.
+class FileSizeLimit {
+public:
+    static bool available();
+    // The same limit for a command run as a process: what to put before its argv.
+    static std::vector<std::string> commandPrefix(std::uint64_t bytes);
+
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t m_old = 0;
+    void (*m_signal)(int) = nullptr;
 };
 
 // Whole file as bytes (empty when missing); whether a file exists.

@@ -59,7 +59,8 @@ CommitResult Edit::commit() {
         const Region& r = m_entry.regions[i];
         back = m_image.write(r.position, r.before, key) && back;
     }
-    result.restored = m_image.sync() && back;
+    // Nothing written, nothing to force to the disk (a handle that cannot write may not sync).
+    result.restored = back && (written == 0 || m_image.sync());
     // The journal says what happened: the edit was taken back.
     Entry undone;
     undone.kind = Kind::Undo;

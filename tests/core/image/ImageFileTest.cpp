@@ -66,7 +66,7 @@ TEST(ImageFile, OpenFailsForMissingFileEmptyPathAndForeignLock) {
     EXPECT_FALSE(ImageFile::open(image.dir().file("none.iso"), OpenMode::Read, &error));
     EXPECT_EQ(error, OpenError::Missing);
     // Programs of either kind of lock keep the image from us.
-    for (auto kind : {ForeignLock::Flock, ForeignLock::Posix}) {
+    for (auto kind : {ForeignLock::Editor, ForeignLock::OtherProgram}) {
         ForeignLock lock(image.path(), kind);
         for (OpenMode mode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite}) {
             EXPECT_FALSE(ImageFile::open(image.path(), mode, &error)) << kind;

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "image/ProgramDir.h"
+#include "support/TestImage.h"
 
 using orvane::core::programDirectory;
+using orvane::test::setEnvironment;
 
 TEST(ProgramDirectory, OptionBeatsEnvironmentBeatsExecutableDirectory) {
-    ::unsetenv("ORVANE_HOME");
-    const auto exeDir = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-    EXPECT_EQ(programDirectory(), exeDir);
+    setEnvironment("ORVANE_HOME", nullptr);
+    EXPECT_TRUE(std::filesystem::equivalent(programDirectory(), ORVANE_TEST_BIN_DIR))
+        << programDirectory();
 
-    ::setenv("ORVANE_HOME", "/srv/orvane/", 1);
+    setEnvironment("ORVANE_HOME", "/srv/orvane/");
     EXPECT_EQ(programDirectory(), "/srv/orvane");
     EXPECT_EQ(programDirectory("/home/modder/orvane"), "/home/modder/orvane");
-    ::unsetenv("ORVANE_HOME");
+    setEnvironment("ORVANE_HOME", nullptr);
 }

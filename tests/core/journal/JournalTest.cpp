@@ -86,13 +86,15 @@ TEST_F(JournalFixture, UndoOverBytesChangedSinceIsRefusedAndChangesNothing) {
 
 TEST_F(JournalFixture, AJournalThatCannotBeWrittenStopsTheEditBeforeAnyWrite) {
     TestImage other;
-    auto file = ImageFile::open(other.path(), OpenMode::ReadWrite);
-    // A program directory that is a file: no Journal/ can be made.
-    journal::Edit e(*file, other.path(), "x");
-    ASSERT_TRUE(e.add(100, Bytes{1, 2, 3}));
-    const auto r = e.commit();
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.journalFailed);
+    {
+        auto file = ImageFile::open(other.path(), OpenMode::ReadWrite);
+        // A program directory that is a file: no Journal/ can be made.
+        journal::Edit e(*file, other.path(), "x");
+        ASSERT_TRUE(e.add(100, Bytes{1, 2, 3}));
+        const auto r = e.commit();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.journalFailed);
+    }
     EXPECT_EQ(other.get(100, 3), (Bytes{0, 0, 0}));
 }
 

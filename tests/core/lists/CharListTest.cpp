@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "enemy/EnemyList.h"
 #include "lists/CharList.h"
@@ -28,8 +27,8 @@ TEST(CharList, LinesAreReadInCodePage936AndPaddedToTheCount) {
 // opened, a huge file without line ends is read no further than the wanted lines could take.
 TEST(CharList, HostileFilesAreBounded) {
     TempDir dir;
-    ASSERT_EQ(::mkfifo(dir.file("CharList.txt").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo(dir.file("EnemyList.txt").c_str(), 0600), 0);
+    orvane::test::makeSpecialFile(dir.file("CharList.txt"));
+    orvane::test::makeSpecialFile(dir.file("EnemyList.txt"));
     EXPECT_FALSE(readCharList(dir.path(), kCharListNames));
     EXPECT_FALSE(readEnemySection(dir.path(), chapterNames()[0]));
 

@@ -158,7 +158,7 @@ TEST(Lzw, CorruptCodesAreRepairedAndReported) {
     };
     orvane::test::TempDir dir;
     const std::string log = dir.file("log");
-    std::FILE* f = std::fopen(log.c_str(), "w");
+    std::FILE* f = std::fopen(log.c_str(), "wb");
     const lzw::Expansion e = lzw::decompress(pack({256, 300, 'a', 500, 257}), f);
     std::fclose(f);
     EXPECT_EQ(e.repairs, 2);
@@ -191,7 +191,7 @@ TEST(LzwFiles, CompressAndDecompressFilesWithDiagnostics) {
     const Bytes input = tableLike(100000);
     orvane::test::writeAll(dir.file("in"), std::string(input.begin(), input.end()));
     const std::string log = dir.file("log");
-    std::FILE* f = std::fopen(log.c_str(), "w");
+    std::FILE* f = std::fopen(log.c_str(), "wb");
     EXPECT_TRUE(lzw::compressFile(dir.file("in"), dir.file("z"), f));
     lzw::FileExpansion result;
     EXPECT_TRUE(lzw::decompressFile(dir.file("z"), dir.file("out"), f, &result));

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <random>
 
@@ -217,8 +213,8 @@ TEST_F(PatchFixture, HostilePatchFilesAreRefusedWithTheirOwnMessage) {
     writeBytes(home.file("bomb.dat"), lzw::packCodes(codes));
     // 20 GB of nothing, without taking the space.
     makeSparseFile(home.file("huge.dat"), 20ull << 30);
-    ASSERT_EQ(::mkfifo(home.file("fifo").c_str(), 0600), 0);
-    ::mkdir(home.file("dir").c_str(), 0700);
+    makeSpecialFile(home.file("fifo"));
+    std::filesystem::create_directory(home.file("dir"));
     // A work file left by an older version must never stand in for a missing patch.
     ASSERT_TRUE(exportPatch(image.path(), home.path(), {.patchPath = home.file("Backup.dat")}).ok);
 
@@ -230,7 +226,7 @@ TEST_F(PatchFixture, HostilePatchFilesAreRefusedWithTheirOwnMessage) {
         {home.file("huge.dat"), message::kCorruptPatch},
         {home.file("fifo"), message::kPatchNotFile},
         {home.file("dir"), message::kPatchNotFile},
-        {"/dev/zero", message::kPatchNotFile},
+        {nullDevice(), message::kPatchNotFile},
         {home.file("none.dat"), message::kPatchMissing},
         {home.file("none/x.dat"), message::kPatchMissing},
     };
@@ -277,35 +273,15 @@ TEST_F(PatchFixture, WrongImagesAndSwappedArgumentsChangeNoFile) {
     EXPECT_EQ(importPatch(good.path(), home.path(), {.patchPath = good.path()}).messages,
               std::vector<std::string>{message::kSameFile});
     // A patch path that names no file.
-    EXPECT_EQ(exportPatch(good.path(), home.path(), {.patchPath = "/dev/null"}).messages,
+    EXPECT_EQ(exportPatch(good.path(), home.path(), {.patchPath = nullDevice()}).messages,
               std::vector<std::string>{message::kPatchNotFile});
     EXPECT_EQ(std::filesystem::file_size(good.path()), TestImage::kSmall);
     EXPECT_EQ(covered(good, 0), goodBefore);
     EXPECT_EQ(fileBytes(patchFile()), patch);
 }
 
-// Writes beyond `bytes` from the start of any file fail (EFBIG) while this object lives, as on a
-// disk that fills up: the way to make a write fail part-way, root or not.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(std::uint64_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_signal)(int) = nullptr;
-};
-
 TEST_F(PatchFixture, AFailedExportKeepsTheOldPatchWhole) {
+    if (!FileSizeLimit::available()) GTEST_SKIP() << "no file size limit on this system";
     TestImage image;
     fillRegions(image, 0, 8);
     ASSERT_TRUE(exportPatch(image.path(), home.path()).ok);
@@ -322,6 +298,7 @@ TEST_F(PatchFixture, AFailedExportKeepsTheOldPatchWhole) {
 }
 
 TEST_F(PatchFixture, AnImportThatFailsPartWayPutsTheImageBack) {
+    if (!FileSizeLimit::available()) GTEST_SKIP() << "no file size limit on this system";
     TestImage source, target;
     fillRegions(source, 0, 11);
     fillRegions(target, 0, 12);
@@ -376,7 +353,7 @@ TEST_F(PatchFixture, MissingOrLockedImage) {
               std::vector<std::string>{"Open iso error"});
     ASSERT_TRUE(exportPatch(image.path(), home.path()).ok);
     const Bytes before = covered(image, 0);
-    for (auto kind : {ForeignLock::Flock, ForeignLock::Posix}) {
+    for (auto kind : {ForeignLock::Editor, ForeignLock::OtherProgram}) {
         ForeignLock lock(image.path(), kind);
         EXPECT_EQ(importPatch(image.path(), home.path()).messages,
                   std::vector<std::string>{"Open iso error"});

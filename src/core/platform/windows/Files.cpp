@@ -178,8 +178,16 @@ PathInfo inspect(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) {
         const Failure f = failureOf(::GetLastError());
-        // Held with share mode 0 it is still there; an open finds out the rest.
-        return {f == Failure::Locked ? Failure::None : f, f == Failure::Locked};
+        if (f == Failure::Missing) return {f};
+        // A device (NUL, CON) has no attributes to give but opens; a file held with share mode
+        // 0 opens for a question too. Either way something is there.
+        const HANDLE h = queryHandle(path);
+        if (h == INVALID_HANDLE_VALUE) return {f};
+        const bool disk = ::GetFileType(h) == FILE_TYPE_DISK;
+        LARGE_INTEGER size{};
+        if (disk) ::GetFileSizeEx(h, &size);
+        ::CloseHandle(h);
+        return {Failure::None, disk, false, static_cast<std::uint64_t>(size.QuadPart)};
     }
     const bool directory = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     const bool device = data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE;

@@ -1,9 +1,11 @@
 #include "platform/Process.h"
 
+// clang-format off
+#include <windows.h>  // before the other system headers, which need its types
+#include <shellapi.h>
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>

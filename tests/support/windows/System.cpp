@@ -1,0 +1,46 @@
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/windows/Wide.h"
+#include "support/TestImage.h"
+
+namespace orvane::test {
+
+using orvane::core::platform::widen;
+
+void makeSpecialFile(const std::string& path) {
+    if (!::CreateDirectoryW(widen(path).c_str(), nullptr))
+        throw std::runtime_error("CreateDirectory " + path);
+}
+
+std::string nullDevice() { return "NUL"; }
+
+std::optional<std::uint64_t> allocatedBytes(const std::string& path) {
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return std::nullopt;
+    DWORD high = 0;
+    const DWORD low = ::GetCompressedFileSizeW(widen(path).c_str(), &high);
+    if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR)
+        throw std::runtime_error("GetCompressedFileSize " + path);
+    return (std::uint64_t{high} << 32) | low;
+}
+
+void setEnvironment(const char* name, const char* value) {
+    ::_wputenv_s(widen(name).c_str(), value ? widen(value).c_str() : L"");
+}
+
+bool FileSizeLimit::available() { return false; }
+
+std::vector<std::string> FileSizeLimit::commandPrefix(std::uint64_t) {
+    throw std::logic_error("no file size limit on Windows");
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t) {
+    throw std::logic_error("no file size limit on Windows");
+}
+
+FileSizeLimit::~FileSizeLimit() = default;
+
+}  // namespace orvane::test
