@@ -77,7 +77,7 @@ int runApply(const Args& args) {
     if (plan.changes.empty()) std::printf("nothing to change\n");
     if (dryRun || plan.changes.empty()) return 0;
 
-    const std::string dumpName = dumpPath.substr(dumpPath.rfind('/') + 1);
+    const std::string dumpName = dumpPath.substr(core::platform::lastSeparator(dumpPath) + 1);
     core::journal::Edit edit(
         image->file, core::programDirectory(),
         "apply " + dumpName + ": " + std::to_string(plan.changes.size()) + " " + table->name);

@@ -7,6 +7,7 @@
 #include "CliRun.h"
 #include "patch/AddressList.h"
 #include "patch/Lzw.h"
+#include "platform/Files.h"
 #include "support/Process.h"
 #include "support/TestImage.h"
 
@@ -288,4 +289,50 @@ TEST(CliPatch, APatchWithoutChecksumIsTakenWithANote) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("carried no checksum"), std::string::npos) << r.err;
     EXPECT_EQ(image.get(19'005'528, 2), (std::vector<std::uint8_t>{0x11, 0x11}));
+}
+
+// Every path the user gives may hold characters outside the system's narrow code page (on
+// Windows the ANSI one): images, patches, dumps and the program directory alike.
+TEST(Cli, ImagesPatchesDumpsAndJournalsOnChinesePaths) {
+    TempDir dir;
+    const std::string folder = dir.file("游戏 镜像"), home = folder + "/程序";
+    ASSERT_TRUE(orvane::core::platform::makeDirectory(folder));
+    ASSERT_TRUE(orvane::core::platform::makeDirectory(home));
+    const std::string image = folder + "/镜像.iso", other = folder + "/另一个.iso",
+                      patch = folder + "/补丁.dat", dump = folder + "/职业.tsv";
+    auto run = [&home](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{ORVANE_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return runProcess(argv, {"ORVANE_HOME=" + home});
+    };
+    for (const std::string& path : {image, other}) ASSERT_EQ(run({"demo", path}).status, 0);
+    auto r = run({"info", image});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("image: " + image + "\n"), std::string::npos) << r.out;
+
+    // One class's hit points raised through a dump.
+    ASSERT_EQ(run({"dump", "classes", image, "-o", dump}).status, 0);
+    std::string tsv = readAll(dump);
+    const std::size_t row = tsv.find('\n') + 1;
+    const std::size_t hp = tsv.find('\t', tsv.find('\t', row) + 1) + 1;
+    const std::size_t end = tsv.find('\t', hp);
+    const int value = std::stoi(tsv.substr(hp, end - hp));
+    tsv.replace(hp, end - hp, std::to_string(value + 1));
+    writeAll(dump, tsv);
+    r = run({"apply", image, dump});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string changed = "hit_points " + std::to_string(value) + " → " +
+                                std::to_string(value + 1) + "\n";
+    EXPECT_NE(run({"diff", image}).out.find(changed), std::string::npos);
+
+    // Carried to the other image by a patch, and undone in the first through its journal.
+    ASSERT_EQ(run({"patch", "export", image, patch}).status, 0);
+    r = run({"patch", "import", other, patch});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(run({"diff", other}).out.find(changed), std::string::npos);
+    r = run({"history", image});
+    EXPECT_NE(r.out.find("apply 职业.tsv: 1 classes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(home), std::string::npos) << r.out;
+    ASSERT_EQ(run({"undo", image}).status, 0);
+    EXPECT_EQ(run({"diff", image}).out, "");
 }
