@@ -68,6 +68,10 @@ private:
 // or on Windows, which has none in its file system, a directory.
 void makeSpecialFile(const std::string& path);
 
+// Other ways of naming the existing file at `path` that the system takes for the same file: a
+// symbolic link to it, or on Windows the path with backslashes and in upper case.
+std::vector<std::string> otherSpellings(const std::string& path);
+
 // The device that swallows writes and reads as empty: /dev/null, on Windows NUL.
 std::string nullDevice();
 

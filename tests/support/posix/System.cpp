@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,12 @@ namespace orvane::test {
 
 void makeSpecialFile(const std::string& path) {
     if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path);
+}
+
+std::vector<std::string> otherSpellings(const std::string& path) {
+    const std::string link = path + ".link";
+    if (::symlink(path.c_str(), link.c_str()) != 0) throw std::runtime_error("symlink " + link);
+    return {link};
 }
 
 std::string nullDevice() { return "/dev/null"; }

@@ -16,6 +16,15 @@ void makeSpecialFile(const std::string& path) {
         throw std::runtime_error("CreateDirectory " + path);
 }
 
+std::vector<std::string> otherSpellings(const std::string& path) {
+    std::string backslashed = path, upper = path;
+    for (char& c : backslashed)
+        if (c == '/') c = '\\';
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return {backslashed, upper};
+}
+
 std::string nullDevice() { return "NUL"; }
 
 std::optional<std::uint64_t> allocatedBytes(const std::string& path) {
