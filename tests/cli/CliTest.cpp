@@ -336,3 +336,64 @@ TEST(Cli, ImagesPatchesDumpsAndJournalsOnChinesePaths) {
     ASSERT_EQ(run({"undo", image}).status, 0);
     EXPECT_EQ(run({"diff", image}).out, "");
 }
+
+// Several editors on one image at once: each is let in alone or refused with its message, the
+// image never holds a mix of two edits, and the journal can undo every edit made, in order.
+TEST(Cli, EditorsOnOneImageAtOnceAreLetInOneAtATime) {
+    TempDir dir;
+    const std::string image = dir.file("demo.iso");
+    ASSERT_EQ(cli({"demo", image}).status, 0);
+    ASSERT_EQ(cli({"dump", "classes", image, "-o", dir.file("base.tsv")}).status, 0);
+    const std::string base = readAll(dir.file("base.tsv"));
+    // The hit points (third column) of classes 0 and 1, and a dump that raises both by `k`.
+    auto hitPoints = [](const std::string& tsv, int row) {
+        std::size_t at = 0;
+        for (int line = 0; line <= row; ++line) at = tsv.find('\n', at) + 1;
+        const std::size_t hp = tsv.find('\t', tsv.find('\t', at) + 1) + 1;
+        return std::pair{hp, tsv.find('\t', hp)};
+    };
+    auto valueAt = [&](const std::string& tsv, int row) {
+        const auto [from, to] = hitPoints(tsv, row);
+        return std::stoi(tsv.substr(from, to - from));
+    };
+    const int hp0 = valueAt(base, 0), hp1 = valueAt(base, 1);
+    for (int k = 1; k <= 4; ++k) {
+        std::string tsv = base;
+        for (int row : {1, 0}) {  // the later row first, so that the earlier positions hold
+            const auto [from, to] = hitPoints(tsv, row);
+            tsv.replace(from, to - from, std::to_string((row ? hp1 : hp0) + k));
+        }
+        writeAll(dir.file(std::to_string(k) + ".tsv"), tsv);
+    }
+    int applied = 0, refused = 0;
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::future<ProcessResult>> runs;
+        for (int k = 1; k <= 4; ++k) {
+            const std::vector<std::string> args{"apply", image, dir.file(std::to_string(k) + ".tsv")};
+            runs.push_back(std::async(std::launch::async, [args] { return cli(args); }));
+        }
+        for (auto& run : runs) {
+            const ProcessResult r = run.get();
+            if (r.status == 0) {
+                ++applied;
+                continue;
+            }
+            ++refused;
+            EXPECT_NE(r.err.find("in use by another process"), std::string::npos) << r.err;
+        }
+        ASSERT_EQ(cli({"dump", "classes", image, "-o", dir.file("now.tsv")}).status, 0);
+        const std::string now = readAll(dir.file("now.tsv"));
+        const int k = valueAt(now, 0) - hp0;
+        EXPECT_TRUE(k >= 1 && k <= 4) << k;
+        EXPECT_EQ(valueAt(now, 1) - hp1, k) << "two edits mixed";
+    }
+    EXPECT_GE(applied, 5);
+    RecordProperty("refused", refused);
+    // Every journaled edit is undone in turn, back to the image as it was made.
+    int undone = 0;
+    while (cli({"undo", image}).status == 0) ++undone;
+    EXPECT_GE(undone, 1);
+    EXPECT_EQ(cli({"diff", image}).out, "");
+    ASSERT_EQ(cli({"dump", "classes", image, "-o", dir.file("end.tsv")}).status, 0);
+    EXPECT_EQ(readAll(dir.file("end.tsv")), base);
+}
