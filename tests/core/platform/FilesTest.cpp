@@ -103,3 +103,29 @@ TEST(Files, EverySpellingOfAnImageNamesItsOneJournal) {
     EXPECT_FALSE(sameFile(other.path(), image.path()));
     EXPECT_NE(orvane::core::journal::journalPath(home.path(), other.path()), journal);
 }
+
+// Folders nested deeper than Windows' old 260-character limit on paths.
+TEST(Files, PathsLongerThanTheOldWindowsLimitWork) {
+    TempDir dir;
+    std::string deep = dir.path();
+    while (deep.size() < 300) {
+        deep += "/" + std::string(40, 'd') + "镜像";
+        ASSERT_TRUE(makeDirectory(deep)) << deep;
+    }
+    const std::string path = deep + "/image.iso";
+    auto made = File::open(path, options(Access::ReadWrite, Disposition::CreateNew, true));
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(made->writeAt(0, "long", 4));
+    ASSERT_TRUE(made->close());
+    EXPECT_TRUE(inspect(path).regular);
+    EXPECT_TRUE(sameFile(path, deep + "/../" + deep.substr(deep.rfind('/') + 1) + "/image.iso"));
+    ASSERT_TRUE(replaceFile(path, path + ".2"));
+    std::FILE* f = openStream(path + ".2", "rb");
+    ASSERT_TRUE(f);
+    char got[4] = {};
+    EXPECT_EQ(std::fread(got, 1, 4, f), 4u);
+    std::fclose(f);
+    EXPECT_EQ(std::string(got, 4), "long");
+    EXPECT_TRUE(removeFile(path + ".2"));
+    EXPECT_EQ(inspect(path + ".2").failure, Failure::Missing);
+}

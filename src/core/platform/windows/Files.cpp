@@ -32,6 +32,23 @@ Failure failureOf(DWORD error) {
     }
 }
 
+// The wide path the file functions get. Paths of MAX_PATH characters or more are taken only in
+// their long form ("\\?\C:\..." or "\\?\UNC\server\..."), which skips the system's
+// clean-up of the path: so it is made full and clean first.
+std::wstring systemPath(const std::string& path) {
+    std::wstring wide = widen(path);
+    if (wide.size() < 240 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+    const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return wide;
+    std::wstring full(n, L'\0');
+    const DWORD got = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+    if (got == 0 || got >= n) return wide;
+    full.resize(got);
+    if (full.rfind(L"\\\\.\\", 0) == 0) return wide;  // a device path is left as given
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t kLargestTransfer = 1u << 30;
 
@@ -45,7 +62,7 @@ OVERLAPPED at(std::uint64_t position) {
 // A handle that only asks about a file (no reading or writing), so that it is had even while
 // another program holds the file with share mode 0.
 HANDLE queryHandle(const std::string& path) {
-    return ::CreateFileW(widen(path).c_str(), 0,
+    return ::CreateFileW(systemPath(path).c_str(), 0,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
@@ -72,13 +89,13 @@ std::optional<File> File::open(const std::string& path, const OpenOptions& optio
                               : options.disposition == Disposition::OpenOrCreate ? OPEN_ALWAYS
                               : options.disposition == Disposition::CreateNew    ? CREATE_NEW
                                                                                  : CREATE_ALWAYS;
-    const HANDLE h = ::CreateFileW(widen(path).c_str(), access, share, nullptr, disposition,
+    const HANDLE h = ::CreateFileW(systemPath(path).c_str(), access, share, nullptr, disposition,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A directory opened as a file is refused with "access denied"; say what it is.
         if (error == ERROR_ACCESS_DENIED && options.regularOnly) {
-            const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+            const DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
                 return fail(Failure::NotRegular, error);
         }
@@ -176,7 +193,7 @@ std::optional<std::uint64_t> File::size() const {
 
 PathInfo inspect(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!::GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) {
         const Failure f = failureOf(::GetLastError());
         if (f == Failure::Missing) return {f};
         // A device (NUL, CON) has no attributes to give but opens; a file held with share mode
@@ -210,10 +227,10 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 bool makeDirectory(const std::string& path, std::string* message) {
-    if (::CreateDirectoryW(widen(path).c_str(), nullptr)) return true;
+    if (::CreateDirectoryW(systemPath(path).c_str(), nullptr)) return true;
     const DWORD error = ::GetLastError();
     if (error == ERROR_ALREADY_EXISTS) {
-        const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+        const DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             return true;
     }
@@ -246,12 +263,12 @@ std::string absolutePath(const std::string& path) {
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool replaceFile(const std::string& from, const std::string& to) {
-    return ::MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+    return ::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool removeFile(const std::string& path) {
-    if (::DeleteFileW(widen(path).c_str())) return true;
+    if (::DeleteFileW(systemPath(path).c_str())) return true;
     const DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -261,7 +278,7 @@ bool removeFile(const std::string& path) {
 void syncDirectory(const std::string&) {}
 
 std::FILE* openStream(const std::string& path, const char* mode) {
-    return ::_wfopen(widen(path).c_str(), widen(mode).c_str());
+    return ::_wfopen(systemPath(path).c_str(), widen(mode).c_str());
 }
 
 std::string executableDirectory() {
