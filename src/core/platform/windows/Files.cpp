@@ -159,11 +159,13 @@ bool File::writeAt(std::uint64_t position, const void* data, std::size_t count,
 }
 
 bool File::resize(std::uint64_t size) {
-    // Sparse where the file system can: only the bytes written take room. Where it cannot,
-    // the file is merely allocated.
-    DWORD returned = 0;
-    ::DeviceIoControl(handleOf(m_handle), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned,
-                      nullptr);
+    // A file made longer is made sparse where the file system can: only the bytes written
+    // take room. Where it cannot, the file is merely allocated.
+    if (size > this->size().value_or(0)) {
+        DWORD returned = 0;
+        ::DeviceIoControl(handleOf(m_handle), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0,
+                          &returned, nullptr);
+    }
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     if (::SetFileInformationByHandle(handleOf(m_handle), FileEndOfFileInfo, &end, sizeof end))
