@@ -306,6 +306,9 @@ TEST(Cli, ImagesPatchesDumpsAndJournalsOnChinesePaths) {
         return runProcess(argv, {"ORVANE_HOME=" + home});
     };
     for (const std::string& path : {image, other}) ASSERT_EQ(run({"demo", path}).status, 0);
+    // The name lists of the program directory, read back in code page 936.
+    ASSERT_EQ(run({"demo", "--lists", home}).status, 0);
+    EXPECT_NE(run({"dump", "allies", image}).out.find("\tリース\t"), std::string::npos);
     auto r = run({"info", image});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("image: " + image + "\n"), std::string::npos) << r.out;
