@@ -338,6 +338,10 @@ TEST(Cli, ImagesPatchesDumpsAndJournalsOnChinesePaths) {
     EXPECT_NE(r.out.find(home), std::string::npos) << r.out;
     ASSERT_EQ(run({"undo", image}).status, 0);
     EXPECT_EQ(run({"diff", image}).out, "");
+    // And in the other image, by the class's reference copy.
+    r = run({"restore", "classes", other, "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run({"diff", other}).out, "");
 }
 
 // Several editors on one image at once: each is let in alone or refused with its message, the
