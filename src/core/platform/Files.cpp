@@ -14,4 +14,19 @@ bool File::readExactly(std::uint64_t position, void* into, std::size_t count) {
     return true;
 }
 
+bool File::writeAt(std::uint64_t position, const void* data, std::size_t count,
+                   std::size_t* written) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < count) {
+        const auto n = writeSome(position + done, bytes + done, count - done);
+        if (n && *n == 0) m_error = "no space left on the device";
+        ok = n && *n > 0;
+        if (ok) done += *n;
+    }
+    if (written) *written = done;
+    return ok;
+}
+
 }  // namespace orvane::core::platform

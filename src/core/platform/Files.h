@@ -67,6 +67,9 @@ public:
 
 private:
     explicit File(std::intptr_t handle) : m_handle(handle) {}
+    // One write of up to `count` bytes at `position`: how many went out, nothing on an error.
+    std::optional<std::size_t> writeSome(std::uint64_t position, const void* data,
+                                         std::size_t count);
     void setError();
     std::intptr_t m_handle;
     std::string m_error;

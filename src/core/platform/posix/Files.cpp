@@ -110,27 +110,17 @@ std::optional<std::size_t> File::readSome(std::uint64_t position, void* into, st
     }
 }
 
-bool File::writeAt(std::uint64_t position, const void* data, std::size_t count,
-                   std::size_t* written) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < count) {
-        const ssize_t n = ::pwrite(static_cast<int>(m_handle), bytes + done, count - done,
-                                   static_cast<off_t>(position + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0)
+std::optional<std::size_t> File::writeSome(std::uint64_t position, const void* data,
+                                           std::size_t count) {
+    for (;;) {
+        const ssize_t n =
+            ::pwrite(static_cast<int>(m_handle), data, count, static_cast<off_t>(position));
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) {
             setError();
-        else
-            m_error = "no space left on the device";
-        ok = false;
+            return std::nullopt;
+        }
     }
-    if (written) *written = done;
-    return ok;
 }
 
 bool File::resize(std::uint64_t size) {

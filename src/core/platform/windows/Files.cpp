@@ -136,26 +136,14 @@ std::optional<std::size_t> File::readSome(std::uint64_t position, void* into, st
     return std::nullopt;
 }
 
-bool File::writeAt(std::uint64_t position, const void* data, std::size_t count,
-                   std::size_t* written) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < count) {
-        OVERLAPPED o = at(position + done);
-        DWORD put = 0;
-        const DWORD want = static_cast<DWORD>(std::min(count - done, kLargestTransfer));
-        if (!::WriteFile(handleOf(m_handle), bytes + done, want, &put, &o)) {
-            setError();
-            ok = false;
-        } else if (put == 0) {
-            m_error = "no space left on the device";
-            ok = false;
-        }
-        done += put;
-    }
-    if (written) *written = done;
-    return ok;
+std::optional<std::size_t> File::writeSome(std::uint64_t position, const void* data,
+                                           std::size_t count) {
+    OVERLAPPED o = at(position);
+    DWORD put = 0;
+    const DWORD want = static_cast<DWORD>(std::min(count, kLargestTransfer));
+    if (::WriteFile(handleOf(m_handle), data, want, &put, &o)) return put;
+    setError();
+    return std::nullopt;
 }
 
 bool File::resize(std::uint64_t size) {
