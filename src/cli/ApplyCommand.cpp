@@ -82,16 +82,17 @@ int runApply(const Args& args) {
         image->file, core::programDirectory(),
         "apply " + dumpName + ": " + std::to_string(plan.changes.size()) + " " + table->name);
     for (std::size_t i = 0; i < plan.changes.size(); ++i) {
-        // Each run of the record on its own, and only the runs that change.
+        // Each run of the record on its own, in the record's order: where runs overlap (an
+        // enemy's behaviour code inside its record) the later one must land last even when it
+        // does not change, so the edit, not this loop, leaves out what changes nothing.
         const int index = plan.changes[i].index;
         const auto old = bytes->record(index);
         std::size_t at = 0;
         for (const Region& region : table->regions(index)) {
             const auto before = old.subspan(at, region.length);
             const auto after = std::span(plan.newRecords[i]).subspan(at, region.length);
-            if (!std::equal(before.begin(), before.end(), after.begin()))
-                edit.add({image->base + region.offset, {before.begin(), before.end()},
-                          {after.begin(), after.end()}});
+            edit.add({image->base + region.offset, {before.begin(), before.end()},
+                      {after.begin(), after.end()}});
             at += region.length;
         }
     }

@@ -24,11 +24,60 @@ bool Edit::add(std::uint64_t position, std::span<const std::uint8_t> data) {
 }
 
 void Edit::add(Region region) {
-    if (region.before != region.after) m_entry.regions.push_back(std::move(region));
+    const std::uint64_t start = region.position;
+    const std::uint64_t end = start + region.after.size();
+    if (region.before.size() != region.after.size() || start == end) return;
+    // The staged regions this one overlaps: they never overlap each other, so they lie in a row
+    // just before the first one that starts at or after `end`.
+    std::vector<std::size_t> overlapping;
+    for (auto it = m_byPosition.lower_bound(end); it != m_byPosition.begin();) {
+        --it;
+        const Region& r = m_entry.regions[it->second];
+        if (r.position + r.after.size() <= start) break;
+        overlapping.push_back(it->second);
+    }
+    if (overlapping.empty()) {
+        // Written alone it would change nothing, and any later overlap wins over it anyway.
+        if (region.before == region.after) return;
+        m_byPosition[start] = m_entry.regions.size();
+        m_entry.regions.push_back(std::move(region));
+        return;
+    }
+    // One region over the union: the before bytes are the image's (from whichever region holds
+    // them), the after bytes the staged ones with this region's laid over them last.
+    std::uint64_t from = start;
+    std::uint64_t to = end;
+    for (std::size_t i : overlapping) {
+        const Region& r = m_entry.regions[i];
+        from = std::min(from, r.position);
+        to = std::max<std::uint64_t>(to, r.position + r.after.size());
+    }
+    Region merged;
+    merged.position = from;
+    merged.before.resize(static_cast<std::size_t>(to - from));
+    merged.after.resize(merged.before.size());
+    auto lay = [&](const Region& r) {
+        const auto at = static_cast<std::ptrdiff_t>(r.position - from);
+        std::copy(r.before.begin(), r.before.end(), merged.before.begin() + at);
+        std::copy(r.after.begin(), r.after.end(), merged.after.begin() + at);
+    };
+    for (std::size_t i : overlapping) {
+        lay(m_entry.regions[i]);
+        m_byPosition.erase(m_entry.regions[i].position);
+        m_entry.regions[i] = Region{};
+    }
+    lay(region);
+    // The merged region takes the place of the earliest staged one, keeping the staging order.
+    const std::size_t slot = *std::min_element(overlapping.begin(), overlapping.end());
+    m_entry.regions[slot] = std::move(merged);
+    m_byPosition[from] = slot;
 }
 
 CommitResult Edit::commit() {
     CommitResult result;
+    // Merged-away regions, and merges that came back to the image's bytes.
+    std::erase_if(m_entry.regions, [](const Region& r) { return r.before == r.after; });
+    m_byPosition.clear();
     if (m_entry.regions.empty()) {
         result.ok = true;
         return result;

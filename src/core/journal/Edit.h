@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@ struct CommitResult {
 // are staged with what the image holds there now; commit() first appends the journal entry and
 // forces it to the disk, then writes, then syncs the image. A write that fails puts back what
 // was written before it. Regions that would not change are left out; an operation that changes
-// nothing writes nothing, not even a journal entry.
+// nothing writes nothing, not even a journal entry. Regions may overlap (an enemy's behaviour
+// code can lie inside its record): the one staged later wins where they meet, as if each were
+// written in turn, and the entry keeps one region for the bytes they share.
 class Edit {
 public:
     Edit(ImageFile& image, std::string programDir, std::string operation, Kind kind = Kind::Edit,
@@ -30,7 +33,7 @@ public:
 
     // Stages `data` for `position` (absolute). False when the bytes there could not be read.
     bool add(std::uint64_t position, std::span<const std::uint8_t> data);
-    // Stages a region whose before bytes are known already.
+    // Stages a region whose before bytes are known already (those of the image before the edit).
     void add(Region region);
 
     // Whether commit() forces the image's bytes to the disk before it returns (the default).
@@ -46,6 +49,9 @@ private:
     ImageFile& m_image;
     std::string m_programDir;
     Entry m_entry;
+    // Staged regions by position, to find overlaps without a walk over them all (a patch
+    // import stages thousands). Merged-away regions are left empty and dropped at commit.
+    std::map<std::uint64_t, std::size_t> m_byPosition;
 };
 
 }  // namespace orvane::core::journal

@@ -219,7 +219,7 @@ void CCharacter::refreshEquipBoxes(std::span<const std::optional<int>, 8> types,
             continue;
         }
         const bool equippable = *types[k] >= 0 && *types[k] < core::kEquippableTypes && set[static_cast<std::size_t>(*types[k])];
-        if (!equippable) setChecked(kEquipped[k], false);
+        if (!equippable) untickEquipped(static_cast<int>(k));
         showControl(kEquipped[k], equippable);
     }
 }
@@ -241,7 +241,7 @@ void CCharacter::slotItemChanged(int slot) {
         const core::EquippableSet set = core::equippableSet(cls, grants);
         equippable = type >= 0 && type < core::kEquippableTypes && set[static_cast<std::size_t>(type)];
     }
-    if (!equippable) setChecked(kEquipped[k], false);
+    if (!equippable) untickEquipped(static_cast<int>(k));
     showControl(kEquipped[k], equippable);
     m_equipped[k] = isChecked(kEquipped[k]);
     m_uses[k] = static_cast<std::uint8_t>(uses);

@@ -120,7 +120,7 @@ void CEnemy::chooseEnemy() {
     if (!block) {
         // No block for the entry's group: no unit can be found, nothing is loaded.
         ui().message(this, QString::fromUtf8(kNoBlockMessage).arg(chapterName).arg(place ? place->first + 1 : 0));
-        unload();
+        revertSelection();  // as a failed load: the enemy shown stays, and the list says so
         return;
     }
     const core::ReadAt read = [&file](std::uint64_t at, std::span<std::uint8_t> out) { return file->read(at, out); };
@@ -132,7 +132,7 @@ void CEnemy::chooseEnemy() {
                                .arg(place->first + 1)
                                .arg(tags.size())
                                .arg(place->second + 1));
-        unload();
+        revertSelection();
         return;
     }
     m_entry = entry;
@@ -232,7 +232,7 @@ void CEnemy::refreshEquipBoxes() {
         }
         const bool equippable = entry > 0 && types[k] && *types[k] < core::kEquippableTypes &&
                                 set[static_cast<std::size_t>(*types[k])];
-        if (!equippable) setChecked(kEquipped[k], false);
+        if (!equippable) untickEquipped(static_cast<int>(k));
         showControl(kEquipped[k], equippable);
     }
 }

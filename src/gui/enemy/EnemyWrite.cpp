@@ -30,7 +30,7 @@ void CEnemy::itemChanged(int row) {
         }
         equippable = type >= 0 && type < core::kEquippableTypes && set[static_cast<std::size_t>(type)];
     }
-    if (!equippable) setChecked(kEquipped[k], false);
+    if (!equippable) untickEquipped(static_cast<int>(k));
     showControl(kEquipped[k], equippable);
     m_equipped[k] = isChecked(kEquipped[k]);
     int uses = 0;

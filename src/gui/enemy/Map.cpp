@@ -1,10 +1,14 @@
 #include "enemy/Map.h"
 
 #include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "enemy/Enemy.h"
+#include "platform/UiServices.h"
 #include "platform/WindowMessages.h"
 
 namespace orvane::gui {
@@ -14,13 +18,30 @@ const DialogTemplate& mapTemplate() {
     return t;
 }
 
-QImage chapterMap(const std::string& programDir, int chapter) {
+QImage chapterMap(const std::string& programDir, int chapter, QString* passedOver) {
     const QString dir = QString::fromStdString(programDir) + QStringLiteral("/maps/");
     const QString number = QStringLiteral("%1").arg(chapter + 1, 2, 10, QLatin1Char('0'));
     for (const QString& name : {number + ".png", number + ".bmp"}) {
-        if (!QFileInfo(dir + name).isFile()) continue;
-        QImage user(dir + name);
+        const QString path = dir + name;
+        if (!QFileInfo(path).isFile()) continue;
+        QImageReader reader(path);
+        const QSize size = reader.size();  // from the header only
+        if (size.isValid() && (size.width() > kLargestMap.width() || size.height() > kLargestMap.height())) {
+            if (passedOver) {
+                *passedOver = QStringLiteral("地图 %1 的大小是 %2 × %3，超过了可显示的最大尺寸 %4 × %5，已改用程序自带的地图。")
+                                  .arg(path)
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(kLargestMap.width())
+                                  .arg(kLargestMap.height());
+            }
+            continue;
+        }
+        // A header that lies about the size still cannot make the decoder take more than this.
+        reader.setAllocationLimit(kLargestMap.width() * kLargestMap.height() * 4 / (1024 * 1024) + 1);
+        QImage user = size.isValid() ? reader.read() : QImage();
         if (!user.isNull()) return user;
+        if (passedOver) *passedOver = QStringLiteral("地图 %1 无法读取，已改用程序自带的地图。").arg(path);
     }
     return QImage(QStringLiteral(":/maps/") + number + QStringLiteral(".png"));
 }
@@ -29,7 +50,25 @@ CMap::CMap(std::string programDir, QWidget* owner)
     : Dialog(mapTemplate(), owner), m_programDir(std::move(programDir)) {
     // A small caption and no task-bar button, as a tool window has.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    move(0, 0);
+    // Beside the owner's window where the screen has room, else in the screen's bottom right
+    // corner: never over the page's top left, where the chapter combo is.
+    if (owner) {
+        const QRect page = owner->window()->frameGeometry();
+        const QSize size = frameGeometry().size();
+        const QRect room = owner->screen() ? owner->screen()->availableGeometry() : QRect(page.topLeft(), size);
+        const auto fits = [&](QPoint at) { return room.contains(QRect(at, size)); };
+        const QPoint candidates[] = {{page.right() + 8, page.top()},
+                                     {page.left() - size.width() - 8, page.top()},
+                                     {page.left(), page.bottom() + 8}};
+        QPoint at(room.right() - size.width(), room.bottom() - size.height());
+        for (const QPoint& c : candidates) {
+            if (fits(c)) {
+                at = c;
+                break;
+            }
+        }
+        move(at);
+    }
     auto* picture = controlAs<QLabel>(mapid::kPicture);
     picture->setAlignment(Qt::AlignCenter);  // centred, never scaled: a larger map is clipped
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);  // the window takes the drag
@@ -39,8 +78,24 @@ CMap::CMap(std::string programDir, QWidget* owner)
 bool CMap::userMessage(int message) {
     if (message != WM_MAP_CHAPTER) return false;
     m_chapter = currentChapter();
-    controlAs<QLabel>(mapid::kPicture)->setPixmap(QPixmap::fromImage(chapterMap(m_programDir, m_chapter)));
+    QString passedOver;
+    controlAs<QLabel>(mapid::kPicture)->setPixmap(QPixmap::fromImage(chapterMap(m_programDir, m_chapter, &passedOver)));
+    // Said once for each file, not at every chapter change.
+    if (!passedOver.isEmpty() && !m_toldAbout.contains(passedOver)) {
+        m_toldAbout.insert(passedOver);
+        ui().message(this, passedOver);
+    }
     return true;
+}
+
+void CMap::keyPressEvent(QKeyEvent* event) {
+    // A dialog without buttons: Enter ends it as Escape does, which only hides it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        done(QDialog::Accepted);
+        return;
+    }
+    Dialog::keyPressEvent(event);
 }
 
 void CMap::mousePressEvent(QMouseEvent* event) {

@@ -74,6 +74,10 @@ void CItemUser::load() {
         ui().message(this, QString::fromUtf8(kReadIsoError));
         return;
     }
+    if (const auto problem = sizeProblem(m_image, *file)) {
+        ui().message(this, *problem);
+        return;
+    }
     pw::Bytes bytes{};
     file->read(m_image.baseOffset() + pw::kOffset, bytes);
     m_table = pw::decode(bytes);
@@ -125,6 +129,10 @@ bool CItemUser::write(const pw::Bytes& bytes, const std::string& operation) {
     auto file = core::ImageFile::open(m_image.imagePath(), core::OpenMode::ReadWrite);
     if (!file) {
         ui().message(this, QString::fromUtf8(kWriteIsoError));
+        return false;
+    }
+    if (const auto problem = sizeProblem(m_image, *file)) {
+        ui().message(this, *problem);
         return false;
     }
     core::journal::Edit edit(*file, m_image.programDir(), operation);

@@ -1,14 +1,30 @@
 #include "platform/ImageAccess.h"
 
+#include "image/ImageSize.h"
 #include "journal/Edit.h"
 #include "platform/UiServices.h"
 
 namespace orvane::gui {
 
+std::optional<QString> sizeProblem(const core::ImageContext& image, const core::ImageFile& file) {
+    const std::uint64_t size = file.size().value_or(0);
+    const std::int64_t base = core::baseOffsetForSize(size);
+    if (base >= 0 && static_cast<std::uint64_t>(base) == image.baseOffset()) return std::nullopt;
+    // Refused rather than read at a base offset that does not belong to the file.
+    return QString::fromUtf8(base < 0 ? kWrongSizeMessage : kSizeChangedMessage).arg(size);
+}
+
 std::optional<core::ImageFile> openImageOrTell(QWidget* owner, const core::ImageContext& image,
                                                core::OpenMode mode) {
     auto file = core::ImageFile::open(image.imagePath(), mode);
-    if (!file) ui().message(owner, QString::fromUtf8(kImageMissingMessage));
+    if (!file) {
+        ui().message(owner, QString::fromUtf8(kImageMissingMessage));
+        return file;
+    }
+    if (const auto problem = sizeProblem(image, *file)) {
+        file.reset();
+        ui().message(owner, *problem);
+    }
     return file;
 }
 

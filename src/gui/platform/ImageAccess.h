@@ -16,14 +16,24 @@ namespace orvane::gui {
 
 inline const char* const kImageMissingMessage = "没有打开镜像文件，或者其它进程正在使用镜像";
 inline const char* const kWriteFailedMessage = "写入镜像文件失败（%1），镜像可能只修改了一部分。";
+inline const char* const kWrongSizeMessage =
+    "镜像文件的大小是%1字节，不是本修改器接受的大小（1079601152或4321804288字节），没有读写镜像。";
+inline const char* const kSizeChangedMessage =
+    "镜像文件的大小已经改变（现在是%1字节），请重新打开镜像。";
 inline const char* const kJournalFailedMessage = "无法写入撤销记录（%1），镜像没有修改。";
 
 // Every window's image access, one open–transfer–close cycle per operation, telling the user
 // (in a message box owned by `owner`) what went wrong.
 
-// Opens the image in use; shows the image-missing message when it cannot.
+// Opens the image in use; shows the image-missing message when it cannot. An image of a size
+// the editor does not accept, or of another size than when it was chosen (its base offset
+// would be wrong), is refused with a message naming its size: nothing is read or written.
 std::optional<core::ImageFile> openImageOrTell(QWidget* owner, const core::ImageContext& image,
                                                core::OpenMode mode);
+
+// What is wrong with the size of the open `file` for the editor's use, as the message says it;
+// nothing when its size is the one the image was chosen with.
+std::optional<QString> sizeProblem(const core::ImageContext& image, const core::ImageFile& file);
 
 // Writes `bytes` at `position` as one journaled operation (`operation` names it in the undo
 // history) and tells the user when the journal or the write failed.

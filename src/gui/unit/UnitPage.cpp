@@ -62,6 +62,12 @@ void UnitPage::takeUnit(core::UnitValues& v, core::ImageFile& file) const {
     if (m_horseChosen && curSel(m_controls.horseCombo) >= 0) v.horseItem = core::horseItemOf(curSel(m_controls.horseCombo));
 }
 
+void UnitPage::untickEquipped(int row) {
+    const auto k = static_cast<std::size_t>(row);
+    setChecked(m_controls.equipped[k], false);
+    m_equipped[k] = false;
+}
+
 void UnitPage::equipClicked(int row) {
     if (!isChecked(m_controls.equipped[static_cast<std::size_t>(row)])) return;  // unticking does nothing more
     auto file = openImage(core::OpenMode::Read);

@@ -43,6 +43,9 @@ protected:
     // horse as read unless the user chose one; the equipped slots from the ticked rows' items.
     void takeUnit(core::UnitValues& v, core::ImageFile& file) const;
 
+    // The equip rules take the tick of `row` away: from its box and from the value behind it,
+    // so that no later show of the values brings it back into a hidden box to be written.
+    void untickEquipped(int row);
     // "装着" ticked: the other rows of the same category are unticked.
     void equipClicked(int row);
     // A horse chosen: its hit points from the horse item's quantity.

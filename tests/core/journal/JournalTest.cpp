@@ -118,3 +118,41 @@ TEST_F(JournalFixture, UnchangedRegionsWriteNothingAndTwoImagesNeverShareAJourna
     EXPECT_NE(journal::journalPath(home.path(), image.path()),
               journal::journalPath(home.path(), sameName.path()));
 }
+
+// Regions of one edit that overlap land as if written one after another: the later one wins
+// even where it holds what the image held before (an enemy's behaviour code inside its record).
+TEST_F(JournalFixture, OverlappingRegionsOfOneEditEndAsWrittenInTurn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint64_t, Bytes>> regions;
+        Bytes expected;  // bytes 100..107 afterwards
+    };
+    image.put(100, {1, 2, 3, 4, 5, 6, 7, 8});
+    const Case cases[] = {
+        {"later region as the image had it", {{100, {9, 9, 9, 9}}, {102, {3}}}, {9, 9, 3, 9, 5, 6, 7, 8}},
+        {"bridging two", {{100, {0, 0}}, {104, {0}}, {101, {7, 7, 7, 7}}}, {0, 7, 7, 7, 7, 6, 7, 8}},
+        {"all back as they were", {{100, {0, 0}}, {100, {1, 2}}}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"inside an earlier one", {{100, {5, 5, 5, 5, 5, 5}}, {102, {3, 4}}, {106, {7}}},
+         {5, 5, 3, 4, 5, 5, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(edit(c.name, c.regions).ok);
+        EXPECT_EQ(image.get(100, 8), c.expected);
+        if (c.expected == Bytes{1, 2, 3, 4, 5, 6, 7, 8}) continue;  // nothing was journaled
+        const auto entries = journal::readAll(home.path(), image.path());
+        ASSERT_FALSE(entries.empty());
+        // One region per run of bytes: none overlaps another.
+        const auto& regions = entries.back().regions;
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            for (std::size_t j = i + 1; j < regions.size(); ++j) {
+                const auto& a = regions[i];
+                const auto& b = regions[j];
+                EXPECT_TRUE(a.position + a.after.size() <= b.position || b.position + b.after.size() <= a.position);
+            }
+        }
+        // Undo puts back the image's bytes from before the edit.
+        ASSERT_TRUE(journal::undo(image.path(), home.path(), 1).ok);
+        EXPECT_EQ(image.get(100, 8), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    }
+}

@@ -12,6 +12,7 @@
 #include "platform/ImageAccess.h"
 
 #include "character/Character.h"
+#include "class/ClassRecord.h"
 #include "character/CharacterTable.h"
 #include "character/Face.h"
 #include "demo/DemoCharList.h"
@@ -417,4 +418,46 @@ TEST_F(AllyPage, AnUndoneConfirmIsShownAgainAfterRefresh) {
     EXPECT_EQ(growth(12), growthBefore);
     page->refresh();
     EXPECT_EQ(page->text(kLevel), level);
+}
+
+// An item the class cannot equip is never written as equipped: the refresh unticks its hidden
+// box, and a later failing take (a horse HP out of range) must not bring the tick back.
+TEST_F(AllyPage, AnUntickedHiddenBoxStaysUntickedAfterAFailingTake) {
+    const std::vector<std::pair<const char*, std::function<void(AllyPage&)>>> failingTakes = {
+        {"another row's item", [](AllyPage& t) { t.choose(kSlotItems[4], t.itemOfType(23)); }},
+        {"a horse", [](AllyPage& t) { t.choose(kHorse, 2); }},
+    };
+    const std::uint64_t r = row(1).recordOffset;
+    for (const auto& [name, failingTake] : failingTakes) {
+        SCOPED_TRACE(name);
+        Bytes rec = record(1);
+        core::CharacterValues v = core::decodeCharacter(std::span<const std::uint8_t, 66>(rec.data(), 66));
+        const std::uint64_t cls = core::classtable::kOffset + 100u * static_cast<unsigned>(v.classIndex);
+        Bytes classRecord = get(cls, 41);
+        core::classfield::kWeaponTypes.write(classRecord, 0);
+        put(cls, classRecord);
+        v.equipped.weapon = 1;
+        core::encodeCharacter(v, std::span<std::uint8_t, 66>(rec.data(), 66));
+        put(r, rec);
+        Bytes slot = get(r + core::unitrecord::kSlotsAt, core::unitrecord::kSlotBytes);
+        core::encodeSlot({itemOfType(1), 5, false},
+                         std::span<std::uint8_t, core::unitrecord::kSlotBytes>(slot.data(), slot.size()));
+        put(r + core::unitrecord::kSlotsAt, slot);
+        pick(0);
+        pick(1);
+        ASSERT_FALSE(shown(kEquipped[0]));
+        ASSERT_FALSE(page->isChecked(kEquipped[0]));
+
+        page->setText(kHorseHp, "2000");
+        failingTake(*this);
+        ASSERT_EQ(scripted.messages.size(), 1);
+        scripted.messages.clear();
+        EXPECT_FALSE(page->isChecked(kEquipped[0]));
+        page->setText(kHorseHp, "0");
+        page->setText(kHorseMaxHp, "0");
+        click(kConfirm);
+        EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
+        rec = record(1);
+        EXPECT_EQ(core::decodeCharacter(std::span<const std::uint8_t, 66>(rec.data(), 66)).equipped.weapon, 0);
+    }
 }

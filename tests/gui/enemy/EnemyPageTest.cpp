@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <functional>
 
 #include "character/Face.h"
 #include "class/ClassRecord.h"
@@ -160,25 +161,47 @@ TEST_F(EnemyPage, AbilitiesFromTheClassAndNoneWithoutOne) {
     for (int id : kAbilities) EXPECT_EQ(page->text(id), "--");
 }
 
-TEST_F(EnemyPage, EntriesWithoutAUnitLoadNothing) {
+TEST_F(EnemyPage, EntriesWithoutAUnitKeepTheEnemyShown) {
     // Chapter 0 has one block; its section here has two groups and more names than units.
     const std::string name = core::chapterNames()[0];
     core::writeGbkText(home.file("EnemyList.txt"),
                  name + "\r\n////\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n/////\r\nx\r\n////////\r\n");
     chapter(0);
-    enemy(0);
-    ASSERT_TRUE(scripted.messages.isEmpty());
-    EXPECT_TRUE(shown(kConfirm));
-    enemy(7);  // the eighth unit of block 0: the demo block holds fewer
-    ASSERT_EQ(scripted.messages.size(), 1);
-    EXPECT_TRUE(scripted.messages[0].contains(QString::fromStdString(name))) << scripted.messages[0].toStdString();
-    EXPECT_TRUE(scripted.messages[0].contains(QString::fromUtf8("第1组"))) << scripted.messages[0].toStdString();
-    EXPECT_FALSE(shown(kConfirm));
+    // Before any enemy is shown, an entry without a unit leaves the page empty.
     enemy(8);  // group 2: chapter 0 has no second block
-    ASSERT_EQ(scripted.messages.size(), 2);
-    EXPECT_TRUE(scripted.messages[1].contains(QString::fromUtf8("第2组")));
-    page->confirm();  // nothing shown: nothing written
-    EXPECT_EQ(scripted.messages.size(), 2);
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_TRUE(scripted.messages[0].contains(QString::fromUtf8("第2组")));
+    EXPECT_EQ(page->curSel(kEnemyList), -1);
+    EXPECT_FALSE(shown(kConfirm));
+    scripted.messages.clear();
+
+    enemy(1);
+    ASSERT_TRUE(scripted.messages.isEmpty());
+    const std::uint64_t r = recordOf(0, 1);
+    const QString level = page->text(kLevel);
+    const int cls = page->curSel(kClass);
+    const Bytes before = get(r, 256);
+    for (int entry : {7, 8}) {  // the eighth unit of block 0 (the demo block holds fewer); group 2
+        enemy(entry);
+        ASSERT_EQ(scripted.messages.size(), 1);
+        const QString message = scripted.messages.takeFirst();
+        EXPECT_TRUE(message.contains(QString::fromStdString(name))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(entry == 7 ? "第1组" : "第2组"))) << message.toStdString();
+        // The enemy shown stays shown, and the list's selection goes back to it.
+        EXPECT_EQ(page->curSel(kEnemyList), 1);
+        EXPECT_EQ(page->shownEntry(), 1);
+        EXPECT_EQ(page->text(kLevel), level);
+        EXPECT_EQ(page->curSel(kClass), cls);
+        EXPECT_TRUE(shown(kConfirm));
+    }
+    // A confirm writes the enemy shown, and only its edited field.
+    type(kLevel, "33");
+    click(kConfirm);
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
+    EXPECT_EQ(values(r).level, 33);
+    Bytes expected = before;
+    core::unitfield::kLevel.write(expected, 33);
+    EXPECT_EQ(get(r, 256), expected);
 }
 
 TEST_F(EnemyPage, AHeldImageKeepsTheEnemyShown) {
@@ -272,6 +295,49 @@ TEST_F(EnemyPage, EquipBoxesFollowTheirRules) {
     EXPECT_EQ(page->text(kUses[3]), QString::number(quantity(sword)));
 }
 
+// An item the class cannot equip is never written as equipped: the refresh unticks its hidden
+// box, and a later failing take (a horse HP out of range) must not bring the tick back.
+TEST_F(EnemyPage, AnUntickedHiddenBoxStaysUntickedAfterAFailingTake) {
+    const std::vector<std::pair<const char*, std::function<void(EnemyPage&)>>> failingTakes = {
+        {"another row's item", [](EnemyPage& t) { t.choose(kItems[4], t.itemOfType(23)); }},
+        {"a horse", [](EnemyPage& t) { t.choose(kHorse, 2); }},
+    };
+    chapter(5);
+    const std::uint64_t r = recordOf(5, 0);
+    for (const auto& [name, failingTake] : failingTakes) {
+        SCOPED_TRACE(name);
+        // The unit's class equips no weapon; slot 1 holds a sword and the record names it.
+        core::EnemyValues v = values(r);
+        const std::uint64_t cls = core::classtable::kOffset + 100u * static_cast<unsigned>(v.classIndex);
+        Bytes classRecord = get(cls, 41);
+        core::classfield::kWeaponTypes.write(classRecord, 0);
+        put(cls, classRecord);
+        Bytes record = get(r, 66);
+        v.equipped.weapon = 1;
+        core::encodeEnemy(v, std::span<std::uint8_t, 66>(record.data(), 66));
+        Bytes slot = get(r + core::unitrecord::kSlotsAt, core::unitrecord::kSlotBytes);
+        core::encodeEnemySlot({itemOfType(1), 5, false, false, false},
+                              std::span<std::uint8_t, core::unitrecord::kSlotBytes>(slot.data(), slot.size()));
+        put(r, record);
+        put(r + core::unitrecord::kSlotsAt, slot);
+        enemy(1);
+        enemy(0);
+        ASSERT_FALSE(shown(kEquipped[0]));
+        ASSERT_FALSE(page->isChecked(kEquipped[0]));
+
+        type(kHorseHp, "2000");
+        failingTake(*this);
+        ASSERT_EQ(scripted.messages.size(), 1);
+        scripted.messages.clear();
+        EXPECT_FALSE(page->isChecked(kEquipped[0]));
+        type(kHorseHp, "0");
+        type(kHorseMaxHp, "0");
+        click(kConfirm);
+        EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
+        EXPECT_EQ(values(r).equipped.weapon, 0);
+    }
+}
+
 TEST_F(EnemyPage, HorseAndQuantityAboveTheRange) {
     chapter(7);
     enemy(0);
@@ -321,6 +387,45 @@ TEST_F(EnemyPage, BehaviourCodesGoToTheirTags) {
         }
     }
     FAIL() << "no unit with a behaviour entry";
+}
+
+// A behaviour tag inside the record (bytes 20–23) puts its code at record byte 30, among the
+// weapon levels: the code is written last, so the byte ends as the code whichever box changed.
+TEST_F(EnemyPage, ABehaviourCodeInsideTheRecordEndsAsTheCode) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, const char*>> edits;
+        int combo;  // the entry chosen in the first behaviour combo, or -1 to leave it
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {"bow and crossbow edited, combo left", {{1026, "84"}, {1012, "500"}}, -1, 0x09},
+        {"one level edited, combo left", {{1023, "7"}}, -1, 0x09},
+        {"level and combo edited", {{1026, "84"}}, 4, 0x04},
+        {"nothing but the combo", {}, 12, 0x0C},
+    };
+    chapter(4);
+    enemy(0);
+    const std::uint64_t r = recordOf(4, 0);
+    // A slot the unit has no tag for gets its tag inside the record.
+    std::size_t slot = 0;
+    while (slot < 8 && shown(kBehaviours[slot])) ++slot;
+    ASSERT_LT(slot, 8u);
+    const Bytes tag{'C', 'P', '2', static_cast<std::uint8_t>('1' + slot)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(r + 20, tag);
+        put(r + 30, {0x09});
+        enemy(1);
+        enemy(0);
+        ASSERT_TRUE(shown(kBehaviours[slot]));
+        ASSERT_EQ(page->curSel(kBehaviours[slot]), 9);
+        for (const auto& [id, text] : c.edits) type(id, QString::fromUtf8(text));
+        if (c.combo >= 0) choose(kBehaviours[slot], c.combo);
+        click(kConfirm);
+        EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
+        EXPECT_EQ(get(r + 30, 1), Bytes{c.expected});
+    }
 }
 
 TEST_F(EnemyPage, PortraitAndWriteBackAfterAnotherChapter) {
@@ -378,7 +483,15 @@ TEST_F(EnemyPage, TheMapWindowFollowsTheChapter) {
     chapter(40);
     EXPECT_EQ(map->shownChapter(), 40);
     EXPECT_EQ(picture(), QPixmap::fromImage(chapterMap(home.path(), 40)).toImage());
-    // Closed, then "地图" shows the same window again, still following the chapter.
+    // Never over the chapter combo (the small test screen has no room beside the page).
+    QWidget* combo = page->control(kChapter);
+    EXPECT_FALSE(map->frameGeometry().intersects(QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size())));
+    // Closed, then "地图" shows the same window again, still following the chapter; Enter
+    // and Escape both close it.
+    QTest::keyClick(map, Qt::Key_Return);
+    EXPECT_FALSE(map->isVisible());
+    click(kMap);
+    EXPECT_TRUE(map->isVisible());
     QTest::keyClick(map, Qt::Key_Escape);
     EXPECT_FALSE(map->isVisible());
     chapter(12);
@@ -418,4 +531,33 @@ TEST_F(EnemyPage, UserMapsReplaceTheGeneratedOnes) {
         EXPECT_LE(m.height(), 335);
         EXPECT_EQ(m.format(), QImage::Format_Indexed8) << c;
     }
+}
+
+// A user map larger than the largest size taken is passed over with one message naming the
+// file and the largest size, at the first chapter change that shows it and not again; a map
+// of the largest size is shown.
+TEST_F(EnemyPage, TooLargeUserMapsAreNamedOnceAndTheGeneratedOneShown) {
+    QDir().mkpath(QString::fromStdString(home.file("maps")));
+    QImage huge(6000, 6000, QImage::Format_Mono);  // 1 bit a pixel: small to make and to save
+    huge.fill(0);
+    ASSERT_TRUE(huge.save(QString::fromStdString(home.file("maps/03.png"))));
+    QImage largest(kLargestMap, QImage::Format_Mono);
+    largest.fill(1);
+    ASSERT_TRUE(largest.save(QString::fromStdString(home.file("maps/04.png"))));
+    EXPECT_EQ(chapterMap(home.path(), 3).size(), kLargestMap);
+
+    QString note;
+    const QImage shown = chapterMap(home.path(), 2, &note);
+    EXPECT_EQ(shown, QImage(QStringLiteral(":/maps/03.png")));
+    EXPECT_TRUE(note.contains(QString::fromStdString(home.file("maps/03.png")))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("6000 × 6000"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("4096 × 4096"))) << note.toStdString();
+
+    chapter(2);
+    click(kMap);
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_EQ(scripted.messages[0], note);
+    chapter(3);
+    chapter(2);
+    EXPECT_EQ(scripted.messages.size(), 1);  // once
 }

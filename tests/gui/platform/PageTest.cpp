@@ -126,3 +126,39 @@ TEST(Page, ConfirmAfterAnotherImageReloadsInsteadOfWritingAtTheOldPosition) {
     EXPECT_EQ(large.get(0xC0000000 + kRecord, 1)[0], 99);
     EXPECT_EQ(small.get(kRecord, 1)[0], 1);
 }
+
+// A file of a size the editor does not take is refused with its size and the accepted sizes,
+// not as a missing image; so is an image whose size changed since it was chosen (its base
+// offset would be wrong). Nothing is read or written.
+TEST(Page, AnImageOfTheWrongSizeIsRefusedWithItsSize) {
+    struct Case {
+        const char* name;
+        std::uint64_t chosenSize, sizeNow;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wrong size from the start", 100'000'000, 100'000'000,
+         "镜像文件的大小是100000000字节，不是本修改器接受的大小（1079601152或4321804288字节），没有读写镜像。"},
+        {"cut short after it was chosen", TestImage::kSmall, 20'000'000,
+         "镜像文件的大小是20000000字节，不是本修改器接受的大小（1079601152或4321804288字节），没有读写镜像。"},
+        {"the small image became a large one", TestImage::kSmall, TestImage::kLarge,
+         "镜像文件的大小已经改变（现在是4321804288字节），请重新打开镜像。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUi scripted;
+        TestImage image(c.chosenSize);
+        orvane::core::ImageContext context;
+        context.setImagePath(image.path());
+        context.setProgramDir(image.dir().path());
+        context.checkSize();
+        makeSparseFile(image.path(), c.sizeNow);
+        image.put(kRecord, {42});
+        BytePage page(kPageTemplate, context);
+        page.load();
+        EXPECT_FALSE(page.confirm(7));
+        EXPECT_EQ(page.loads, 0);
+        EXPECT_EQ(scripted.messages, (QStringList{QString::fromUtf8(c.message), QString::fromUtf8(c.message)}));
+        EXPECT_EQ(image.get(kRecord, 1)[0], 42);
+    }
+}
