@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev           # reading JSON table dumps
   clang libclang-rt-14-dev     # fuzzing the decompressor
   xvfb xauth                   # the editor under a real X server in the tests
+  openbox x11-utils            # a window manager over it, and xwininfo/xprop to see what it did
   g++-mingw-w64-x86-64-posix   # the core and orvane-cli.exe for Windows
   googletest                   # GoogleTest's sources, built for Windows
   wine64                       # running the Windows tests

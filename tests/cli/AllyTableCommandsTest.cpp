@@ -339,3 +339,21 @@ TEST(EnemyTableCommands, UnitsAreKeyedByChapterBlockAndUnit) {
     EXPECT_EQ(readRange(image.path, 0x04400030, 2968), before);
     EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
 }
+
+// A behaviour tag inside the unit's record puts its code among the weapon levels (record byte
+// 30): apply writes the code last, so the byte ends as the code, as the enemy page writes it.
+TEST(EnemyTableCommands, ABehaviourCodeInsideTheRecordEndsAsTheCode) {
+    DemoImage image;
+    const std::uint64_t record = 0x04400030 + 12;  // chapter 9, block 1, its first unit
+    writeRange(image.path, record + 20, "CP21");
+    writeRange(image.path, record + 30, std::string(1, '\x09'));
+    const auto rows = parseTsv(image.dump("enemies"));
+    ASSERT_EQ(rows.at("9.1.0").at("behaviour1").substr(0, 1), "9");  // "9逃跑"
+    auto r = image.apply("enemies\tbow\tcrossbow\n9.1.0\t84\t500\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readRange(image.path, record + 30, 1), std::string(1, '\x09'));
+    // Undo puts the record back as it was.
+    ASSERT_EQ(cli({"undo", image.path}).status, 0);
+    EXPECT_EQ(readRange(image.path, record + 30, 1), std::string(1, '\x09'));
+    EXPECT_EQ(readRange(image.path, record + 20, 4), "CP21");
+}

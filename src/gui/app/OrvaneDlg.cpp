@@ -1,6 +1,7 @@
 #include "app/OrvaneDlg.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -169,15 +170,21 @@ void COrvaneDlg::showAbout() {
     about.exec();
 }
 
+void COrvaneDlg::done(int result) {
+    const Page* pages[] = {m_character, m_class, m_item, m_enemy};
+    const bool pending = std::any_of(std::begin(pages), std::end(pages), [](const Page* p) { return p->hasPendingEdits(); });
+    if (pending && ui().message(this, QString::fromUtf8(kQuitWithPendingEditsQuestion), MessageButtons::YesNo) !=
+                       MessageAnswer::Yes)
+        return;
+    Dialog::done(result);
+}
+
 void COrvaneDlg::keyPressEvent(QKeyEvent* event) {
     // As in the original dialog, Enter on anything but a button ends the window without
     // remembering the image, and Escape does so as well.
+    if (clickFocusedButton(event)) return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-            button->click();
-        } else {
-            accept();
-        }
+        accept();
         return;
     }
     Dialog::keyPressEvent(event);

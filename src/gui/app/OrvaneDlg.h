@@ -26,6 +26,7 @@ inline constexpr int kProgress = 1347;
 
 inline const char* const kSizeWarning =
     "警告！您目前所使用的镜像大小不符合本修改器要求，请检查是否选择正确。";
+inline const char* const kQuitWithPendingEditsQuestion = "放弃尚未确定的修改并退出？";
 inline const char* const kImageFilter = "PS2镜像文件 (*.iso)";
 inline const char* const kAboutEntry = "关于 Orvane(&A)...";
 inline const char* const kUndoEntry = "撤销上一次修改";
@@ -66,6 +67,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Every way of ending the editor (退出, Escape, Enter, the close box) passes here: with
+    // values typed on a page and not yet confirmed, the user is asked first.
+    void done(int result) override;
 
 private:
     void initDialog();

@@ -111,7 +111,9 @@ void CBag::save() {
 }
 
 void CBag::keyPressEvent(QKeyEvent* event) {
-    // Enter is the OK command: the values are checked and the dialog closes, writing nothing.
+    if (clickFocusedButton(event)) return;
+    // Enter elsewhere is the OK command: the values are checked and the dialog closes, writing
+    // nothing.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         DataExchange dx(*this, true);
         exchange(dx);

@@ -35,6 +35,7 @@ struct CCharacter::Loaded {
 
 CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
     : UnitPage(characterTemplate(), {kClass, kHorse, kSlotItems, kEquipped}, image, parent) {
+    setChoosers({kAllyList});
     if (const auto names = core::readCharList(image.programDir(), core::kCharListNames))
         addStrings(kNameList, *names);
     const auto& source = core::allyAndSkillNames();

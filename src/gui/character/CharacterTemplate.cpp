@@ -16,6 +16,8 @@ constexpr const char* kProficiencyNames[14] = {"短剑", "剑",   "枪",   "斧"
 constexpr const char* kGrowthNames[12] = {"短剑", "剑", "枪", "斧",   "弓",   "石弓",
                                           "炎",   "雷", "风", "神圣", "黑暗", "盾"};
 
+// In the order the Tab key goes: down the left half (list, class and horse, portrait, level,
+// personal stats, proficiencies, skills), then the right half (slots, buttons, growth).
 std::vector<ControlSpec> characterControls() {
     constexpr std::uint32_t kDigits = kNumber | kCenter;
     std::vector<ControlSpec> c = {
@@ -35,38 +37,9 @@ std::vector<ControlSpec> characterControls() {
         {kLevel, K::Edit, nullptr, 128, 126, 24, 12, kDigits},
         {kNoId, K::Static, "经验[0,99]", 160, 128, 40, 8},
         {kExperience, K::Edit, nullptr, 202, 126, 24, 12, kDigits},
-
         {kNoId, K::Static, "个人能力", 250, 16, 40, 8},
         {kNoId, K::Static, "能力", 322, 16, 16, 8},
         {kNoId, K::Static, "峰值能力", 340, 16, 34, 8},
-        {kNoId, K::Static, "登场武器、盾牌熟练度[0,600]", 86, 148, 160, 8},
-        {kNoId, K::Static, "个人特技", 300, 106, 40, 8},
-        {kSkillList, K::ListBox, nullptr, 300, 116, 72, 192, kMultiSelect},
-
-        // Hidden for good.
-        {kNamesSource, K::ComboBox, nullptr, 86, 222, 80, 100, kHidden},
-        {kNameLabel, K::Static, "名前", 86, 240, 20, 8, kHidden},
-        {kNameList, K::ComboBox, nullptr, 108, 238, 80, 200, kHidden},
-        {kNameIndex, K::Edit, nullptr, 190, 238, 30, 12, kHidden},
-        {kRecordWord0, K::Edit, nullptr, 224, 238, 30, 12, kHidden},
-        {kPositionLabel, K::Static, "ID", 86, 256, 12, 8, kHidden},
-        {kPositionBox, K::Edit, nullptr, 100, 254, 50, 12, kHidden},
-        {kGrowthLabel, K::Static, "UID", 156, 256, 16, 8, kHidden},
-        {kGrowthBox, K::Edit, nullptr, 174, 254, 50, 12, kHidden},
-
-        {kConfirm, K::PushButton, "修改确定", 380, 8, 44, 14, kHidden},
-        {kRestore, K::PushButton, "还原", 380, 26, 44, 14, kHidden},
-        {kRestoreAll, K::PushButton, "全部还原", 380, 44, 44, 14},
-        {kNoId, K::GroupBox, "道具携带", 428, 4, 208, 136},
-        {kBag, K::PushButton, "BAG", 602, 45, 28, 14, kHidden},
-
-        {kNoId, K::GroupBox, "能力成长[0,100]", 380, 144, 118, 104},
-        {kMale, K::RadioButton, "男性", 440, 170, 40, 10, kGroup},
-        {kFemale, K::RadioButton, "女性", 440, 186, 40, 10, kGroup},
-        {kNoId, K::GroupBox, "特技习得", 502, 144, 134, 104, kGroup},
-        {kNoId, K::Static, "等级[0,30]", 508, 156, 40, 8},
-        {kNoId, K::Static, "习得特技", 552, 156, 40, 8},
-        {kNoId, K::GroupBox, "熟练度成长[0,10]", 380, 252, 256, 60},
     };
     // The personal stats in the page's order, with their ability and peak boxes.
     const char* statLabels[5] = {"生命[0,50]", "筋力[-15,15]", "守备[-15,15]", "俊敏[-15,15]",
@@ -79,11 +52,16 @@ std::vector<ControlSpec> characterControls() {
         c.push_back({kAbilities[static_cast<std::size_t>(r)], K::Static, "00", 324, y, 12, 8});
         c.push_back({kPeaks[static_cast<std::size_t>(r)], K::Static, "00-00", 340, y, 30, 8});
     }
+    c.push_back({kNoId, K::Static, "登场武器、盾牌熟练度[0,600]", 86, 148, 160, 8});
     for (int i = 0; i < 14; ++i) {
         const int x = 86 + 30 * (i % 7), row = i / 7;
         c.push_back({kNoId, K::Static, kProficiencyNames[i], x, 160 + 26 * row, 28, 8});
         c.push_back({kProficiencies[static_cast<std::size_t>(i)], K::Edit, nullptr, x, 170 + 26 * row, 26, 12, kCenter});
     }
+    c.push_back({kNoId, K::Static, "个人特技", 300, 106, 40, 8});
+    c.push_back({kSkillList, K::ListBox, nullptr, 300, 116, 72, 192, kMultiSelect});
+
+    c.push_back({kNoId, K::GroupBox, "道具携带", 428, 4, 208, 136});
     for (int k = 0; k < 8; ++k) {
         const auto at = static_cast<std::size_t>(k);
         const int y = 16 + 15 * k;
@@ -92,23 +70,50 @@ std::vector<ControlSpec> characterControls() {
         c.push_back({kEquipped[at], K::CheckBox, "装着", 538, y + 1, 30, 10});
         c.push_back({kLocked[at], K::CheckBox, "锁定", 570, y + 1, 30, 10});
     }
+    c.insert(c.end(), {
+        {kBag, K::PushButton, "BAG", 602, 45, 28, 14, kHidden},
+        {kConfirm, K::PushButton, "修改确定", 380, 8, 44, 14, kHidden},
+        {kRestore, K::PushButton, "还原", 380, 26, 44, 14, kHidden},
+        {kRestoreAll, K::PushButton, "全部还原", 380, 44, 44, 14},
+        {kNoId, K::GroupBox, "能力成长[0,100]", 380, 144, 118, 104},
+    });
     const char* rateLabels[5] = {"生命", "筋力", "守备", "俊敏", "魔力"};
     for (int r = 0; r < 5; ++r) {
         const int y = 158 + 14 * r;
         c.push_back({kNoId, K::Static, rateLabels[r], 386, y, 18, 8});
         c.push_back({kGrowthRates[static_cast<std::size_t>(r)], K::Edit, nullptr, 406, y - 2, 22, 12, kDigits});
     }
+    c.insert(c.end(), {
+        {kMale, K::RadioButton, "男性", 440, 170, 40, 10, kGroup},
+        {kFemale, K::RadioButton, "女性", 440, 186, 40, 10, kGroup},
+        {kNoId, K::GroupBox, "特技习得", 502, 144, 134, 104, kGroup},
+        {kNoId, K::Static, "等级[0,30]", 508, 156, 40, 8},
+        {kNoId, K::Static, "习得特技", 552, 156, 40, 8},
+    });
     for (int k = 0; k < 6; ++k) {
         const auto at = static_cast<std::size_t>(k);
         const int y = 168 + 13 * k;
         c.push_back({kLearnedLevels[at], K::Edit, nullptr, 508, y, 22, 12, kDigits});
         c.push_back({kLearnedSkills[at], K::ComboBox, nullptr, 534, y, 96, 200});
     }
+    c.push_back({kNoId, K::GroupBox, "熟练度成长[0,10]", 380, 252, 256, 60});
     for (int i = 0; i < 12; ++i) {
         const int x = 386 + 20 * i;
         c.push_back({kNoId, K::Static, kGrowthNames[i], x, 266, 18, 8});
         c.push_back({kProficiencyGrowths[static_cast<std::size_t>(i)], K::Edit, nullptr, x, 278, 18, 12, kDigits});
     }
+    // Hidden for good.
+    c.insert(c.end(), {
+        {kNamesSource, K::ComboBox, nullptr, 86, 222, 80, 100, kHidden},
+        {kNameLabel, K::Static, "名前", 86, 240, 20, 8, kHidden},
+        {kNameList, K::ComboBox, nullptr, 108, 238, 80, 200, kHidden},
+        {kNameIndex, K::Edit, nullptr, 190, 238, 30, 12, kHidden},
+        {kRecordWord0, K::Edit, nullptr, 224, 238, 30, 12, kHidden},
+        {kPositionLabel, K::Static, "ID", 86, 256, 12, 8, kHidden},
+        {kPositionBox, K::Edit, nullptr, 100, 254, 50, 12, kHidden},
+        {kGrowthLabel, K::Static, "UID", 156, 256, 16, 8, kHidden},
+        {kGrowthBox, K::Edit, nullptr, 174, 254, 50, 12, kHidden},
+    });
     return c;
 }
 

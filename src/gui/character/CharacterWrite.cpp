@@ -64,6 +64,7 @@ void CCharacter::confirm() {
     m_slots = entries;
     m_growth = growth;
     m_horseChosen = false;
+    markWritten();
 }
 
 void CCharacter::restoreOne() {

@@ -9,6 +9,7 @@ using namespace classid;
 namespace table = core::classtable;
 
 CClass::CClass(core::ImageContext& image, QWidget* parent) : Page(classTemplate(), image, parent) {
+    setChoosers({kClassList, kClassCombo});
     addStrings(kClassCombo, core::classNames());
     addStrings(kClassList, core::classNames());  // the list mirrors the hidden combo's entries
     addStrings(kMoveType, core::moveTypeNames());
@@ -127,6 +128,7 @@ void CClass::confirm() {
                    "职业能力修改: class " + std::to_string(curSel(kClassCombo)))) {
         m_record = record;
         m_values = v;
+        markWritten();
     }
 }
 

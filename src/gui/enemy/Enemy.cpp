@@ -24,6 +24,7 @@ std::uint8_t& currentChapter() {
 
 CEnemy::CEnemy(core::ImageContext& image, QWidget* parent)
     : UnitPage(enemyTemplate(), {kClass, kHorse, kItems, kEquipped}, image, parent) {
+    setChoosers({kChapter, kEnemyList});
     addStrings(kChapter, core::chapterNames());
     addStrings(kClass, core::classNames());
     addStrings(kHorse, core::horseNames());

@@ -56,7 +56,7 @@ class CEnemy : public UnitPage {
     Q_OBJECT
 public:
     // The portrait, in client pixels.
-    static constexpr QRect kPortraitBox{332, 55, 75, 75};
+    static constexpr QRect kPortraitBox{326, 56, 75, 75};
 
     explicit CEnemy(core::ImageContext& image, QWidget* parent = nullptr);
 

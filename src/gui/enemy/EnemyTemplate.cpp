@@ -15,6 +15,8 @@ using namespace enemyid;
 constexpr const char* kLevelNames[14] = {"短剑", "剑",   "枪",   "斧",   "弓",   "石弓", "炎",
                                          "雷",   "风",   "神圣", "黑暗", "Ｓ盾", "Ｍ盾", "Ｌ盾"};
 
+// In the order the Tab key goes: the chapter and its enemies, the unit's values down the middle
+// (weapon levels and skills last), the item rows across, the status and the buttons.
 std::vector<ControlSpec> enemyControls() {
     constexpr std::uint32_t kDigits = kNumber | kCenter;
     std::vector<ControlSpec> c = {
@@ -24,10 +26,10 @@ std::vector<ControlSpec> enemyControls() {
 
         {kNoId, K::Static, "职业", 114, 8, 18, 8},
         {kClass, K::ComboBox, nullptr, 134, 6, 110, 200},
-        {kNoId, K::Static, "骑乘马匹", 114, 24, 34, 8},
-        {kHorse, K::ComboBox, nullptr, 150, 22, 94, 150},
         {kNoId, K::Static, "人物头像", 114, 40, 34, 8},
         {kChangePortrait, K::PushButton, "更改", 150, 38, 30, 14, kHidden},
+        {kNoId, K::Static, "骑乘马匹", 114, 24, 34, 8},
+        {kHorse, K::ComboBox, nullptr, 150, 22, 94, 150},
         {kNoId, K::Static, "马HP[0,1010]", 114, 56, 60, 8},
         {kHorseHp, K::Edit, nullptr, 114, 66, 30, 12, kCenter},
         {kNoId, K::Static, "/", 146, 68, 4, 8},
@@ -48,23 +50,7 @@ std::vector<ControlSpec> enemyControls() {
         {kAgility, K::Edit, nullptr, 164, 140, 20, 12, kCenter},
         {kNoId, K::Static, "魔力[-15,15]", 188, 142, 48, 8},
         {kMagic, K::Edit, nullptr, 238, 140, 20, 12, kCenter},
-
         {kNoId, K::Static, "实际能力", 274, 40, 34, 8},
-        {kNoId, K::Static, "状态", 262, 114, 18, 8},
-        {kLightWound, K::CheckBox, "轻伤", 262, 124, 40, 10},
-        {kUnableToFight, K::CheckBox, "战斗不能", 262, 136, 44, 10},
-        {kUnknownStatus, K::CheckBox, "??", 262, 148, 30, 10},
-
-        {kNoId, K::Static, "登场熟练度", 114, 160, 44, 8},
-        {kNoId, K::Static, "[0,600]", 114, 170, 30, 8},
-        {kNoId, K::GroupBox, "个人特技", 114, 184, 388, 132},
-
-        {kNoId, K::GroupBox, "道具携带", 306, 4, 330, 124},
-        {kConfirm, K::PushButton, "修改确定", 512, 200, 56, 16, kHidden},
-        {kRestoreChapter, K::PushButton, "本章还原", 512, 222, 56, 16, kHidden},
-        {kMap, K::PushButton, "地图", 512, 244, 56, 16, kHidden},
-        {kNameLabel, K::Static, "名前", 512, 270, 20, 8, kHidden},
-        {kNameList, K::ComboBox, nullptr, 534, 268, 90, 200, kHidden},
     };
     const char* abilityLabels[5] = {"MHP", "筋力", "守备", "俊敏", "魔力"};
     for (std::size_t r = 0; r < 5; ++r) {
@@ -72,11 +58,18 @@ std::vector<ControlSpec> enemyControls() {
         c.push_back({kNoId, K::Static, abilityLabels[r], 272, y, 20, 8});
         c.push_back({kAbilities[r], K::Static, "00", 293, y, 12, 8});
     }
+    c.push_back({kNoId, K::Static, "登场熟练度", 114, 160, 44, 8});
+    c.push_back({kNoId, K::Static, "[0,600]", 114, 170, 30, 8});
     for (std::size_t i = 0; i < kLevels.size(); ++i) {
         const int x = 160 + 24 * static_cast<int>(i);
         c.push_back({kNoId, K::Static, kLevelNames[i], x, 158, 22, 8});
         c.push_back({kLevels[i], K::Edit, nullptr, x, 168, 22, 12, kCenter});
     }
+    c.push_back({kNoId, K::GroupBox, "个人特技", 114, 184, 388, 132});
+    const auto grid = skillGrid(120, 196);
+    c.insert(c.end(), grid.begin(), grid.end());
+
+    c.push_back({kNoId, K::GroupBox, "道具携带", 306, 4, 330, 124});
     for (std::size_t k = 0; k < 8; ++k) {
         const int y = 16 + 14 * static_cast<int>(k);
         c.push_back({kItems[k], K::ComboBox, nullptr, 310, y, 84, 200});
@@ -90,8 +83,17 @@ std::vector<ControlSpec> enemyControls() {
         c.push_back({kNoId, K::Static, kBehaviourLabels[k], 548, y + 2, 22, 8});
         c.push_back({kBehaviours[k], K::ComboBox, nullptr, 572, y, 60, 200});
     }
-    const auto grid = skillGrid(120, 196);
-    c.insert(c.end(), grid.begin(), grid.end());
+    c.insert(c.end(), {
+        {kNoId, K::Static, "状态", 262, 114, 18, 8},
+        {kLightWound, K::CheckBox, "轻伤", 262, 124, 40, 10},
+        {kUnableToFight, K::CheckBox, "战斗不能", 262, 136, 44, 10},
+        {kUnknownStatus, K::CheckBox, "??", 262, 148, 30, 10},
+        {kConfirm, K::PushButton, "修改确定", 512, 200, 56, 16, kHidden},
+        {kMap, K::PushButton, "地图", 512, 244, 56, 16, kHidden},
+        {kRestoreChapter, K::PushButton, "本章还原", 512, 222, 56, 16, kHidden},
+        {kNameLabel, K::Static, "名前", 512, 270, 20, 8, kHidden},
+        {kNameList, K::ComboBox, nullptr, 534, 268, 90, 200, kHidden},
+    });
     return c;
 }
 

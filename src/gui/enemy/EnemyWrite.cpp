@@ -99,6 +99,7 @@ void CEnemy::confirm() {
     m_slotBytes = entries;
     m_behaviours = behaviours;
     m_horseChosen = false;
+    markWritten();
 }
 
 void CEnemy::restoreChapter() {

@@ -16,6 +16,7 @@ namespace table = core::itemtable;
 namespace effect = core::itemeffect;
 
 CItem::CItem(core::ImageContext& image, QWidget* parent) : Page(itemTemplate(), image, parent) {
+    setChoosers({kItemList});
     addStrings(kItemList, core::itemNamesWithoutEmpty());
     addStrings(kType, core::weaponTypeNames());
     addStrings(kRank, core::weaponRankNames());
@@ -148,8 +149,10 @@ void CItem::confirm() {
     core::ItemBytes record = m_record;
     core::encodeItem(v, record, {.keepType = type < 0});
     if (writeImage(*file, recordPosition(), record,
-                   "武器道具修改: item " + std::to_string(m_index + 1)))
+                   "武器道具修改: item " + std::to_string(m_index + 1))) {
         m_record = record;
+        markWritten();
+    }
 }
 
 void CItem::restoreOne() {

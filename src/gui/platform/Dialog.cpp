@@ -13,10 +13,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <algorithm>
 #include <QSignalBlocker>
 #include <QTimerEvent>
 
 #include "platform/DialogUnits.h"
+#include "platform/DropDown.h"
 #include "platform/TabControl.h"
 
 namespace orvane::gui {
@@ -41,9 +44,10 @@ Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent)
         widget->setGeometry(dialogUnitsToPixels(entry.x), dialogUnitsToPixels(entry.y),
                             dialogUnitsToPixels(entry.w), dialogUnitsToPixels(entry.h));
         if (entry.kind == ControlKind::ComboBox) {
-            // The template's height includes the drop-down list; the closed box is one line.
-            widget->resize(widget->width(),
-                           std::min(widget->height(), widget->sizeHint().height()));
+            // The template's height includes the drop-down list; the closed box is one line,
+            // never higher than the rows of the templates leave it (a font with tall lines
+            // would otherwise make each box hide the bottom of the one above).
+            widget->resize(widget->width(), std::min(widget->height(), DropDown::closedHeight()));
         }
         widget->setEnabled(!(entry.style & kDisabled));
         widget->setVisible(!(entry.style & kHidden));
@@ -96,7 +100,7 @@ QWidget* Dialog::createControl(const ControlSpec& entry) {
             return radio;
         }
         case ControlKind::ComboBox: {
-            auto* combo = new QComboBox(this);
+            auto* combo = new DropDown(this);
             combo->setMaxVisibleItems(20);
             return combo;
         }
@@ -279,8 +283,20 @@ void Dialog::timerEvent(QTimerEvent* event) {
 
 void Dialog::onTimer(int) {}
 
+bool Dialog::clickFocusedButton(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (!button || !button->isVisible() || !button->isEnabled()) return false;
+    event->accept();
+    button->click();
+    return true;
+}
+
 void Dialog::keyPressEvent(QKeyEvent* event) {
-    if (isWindow()) return QDialog::keyPressEvent(event);
+    if (isWindow()) {
+        if (clickFocusedButton(event)) return;
+        return QDialog::keyPressEvent(event);
+    }
     // A page inside another window: Enter in one of its boxes must not end anything, and
     // Escape belongs to the window around it (a page that closed itself would vanish).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return event->accept();
@@ -288,6 +304,20 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool Dialog::userMessage(int) { return false; }
+
+void Dialog::setVisible(bool visible) {
+    if (visible && m_popup && isWindow() && !testAttribute(Qt::WA_Moved)) {
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        const QScreen* shownOn = owner ? owner->screen() : screen();
+        const QRect room = shownOn ? shownOn->availableGeometry() : QRect(QPoint(0, 0), size());
+        const QRect over = owner ? owner->frameGeometry() : room;
+        QPoint at = over.center() - QPoint(width() / 2, height() / 2);
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
+        move(at);
+    }
+    QDialog::setVisible(visible);
+}
 
 void Dialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);

@@ -49,6 +49,11 @@ public:
     void setTimer(int timerId, int milliseconds);
     void killTimer(int timerId);
 
+    // A frameless dialog is placed before it is shown, centred over its owner's window: left to
+    // the window manager, it would be put somewhere Qt never learns of, and its drop-down
+    // lists would open where Qt believes it is.
+    void setVisible(bool visible) override;
+
     // A user message sent synchronously by another dialog; returns whether it was handled.
     virtual bool userMessage(int message);
 
@@ -56,6 +61,9 @@ public:
     QList<int> radioGroup(int id) const;
 
 protected:
+    // Enter on a push button that has the focus clicks that button, as the dialogs of the
+    // templates' platform do; true when it did.
+    bool clickFocusedButton(QKeyEvent* event);
     virtual void onTimer(int timerId);
     void timerEvent(QTimerEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,5 +1,10 @@
 #include "platform/Page.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <vector>
 
 #include "image/ImageSize.h"
@@ -8,11 +13,16 @@
 namespace orvane::gui {
 
 Page::Page(const DialogTemplate& tmpl, core::ImageContext& image, QWidget* parent)
-    : Dialog(tmpl, parent), m_image(image) {
+    : Dialog(tmpl, parent), m_image(image), m_template(&tmpl) {
     rememberLoad();
+    // Every box of the template tells the page of the user's first touch.
+    for (const ControlSpec& c : tmpl.controls) {
+        if (QWidget* w = c.id != kNoId ? control(c.id) : nullptr) w->installEventFilter(this);
+    }
 }
 
 void Page::rememberLoad() {
+    m_baseline.reset();
     m_loadedPath = m_image.imagePath();
     m_loadedBase = m_image.baseOffset();
 }
@@ -81,6 +91,47 @@ bool Page::recordStillCurrent() {
     rememberLoad();
     ui().message(this, QString::fromUtf8(kImageChangedMessage));
     return false;
+}
+
+}  // namespace orvane::gui
+
+namespace orvane::gui {
+
+bool Page::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            if (hasRecord() && !m_baseline) m_baseline = controlState();
+            break;
+        default:
+            break;
+    }
+    return Dialog::eventFilter(watched, event);
+}
+
+bool Page::hasPendingEdits() const { return hasRecord() && m_baseline && controlState() != *m_baseline; }
+
+QStringList Page::controlState() const {
+    QStringList state;
+    for (const ControlSpec& c : m_template->controls) {
+        if (c.id == kNoId || m_choosers.contains(c.id)) continue;
+        const QWidget* w = control(c.id);
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+            state << edit->text();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            state << (button->isCheckable() && button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            state << QString::number(combo->currentIndex());
+        } else if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+            QStringList rows;
+            for (const QListWidgetItem* item : list->selectedItems()) rows << QString::number(list->row(item));
+            rows.sort();
+            state << rows.join(QLatin1Char(','));
+        }
+    }
+    return state;
 }
 
 }  // namespace orvane::gui

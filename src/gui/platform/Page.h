@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <QStringList>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,12 +62,22 @@ protected:
     // Call after a load: the record shown now belongs to the image in use.
     void rememberLoad();
 
+    // Call after a confirm has written the boxes' values: nothing is pending any more.
+    void markWritten() { m_baseline.reset(); }
+    // The controls that choose what the page shows (a list of records, a chapter): choosing
+    // there is no edit of the values.
+    void setChoosers(std::initializer_list<int> ids) { m_choosers = ids; }
+
     // Call before confirm and restore. When another image was chosen since the last load, the
     // remembered position may not even fall on the same record: the page reloads its record from
     // the image in use, tells the user, and the caller writes nothing.
     bool recordStillCurrent();
 
 public:
+    // Whether the boxes hold values the user changed since the record was loaded or written:
+    // what leaving the editor now would lose.
+    bool hasPendingEdits() const;
+
     // Reloads the record the page shows (the same index) from the image in use: after an undo,
     // say. Nothing when no record is loaded.
     void refresh() {
@@ -88,10 +100,17 @@ protected:
     // The first time the page appears it shows its values (0 in every number box before a
     // record is loaded), as a dialog does when it is created.
     void showEvent(QShowEvent* event) override;
+    // Before the user's first key or click on a box since the load, what the boxes hold.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     core::ImageContext& m_image;
 
 private:
+    QStringList controlState() const;
+
+    const DialogTemplate* m_template;
+    std::optional<QStringList> m_baseline;  // the boxes as loaded, once the user touched one
+    QList<int> m_choosers;
     bool m_shownOnce = false;
     bool m_hasRecord = false;
     std::uint64_t m_recordPosition = 0;

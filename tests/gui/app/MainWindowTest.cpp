@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "app/OrvaneDlg.h"
 #include "character/Character.h"
@@ -435,4 +436,62 @@ TEST_F(MainWindowFixture, UndoLastEditAfterARestartAsksAndReloadsThePage) {
     EXPECT_EQ(page->text(classid::kStrength), QStringLiteral("5"));
     undo->trigger();
     EXPECT_EQ(scripted.messages.back(), QString::fromUtf8(kNothingToUndo));
+}
+
+// Leaving the editor with values typed on a page and not confirmed asks first, whichever way
+// it is left; with nothing pending (nothing loaded, nothing typed, typed back, or confirmed),
+// it ends at once.
+TEST_F(MainWindowFixture, LeavingWithUnconfirmedEditsAsksFirst) {
+    TestImage image;
+    writeAll(iniPath(), image.path());
+    const QString question = QString::fromUtf8(kQuitWithPendingEditsQuestion);
+    const std::vector<std::pair<const char*, std::function<void(COrvaneDlg&)>>> ways = {
+        {"Escape", [](COrvaneDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"close box", [](COrvaneDlg& w) { w.close(); }},
+        {"Enter", [](COrvaneDlg& w) { QTest::keyClick(w.control(mainid::kPathEdit), Qt::Key_Return); }},
+        {"退出", [](COrvaneDlg& w) { w.controlAs<QPushButton>(mainid::kExit)->click(); }},
+    };
+    int row = 3;
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        COrvaneDlg window(context);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.tabs()->setCurrentIndex(1);
+        CClass* page = window.classPage();
+        auto* strength = page->controlAs<QLineEdit>(classid::kStrength);
+        const auto type = [&](const QString& text) {
+            strength->selectAll();
+            QTest::keyClicks(strength, text);
+        };
+        type(QStringLiteral("9"));  // nothing loaded: nothing to lose
+        page->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(row++);  // the load shows 0 again
+        const QString loaded = strength->text();
+        type(QStringLiteral("17"));
+        scripted.yesNoAnswers = {false};
+        leave(window);
+        EXPECT_EQ(scripted.messages, QStringList{question});
+        EXPECT_TRUE(window.isVisible());
+        scripted.messages.clear();
+
+        type(loaded);  // typed back as it was loaded: nothing pending
+        leave(window);
+        EXPECT_TRUE(scripted.messages.isEmpty());
+        EXPECT_FALSE(window.isVisible());
+
+        window.show();
+        type(QStringLiteral("17"));
+        QTest::mouseClick(page->controlAs<QPushButton>(classid::kConfirm), Qt::LeftButton);
+        leave(window);  // confirmed: nothing pending
+        EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
+        EXPECT_FALSE(window.isVisible());
+
+        window.show();
+        type(QStringLiteral("5"));
+        scripted.yesNoAnswers = {true};
+        leave(window);
+        EXPECT_EQ(scripted.messages, QStringList{question});
+        EXPECT_FALSE(window.isVisible());
+        scripted.messages.clear();
+    }
 }

@@ -180,3 +180,23 @@ TEST_F(Bag, TheAllyPageOpensItForTheAllyShown) {
     QTest::mouseClick(page.controlAs<QPushButton>(charid::kBag), Qt::LeftButton);
     EXPECT_TRUE(seen);
 }
+
+// Enter on a button that has the focus presses that button; elsewhere it is the OK command.
+TEST_F(Bag, EnterOnTheFocusedButtonPressesIt) {
+    const std::string before = readRange(demo, inventoryOf(6), 12);
+    ASSERT_TRUE(open(6));
+    type(0, "9");
+    auto* cancel = bag->controlAs<QPushButton>(kCancel);
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_FALSE(bag->isVisible());
+    EXPECT_EQ(bag->result(), QDialog::Rejected);
+    EXPECT_EQ(readRange(demo, inventoryOf(6), 12), before);
+    ASSERT_TRUE(open(6));
+    type(0, "9");
+    auto* save = bag->controlAs<QPushButton>(kSave);
+    save->setFocus();
+    QTest::keyClick(save, Qt::Key_Return);
+    EXPECT_FALSE(bag->isVisible());
+    EXPECT_NE(readRange(demo, inventoryOf(6), 12), before);  // "修改" wrote the uses
+}

@@ -225,3 +225,20 @@ TEST_F(Face, ThePickerOnItsThreePages) {
         down();
     }
 }
+
+// Enter on a button that has the focus presses that button.
+TEST_F(Face, EnterOnTheFocusedButtonPressesIt) {
+    clickAt(cellCorner(7, 0, false));
+    auto* confirm = face->controlAs<QPushButton>(faceid::kConfirm);
+    confirm->setFocus();
+    QTest::keyClick(confirm, Qt::Key_Return);
+    EXPECT_FALSE(face->isVisible());
+    EXPECT_EQ(portraitBytes(), std::string("\x07\x00", 2));
+    open();
+    auto* cancel = face->controlAs<QPushButton>(faceid::kCancel);
+    clickAt(cellCorner(9, 0, false));
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Enter);
+    EXPECT_FALSE(face->isVisible());
+    EXPECT_EQ(portraitBytes(), std::string("\x07\x00", 2));
+}

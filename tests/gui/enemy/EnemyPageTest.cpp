@@ -22,6 +22,7 @@
 #include "image/ImageFile.h"
 #include "item/ItemRecord.h"
 #include "lists/NameLists.h"
+#include "platform/DialogUnits.h"
 #include "platform/ImageAccess.h"
 #include "platform/WindowMessages.h"
 #include "support/PageFixture.h"
@@ -560,4 +561,19 @@ TEST_F(EnemyPage, TooLargeUserMapsAreNamedOnceAndTheGeneratedOneShown) {
     chapter(3);
     chapter(2);
     EXPECT_EQ(scripted.messages.size(), 1);  // once
+}
+
+// The portrait's frame lies clear of every control around it.
+TEST_F(EnemyPage, ThePortraitFrameTouchesNoControl) {
+    const QRect frame = CEnemy::kPortraitBox.adjusted(-2, -2, 1, 1);
+    for (const ControlSpec& c : enemyTemplate().controls) {
+        if (c.id == kNoId || c.kind == ControlKind::GroupBox) continue;
+        EXPECT_FALSE(frame.intersects(page->control(c.id)->geometry())) << c.id;
+    }
+    for (const char* label : {"实际能力", "MHP"}) {
+        for (const ControlSpec& c : enemyTemplate().controls) {
+            if (c.caption && QString::fromUtf8(c.caption) == QString::fromUtf8(label))
+                EXPECT_GT(dialogUnitsToPixels(c.x), frame.right()) << label;
+        }
+    }
 }

@@ -182,3 +182,13 @@ TEST_F(ItemUser, TheItemPageOffersItInItsContextMenu) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(page.personalWeaponsAction()->text(), QString::fromUtf8("个人专用…"));
 }
+
+// Enter on a button that has the focus presses that button.
+TEST_F(ItemUser, EnterOnTheFocusedButtonPressesIt) {
+    open();
+    auto* cancel = dialog->controlAs<QPushButton>(kCancel);
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(table(), pw::kDefaults);
+}

@@ -13,6 +13,9 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <functional>
+#include <set>
+#include <tuple>
+#include <QAbstractItemView>
 
 #include "app/AboutDlg.h"
 #include "app/OrvaneDlg.h"
@@ -28,6 +31,7 @@
 #include "platform/DataExchange.h"
 #include "platform/DialogLook.h"
 #include "platform/DialogUnits.h"
+#include "platform/DropDown.h"
 #include "platform/Page.h"
 
 using namespace orvane::gui;
@@ -201,4 +205,75 @@ TEST(DialogLook, StandardButtonsAndTheFileDialogAreChinese) {
         QTest::qWait(100);
         EXPECT_TRUE(about.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/about.png")));
     }
+}
+
+// No control hides part of another: in particular no closed drop-down list runs into the row
+// below it, whatever the font's line height. Left out: frames, and controls that are never
+// shown together (both hidden by the template, or laid over another on purpose).
+TEST(DialogLook, NoTwoControlsOfATemplateOverlap) {
+    const std::set<std::tuple<std::string, int, int>> layeredOnPurpose = {
+        {"main window", 1165, 1021}, {"main window", 1165, 1022},  // SAVE and LOAD, never shown
+        {"main window", 1165, 1347},                               // the progress bar, while it runs
+        {"item page", 1214, 1216},  // the weapon and the accessory effect list, one at a time
+    };
+    QStringList overlaps;
+    for (const NamedTemplate& t : kTemplates) {
+        Dialog dialog(t.get());
+        const auto& cs = t.get().controls;
+        auto rect = [&](const ControlSpec& c) {
+            if (c.id != kNoId) return dialog.control(c.id)->geometry();
+            return QRect(dialogUnitsToPixels(c.x), dialogUnitsToPixels(c.y), dialogUnitsToPixels(c.w),
+                         dialogUnitsToPixels(c.h));
+        };
+        auto frame = [](const ControlSpec& c) {
+            return c.kind == ControlKind::GroupBox || c.kind == ControlKind::EtchedLine ||
+                   c.kind == ControlKind::TabControl;
+        };
+        for (std::size_t a = 0; a < cs.size(); ++a) {
+            for (std::size_t b = a + 1; b < cs.size(); ++b) {
+                const ControlSpec& ca = cs[a];
+                const ControlSpec& cb = cs[b];
+                if (frame(ca) || frame(cb) || ((ca.style & kHidden) && (cb.style & kHidden))) continue;
+                if (layeredOnPurpose.count({t.name, ca.id, cb.id})) continue;
+                const QRect ra = rect(ca), rb = rect(cb);
+                if (ra.intersects(rb)) {
+                    overlaps << QStringLiteral("%1: %2 [%3,%4 %5x%6] and %7 [%8,%9 %10x%11]")
+                                    .arg(t.name)
+                                    .arg(ca.id).arg(ra.x()).arg(ra.y()).arg(ra.width()).arg(ra.height())
+                                    .arg(cb.id).arg(rb.x()).arg(rb.y()).arg(rb.width()).arg(rb.height());
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join(QLatin1Char('\n')).toStdString();
+}
+
+// A closed drop-down list fits its template rectangle and shows one line of text whole; open,
+// it is as wide as its longest entry; closed and cut, it shows its whole text as a tooltip.
+TEST(DialogLook, DropDownsFitTheirRowsAndShowLongEntriesWhole) {
+    const QFontMetrics metrics(dialogFont());
+    for (const NamedTemplate& t : kTemplates) {
+        Dialog dialog(t.get());
+        for (const ControlSpec& c : t.get().controls) {
+            if (c.kind != ControlKind::ComboBox) continue;
+            QWidget* combo = dialog.control(c.id);
+            EXPECT_LE(combo->height(), dialogUnitsToPixels(c.h)) << t.name << " " << c.id;
+            EXPECT_GE(combo->height(), dialogFont().pixelSize() + 4) << t.name << " " << c.id;
+        }
+    }
+    const DialogTemplate tmpl{904, "框", 200, 100, {{10, ControlKind::ComboBox, nullptr, 5, 5, 60, 200}}};
+    Dialog dialog(tmpl);
+    dialog.show();
+    const QString longest = QString::fromUtf8("一般市民中年女性【女】");
+    dialog.addStrings(10, QStringList{QStringLiteral("短"), longest, QString::fromUtf8("リポンがついた小箱")});
+    auto* drop = dialog.controlAs<DropDown>(10);
+    ASSERT_NE(drop, nullptr);
+    dialog.setCurSel(10, 0);
+    EXPECT_TRUE(drop->cutTextTip().isEmpty());
+    dialog.setCurSel(10, 1);
+    EXPECT_EQ(drop->cutTextTip(), longest);
+    EXPECT_GT(drop->popupWidth(), metrics.horizontalAdvance(longest));
+    drop->showPopup();
+    EXPECT_GT(drop->view()->width(), metrics.horizontalAdvance(longest));
+    drop->hidePopup();
 }
