@@ -11,6 +11,9 @@ packages=(
   libbenchmark-dev             # benchmarks
   libgif-dev                   # the independent LZW implementation the codec is checked against
   nlohmann-json3-dev           # reading JSON table dumps
+  libcli11-dev                 # orvane-cli's command line
+  help2man man-db              # the manual pages, made from --help, and checked with man
+  bash-completion              # the completion script, tried in a scripted bash
   clang libclang-rt-14-dev     # fuzzing the decompressor
   xvfb xauth                   # the editor under a real X server in the tests
   openbox x11-utils            # a window manager over it, and xwininfo/xprop to see what it did

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Io.h"
 #include "TableImage.h"
 #include "image/ProgramDir.h"
 #include "journal/Edit.h"
@@ -12,39 +13,16 @@
 namespace orvane::cli {
 
 namespace {
-constexpr const char* kUsage =
-    "usage: orvane-cli apply IMAGE FILE [--dry-run]\n"
-    "Writes the values of a dump (any rows and columns of it) into IMAGE. Everything is checked\n"
-    "first; on any problem each one is listed and nothing is written. Only records whose bytes\n"
-    "change are written, and every changed field is listed. --dry-run only lists.\n";
+
 // A dump of the largest table is well under a megabyte; anything far larger is no dump.
 constexpr std::size_t kLargestDump = 64u << 20;
-}  // namespace
 
-int runApply(const Args& args) {
+int runApply(const std::string& imagePath, const std::string& dumpPath, bool dryRun) {
     using namespace orvane::core::tables;
-    if (wantsHelp(args)) return std::fputs(kUsage, stdout), 0;
-    std::vector<std::string> words;
-    bool dryRun = false;
-    for (const std::string& a : args) {
-        if (a == "--dry-run")
-            dryRun = true;
-        else
-            words.push_back(a);
-    }
-    if (words.size() != 2) return std::fputs(kUsage, stderr), 2;
-    const std::string& imagePath = words[0];
-    const std::string& dumpPath = words[1];
-
-    // Only a regular file of a dump's size is read: never a pipe that may not end, nor a huge
-    // file read whole into memory.
-    const core::platform::PathInfo info = core::platform::inspect(dumpPath);
-    const bool readable = info.regular && info.size <= kLargestDump;
-    const auto text = readable ? core::readFileBytes(dumpPath) : std::nullopt;
-    if (!text || text->size() > kLargestDump) {
-        std::fprintf(stderr, "orvane-cli: %s cannot be read as a dump\n", dumpPath.c_str());
-        return 1;
-    }
+    // Only a regular file of a dump's size (or standard input, read no further than that) is
+    // read: never a pipe that may not end, nor a huge file read whole into memory.
+    const auto text = readInput(dumpPath, kLargestDump, "dump");
+    if (!text) return 1;
     // A JSON dump is an object; anything else is read as TSV, whatever the file is called.
     const std::size_t first = text->find_first_not_of(" \t\r\n");
     const Format format =
@@ -77,7 +55,8 @@ int runApply(const Args& args) {
     if (plan.changes.empty()) std::printf("nothing to change\n");
     if (dryRun || plan.changes.empty()) return 0;
 
-    const std::string dumpName = dumpPath.substr(core::platform::lastSeparator(dumpPath) + 1);
+    const std::string dumpName =
+        dumpPath == "-" ? "(standard input)" : dumpPath.substr(core::platform::lastSeparator(dumpPath) + 1);
     core::journal::Edit edit(
         image->file, core::programDirectory(),
         "apply " + dumpName + ": " + std::to_string(plan.changes.size()) + " " + table->name);
@@ -102,6 +81,23 @@ int runApply(const Args& args) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+void addApply(CLI::App& app, int& status) {
+    auto* cmd = app.add_subcommand("apply", "write a (changed) dump back into an image, checked first");
+    cmd->footer(
+        "Writes the values of a dump (any rows and columns of it) into IMAGE. Everything is checked\n"
+        "first; on any problem each one is listed and nothing is written. Only records whose bytes\n"
+        "change are written, and every changed field is listed.");
+    auto image = std::make_shared<std::string>();
+    auto file = std::make_shared<std::string>();
+    auto dryRun = std::make_shared<bool>(false);
+    cmd->add_option("IMAGE", *image, "the disc image written")->required();
+    cmd->add_option("FILE", *file, "the dump read: TSV or JSON (- for standard input)")->required();
+    cmd->add_flag("--dry-run", *dryRun, "only list what would change");
+    cmd->callback([=, &status] { status = runApply(*image, *file, *dryRun); });
 }
 
 }  // namespace orvane::cli

@@ -1,24 +1,24 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include <CLI/CLI.hpp>
 
 namespace orvane::cli {
 
-using Args = std::vector<std::string>;
+// Each command adds its subcommand (its options, positionals and help) to the one description
+// of the command line, and a callback that runs it and leaves the exit status in `status`:
+// 0 done, 1 refused or failed (the reason on stderr as one line), 2 wrong usage.
+void addInfo(CLI::App& app, int& status);
+void addDemo(CLI::App& app, int& status);
+void addLzw(CLI::App& app, int& status);
+void addPatch(CLI::App& app, int& status);
+void addDump(CLI::App& app, int& status);
+void addApply(CLI::App& app, int& status);
+void addDiff(CLI::App& app, int& status);
+void addRestore(CLI::App& app, int& status);
+void addHistory(CLI::App& app, int& status);
+void addUndoRedo(CLI::App& app, int& status);
 
-// Each command gets the words after its name and returns the process exit status. Results go
-// to stdout, errors to stderr as one line.
-int runInfo(const Args& args);
-int runDemo(const Args& args);
-int runLzw(const Args& args);
-int runPatch(const Args& args);
-int runDump(const Args& args);
-int runApply(const Args& args);
-int runDiff(const Args& args);
-int runRestore(const Args& args);
-int runHistory(const Args& args);
-int runUndo(const Args& args);
-int runRedo(const Args& args);
+// The whole command line: every command, for --help, the manual page and shell completion.
+void describeCommandLine(CLI::App& app, int& status);
 
 }  // namespace orvane::cli

@@ -1,43 +1,79 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Io.h"
 #include "demo/DemoCharList.h"
 #include "demo/DemoEnemies.h"
 #include "demo/DemoImage.h"
+#include "platform/Files.h"
 
 namespace orvane::cli {
 
 namespace {
-constexpr const char* kUsage =
-    "usage: orvane-cli demo PATH\n"
-    "       orvane-cli demo --lists DIR\n"
-    "Makes the demo image at PATH (an existing file is left alone), or writes the demo name\n"
-    "lists CharList.txt and EnemyList.txt into DIR (the program directory), each unless one is\n"
-    "there.\n";
+
+int writeLists(const std::string& dir) {
+    std::string error;
+    bool chars = false, enemies = false;
+    if (!core::writeDemoCharList(dir, &chars, &error) || !core::writeDemoEnemyList(dir, &enemies, &error))
+        return fail(error);
+    std::printf("%s/CharList.txt %s\n", dir.c_str(), chars ? "written" : "kept");
+    std::printf("%s/EnemyList.txt %s\n", dir.c_str(), enemies ? "written" : "kept");
+    return 0;
 }
 
-int runDemo(const Args& args) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))
-        return std::fputs(kUsage, stdout), 0;
-    std::string error;
-    if (args.size() == 2 && args[0] == "--lists") {
-        bool chars = false, enemies = false;
-        if (!orvane::core::writeDemoCharList(args[1], &chars, &error) ||
-            !orvane::core::writeDemoEnemyList(args[1], &enemies, &error)) {
-            std::fprintf(stderr, "orvane-cli: %s\n", error.c_str());
-            return 1;
+int makeImage(const std::string& path, bool force) {
+    namespace platform = core::platform;
+    const platform::PathInfo info = platform::inspect(path);
+    if (info.failure != platform::Failure::Missing) {
+        if (info.directory) return fail(path + ": is a directory");
+        if (!info.regular) return fail(path + ": not a regular file; it was not overwritten");
+        if (!force) {
+            // The documented habit: an image made before is used again.
+            std::printf("%s kept\n", path.c_str());
+            return 0;
         }
-        std::printf("%s/CharList.txt %s\n", args[1].c_str(), chars ? "written" : "kept");
-        std::printf("%s/EnemyList.txt %s\n", args[1].c_str(), enemies ? "written" : "kept");
-        return 0;
+        if (auto problem = core::outputProblem(path, outputRules({}, true))) return fail(*problem);
     }
-    if (args.size() != 1 || args[0].starts_with("-")) return std::fputs(kUsage, stderr), 2;
-    if (!orvane::core::createDemoImage(args[0], &error)) {
-        std::fprintf(stderr, "orvane-cli: %s\n", error.c_str());
-        return 1;
+    // Made beside the target under a private name and put in its place when whole, so that an
+    // interrupted run never leaves half an image where one was.
+    const std::string temp = path + ".part-" + std::to_string(platform::processId());
+    platform::removeFile(temp);
+    std::string error;
+    if (!core::createDemoImage(temp, &error)) {
+        platform::removeFile(temp);
+        return fail(path + ": cannot be written (" + error + ")");
     }
-    std::printf("%s\n", args[0].c_str());
+    if (!platform::replaceFile(temp, path)) {
+        platform::removeFile(temp);
+        return fail(path + ": cannot be written (it could not be put in place)");
+    }
+    std::printf("%s\n", path.c_str());
     return 0;
+}
+
+}  // namespace
+
+void addDemo(CLI::App& app, int& status) {
+    auto* cmd = app.add_subcommand("demo", "make the demo image, or the demo name lists");
+    cmd->footer(
+        "Makes the demo image (a sparse file of invented tables) at PATH; an image already there is\n"
+        "kept unless --force. With --lists DIR: writes the demo CharList.txt and EnemyList.txt into\n"
+        "DIR, each unless one is there.");
+    auto path = std::make_shared<std::string>();
+    auto lists = std::make_shared<std::string>();
+    auto force = std::make_shared<bool>(false);
+    auto* image = cmd->add_option("PATH", *path, "where the demo image goes");
+    auto* dir = cmd->add_option("--lists", *lists, "write the demo name lists into DIR")->option_text("DIR");
+    image->excludes(dir);
+    cmd->add_flag("--force", *force, "replace a file that is there");
+    cmd->callback([=, &status] {
+        if (dir->count() == 0 && image->count() == 0) {
+            std::fputs("orvane-cli: demo needs PATH or --lists DIR\n", stderr);
+            status = 2;
+            return;
+        }
+        status = dir->count() ? writeLists(*lists) : makeImage(*path, *force);
+    });
 }
 
 }  // namespace orvane::cli

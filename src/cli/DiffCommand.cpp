@@ -7,34 +7,18 @@
 namespace orvane::cli {
 
 namespace {
-constexpr const char* kUsage =
-    "usage: orvane-cli diff IMAGE [TABLE...] [--exit-code]\n"
-    "Lists every record whose live bytes differ from the untouched reference copy the image\n"
-    "carries, field by field, and \"other bytes\" where bytes outside the fields differ. All\n"
-    "tables without TABLE. --exit-code: exit 1 when there are differences.\n";
-}
 
-int runDiff(const Args& args) {
+int runDiff(const std::string& imagePath, const std::vector<std::string>& tables, bool exitCode) {
     using namespace orvane::core::tables;
-    if (wantsHelp(args)) return std::fputs(kUsage, stdout), 0;
-    std::vector<std::string> words;
-    bool exitCode = false;
-    for (const std::string& a : args) {
-        if (a == "--exit-code")
-            exitCode = true;
-        else
-            words.push_back(a);
-    }
-    if (words.empty()) return std::fputs(kUsage, stderr), 2;
     std::vector<const Table*> chosen;
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        const Table* t = tableNamed(words[i]);
+    for (const std::string& name : tables) {
+        const Table* t = tableNamed(name);
         if (!t) return 1;
         chosen.push_back(t);
     }
     if (chosen.empty()) chosen = allTables();
 
-    auto image = openTableImage(words[0], core::OpenMode::Read);
+    auto image = openTableImage(imagePath, core::OpenMode::Read);
     if (!image) return 1;
     std::size_t differences = 0;
     for (const Table* unbound : chosen) {
@@ -50,6 +34,23 @@ int runDiff(const Args& args) {
         }
     }
     return exitCode && differences > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void addDiff(CLI::App& app, int& status) {
+    auto* cmd = app.add_subcommand("diff", "what differs from the image's reference copies");
+    cmd->footer(
+        "Lists every record whose live bytes differ from the untouched reference copy the image\n"
+        "carries, field by field, and \"other bytes\" where bytes outside the fields differ; all\n"
+        "tables without TABLE.");
+    auto image = std::make_shared<std::string>();
+    auto tables = std::make_shared<std::vector<std::string>>();
+    auto exitCode = std::make_shared<bool>(false);
+    cmd->add_option("IMAGE", *image, "the disc image read")->required();
+    cmd->add_option("TABLE", *tables, "the tables compared");
+    cmd->add_flag("--exit-code", *exitCode, "exit 1 when there are differences");
+    cmd->callback([=, &status] { status = runDiff(*image, *tables, *exitCode); });
 }
 
 }  // namespace orvane::cli

@@ -1,66 +1,62 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Io.h"
 #include "TableImage.h"
-#include "platform/Files.h"
+#include "image/ProgramDir.h"
 #include "tables/Sheet.h"
 
 namespace orvane::cli {
 
 namespace {
-constexpr const char* kUsage =
-    "usage: orvane-cli dump TABLE IMAGE [-o FILE] [--format json|tsv]\n"
-    "Writes every record of TABLE (classes, items, allies, growth,\n"
-    "personal-weapons, enemies): TSV by default, or as the extension of FILE\n"
-    "says (.json, .tsv, .txt). TSV has a header row (the table name above the record numbers,\n"
-    "then name and the field names) and one row per record.\n";
+
+struct DumpOptions {
+    std::string table, image, output, format;
+    bool force = false;
+};
+
+int runDump(const DumpOptions& o) {
+    using namespace orvane::core::tables;
+    std::optional<Format> format;
+    if (o.format == "json") format = Format::Json;
+    if (o.format == "tsv") format = Format::Tsv;
+    if (!format) format = o.output.empty() ? Format::Tsv : formatOfPath(o.output).value_or(Format::Tsv);
+    const Table* table = tableNamed(o.table);
+    if (!table) return 1;
+    const std::string output = o.output.empty() ? "-" : o.output;
+    // Checked before the image is read: a refused output costs nothing.
+    const core::OutputRules rules = outputRules({o.image}, o.force);
+    if (auto problem = core::outputProblem(output, rules)) return fail(*problem);
+    std::string text;
+    {
+        auto image = openTableImage(o.image, core::OpenMode::Read);
+        if (!image) return 1;
+        std::optional<Table> bound;
+        table = bindToImage(*table, *image, bound);
+        if (!table) return 1;
+        const auto bytes = readTable(*image, *table);
+        if (!bytes) return 1;
+        text = writeSheet(*table, *bytes, *format);
+    }
+    return writeOutput(output, rules, text) ? 0 : 1;
 }
 
-int runDump(const Args& args) {
-    using namespace orvane::core::tables;
-    if (wantsHelp(args)) return std::fputs(kUsage, stdout), 0;
-    std::vector<std::string> words;
-    std::string output, formatName;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "-o" || args[i] == "--format") && i + 1 < args.size()) {
-            (args[i] == "-o" ? output : formatName) = args[i + 1];
-            ++i;
-        } else {
-            words.push_back(args[i]);
-        }
-    }
-    if (words.size() != 2) return std::fputs(kUsage, stderr), 2;
-    std::optional<Format> format;
-    if (formatName == "json") format = Format::Json;
-    if (formatName == "tsv") format = Format::Tsv;
-    if (!formatName.empty() && !format) {
-        std::fprintf(stderr, "orvane-cli: unknown format '%s' (json or tsv)\n", formatName.c_str());
-        return 2;
-    }
-    if (!format) format = output.empty() ? Format::Tsv : formatOfPath(output).value_or(Format::Tsv);
+}  // namespace
 
-    const Table* table = tableNamed(words[0]);
-    if (!table) return 1;
-    auto image = openTableImage(words[1], core::OpenMode::Read);
-    if (!image) return 1;
-    std::optional<Table> bound;
-    table = bindToImage(*table, *image, bound);
-    if (!table) return 1;
-    const auto bytes = readTable(*image, *table);
-    if (!bytes) return 1;
-    const std::string text = writeSheet(*table, *bytes, *format);
-    std::FILE* out = output.empty() ? stdout : core::platform::openStream(output, "wb");
-    if (!out) {
-        std::fprintf(stderr, "orvane-cli: %s cannot be written\n", output.c_str());
-        return 1;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    ok = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0 && ok;
-    if (!ok) {
-        std::fprintf(stderr, "orvane-cli: writing the dump failed\n");
-        return 1;
-    }
-    return 0;
+void addDump(CLI::App& app, int& status) {
+    auto* cmd = app.add_subcommand("dump", "every record of a table, as TSV or JSON");
+    cmd->footer(
+        "TSV by default, or as the extension of FILE says (.json, .tsv, .txt). TSV has a header row\n"
+        "(the table name above the record numbers, then name and the field names) and one row per\n"
+        "record. An existing FILE is replaced only when the new one is whole; never an input, and a\n"
+        "file of a disc image's size only with --force.");
+    auto o = std::make_shared<DumpOptions>();
+    cmd->add_option("TABLE", o->table, "classes, items, allies, growth, personal-weapons or enemies")->required();
+    cmd->add_option("IMAGE", o->image, "the disc image read")->required();
+    cmd->add_option("-o,--output", o->output, "the file written (- or none: standard output)")->option_text("FILE");
+    cmd->add_option("--format", o->format, "json or tsv")->check(CLI::IsMember({"json", "tsv"}));
+    cmd->add_flag("--force", o->force, "replace FILE even when it is of a disc image's size");
+    cmd->callback([o, &status] { status = runDump(*o); });
 }
 
 }  // namespace orvane::cli

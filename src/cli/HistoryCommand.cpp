@@ -4,28 +4,18 @@
 #include <string>
 
 #include "Commands.h"
+#include "Io.h"
 #include "TableImage.h"
 #include "image/ProgramDir.h"
 #include "journal/Journal.h"
 #include "journal/Undo.h"
+#include "files/OutputFile.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 
 namespace orvane::cli {
 
 namespace {
-
-constexpr const char* kHistoryUsage =
-    "usage: orvane-cli history IMAGE [--clear [--yes]]\n"
-    "Lists the journaled edits of IMAGE, newest first, marking those undone, and the journal's\n"
-    "size. --clear empties the journal after a question (or at once with --yes).\n";
-constexpr const char* kUndoUsage =
-    "usage: orvane-cli undo IMAGE [N] [--force]\n"
-    "Undoes the newest N edits (1 by default) not yet undone. A region that no longer holds\n"
-    "what the edit wrote is named and nothing is changed, unless --force.\n";
-constexpr const char* kRedoUsage =
-    "usage: orvane-cli redo IMAGE [N] [--force]\n"
-    "Makes undone edits again, oldest undone first, with the same check.\n";
 
 std::string when(std::int64_t time) {
     char text[32];
@@ -34,24 +24,14 @@ std::string when(std::int64_t time) {
     return text;
 }
 
-}  // namespace
-
-int runHistory(const Args& args) {
+int runHistory(const std::string& image, bool clearIt, bool yes) {
     using namespace orvane::core::journal;
-    if (wantsHelp(args)) return std::fputs(kHistoryUsage, stdout), 0;
-    std::vector<std::string> words;
-    bool clearIt = false, yes = false;
-    for (const std::string& a : args) {
-        if (a == "--clear")
-            clearIt = true;
-        else if (a == "--yes")
-            yes = true;
-        else
-            words.push_back(a);
-    }
-    if (words.size() != 1) return std::fputs(kHistoryUsage, stderr), 2;
+    // A missing image has no history to show: said as every command says it.
+    const core::platform::PathInfo info = core::platform::inspect(image);
+    if (info.failure == core::platform::Failure::Missing) return fail(core::fileProblem(image, info.failure));
+    if (info.directory) return fail(image + ": is a directory");
     const std::string home = core::programDirectory();
-    const std::string path = journalPath(home, words[0]);
+    const std::string path = journalPath(home, image);
     if (clearIt) {
         if (!yes) {
             if (!core::platform::isTerminal(stdin)) {
@@ -62,19 +42,19 @@ int runHistory(const Args& args) {
             }
             std::fprintf(stderr,
                          "Clear the journal of %s? Its edits can no longer be undone. [y/N] ",
-                         words[0].c_str());
+                         image.c_str());
             std::string answer;
             std::getline(std::cin, answer);
             if (answer != "y" && answer != "Y" && answer != "yes") return 1;
         }
-        if (!clear(home, words[0])) {
+        if (!clear(home, image)) {
             std::fprintf(stderr, "orvane-cli: %s cannot be removed\n", path.c_str());
             return 1;
         }
         std::printf("journal cleared\n");
         return 0;
     }
-    const std::vector<Entry> entries = readAll(home, words[0], false);
+    const std::vector<Entry> entries = readAll(home, image, false);
     const std::vector<EditState> states = editStates(entries);
     const auto size = static_cast<long long>(core::platform::inspect(path).size);
     std::printf("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
@@ -87,30 +67,11 @@ int runHistory(const Args& args) {
     return 0;
 }
 
-namespace {
-
-int undoOrRedo(const Args& args, bool redoing) {
-    const char* usage = redoing ? kRedoUsage : kUndoUsage;
-    if (wantsHelp(args)) return std::fputs(usage, stdout), 0;
-    std::vector<std::string> words;
-    bool force = false;
-    for (const std::string& a : args) {
-        if (a == "--force")
-            force = true;
-        else
-            words.push_back(a);
-    }
-    if (words.empty() || words.size() > 2) return std::fputs(usage, stderr), 2;
-    int count = 1;
-    if (words.size() == 2) {
-        char* end = nullptr;
-        const long n = std::strtol(words[1].c_str(), &end, 10);
-        if (*end || n < 1 || n > 1'000'000) return std::fputs(usage, stderr), 2;
-        count = static_cast<int>(n);
-    }
+int undoOrRedo(const std::string& image, int count, bool force, bool redoing) {
+    if (!openTableImage(image, core::OpenMode::ReadWrite)) return 1;
     const std::string home = core::programDirectory();
-    const core::journal::UndoResult r = redoing ? core::journal::redo(words[0], home, count, force)
-                                                : core::journal::undo(words[0], home, count, force);
+    const core::journal::UndoResult r = redoing ? core::journal::redo(image, home, count, force)
+                                                : core::journal::undo(image, home, count, force);
     for (const std::string& op : r.done)
         std::printf("%s: %s\n", redoing ? "redone" : "undone", op.c_str());
     if (!r.ok) {
@@ -122,7 +83,35 @@ int undoOrRedo(const Args& args, bool redoing) {
 
 }  // namespace
 
-int runUndo(const Args& args) { return undoOrRedo(args, false); }
-int runRedo(const Args& args) { return undoOrRedo(args, true); }
+void addHistory(CLI::App& app, int& status) {
+    auto* cmd = app.add_subcommand(
+        "history",
+        "the journaled edits of IMAGE, newest first, marking those undone, and the journal's size");
+    auto image = std::make_shared<std::string>();
+    auto clearIt = std::make_shared<bool>(false);
+    auto yes = std::make_shared<bool>(false);
+    cmd->add_option("IMAGE", *image, "the disc image")->required();
+    auto* clearFlag = cmd->add_flag("--clear", *clearIt, "empty the journal, after a question");
+    cmd->add_flag("--yes", *yes, "clear without the question")->needs(clearFlag);
+    cmd->callback([=, &status] { status = runHistory(*image, *clearIt, *yes); });
+}
+
+void addUndoRedo(CLI::App& app, int& status) {
+    for (const bool redoing : {false, true}) {
+        auto* cmd = app.add_subcommand(
+            redoing ? "redo" : "undo",
+            redoing ? "make undone edits again, oldest undone first" : "undo the newest edits not yet undone");
+        cmd->footer(
+            "N edits, 1 by default. A region that no longer holds what the edit wrote is named and\n"
+            "nothing is changed, unless --force.");
+        auto image = std::make_shared<std::string>();
+        auto count = std::make_shared<int>(1);
+        auto force = std::make_shared<bool>(false);
+        cmd->add_option("IMAGE", *image, "the disc image")->required();
+        cmd->add_option("N", *count, "how many edits")->check(CLI::Range(1, 1'000'000));
+        cmd->add_flag("--force", *force, "write the bytes even where the image changed since");
+        cmd->callback([=, &status] { status = undoOrRedo(*image, *count, *force, redoing); });
+    }
+}
 
 }  // namespace orvane::cli

@@ -2,37 +2,28 @@
 #include <cstdio>
 
 #include "Commands.h"
-#include "image/ImageContext.h"
-#include "image/ImageFile.h"
-#include "image/ImageSize.h"
+#include "TableImage.h"
 
 namespace orvane::cli {
 
-int runInfo(const Args& args) {
-    using namespace orvane::core;
-    if (args.size() != 1) {
-        std::fputs("usage: orvane-cli info IMAGE\n", stderr);
-        return 2;
-    }
-    const std::string& path = args[0];
-    OpenError error = OpenError::None;
-    auto file = ImageFile::open(path, OpenMode::Read, &error);
-    if (!file) {
-        const char* why = error == OpenError::Locked    ? "the image is in use by another process"
-                          : error == OpenError::Missing ? "no such file"
-                                                        : "cannot be opened";
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), why);
-        return 1;
-    }
-    const auto size = file->size().value_or(0);
-    const std::int64_t base = baseOffsetForSize(size);
-    if (base < 0) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), wrongSizeReason(size).c_str());
-        return 1;
-    }
-    std::printf("image: %s\nsize: %" PRIu64 " bytes (accepted)\nbase offset: 0x%" PRIX64 "\n",
-                path.c_str(), size, static_cast<std::uint64_t>(base));
+namespace {
+
+int runInfo(const std::string& path) {
+    auto image = openTableImage(path, core::OpenMode::Read);
+    if (!image) return 1;
+    const auto size = image->file.size().value_or(0);
+    std::printf("image: %s\nsize: %" PRIu64 " bytes (accepted)\nbase offset: 0x%" PRIX64 "\n", path.c_str(), size,
+                image->base);
     return 0;
+}
+
+}  // namespace
+
+void addInfo(CLI::App& app, int& status) {
+    auto* cmd = app.add_subcommand("info", "size check and image base offset of a disc image");
+    auto image = std::make_shared<std::string>();
+    cmd->add_option("IMAGE", *image, "the disc image")->required();
+    cmd->callback([image, &status] { status = runInfo(*image); });
 }
 
 }  // namespace orvane::cli

@@ -1,26 +1,49 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Io.h"
+#include "TableImage.h"
 #include "image/ProgramDir.h"
 #include "patch/Patch.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 
 namespace orvane::cli {
 
-int runPatch(const Args& args) {
+namespace {
+
+int runPatch(bool exporting, const std::string& imagePath, const std::string& patchArg, bool force) {
     using namespace orvane::core::patch;
-    const bool exporting = args.size() >= 2 && args[0] == "export" && args.size() <= 3;
-    const bool importing = args.size() == 3 && args[0] == "import";
-    if (!exporting && !importing) {
-        std::fputs(
-            "usage: orvane-cli patch export IMAGE [PATCH]\n"
-            "       orvane-cli patch import IMAGE PATCH\n",
-            stderr);
-        return 2;
-    }
+    namespace platform = core::platform;
+    // The image first, in the words every command uses for it.
+    if (!openTableImage(imagePath, exporting ? core::OpenMode::Read : core::OpenMode::ReadWrite)) return 1;
+    const std::string home = core::programDirectory();
     PatchOptions options;
-    if (args.size() == 3) options.patchPath = args[2];
-    const bool terminal = core::platform::isTerminal(stderr);
+    options.patchPath = patchArg;
+    options.force = force;
+    // Without a PATCH, the export goes to OrvanePatch.dat in the program directory, as the
+    // editor's does.
+    const std::string patchPath = patchArg.empty() ? home + "/" + kPatchFileName : patchArg;
+    if (exporting) {
+        if (auto problem = core::outputProblem(patchPath, outputRules({imagePath}, force))) return fail(*problem);
+    }
+    // A patch from standard input is kept in a private file of the program directory while it
+    // is imported: read whole (no longer than a valid patch) and verified before the image is
+    // touched, as a patch file is.
+    std::string stdinCopy;
+    if (!exporting && patchArg == "-") {
+        const auto bytes = readInput("-", kLongestPatch, "patch");
+        if (!bytes) return 1;
+        stdinCopy = home + "/.standard-input-" + std::to_string(platform::processId()) + ".patch";
+        auto file = platform::File::open(stdinCopy, {platform::Access::Write, platform::Disposition::Replace});
+        if (!file || !file->writeAt(0, bytes->data(), bytes->size()) || !file->close()) {
+            platform::removeFile(stdinCopy);
+            return fail(stdinCopy + ": cannot be written");
+        }
+        options.patchPath = stdinCopy;
+        options.name = "(standard input)";
+    }
+    const bool terminal = platform::isTerminal(stderr);
     const char* verb = exporting ? "exporting" : "importing";
     if (terminal) {
         options.progress = [verb](int percent) {
@@ -28,14 +51,11 @@ int runPatch(const Args& args) {
             std::fflush(stderr);
         };
     }
-    // Without a PATCH, the export goes to OrvanePatch.dat in the program directory, as the
-    // editor's does.
-    const std::string home = core::programDirectory();
-    const PatchResult result =
-        exporting ? exportPatch(args[1], home, options) : importPatch(args[1], home, options);
+    const PatchResult result = exporting ? exportPatch(imagePath, home, options) : importPatch(imagePath, home, options);
+    if (!stdinCopy.empty()) platform::removeFile(stdinCopy);
     if (terminal) std::fputs("\r\033[K", stderr);
     if (result.ok) {
-        if (importing && !result.checksummed) {
+        if (!exporting && !result.checksummed) {
             std::fputs(
                 "orvane-cli: note: the patch carried no checksum; it was checked by its length "
                 "and end code only\n",
@@ -43,11 +63,29 @@ int runPatch(const Args& args) {
         }
         return 0;
     }
-    for (const std::string& m : result.messages) {
-        std::fprintf(stderr, "orvane-cli: %s\n",
-                     m.empty() ? "a line of the address list has the wrong length" : m.c_str());
-    }
+    for (const std::string& m : result.messages)
+        fail(m.empty() ? "a line of the address list has the wrong length" : m);
     return 1;
+}
+
+}  // namespace
+
+void addPatch(CLI::App& app, int& status) {
+    auto* patch = app.add_subcommand("patch", "move the edited regions between images");
+    patch->require_subcommand(1);
+    auto image = std::make_shared<std::string>();
+    auto file = std::make_shared<std::string>();
+    auto force = std::make_shared<bool>(false);
+    auto* ex = patch->add_subcommand(
+        "export", "export the edited regions of IMAGE into PATCH (default OrvanePatch.dat in the program directory)");
+    ex->add_option("IMAGE", *image, "the disc image read")->required();
+    ex->add_option("PATCH", *file, "the patch written");
+    ex->add_flag("--force", *force, "replace PATCH even when it is of a disc image's size");
+    ex->callback([=, &status] { status = runPatch(true, *image, *file, *force); });
+    auto* im = patch->add_subcommand("import", "write PATCH into IMAGE, as one edit that undo takes back");
+    im->add_option("IMAGE", *image, "the disc image written")->required();
+    im->add_option("PATCH", *file, "the patch read (- for standard input)")->required();
+    im->callback([=, &status] { status = runPatch(false, *image, *file, false); });
 }
 
 }  // namespace orvane::cli

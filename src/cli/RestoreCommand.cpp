@@ -11,40 +11,32 @@
 namespace orvane::cli {
 
 namespace {
-constexpr const char* kUsage =
-    "usage: orvane-cli restore TABLE IMAGE (NUMBER|--all)\n"
-    "Copies the untouched reference copy back over one record (its number as dump shows it) or,\n"
-    "with --all, over the whole table, as the pages' 还原 and 全部还原 do. The personal weapon\n"
-    "table has no copy in the image: it is restored to the game's own table (the dialog's RESET).\n";
-}
 
-int runRestore(const Args& args) {
+int runRestore(const std::string& tableName, const std::string& imagePath, const std::string& which) {
     using namespace orvane::core::tables;
-    if (wantsHelp(args)) return std::fputs(kUsage, stdout), 0;
-    if (args.size() != 3) return std::fputs(kUsage, stderr), 2;
-    const Table* table = tableNamed(args[0]);
+    const Table* table = tableNamed(tableName);
     if (!table) return 1;
-    auto image = openTableImage(args[1], core::OpenMode::ReadWrite);
+    auto image = openTableImage(imagePath, core::OpenMode::ReadWrite);
     if (!image) return 1;
     std::optional<Table> bound;
     table = bindToImage(*table, *image, bound);
     if (!table) return 1;
     std::vector<Region> regions = table->restoreAll;
-    if (args[2] != "--all") {
+    if (which != "--all") {
         std::optional<std::vector<Region>> chosen;
-        if (table->restoreKey) chosen = table->restoreKey(args[2]);
+        if (table->restoreKey) chosen = table->restoreKey(which);
         if (!chosen) {
-            if (const auto index = table->indexOfKey(args[2])) chosen = table->regions(*index);
+            if (const auto index = table->indexOfKey(which)) chosen = table->regions(*index);
         }
         if (!chosen) {
-            std::fprintf(stderr, "orvane-cli: %s: '%s' is not %s\n", table->name.c_str(), args[2].c_str(),
+            std::fprintf(stderr, "orvane-cli: %s: '%s' is not %s\n", table->name.c_str(), which.c_str(),
                          table->keyRange().c_str());
             return 2;
         }
         regions = *chosen;
     }
     core::journal::Edit edit(image->file, core::programDirectory(),
-                             "restore " + table->name + " " + args[2]);
+                             "restore " + table->name + " " + which);
     std::size_t count = 0;
     bool changes = false;
     for (const Region& region : regions) {
@@ -73,6 +65,33 @@ int runRestore(const Args& args) {
     if (!reportCommit(edit.commit())) return 1;
     std::printf("restored %zu bytes of %s\n", count, table->name.c_str());
     return image->file.close() ? 0 : 1;
+}
+
+}  // namespace
+
+void addRestore(CLI::App& app, int& status) {
+    auto* cmd = app.add_subcommand("restore", "copy the reference copy back over a record or a table");
+    cmd->footer(
+        "Copies the untouched reference copy back over one record (its number as dump shows it) or,\n"
+        "with --all, over the whole table, as the pages' 还原 and 全部还原 do. The personal weapon\n"
+        "table has no copy in the image: it is restored to the game's own table (the dialog's RESET).");
+    auto table = std::make_shared<std::string>();
+    auto image = std::make_shared<std::string>();
+    auto number = std::make_shared<std::string>();
+    auto all = std::make_shared<bool>(false);
+    cmd->add_option("TABLE", *table, "the table")->required();
+    cmd->add_option("IMAGE", *image, "the disc image written")->required();
+    auto* one = cmd->add_option("NUMBER", *number, "the record, as dump keys it");
+    auto* every = cmd->add_flag("--all", *all, "the whole table");
+    one->excludes(every);
+    cmd->callback([=, &status] {
+        if (!one->count() && !every->count()) {
+            std::fputs("orvane-cli: restore needs NUMBER or --all\n", stderr);
+            status = 2;
+            return;
+        }
+        status = runRestore(*table, *image, *all ? "--all" : *number);
+    });
 }
 
 }  // namespace orvane::cli

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "image/ImageSize.h"
+#include "Io.h"
 #include "image/ProgramDir.h"
 
 namespace orvane::cli {
@@ -13,10 +14,16 @@ std::optional<OpenImage> openTableImage(const std::string& path, OpenMode mode) 
     OpenError error = OpenError::None;
     auto file = ImageFile::open(path, mode, &error);
     if (!file) {
-        const char* why = error == OpenError::Locked    ? "the image is in use by another process"
-                          : error == OpenError::Missing ? "no such file"
-                                                        : "cannot be opened";
-        std::fprintf(stderr, "orvane-cli: %s: %s\n", path.c_str(), why);
+        using platform::Failure;
+        const Failure why = error == OpenError::Locked       ? Failure::Locked
+                            : error == OpenError::Missing    ? Failure::Missing
+                            : error == OpenError::NotRegular ? Failure::NotRegular
+                                                             : Failure::Other;
+        std::string message = fileProblem(path, why);
+        // A file that is there and can be read but not opened for writing.
+        if (why == Failure::Other && mode != OpenMode::Read && ImageFile::open(path, OpenMode::Read))
+            message = path + ": not writable";
+        fail(message);
         return std::nullopt;
     }
     const std::uint64_t size = file->size().value_or(0);
@@ -68,13 +75,6 @@ bool reportCommit(const journal::CommitResult& result) {
         std::fprintf(
             stderr, "orvane-cli: writing the image failed (%s); %s\n", result.error.c_str(),
             result.restored ? "it was put back as it was" : "the image may be partly changed");
-    }
-    return false;
-}
-
-bool wantsHelp(const std::vector<std::string>& args) {
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") return true;
     }
     return false;
 }

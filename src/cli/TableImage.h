@@ -33,8 +33,6 @@ const core::tables::Table* bindToImage(const core::tables::Table& table, OpenIma
 // The table named `name`, or nothing with the list of tables printed.
 const core::tables::Table* tableNamed(const std::string& name);
 
-bool wantsHelp(const std::vector<std::string>& args);
-
 // Prints why a journaled write did not go through; true when it did.
 bool reportCommit(const core::journal::CommitResult& result);
 

@@ -1,52 +1,45 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "Commands.h"
+#include "Version.h"
 #include "platform/Process.h"
-
-namespace {
-
-constexpr const char* kUsage =
-    "usage: orvane-cli COMMAND ...\n"
-    "  info IMAGE                   size check and image base offset of a disc image\n"
-    "  demo PATH                    make the demo image (sparse file) at PATH\n"
-    "  lzw compress IN OUT          compress IN into the patch stream OUT\n"
-    "  lzw decompress IN OUT        expand the patch stream IN into OUT\n"
-    "  patch export IMAGE [PATCH]   export the edited regions of IMAGE (default OrvanePatch.dat)\n"
-    "  patch import IMAGE PATCH     write a patch into IMAGE\n"
-    "  dump TABLE IMAGE [-o FILE] [--format json|tsv]   every record of a table\n"
-    "  apply IMAGE FILE [--dry-run] write a (changed) dump back, checked first\n"
-    "  diff IMAGE [TABLE...] [--exit-code]   what differs from the image's reference copies\n"
-    "  restore TABLE IMAGE (NUMBER|--all)    copy the reference copy back\n"
-    "  history IMAGE [--clear [--yes]]       the journaled edits of IMAGE, newest first\n"
-    "  undo IMAGE [N] [--force]     undo the newest N edits; redo IMAGE [N] makes them again\n"
-    "Tables: classes, items, allies, growth, personal-weapons, enemies. COMMAND --help says more.\n"
-    "The default patch and the undo journals (Journal/) live in the program directory:\n"
-    "$ORVANE_HOME or the directory of this program.\n";
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace orvane::cli;
     orvane::core::platform::prepareConsole();
-    const std::vector<std::string> words = orvane::core::platform::commandLine(argc, argv);
-    if (words.size() < 2 || words[1] == "--help" || words[1] == "-h") {
-        std::fputs(kUsage, words.size() < 2 ? stderr : stdout);
-        return words.size() < 2 ? 2 : 0;
+    std::vector<std::string> words = orvane::core::platform::commandLine(argc, argv);
+    CLI::App app;
+    int status = 0;
+    describeCommandLine(app, status);
+    if (words.size() < 2) {
+        std::fputs(app.help().c_str(), stderr);
+        return 2;
     }
-    const std::string& command = words[1];
-    const Args args(words.begin() + 2, words.end());
-    if (command == "info") return runInfo(args);
-    if (command == "demo") return runDemo(args);
-    if (command == "lzw") return runLzw(args);
-    if (command == "patch") return runPatch(args);
-    if (command == "dump") return runDump(args);
-    if (command == "apply") return runApply(args);
-    if (command == "diff") return runDiff(args);
-    if (command == "restore") return runRestore(args);
-    if (command == "history") return runHistory(args);
-    if (command == "undo") return runUndo(args);
-    if (command == "redo") return runRedo(args);
-    std::fprintf(stderr, "orvane-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
-    return 2;
+    // A command the program does not have is named as such (the parser would only say that a
+    // command is missing).
+    const std::string& first = words[1];
+    if (!first.starts_with("-") && app.get_subcommands([&first](const CLI::App* c) { return c->get_name() == first; }).empty()) {
+        std::fprintf(stderr, "orvane-cli: unknown command '%s'\n", first.c_str());
+        std::fputs("Run 'orvane-cli --help' for the commands.\n", stderr);
+        return 2;
+    }
+    // The parser takes the words after the program's name, last first.
+    words.erase(words.begin());
+    std::reverse(words.begin(), words.end());
+    try {
+        app.parse(words);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "orvane-cli: %s\n", e.what());
+        std::fputs("Run 'orvane-cli --help' or 'orvane-cli help COMMAND' for more information.\n", stderr);
+        return 2;
+    }
+    return status;
 }

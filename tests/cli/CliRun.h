@@ -10,11 +10,12 @@ namespace orvane::test {
 
 // orvane-cli with `args`, run with a program directory of its own, so that no journal or
 // patch lands beside the program.
-inline ProcessResult cli(const std::vector<std::string>& args) {
+// Its standard input is the file `input` where one is named.
+inline ProcessResult cli(const std::vector<std::string>& args, const std::string& input = {}) {
     static const TempDir home;
     std::vector<std::string> argv{ORVANE_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv, {"ORVANE_HOME=" + home.path()});
+    return runProcess(argv, {"ORVANE_HOME=" + home.path()}, input);
 }
 
 }  // namespace orvane::test

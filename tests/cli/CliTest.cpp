@@ -180,7 +180,7 @@ TEST(CliPatch, FailuresExitNonZeroWithTheMessage) {
     r = runProcess({ORVANE_CLI_PATH, "patch", "export", home.file("none.iso")},
                    {"ORVANE_HOME=" + home.path()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Open iso error"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("none.iso: no such file"), std::string::npos) << r.err;
     EXPECT_EQ(cli({"patch", "import", target.path()}).status, 2);
 }
 
@@ -196,8 +196,8 @@ TEST(CliPatch, SwappedArgumentsLeaveBothFilesAlone) {
         const char* message;
     } cases[] = {
         {{"patch", "export", patch, image.path()}, "is not an accepted image size"},
-        {{"patch", "export", image.path(), image.path()}, "the same file"},
-        {{"patch", "import", patch, image.path()}, "Patch file damaged or incomplete"},
+        {{"patch", "export", image.path(), image.path()}, "is also an input of the command; it was not overwritten"},
+        {{"patch", "import", patch, image.path()}, "is not an accepted image size"},
         {{"patch", "import", image.path(), image.path()}, "the same file"},
     };
     for (const auto& c : cases) {

@@ -234,11 +234,15 @@ TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
     // Files that are no dump are not read: a directory, a device, a pipe that never ends, a
     // file far larger than any dump.
     makeSparseFile(image.dir.file("huge.tsv"), 1ull << 34);
-    for (const std::string& notADump :
-         {image.dir.path(), std::string("/dev/zero"), image.dir.file("huge.tsv")}) {
+    const std::pair<std::string, const char*> notDumps[] = {
+        {image.dir.path(), ": is a directory"},
+        {"/dev/zero", ": not a regular file"},
+        {image.dir.file("huge.tsv"), ": larger than any dump"},
+    };
+    for (const auto& [notADump, message] : notDumps) {
         const auto r = cli({"apply", image.path, notADump});
         EXPECT_EQ(r.status, 1) << notADump;
-        EXPECT_NE(r.err.find("cannot be read as a dump"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(notADump + message), std::string::npos) << r.err;
     }
     // Wrong arguments.
     EXPECT_EQ(cli({"dump", "items"}).status, 2);
@@ -247,7 +251,7 @@ TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
     for (const char* command : {"dump", "apply", "diff", "restore"}) {
         const auto r = cli({command, "--help"});
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find("usage: orvane-cli"), std::string::npos);
+        EXPECT_NE(r.out.find(std::string("Usage: orvane-cli ") + command), std::string::npos) << r.out;
     }
 }
 

@@ -13,8 +13,8 @@ struct ProcessResult {
 };
 
 // Runs a program to its end, capturing what it prints; `env` entries ("NAME=value") are added
-// to the environment.
+// to the environment. Its standard input is the file `input` where one is named, else empty.
 ProcessResult runProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env = {});
+                         const std::vector<std::string>& env = {}, const std::string& input = {});
 
 }  // namespace orvane::test

@@ -19,8 +19,9 @@ std::optional<ImageFile> ImageFile::open(const std::string& path, OpenMode mode,
     if (!file) {
         if (error)
             *error = why == platform::Failure::Missing  ? OpenError::Missing
-                     : why == platform::Failure::Locked ? OpenError::Locked
-                                                        : OpenError::Other;
+                     : why == platform::Failure::Locked   ? OpenError::Locked
+                     : why == platform::Failure::NotRegular ? OpenError::NotRegular
+                                                            : OpenError::Other;
         return std::nullopt;
     }
     return ImageFile(std::move(*file), path);

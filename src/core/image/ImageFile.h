@@ -18,7 +18,7 @@ enum class OpenMode { Read, Write, ReadWrite };
 
 // Why an open failed: a missing file and a file another program holds are told apart only
 // for the command line; the editor shows one message for both.
-enum class OpenError { None, Missing, Locked, Other };
+enum class OpenError { None, Missing, Locked, NotRegular, Other };
 
 // One open–position–transfer–close cycle on the disc image. The file is opened exclusively and
 // closed when the object dies, so nothing of the image stays open between operations: on POSIX

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -215,5 +216,16 @@ bool compressFile(const std::string& source, const std::string& destination,
                   std::FILE* diagnostics = stdout);
 bool decompressFile(const std::string& source, const std::string& destination,
                     std::FILE* diagnostics = stdout, FileExpansion* result = nullptr);
+
+// The same over any byte source and sink: the source fills the span it is given and returns
+// how many bytes it put there (0 at the end, nothing on a read error); the sink takes bytes and
+// returns false when it could not. Streaming both ways, memory stays small.
+using StreamSource = std::function<std::optional<std::size_t>(std::span<std::uint8_t>)>;
+using StreamSink = std::function<bool(std::span<const std::uint8_t>)>;
+bool compressStream(const StreamSource& source, const StreamSink& sink, std::FILE* diagnostics = stdout);
+bool decompressStream(const StreamSource& source, const StreamSink& sink, std::FILE* diagnostics = stdout,
+                      FileExpansion* result = nullptr);
+// A source reading a C stream.
+StreamSource streamSource(std::FILE* in);
 
 }  // namespace orvane::core::lzw

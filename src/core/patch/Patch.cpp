@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "files/OutputFile.h"
 #include "image/ImageFile.h"
 #include "image/ImageSize.h"
 #include "journal/Edit.h"
@@ -142,35 +143,6 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
     return patch;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Writing a patch: to a private file in the same directory, renamed over the old one when
-// complete, so that a failed export leaves the old patch whole and two exports never mix.
-
-bool replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = platform::lastSeparator(path);
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp;
-    std::optional<platform::File> file;
-    platform::OpenOptions options;
-    options.access = platform::Access::Write;
-    options.disposition = platform::Disposition::CreateNew;
-    for (int attempt = 0; !file && attempt < 100; ++attempt) {
-        temp = dir + (slash == std::string::npos ? "/." : ".") + name + ".part-" +
-               std::to_string(platform::processId()) + "-" + std::to_string(counter++);
-        platform::Failure why = platform::Failure::None;
-        file = platform::File::open(temp, options, &why);
-        if (!file && why != platform::Failure::Exists) return false;
-    }
-    if (!file) return false;
-    bool ok = file->writeAt(0, bytes.data(), bytes.size()) && file->sync();
-    ok = file->close() && ok;
-    ok = ok && platform::replaceFile(temp, path);
-    if (!ok) platform::removeFile(temp);
-    return ok;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> makePatchStream(std::span<const std::uint8_t> work) {
@@ -191,10 +163,11 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     if (!regions) return fail(r, message::kBadAddressLine);
     const std::string patchPath =
         options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
+    if (platform::sameFile(imagePath, patchPath)) return fail(r, message::kSameFile);
     const platform::PathInfo there = platform::inspect(patchPath);
     if (there.failure == platform::Failure::None && !there.regular)
         return fail(r, message::kPatchNotFile);
-    if (platform::sameFile(imagePath, patchPath)) return fail(r, message::kSameFile);
+    if (auto problem = outputProblem(patchPath, {{imagePath}, options.force})) return fail(r, *problem);
 
     auto image = ImageFile::open(imagePath, OpenMode::Read);
     if (!image) return fail(r, message::kOpenIso);
@@ -210,7 +183,12 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     }
     image.reset();
 
-    if (!replaceFile(patchPath, makePatchStream({work.get(), kWorkFileBytes})))
+    // To a private file beside the patch, put in its place only when whole: a failed export
+    // leaves the old patch as it was, and two exports never mix.
+    std::string error;
+    auto out = OutputFile::create(patchPath, {{imagePath}, options.force}, error);
+    if (!out) return fail(r, error);
+    if (!out->write(makePatchStream({work.get(), kWorkFileBytes})) || !out->commit())
         return fail(r, message::kWritePatch);
     r.ok = true;
     return r;
@@ -236,7 +214,8 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
 
     // One journaled edit: what every region holds now is kept (in the journal too), so that a
     // failed write is taken back and the import can be undone later.
-    const std::string patchName = patchPath.substr(platform::lastSeparator(patchPath) + 1);
+    const std::string patchName =
+        options.name.empty() ? patchPath.substr(platform::lastSeparator(patchPath) + 1) : options.name;
     journal::Edit edit(*image, workDir, "patch import " + patchName);
     const std::uint8_t* const work = patch->work.get();
     for (std::size_t i = 0; i < regions->size(); ++i) {

@@ -63,6 +63,11 @@ struct PatchOptions {
     std::string patchPath{};  // empty: OrvanePatch.dat in the work directory
     Progress progress{};
     std::string_view addressList{};  // empty: the list compiled into the program
+    // Export: replace a patch path that holds a file of a disc image's size (the image itself
+    // is never replaced, whatever this says).
+    bool force = false;
+    // Import: the patch's name in the undo history, when not the file's own name.
+    std::string name{};
 };
 
 // Exports the fixed block and the regions of the address list from `imagePath` into the patch.

@@ -114,6 +114,10 @@ void syncDirectory(const std::string& dir);
 // A C stream on the file, as std::fopen would give.
 std::FILE* openStream(const std::string& path, const char* mode);
 
+// Whether `path` names the system's null device ("/dev/null", "NUL"): written to, it keeps
+// nothing and harms nothing.
+bool isNullDevice(const std::string& path);
+
 // The directory of the running executable; empty when it cannot be found.
 std::string executableDirectory();
 

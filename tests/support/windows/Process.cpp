@@ -21,14 +21,21 @@ void drain(HANDLE from, std::string& into) {
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env) {
+                         const std::vector<std::string>& env, const std::string& input) {
     HANDLE out[2], err[2];
     makePipe(out, 1);
     makePipe(err, 1);
-    // The child reads nothing: its input is an empty pipe whose writing end is closed.
+    // The child reads the file, or nothing: an empty pipe whose writing end is closed.
     HANDLE in[2];
     makePipe(in, 0);
     ::CloseHandle(in[1]);
+    if (!input.empty()) {
+        ::CloseHandle(in[0]);
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        const std::wstring wide(input.begin(), input.end());  // test paths are ASCII
+        in[0] = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
     const PROCESS_INFORMATION pi = spawn(argv, env, in[0], out[1], err[1]);
     ::CloseHandle(in[0]);
     ::CloseHandle(out[1]);

@@ -189,6 +189,12 @@ void syncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
+bool isNullDevice(const std::string& path) {
+    struct stat a {}, b{};
+    return ::stat(path.c_str(), &a) == 0 && ::stat("/dev/null", &b) == 0 && S_ISCHR(a.st_mode) &&
+           a.st_rdev == b.st_rdev;
+}
+
 std::FILE* openStream(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }

@@ -267,6 +267,15 @@ bool removeFile(const std::string& path) {
 // user does not have.
 void syncDirectory(const std::string&) {}
 
+bool isNullDevice(const std::string& path) {
+    std::string name = path;
+    for (const char* prefix : {"\\\\.\\", "//./"}) {
+        if (name.rfind(prefix, 0) == 0) name = name.substr(4);
+    }
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return name == "NUL";
+}
+
 std::FILE* openStream(const std::string& path, const char* mode) {
     return ::_wfopen(systemPath(path).c_str(), widen(mode).c_str());
 }

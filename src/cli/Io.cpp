@@ -1,0 +1,58 @@
+#include "Io.h"
+
+#include <cstdio>
+
+#include "image/ProgramDir.h"
+#include "platform/Files.h"
+#include "text/Gbk.h"
+
+namespace orvane::cli {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "orvane-cli: %s\n", message.c_str());
+    return 1;
+}
+
+core::OutputRules outputRules(std::vector<std::string> inputs, bool force) {
+    const std::string home = core::programDirectory();
+    for (const char* own : {"CharList.txt", "EnemyList.txt", "Location.ini"}) inputs.push_back(home + "/" + own);
+    return {std::move(inputs), force};
+}
+
+bool writeOutput(const std::string& path, const core::OutputRules& rules, const std::string& text) {
+    std::string error;
+    auto out = core::OutputFile::create(path, rules, error);
+    if (!out) return fail(error), false;
+    if (!out->write(text) || !out->commit()) return fail(out->error()), false;
+    return true;
+}
+
+std::optional<std::string> readInput(const std::string& path, std::size_t limit, const char* what) {
+    std::string text;
+    if (path == "-") {
+        char piece[1 << 16];
+        std::size_t n;
+        while ((n = std::fread(piece, 1, sizeof piece, stdin)) > 0) {
+            text.append(piece, n);
+            if (text.size() > limit) {
+                fail(std::string("standard input: larger than any ") + what);
+                return std::nullopt;
+            }
+        }
+        if (std::ferror(stdin)) {
+            fail("standard input: cannot be read");
+            return std::nullopt;
+        }
+        return text;
+    }
+    const core::platform::PathInfo info = core::platform::inspect(path);
+    if (info.failure == core::platform::Failure::Missing) return fail(core::fileProblem(path, info.failure)), std::nullopt;
+    if (info.directory) return fail(path + ": is a directory"), std::nullopt;
+    if (!info.regular) return fail(path + ": not a regular file"), std::nullopt;
+    if (info.size > limit) return fail(path + ": larger than any " + what), std::nullopt;
+    auto bytes = core::readFileBytes(path);
+    if (!bytes || bytes->size() > limit) return fail(path + ": cannot be read"), std::nullopt;
+    return bytes;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/OutputFile.h"
+
+namespace orvane::cli {
+
+// Prints "orvane-cli: MESSAGE" on stderr and returns 1, the status of a refused command.
+int fail(const std::string& message);
+
+// The rules for an output of a command that reads `inputs`: never one of them, never one of
+// the program's own files (the name lists, Location.ini), no disc image without --force.
+core::OutputRules outputRules(std::vector<std::string> inputs, bool force);
+
+// Writes `text` to `path` ("-": standard output) under `rules`; false, with the reason printed,
+// when it was refused or failed (the old file then stays as it was).
+bool writeOutput(const std::string& path, const core::OutputRules& rules, const std::string& text);
+
+// The whole of a file read as a stream ("-": standard input): a regular file or standard input
+// only, at most `limit` bytes. Nothing, with the reason printed, otherwise.
+std::optional<std::string> readInput(const std::string& path, std::size_t limit, const char* what);
+
+}  // namespace orvane::cli
