@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Version.h"
+#include "tables/Table.h"
 
 namespace orvane::cli {
 
@@ -29,6 +30,47 @@ void addHelp(CLI::App& app, int& status) {
 }
 
 }  // namespace
+
+void printCompletions(CLI::App& app, const std::vector<std::string>& words) {
+    // Follow the commands named so far; count the positionals given to the last one.
+    const CLI::App* at = &app;
+    std::size_t positionals = 0;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w.starts_with("-")) continue;
+        const auto subs = at->get_subcommands([&w](const CLI::App* s) { return s->get_name() == w; });
+        if (!subs.empty() && positionals == 0) {
+            at = subs.front();
+            continue;
+        }
+        ++positionals;
+    }
+    const std::string prefix = words.empty() ? std::string() : words.back();
+    std::vector<std::string> candidates;
+    if (prefix.starts_with("-")) {
+        for (const CLI::Option* o : at->get_options()) {
+            for (const std::string& name : o->get_lnames()) candidates.push_back("--" + name);
+        }
+    } else {
+        if (positionals == 0) {
+            for (const CLI::App* s : at->get_subcommands([](const CLI::App*) { return true; }))
+                candidates.push_back(s->get_name());
+        }
+        // The positional this word fills: a TABLE takes a table's name (files are the shell's).
+        std::size_t index = 0;
+        for (const CLI::Option* o : at->get_options([](const CLI::Option* o) { return o->get_positional(); })) {
+            const int many = o->get_items_expected_max();
+            const bool here = positionals >= index && (many > 1 || positionals == index);
+            if (here && o->get_name(true) == "TABLE") {
+                for (const core::tables::Table* t : core::tables::allTables()) candidates.push_back(t->name);
+            }
+            index += static_cast<std::size_t>(std::max(many, 1));
+        }
+    }
+    for (const std::string& c : candidates) {
+        if (c.starts_with(prefix)) std::printf("%s\n", c.c_str());
+    }
+}
 
 void describeCommandLine(CLI::App& app, int& status) {
     app.name("orvane-cli");

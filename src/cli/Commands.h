@@ -21,4 +21,9 @@ void addUndoRedo(CLI::App& app, int& status);
 // The whole command line: every command, for --help, the manual page and shell completion.
 void describeCommandLine(CLI::App& app, int& status);
 
+// What may follow `words` (the words typed after the program's name, the last one being
+// completed): commands, options and table names that begin with the last word, one a line, on
+// standard output. The shell completion script asks this.
+void printCompletions(CLI::App& app, const std::vector<std::string>& words);
+
 }  // namespace orvane::cli

@@ -17,6 +17,17 @@ int main(int argc, char** argv) {
         std::fputs(app.help().c_str(), stderr);
         return 2;
     }
+    if (words[1] == "__commands") {
+        // The commands, or the subcommands of one: for the manual page.
+        const CLI::App* at = &app;
+        if (words.size() > 2) at = app.get_subcommand(words[2]);
+        for (const CLI::App* s : at->get_subcommands([](const CLI::App*) { return true; })) std::printf("%s\n", s->get_name().c_str());
+        return 0;
+    }
+    if (words[1] == "__complete") {
+        printCompletions(app, {words.begin() + 2, words.end()});
+        return 0;
+    }
     // A command the program does not have is named as such (the parser would only say that a
     // command is missing).
     const std::string& first = words[1];

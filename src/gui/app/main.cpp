@@ -11,17 +11,23 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     orvane::gui::installDialogLook(app);
 
+    // The version the command line's --version shows, and the commit of a checkout.
+    QString version = QStringLiteral(ORVANE_VERSION);
+    if (*ORVANE_COMMIT) version += QStringLiteral(" (%1)").arg(QLatin1String(ORVANE_COMMIT));
+    QApplication::setApplicationVersion(version);
+
+    // Qt's own options (--help, --version) are translated with the rest of Qt's texts; ours
+    // are written in the same language.
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Orvane: editor for the game data of a PS2 disc image"));
+    parser.setApplicationDescription(QStringLiteral("Orvane：PS2 游戏光盘镜像的数据编辑器（职业、我军人物、武器道具、个体敌人）。"));
     parser.addHelpOption();
-    const QCommandLineOption home(
-        QStringLiteral("home"),
-        QStringLiteral("Directory for Location.ini, CharList.txt and EnemyList.txt."),
-        QStringLiteral("DIR"));
+    parser.addVersionOption();
+    const QCommandLineOption home(QStringLiteral("home"),
+                                  QStringLiteral("存放 Location.ini、CharList.txt、EnemyList.txt 和撤销记录的目录。"),
+                                  QStringLiteral("目录"));
     parser.addOption(home);
-    parser.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("Disc image to open."),
-                                 QStringLiteral("[IMAGE]"));
+    parser.addPositionalArgument(QStringLiteral("镜像"), QStringLiteral("要打开的光盘镜像（.iso）。"),
+                                 QStringLiteral("[镜像]"));
     parser.process(app);
 
     orvane::core::ImageContext image;

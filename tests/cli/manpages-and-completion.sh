@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The manual pages render without a warning and say what the programs say; the bash completion
+# completes commands, options, table names and files.
+# Usage: manpages-and-completion.sh BIN_DIR MAN_DIR COMPLETION_SCRIPT
+set -u
+bin=$1 man=$2 script=$3
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+for page in "$man"/orvane-cli.1 "$man"/orvane.1; do
+    [ -f "$page" ] || { fail "$page missing"; continue; }
+    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+done
+text=$(MANWIDTH=100 man -l "$man/orvane-cli.1" 2>/dev/null)
+for expected in "orvane-cli 2.0" "patch export" "lzw decompress" "--force" "--dry-run" "standard input"; do
+    grep -qF -- "$expected" <<<"$text" || fail "orvane-cli.1 does not say '$expected'"
+done
+grep -qF -- "--home" <<<"$(MANWIDTH=100 man -l "$man/orvane.1" 2>/dev/null)" || fail "orvane.1 does not say --home"
+
+complete_words() {  # the words on the line, the last one being completed
+    PATH="$bin:$PATH" bash -c '
+        source "$0"
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+        _orvane_cli
+        printf "%s\n" "${COMPREPLY[@]}"' "$script" "$@"
+}
+dir=$(mktemp -d)
+touch "$dir/game.iso"
+check() {  # expected words, then the line
+    local expected=$1; shift
+    local got
+    got=$(complete_words "$@" | sort | tr '\n' ' ')
+    [ "$got" = "$expected" ] || fail "completing '$*': got '$got', expected '$expected'"
+}
+check "demo diff dump " orvane-cli d
+check "items " orvane-cli dump it
+check "--dry-run --help " orvane-cli apply game.iso --
+check "compress " orvane-cli lzw com
+check "$dir/game.iso " orvane-cli info "$dir/ga"
+rm -rf "$dir"
+[ $failures -eq 0 ] && echo "manual pages and completion: all well"
+exit $((failures > 0))
