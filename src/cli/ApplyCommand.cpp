@@ -30,7 +30,7 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     std::string error;
     const auto sheet = readSheet(*text, format, error);
     if (!sheet) {
-        std::fprintf(stderr, "orvane-cli: %s: %s\n", dumpPath.c_str(), error.c_str());
+        tell("orvane-cli: %s: %s\n", dumpPath.c_str(), error.c_str());
         return 1;
     }
     const Table* table = tableNamed(sheet->table);
@@ -47,12 +47,12 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     const ApplyPlan plan = planApply(*table, *sheet, *bytes);
     if (!plan.problems.empty()) {
         for (const Problem& p : plan.problems)
-            std::fprintf(stderr, "orvane-cli: %s: %s\n", dumpPath.c_str(), describe(p).c_str());
-        std::fprintf(stderr, "orvane-cli: nothing was written\n");
+            tell("orvane-cli: %s: %s\n", dumpPath.c_str(), describe(p).c_str());
+        tell("orvane-cli: nothing was written\n");
         return 1;
     }
-    for (const RecordChange& c : plan.changes) std::printf("%s\n", describe(*table, c).c_str());
-    if (plan.changes.empty()) std::printf("nothing to change\n");
+    for (const RecordChange& c : plan.changes) say("%s\n", describe(*table, c).c_str());
+    if (plan.changes.empty()) say("nothing to change\n");
     if (dryRun || plan.changes.empty()) return 0;
 
     const std::string dumpName =
@@ -77,7 +77,7 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     }
     if (!reportCommit(edit.commit())) return 1;
     if (!image->file.close()) {
-        std::fprintf(stderr, "orvane-cli: closing the image failed\n");
+        tell("orvane-cli: closing the image failed\n");
         return 1;
     }
     return 0;

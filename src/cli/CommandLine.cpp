@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Io.h"
 #include "Version.h"
 #include "tables/Table.h"
 
@@ -18,13 +19,13 @@ void addHelp(CLI::App& app, int& status) {
         for (const std::string& w : *words) {
             const auto found = about->get_subcommands([&w](const CLI::App* s) { return s->get_name() == w; });
             if (found.empty()) {
-                std::fprintf(stderr, "orvane-cli: no command '%s'\n", w.c_str());
+                tell("orvane-cli: no command '%s'\n", w.c_str());
                 status = 2;
                 return;
             }
             about = found.front();
         }
-        std::fputs(about->help().c_str(), stdout);
+        say("%s", about->help().c_str());
         status = 0;
     });
 }
@@ -68,7 +69,7 @@ void printCompletions(CLI::App& app, const std::vector<std::string>& words) {
         }
     }
     for (const std::string& c : candidates) {
-        if (c.starts_with(prefix)) std::printf("%s\n", c.c_str());
+        if (c.starts_with(prefix)) say("%s\n", c.c_str());
     }
 }
 

@@ -16,8 +16,8 @@ int writeLists(const std::string& dir) {
     bool chars = false, enemies = false;
     if (!core::writeDemoCharList(dir, &chars, &error) || !core::writeDemoEnemyList(dir, &enemies, &error))
         return fail(error);
-    std::printf("%s/CharList.txt %s\n", dir.c_str(), chars ? "written" : "kept");
-    std::printf("%s/EnemyList.txt %s\n", dir.c_str(), enemies ? "written" : "kept");
+    say("%s/CharList.txt %s\n", dir.c_str(), chars ? "written" : "kept");
+    say("%s/EnemyList.txt %s\n", dir.c_str(), enemies ? "written" : "kept");
     return 0;
 }
 
@@ -29,7 +29,7 @@ int makeImage(const std::string& path, bool force) {
         if (!info.regular) return fail(path + ": not a regular file; it was not overwritten");
         if (!force) {
             // The documented habit: an image made before is used again.
-            std::printf("%s kept\n", path.c_str());
+            say("%s kept\n", path.c_str());
             return 0;
         }
         if (auto problem = core::outputProblem(path, outputRules({}, true))) return fail(*problem);
@@ -47,7 +47,7 @@ int makeImage(const std::string& path, bool force) {
         platform::removeFile(temp);
         return fail(path + ": cannot be written (it could not be put in place)");
     }
-    std::printf("%s\n", path.c_str());
+    say("%s\n", path.c_str());
     return 0;
 }
 
@@ -68,7 +68,7 @@ void addDemo(CLI::App& app, int& status) {
     cmd->add_flag("--force", *force, "replace a file that is there");
     cmd->callback([=, &status] {
         if (dir->count() == 0 && image->count() == 0) {
-            std::fputs("orvane-cli: demo needs PATH or --lists DIR\n", stderr);
+            tell("%s", "orvane-cli: demo needs PATH or --lists DIR\n");
             status = 2;
             return;
         }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Io.h"
 #include "TableImage.h"
 #include "tables/TableOps.h"
 
@@ -29,7 +30,7 @@ int runDiff(const std::string& imagePath, const std::vector<std::string>& tables
         const auto reference = readTable(*image, *table, true);
         if (!live || !reference) return 1;
         for (const RecordChange& c : diffTable(*table, *live, *reference)) {
-            std::printf("%s\n", describe(*table, c).c_str());
+            say("%s\n", describe(*table, c).c_str());
             ++differences;
         }
     }

@@ -35,12 +35,10 @@ int runHistory(const std::string& image, bool clearIt, bool yes) {
     if (clearIt) {
         if (!yes) {
             if (!core::platform::isTerminal(stdin)) {
-                std::fputs(
-                    "orvane-cli: clearing the journal needs --yes when not asked on a terminal\n",
-                    stderr);
+                tell("orvane-cli: clearing the journal needs --yes when not asked on a terminal\n");
                 return 2;
             }
-            std::fprintf(stderr,
+            tell(
                          "Clear the journal of %s? Its edits can no longer be undone. [y/N] ",
                          image.c_str());
             std::string answer;
@@ -48,19 +46,19 @@ int runHistory(const std::string& image, bool clearIt, bool yes) {
             if (answer != "y" && answer != "Y" && answer != "yes") return 1;
         }
         if (!clear(home, image)) {
-            std::fprintf(stderr, "orvane-cli: %s cannot be removed\n", path.c_str());
+            tell("orvane-cli: %s cannot be removed\n", path.c_str());
             return 1;
         }
-        std::printf("journal cleared\n");
+        say("journal cleared\n");
         return 0;
     }
     const std::vector<Entry> entries = readAll(home, image, false);
     const std::vector<EditState> states = editStates(entries);
     const auto size = static_cast<long long>(core::platform::inspect(path).size);
-    std::printf("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
+    say("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
         const std::size_t bytes = it->edit->bytesWritten;
-        std::printf("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(it->edit->id),
+        say("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(it->edit->id),
                     when(it->edit->time).c_str(), it->edit->operation.c_str(), bytes,
                     it->undone ? "  [undone]" : "");
     }
@@ -73,9 +71,9 @@ int undoOrRedo(const std::string& image, int count, bool force, bool redoing) {
     const core::journal::UndoResult r = redoing ? core::journal::redo(image, home, count, force)
                                                 : core::journal::undo(image, home, count, force);
     for (const std::string& op : r.done)
-        std::printf("%s: %s\n", redoing ? "redone" : "undone", op.c_str());
+        say("%s: %s\n", redoing ? "redone" : "undone", op.c_str());
     if (!r.ok) {
-        std::fprintf(stderr, "orvane-cli: %s\n", r.error.c_str());
+        tell("orvane-cli: %s\n", r.error.c_str());
         return 1;
     }
     return 0;

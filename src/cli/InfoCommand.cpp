@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Io.h"
 #include "TableImage.h"
 
 namespace orvane::cli {
@@ -12,7 +13,7 @@ int runInfo(const std::string& path) {
     auto image = openTableImage(path, core::OpenMode::Read);
     if (!image) return 1;
     const auto size = image->file.size().value_or(0);
-    std::printf("image: %s\nsize: %" PRIu64 " bytes (accepted)\nbase offset: 0x%" PRIX64 "\n", path.c_str(), size,
+    say("image: %s\nsize: %" PRIu64 " bytes (accepted)\nbase offset: 0x%" PRIX64 "\n", path.c_str(), size,
                 image->base);
     return 0;
 }

@@ -1,15 +1,45 @@
 #include "Io.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "image/ProgramDir.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "text/Gbk.h"
 
 namespace orvane::cli {
 
+namespace {
+
+void print(std::FILE* stream, const char* format, std::va_list args) {
+    std::va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    core::platform::writeText(stream, text);
+}
+
+}  // namespace
+
+void say(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    print(stdout, format, args);
+    va_end(args);
+}
+
+void tell(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    print(stderr, format, args);
+    va_end(args);
+}
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "orvane-cli: %s\n", message.c_str());
+    tell("orvane-cli: %s\n", message.c_str());
     return 1;
 }
 

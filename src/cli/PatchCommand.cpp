@@ -47,19 +47,16 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
     const char* verb = exporting ? "exporting" : "importing";
     if (terminal) {
         options.progress = [verb](int percent) {
-            std::fprintf(stderr, "\r%s %d%%", verb, percent);
-            std::fflush(stderr);
+            tell("\r%s %d%%", verb, percent);
         };
     }
     const PatchResult result = exporting ? exportPatch(imagePath, home, options) : importPatch(imagePath, home, options);
     if (!stdinCopy.empty()) platform::removeFile(stdinCopy);
-    if (terminal) std::fputs("\r\033[K", stderr);
+    if (terminal) tell("%s", "\r\033[K");
     if (result.ok) {
         if (!exporting && !result.checksummed) {
-            std::fputs(
-                "orvane-cli: note: the patch carried no checksum; it was checked by its length "
-                "and end code only\n",
-                stderr);
+            tell("orvane-cli: note: the patch carried no checksum; it was checked by its length and end "
+                 "code only\n");
         }
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Io.h"
 #include "TableImage.h"
 #include "image/ProgramDir.h"
 #include "journal/Edit.h"
@@ -29,7 +30,7 @@ int runRestore(const std::string& tableName, const std::string& imagePath, const
             if (const auto index = table->indexOfKey(which)) chosen = table->regions(*index);
         }
         if (!chosen) {
-            std::fprintf(stderr, "orvane-cli: %s: '%s' is not %s\n", table->name.c_str(), which.c_str(),
+            tell("orvane-cli: %s: '%s' is not %s\n", table->name.c_str(), which.c_str(),
                          table->keyRange().c_str());
             return 2;
         }
@@ -50,7 +51,7 @@ int runRestore(const std::string& tableName, const std::string& imagePath, const
             read = read && image->file.read(image->base + region.backupOffset, reference);
         }
         if (!read) {
-            std::fputs("orvane-cli: the image could not be read\n", stderr);
+            tell("%s", "orvane-cli: the image could not be read\n");
             return 1;
         }
         count += region.length;
@@ -59,11 +60,11 @@ int runRestore(const std::string& tableName, const std::string& imagePath, const
         edit.add({image->base + region.offset, std::move(live), std::move(reference)});
     }
     if (!changes) {
-        std::printf("nothing to restore\n");
+        say("nothing to restore\n");
         return 0;
     }
     if (!reportCommit(edit.commit())) return 1;
-    std::printf("restored %zu bytes of %s\n", count, table->name.c_str());
+    say("restored %zu bytes of %s\n", count, table->name.c_str());
     return image->file.close() ? 0 : 1;
 }
 
@@ -86,7 +87,7 @@ void addRestore(CLI::App& app, int& status) {
     one->excludes(every);
     cmd->callback([=, &status] {
         if (!one->count() && !every->count()) {
-            std::fputs("orvane-cli: restore needs NUMBER or --all\n", stderr);
+            tell("%s", "orvane-cli: restore needs NUMBER or --all\n");
             status = 2;
             return;
         }

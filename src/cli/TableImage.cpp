@@ -29,7 +29,7 @@ std::optional<OpenImage> openTableImage(const std::string& path, OpenMode mode) 
     const std::uint64_t size = file->size().value_or(0);
     const std::int64_t base = baseOffsetForSize(size);
     if (base < 0) {
-        std::fprintf(stderr, "orvane-cli: %s: %s\n", path.c_str(), wrongSizeReason(size).c_str());
+        tell("orvane-cli: %s: %s\n", path.c_str(), wrongSizeReason(size).c_str());
         return std::nullopt;
     }
     return OpenImage{std::move(*file), static_cast<std::uint64_t>(base)};
@@ -41,7 +41,7 @@ std::optional<tables::TableData> readTable(OpenImage& image, const tables::Table
         table, reference, [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
             return image.file.read(image.base + at, bytes);
         });
-    if (!data) std::fputs("orvane-cli: the image could not be read\n", stderr);
+    if (!data) tell("%s", "orvane-cli: the image could not be read\n");
     return data;
 }
 
@@ -51,7 +51,7 @@ const tables::Table* bindToImage(const tables::Table& table, OpenImage& image,
     storage = table.bind([&image](std::uint64_t at, std::span<std::uint8_t> bytes) { return image.file.read(at, bytes); },
                          image.base, programDirectory());
     if (!storage) {
-        std::fputs("orvane-cli: the image could not be read\n", stderr);
+        tell("%s", "orvane-cli: the image could not be read\n");
         return nullptr;
     }
     return &*storage;
@@ -59,21 +59,20 @@ const tables::Table* bindToImage(const tables::Table& table, OpenImage& image,
 
 const tables::Table* tableNamed(const std::string& name) {
     if (const tables::Table* t = tables::findTable(name)) return t;
-    std::fprintf(stderr, "orvane-cli: no table '%s'; the tables are:", name.c_str());
-    for (const tables::Table* t : tables::allTables()) std::fprintf(stderr, " %s", t->name.c_str());
-    std::fputc('\n', stderr);
+    tell("orvane-cli: no table '%s'; the tables are:", name.c_str());
+    for (const tables::Table* t : tables::allTables()) tell(" %s", t->name.c_str());
+    tell("\n");
     return nullptr;
 }
 
 bool reportCommit(const journal::CommitResult& result) {
     if (result.ok) return true;
     if (result.journalFailed) {
-        std::fprintf(stderr,
+        tell(
                      "orvane-cli: cannot write the undo journal (%s): nothing was written\n",
                      result.error.c_str());
     } else {
-        std::fprintf(
-            stderr, "orvane-cli: writing the image failed (%s); %s\n", result.error.c_str(),
+        tell("orvane-cli: writing the image failed (%s); %s\n", result.error.c_str(),
             result.restored ? "it was put back as it was" : "the image may be partly changed");
     }
     return false;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Commands.h"
+#include "Io.h"
+#include "Io.h"
 #include "Version.h"
 #include "platform/Process.h"
 
@@ -14,14 +16,14 @@ int main(int argc, char** argv) {
     int status = 0;
     describeCommandLine(app, status);
     if (words.size() < 2) {
-        std::fputs(app.help().c_str(), stderr);
+        tell("%s", app.help().c_str());
         return 2;
     }
     if (words[1] == "__commands") {
         // The commands, or the subcommands of one: for the manual page.
         const CLI::App* at = &app;
         if (words.size() > 2) at = app.get_subcommand(words[2]);
-        for (const CLI::App* s : at->get_subcommands([](const CLI::App*) { return true; })) std::printf("%s\n", s->get_name().c_str());
+        for (const CLI::App* s : at->get_subcommands([](const CLI::App*) { return true; })) say("%s\n", s->get_name().c_str());
         return 0;
     }
     if (words[1] == "__complete") {
@@ -32,8 +34,8 @@ int main(int argc, char** argv) {
     // command is missing).
     const std::string& first = words[1];
     if (!first.starts_with("-") && app.get_subcommands([&first](const CLI::App* c) { return c->get_name() == first; }).empty()) {
-        std::fprintf(stderr, "orvane-cli: unknown command '%s'\n", first.c_str());
-        std::fputs("Run 'orvane-cli --help' for the commands.\n", stderr);
+        tell("orvane-cli: unknown command '%s'\n", first.c_str());
+        tell("%s", "Run 'orvane-cli --help' for the commands.\n");
         return 2;
     }
     // The parser takes the words after the program's name, last first.
@@ -41,15 +43,19 @@ int main(int argc, char** argv) {
     std::reverse(words.begin(), words.end());
     try {
         app.parse(words);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e) == 0 ? 0 : 2;
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+    } catch (const CLI::CallForHelp&) {
+        // The help of the command named on the line, or of the whole program.
+        say("%s", app.help().c_str());
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        say("%s", app.help("", CLI::AppFormatMode::All).c_str());
+        return 0;
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        say("%s\n", e.what());
+        return 0;
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "orvane-cli: %s\n", e.what());
-        std::fputs("Run 'orvane-cli --help' or 'orvane-cli help COMMAND' for more information.\n", stderr);
+        tell("orvane-cli: %s\n", e.what());
+        tell("%s", "Run 'orvane-cli --help' or 'orvane-cli help COMMAND' for more information.\n");
         return 2;
     }
     return status;

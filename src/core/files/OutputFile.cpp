@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "image/ImageSize.h"
+#include "platform/Process.h"
 
 namespace orvane::core {
 
@@ -123,7 +124,11 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::write(std::span<const std::uint8_t> bytes) {
     if (m_stream) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), m_stream) == bytes.size()) return true;
+        // Standard output may be a Windows console, which takes text as UTF-16.
+        const bool ok = m_stream == stdout
+                            ? platform::writeText(stdout, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})
+                            : std::fwrite(bytes.data(), 1, bytes.size(), m_stream) == bytes.size();
+        if (ok) return true;
         m_error = (m_stream == stdout ? std::string("standard output") : m_path) + ": cannot be written";
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "journal/Journal.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core::platform;
@@ -128,4 +129,20 @@ TEST(Files, PathsLongerThanTheOldWindowsLimitWork) {
     EXPECT_EQ(std::string(got, 4), "long");
     EXPECT_TRUE(removeFile(path + ".2"));
     EXPECT_EQ(inspect(path + ".2").failure, Failure::Missing);
+}
+
+// Text for a console goes out as UTF-16 only where the stream is a Windows console; a file or a
+// pipe gets the UTF-8 bytes unchanged, so that a redirected dump is the same file everywhere.
+TEST(Files, TextToAFileOrAPipeIsTheBytesAsWritten) {
+    TempDir dir;
+    const std::string path = dir.file("out.txt");
+    std::FILE* file = openStream(path, "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(isWideConsole(file));
+    const std::string text = "items 45 サンダーソード: base_attack 15 → 10\n";
+    EXPECT_TRUE(writeText(file, text));
+    std::fclose(file);
+    EXPECT_EQ(readAll(path), text);
+    // The test's own standard output is a pipe or a file under ctest.
+    EXPECT_FALSE(isWideConsole(stdout));
 }

@@ -22,6 +22,12 @@ std::tm localTime(std::time_t t) {
 
 bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)); }
 
+bool isWideConsole(std::FILE*) { return false; }
+
+bool writeText(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
 void prepareConsole() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace orvane::core::platform

@@ -37,6 +37,23 @@ std::tm localTime(std::time_t t) {
 
 bool isTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)); }
 
+bool isWideConsole(std::FILE* stream) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+bool writeText(std::FILE* stream, std::string_view text) {
+    if (!isWideConsole(stream))
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    // What went out through the C stream before stays before this text.
+    std::fflush(stream);
+    const std::wstring wide = widen(std::string(text));
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    DWORD written = 0;
+    return ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+}
+
 void prepareConsole() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
