@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const CLI::ParseError& e) {
         tell("orvane-cli: %s\n", e.what());
+        // The usage line of the command named, so that the mistake can be seen at once.
+        const std::string help = app.help();
+        if (const auto at = help.find("Usage:"); at != std::string::npos)
+            tell("%s\n", help.substr(at, help.find('\n', at) - at).c_str());
         tell("%s", "Run 'orvane-cli --help' or 'orvane-cli help COMMAND' for more information.\n");
         return 2;
     }

@@ -137,6 +137,11 @@ TEST(CliOutput, HostileOutputsAreRefusedAndEveryFileStaysAsItWas) {
 TEST(CliOutput, AnOutputInADirectoryThatCannotBeWrittenLeavesNothing) {
     TempDir dir;
     TestImage image;
+    // A directory that is not there: nothing is made.
+    auto missing = cli({"dump", "items", image.path(), "-o", dir.file("no/such/dir/items.tsv")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("items.tsv: cannot be written"), std::string::npos) << missing.err;
+    EXPECT_TRUE(filesIn(dir.path()).empty());
     const std::string locked = dir.file("locked");
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
@@ -246,6 +251,7 @@ TEST(CliOutput, HelpAnywhereVersionAndUsageErrors) {
     r = cli({"dump", "items", "x.iso", "--frobnicate"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--frobnicate"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage: orvane-cli dump [OPTIONS] TABLE IMAGE"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
     r = cli({"help", "frobnicate"});
     EXPECT_EQ(r.status, 2);
