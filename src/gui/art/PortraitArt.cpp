@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <optional>
 
 namespace orvane::gui::art {
 
@@ -14,9 +15,16 @@ Sheets embedded() {
             QImage(QStringLiteral(":/art/pages.png")),     QImage(QStringLiteral(":/art/bar.png"))};
 }
 
-Sheets& current() {
-    static Sheets s = embedded();
+// Decoded when first wanted, once: after loadArt() (which decodes them itself), or at the first
+// drawing where nothing loaded them.
+std::optional<Sheets>& loaded() {
+    static std::optional<Sheets> s;
     return s;
+}
+
+Sheets& current() {
+    if (!loaded()) loaded() = embedded();
+    return *loaded();
 }
 
 // The user's sheet `base`.png or .bmp when it has the expected size; a note for a file that
@@ -58,7 +66,7 @@ QStringList loadArt(const std::string& programDir) {
     const QString dir = QString::fromStdString(programDir);
     takeUserSheet(dir, "portraits", kPortraitSheetSize, s.portraits, notes);
     takeUserSheet(dir, "thumbnails", kThumbnailSheetSize, s.thumbnails, notes);
-    current() = std::move(s);
+    loaded() = std::move(s);
     return notes;
 }
 
