@@ -1,5 +1,6 @@
 #include "enemy/EnemyList.h"
 
+#include <algorithm>
 #include <array>
 
 #include "text/LineReader.h"
@@ -16,23 +17,18 @@ std::optional<std::pair<int, int>> EnemySection::locate(int entry) const {
     return std::nullopt;
 }
 
-std::optional<EnemySection> readEnemySection(const std::string& programDir, const std::string& chapter) {
-    auto reader = LineReader::open(programDir + "/EnemyList.txt", LineReader::budgetFor(2 * kLineLimit));
-    if (!reader) return std::nullopt;
-    bool found = false;
-    for (int n = 0; n < kLineLimit && !found; ++n) {
-        const auto line = reader->next();
-        if (!line) return std::nullopt;
-        found = *line == chapter;
-    }
-    if (!found) return std::nullopt;
+namespace {
 
+// The section that follows the heading, from lines given one at a time by `next` (nothing at the
+// end of the file).
+template <class Next>
+EnemySection parseSection(Next next) {
     EnemySection section;
     std::array<int, 3> counters{};
     int series = -1;  // no marker yet: names here belong to no group
     auto startGroup = [&section] { section.groupStarts.push_back(static_cast<int>(section.entries.size())); };
     for (int n = 0; n < kLineLimit; ++n) {
-        const auto line = reader->next();
+        const std::optional<std::string> line = next();
         if (!line || *line == "////////") break;
         const int marker = *line == "////" ? 0 : *line == "/////" ? 1 : *line == "//////" ? 2 : -1;
         if (marker >= 0) {
@@ -47,6 +43,47 @@ std::optional<EnemySection> readEnemySection(const std::string& programDir, cons
     }
     if (!section.groupStarts.empty()) startGroup();  // the end of the last group
     return section;
+}
+
+}  // namespace
+
+std::optional<EnemySection> readEnemySection(const std::string& programDir, const std::string& chapter) {
+    auto reader = LineReader::open(programDir + "/EnemyList.txt", LineReader::budgetFor(2 * kLineLimit));
+    if (!reader) return std::nullopt;
+    bool found = false;
+    for (int n = 0; n < kLineLimit && !found; ++n) {
+        const auto line = reader->next();
+        if (!line) return std::nullopt;
+        found = *line == chapter;
+    }
+    if (!found) return std::nullopt;
+    return parseSection([&reader] { return reader->next(); });
+}
+
+std::vector<std::optional<EnemySection>> readEnemySections(const std::string& programDir,
+                                                           const std::vector<std::string>& chapters) {
+    std::vector<std::optional<EnemySection>> sections(chapters.size());
+    auto reader = LineReader::open(programDir + "/EnemyList.txt", LineReader::budgetFor(2 * kLineLimit));
+    if (!reader) return sections;
+    // Every line a section can reach, read once: a heading among the first kLineLimit lines and
+    // kLineLimit lines after it.
+    std::vector<std::string> lines;
+    for (int n = 0; n < 2 * kLineLimit; ++n) {
+        auto line = reader->next();
+        if (!line) break;
+        lines.push_back(std::move(*line));
+    }
+    const std::size_t headings = std::min<std::size_t>(lines.size(), kLineLimit);
+    for (std::size_t c = 0; c < chapters.size(); ++c) {
+        const auto heading = std::find(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(headings), chapters[c]);
+        if (heading == lines.begin() + static_cast<std::ptrdiff_t>(headings)) continue;
+        auto at = heading + 1;
+        sections[c] = parseSection([&]() -> std::optional<std::string> {
+            if (at == lines.end()) return std::nullopt;
+            return *at++;
+        });
+    }
+    return sections;
 }
 
 }  // namespace orvane::core

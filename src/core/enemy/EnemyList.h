@@ -30,4 +30,8 @@ struct EnemySection {
 // runs to the end of the file without its end line ends there.
 std::optional<EnemySection> readEnemySection(const std::string& programDir, const std::string& chapter);
 
+// The sections of all `chapters` from one read of the file, each as readEnemySection gives it.
+std::vector<std::optional<EnemySection>> readEnemySections(const std::string& programDir,
+                                                           const std::vector<std::string>& chapters);
+
 }  // namespace orvane::core

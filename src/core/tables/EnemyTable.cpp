@@ -132,9 +132,8 @@ std::vector<Region> blocksOf(int chapter) {
 std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint64_t imageBase,
                                const std::string& programDir) {
     auto units = std::make_shared<std::vector<Unit>>();
-    std::vector<std::optional<EnemySection>> sections(kChapterCount);
-    for (int c = 0; c < kChapterCount; ++c)
-        sections[static_cast<std::size_t>(c)] = readEnemySection(programDir, chapterNames()[static_cast<std::size_t>(c)]);
+    // EnemyList.txt read once for all chapters.
+    const std::vector<std::optional<EnemySection>> sections = readEnemySections(programDir, chapterNames());
     for (const UnitBlock& b : kUnitBlocks) {
         const auto tags = findUnitTags(read, imageBase + b.working, 256, b.length + 4);
         for (std::size_t n = 0; n < tags.size(); ++n) {

@@ -87,6 +87,32 @@ TEST(EnemyList, HeadingsMustMatchExactlyAndOddSectionsAreBounded) {
     EXPECT_FALSE(readEnemySection(dir.path(), chapter));
 }
 
+// All sections from one read are the sections read one by one: on the demo list, and on a list
+// whose headings stand inside other sections, twice, or not at all.
+TEST(EnemyList, AllSectionsAtOnceAreTheSectionsReadOneByOne) {
+    const auto& names = chapterNames();
+    const auto same = [&](const TempDir& dir) {
+        const auto all = readEnemySections(dir.path(), names);
+        ASSERT_EQ(all.size(), names.size());
+        for (std::size_t c = 0; c < names.size(); ++c) {
+            const auto one = readEnemySection(dir.path(), names[c]);
+            ASSERT_EQ(all[c].has_value(), one.has_value()) << c;
+            if (!one) continue;
+            EXPECT_EQ(all[c]->entries, one->entries) << c;
+            EXPECT_EQ(all[c]->groupStarts, one->groupStarts) << c;
+        }
+    };
+    TempDir demo;
+    ASSERT_TRUE(writeDemoEnemyList(demo.path(), nullptr, nullptr));
+    same(demo);
+    TempDir odd;
+    writeList(odd, names[3] + "\r\n////\r\na\r\n" + names[5] + "\r\n/////\r\nb\r\n////////\r\n" + names[3] +
+                       "\r\n////\r\nc\r\n" + names[7] + "\r\nname\r\n//////\r\nd\r\n");
+    same(odd);
+    TempDir none;
+    same(none);
+}
+
 TEST(UnitSearch, TagsOnWordBoundariesUpToTheEndTag) {
     Memory m{std::vector<std::uint8_t>(300'000, 0)};
     m.put(16, "UNIT");
