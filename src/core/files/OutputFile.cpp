@@ -42,7 +42,9 @@ std::optional<std::string> outputProblem(const std::string& path, const OutputRu
             return path + ": is also an input of the command; it was not overwritten";
     }
     const platform::PathInfo info = platform::inspect(path);
-    if (info.failure == platform::Failure::Missing) return std::nullopt;
+    // Only what is known to be there is judged: a name another program is replacing this very
+    // moment (as parallel exports to one patch do) has nothing there to protect.
+    if (info.failure != platform::Failure::None) return std::nullopt;
     if (info.directory) return path + ": is a directory";
     if (!info.regular) return path + ": not a regular file; it was not overwritten";
     if (!rules.force && baseOffsetForSize(info.size) >= 0)

@@ -253,8 +253,17 @@ std::string absolutePath(const std::string& path) {
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool replaceFile(const std::string& from, const std::string& to) {
-    return ::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    // A target another process is replacing or reading at this moment refuses for a moment:
+    // tried again a few times before it counts as a failure.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+        ::Sleep(20);
+    }
+    return false;
 }
 
 bool removeFile(const std::string& path) {
