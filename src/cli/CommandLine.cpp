@@ -83,6 +83,8 @@ void describeCommandLine(CLI::App& app, int& status) {
         "is standard input or output.");
     app.set_version_flag("--version", versionText());
     app.require_subcommand(1);
+    // Options are written with - and -- on every system: a path such as /tmp/x.iso stays a path.
+    app.allow_windows_style_options(false);
     app.fallthrough(false);
     addInfo(app, status);
     addDemo(app, status);
