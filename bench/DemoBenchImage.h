@@ -7,21 +7,23 @@
 #include <filesystem>
 #include <string>
 
+#include "RemovedAtExit.h"
 #include "demo/DemoImage.h"
 
 namespace orvane::bench {
 
 inline const std::string& demoImage() {
-    static const std::string path = [] {
-        std::string dir = "/tmp/orvane-bench-XXXXXX";
-        ::mkdtemp(dir.data());
-        const std::string image = dir + "/demo.iso";
-        core::createDemoImage(image, nullptr);
-        static const std::string keep = dir;
-        std::atexit([] { std::filesystem::remove_all(keep); });
-        return image;
+    static const RemovedAtExit dir{[] {
+        std::string d = "/tmp/orvane-bench-XXXXXX";
+        ::mkdtemp(d.data());
+        return d;
+    }()};
+    static const std::string image = [] {
+        const std::string p = dir.path + "/demo.iso";
+        core::createDemoImage(p, nullptr);
+        return p;
     }();
-    return path;
+    return image;
 }
 
 }  // namespace orvane::bench

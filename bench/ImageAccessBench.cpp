@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "RemovedAtExit.h"
 #include "image/ImageFile.h"
 #include "image/ImageSize.h"
 
@@ -17,15 +18,14 @@ constexpr std::uint64_t kRecord = 0xD395CC;
 constexpr std::size_t kRecordBytes = 41;
 
 const std::string& benchImage() {
-    static const std::string path = [] {
+    static const orvane::bench::RemovedAtExit image{[] {
         std::string p = "/tmp/orvane-bench-XXXXXX";
         const int fd = ::mkstemp(p.data());
         (void)!::ftruncate(fd, static_cast<off_t>(orvane::core::kSmallImageSize));
         ::close(fd);
-        std::atexit([] { ::unlink(benchImage().c_str()); });
         return p;
-    }();
-    return path;
+    }()};
+    return image.path;
 }
 
 // The baseline: the same open–read–close cycle with nothing of ours in between.

@@ -21,11 +21,17 @@ namespace {
 using namespace orvane::core;
 
 struct Setup {
-    std::string dir, image;
+    std::string dir, image, rawTarget;
     Setup() {
         std::string pattern = "/tmp/orvane-patch-bench-XXXXXX";
         dir = ::mkdtemp(pattern.data());
         image = dir + "/image.iso";
+        // The raw baselines write into an image of their own: the image the patches are made
+        // from must keep its content, or later imports would write what is there already.
+        rawTarget = dir + "/raw.iso";
+        const int raw = ::open(rawTarget.c_str(), O_RDWR | O_CREAT, 0644);
+        (void)!::ftruncate(raw, static_cast<off_t>(kSmallImageSize));
+        ::close(raw);
         const int fd = ::open(image.c_str(), O_RDWR | O_CREAT, 0644);
         (void)!::ftruncate(fd, static_cast<off_t>(kSmallImageSize));
         // Table-like content in the regions, so that compression has something to do.
@@ -38,7 +44,11 @@ struct Setup {
                 (void)!::pwrite(fd, record.data(), 56, static_cast<off_t>(at));
         }
         ::close(fd);
-        std::atexit([] { std::filesystem::remove_all(setup().dir); });
+    }
+    // Left behind by nothing: the directory goes when the run ends normally.
+    ~Setup() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     static Setup& setup() {
         static Setup s;
@@ -74,7 +84,7 @@ void BM_RawRegionReadsWritesAndSync(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         std::fill(work.begin(), work.end(), static_cast<std::uint8_t>(round++ % 2 ? 0x5A : 0));
-        const int fd = ::open(Setup::setup().image.c_str(), O_RDWR);
+        const int fd = ::open(Setup::setup().rawTarget.c_str(), O_RDWR);
         (void)!::pread(fd, saved.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
         for (const auto& e : list) {
             (void)!::pread(fd, saved.data() + e.patchStart, e.imageEnd - e.imageStart,
@@ -111,11 +121,20 @@ void BM_PatchImport(benchmark::State& state) {
                patch::exportPatch(target, dir, {.patchPath = patches[1]}).ok;
     }();
     if (!made) state.SkipWithError("export failed");
-    int round = 0;
+    // Kept across the runs the library makes of this function: the target holds what the last
+    // import of any run wrote, and the next import must bring the other patch.
+    static int round = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             patch::importPatch(target, dir, {.patchPath = patches[round++ % 2]}).ok);
         state.PauseTiming();
+        // An import that wrote nothing measures nothing: each must have been one journaled edit
+        // of every region of the address list.
+        const auto written = journal::readAll(dir, target, false);
+        if (written.size() != 1 || written.front().bytesWritten < patch::kWorkFileBytes / 2) {
+            state.SkipWithError("an import changed (almost) nothing: the two patches are alike");
+            break;
+        }
         journal::clear(dir, target);
         state.ResumeTiming();
     }
