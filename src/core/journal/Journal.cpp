@@ -202,6 +202,19 @@ std::string journalPath(const std::string& programDir, const std::string& imageP
     return dir + "/" + name + "-" + hash + ".journal";
 }
 
+namespace {
+
+// The journal is the program's own file: never opened through a link (whose target would be
+// truncated and written), never a pipe or a device (which could hang every read).
+platform::OpenOptions journalOptions() {
+    platform::OpenOptions options;
+    options.regularOnly = true;
+    options.noFollow = true;
+    return options;
+}
+
+}  // namespace
+
 bool append(const std::string& programDir, const std::string& imagePath, std::uint64_t imageSize,
             Entry& entry, std::string& error) {
     const std::string path = journalPath(programDir, imagePath);
@@ -211,12 +224,15 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
         error = "Journal: " + message;
         return false;
     }
-    platform::OpenOptions options;
+    platform::OpenOptions options = journalOptions();
     options.access = platform::Access::ReadWrite;
     options.disposition = platform::Disposition::OpenOrCreate;
-    auto file = File::open(path, options, nullptr, &message);
+    platform::Failure why = platform::Failure::None;
+    auto file = File::open(path, options, &why, &message);
     if (!file) {
-        error = "Journal: " + message;
+        error = why == platform::Failure::NotRegular
+                    ? "Journal: " + path + " is not a regular file (a link, a pipe or a device); nothing was changed"
+                    : "Journal: " + message;
         return false;
     }
     // Where the entries end. Each entry repeats its length after itself, so that the last
@@ -277,16 +293,31 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
 std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath,
                            bool withBytes) {
     std::vector<Entry> entries;
-    auto file = File::open(journalPath(programDir, imagePath), {});
+    auto file = File::open(journalPath(programDir, imagePath), journalOptions());
     if (!file) return entries;
     readEntries(*file, withBytes, [&entries](Entry e) { entries.push_back(std::move(e)); });
     return entries;
 }
 
+std::optional<std::uint64_t> journaledImageSize(const std::string& programDir, const std::string& imagePath) {
+    auto file = File::open(journalPath(programDir, imagePath), journalOptions());
+    if (!file) return std::nullopt;
+    std::string head(4 + 1 + 4, '\0');
+    if (!file->readExactly(0, head.data(), head.size()) || head.compare(0, 4, kMagic, 4) != 0 ||
+        head[4] != static_cast<char>(kVersion))
+        return std::nullopt;
+    Reader h{head, 5};
+    const std::uint64_t pathBytes = h.get(4);
+    std::string size(8, '\0');
+    if (pathBytes > (1u << 16) || !file->readExactly(head.size() + pathBytes, size.data(), size.size())) return std::nullopt;
+    Reader s{size, 0};
+    return s.get(8);
+}
+
 std::optional<Entry> readEntry(const std::string& programDir, const std::string& imagePath,
                                std::uint64_t id) {
     std::optional<Entry> found;
-    auto file = File::open(journalPath(programDir, imagePath), {});
+    auto file = File::open(journalPath(programDir, imagePath), journalOptions());
     if (!file) return found;
     // Headers only until the entry is found, then its bytes.
     std::uint64_t offset = 0;

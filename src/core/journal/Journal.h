@@ -48,6 +48,10 @@ std::vector<Entry> readAll(const std::string& programDir, const std::string& ima
 std::optional<Entry> readEntry(const std::string& programDir, const std::string& imagePath,
                                std::uint64_t id);
 
+// The size of the image the journal was started for, as its header records it; nothing when
+// there is no journal or its header cannot be read.
+std::optional<std::uint64_t> journaledImageSize(const std::string& programDir, const std::string& imagePath);
+
 // Empties the journal (removes its file). False when it existed and could not be removed.
 bool clear(const std::string& programDir, const std::string& imagePath);
 

@@ -71,6 +71,15 @@ UndoResult takeBackOrRedo(const std::string& imagePath, const std::string& progr
         result.error = "the image cannot be opened, or another process is using it";
         return result;
     }
+    // The journal's positions belong to the image it was kept for: a file of another size at
+    // the same path (cut short, or the other accepted size) is never written, --force or not.
+    const std::uint64_t size = image->size().value_or(0);
+    if (const auto journaled = journaledImageSize(programDir, imagePath); !journaled || *journaled != size) {
+        result.error = "the image is " + std::to_string(size) + " bytes, but the journal was kept for an image of " +
+                       (journaled ? std::to_string(*journaled) : std::string("unknown size")) +
+                       " bytes: nothing was changed";
+        return result;
+    }
     // Every region is checked before anything is written.
     std::vector<std::vector<Region>> batches;
     std::vector<Region> planned;

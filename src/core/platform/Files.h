@@ -31,6 +31,9 @@ struct OpenOptions {
     // Anything but a regular file (a directory, a pipe, a device) is refused with
     // Failure::NotRegular, and opening never waits for a pipe's other end.
     bool regularOnly = false;
+    // A symbolic link at the path is refused (Failure::NotRegular) instead of followed: a file
+    // the program keeps for itself is never another file a link points to.
+    bool noFollow = false;
 };
 
 // An open file, closed when the object dies. Positions are 64-bit byte offsets.

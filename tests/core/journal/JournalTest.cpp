@@ -156,3 +156,56 @@ TEST_F(JournalFixture, OverlappingRegionsOfOneEditEndAsWrittenInTurn) {
         EXPECT_EQ(image.get(100, 8), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
     }
 }
+
+// The journal is the program's own file: a link or a special file planted at its path is
+// refused, the file a link points to is never written, and reading never waits on a pipe.
+TEST_F(JournalFixture, ALinkOrASpecialFileAtTheJournalsPathIsRefused) {
+    const std::string path = journal::journalPath(home.path(), image.path());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    TestImage victim;  // another image the link points to
+    victim.put(0, {1, 2, 3, 4});
+    std::error_code linked;
+    std::filesystem::create_symlink(victim.path(), path, linked);
+    std::vector<std::string> planted;
+    if (!linked) planted.push_back("link");
+    planted.push_back("special");
+    for (const std::string& what : planted) {
+        SCOPED_TRACE(what);
+        if (what == "special") {
+            std::filesystem::remove(path);
+            makeSpecialFile(path);
+        }
+        const auto r = edit("x", {{100, {9}}});
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.journalFailed);
+        EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
+        EXPECT_EQ(image.get(100, 1), Bytes{0});
+        EXPECT_EQ(std::filesystem::file_size(victim.path()), TestImage::kSmall);
+        EXPECT_EQ(victim.get(0, 4), (Bytes{1, 2, 3, 4}));
+        EXPECT_TRUE(history().empty());  // read at once, never waiting
+        EXPECT_FALSE(journal::undo(image.path(), home.path(), 1).ok);
+    }
+}
+
+// Undo and redo write only into an image of the size the journal was kept for: a file cut
+// short, or an image of the other accepted size at the same path, is refused, --force or not.
+TEST_F(JournalFixture, UndoAndRedoRefuseAnImageOfAnotherSize) {
+    image.put(5000, {1});
+    ASSERT_TRUE(edit("a", {{5000, {2}}}).ok);
+    for (const std::uint64_t size : {std::uint64_t{100'000'000}, TestImage::kLarge}) {
+        SCOPED_TRACE(size);
+        makeSparseFile(image.path(), size);
+        image.put(5000, {2});
+        for (const bool force : {false, true}) {
+            const auto r = journal::undo(image.path(), home.path(), 1, force);
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.error.find("the journal was kept for an image of 1079601152 bytes"), std::string::npos) << r.error;
+            EXPECT_EQ(image.get(5000, 1), Bytes{2});
+            EXPECT_EQ(std::filesystem::file_size(image.path()), size);
+        }
+    }
+    makeSparseFile(image.path(), TestImage::kSmall);
+    image.put(5000, {2});
+    ASSERT_TRUE(journal::undo(image.path(), home.path(), 1).ok);
+    EXPECT_EQ(image.get(5000, 1), Bytes{1});
+}

@@ -69,8 +69,9 @@ std::optional<File> File::open(const std::string& path, const OpenOptions& optio
     }
     // Non-blocking, so that a pipe put where a file was expected cannot hang the open.
     if (options.regularOnly) flags |= O_NONBLOCK;
+    if (options.noFollow) flags |= O_NOFOLLOW;
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return fail(failureOf(errno), errno);
+    if (fd < 0) return fail(options.noFollow && errno == ELOOP ? Failure::NotRegular : failureOf(errno), errno);
     File file(fd);
     struct stat st {};
     if (options.regularOnly && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))

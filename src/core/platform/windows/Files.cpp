@@ -90,7 +90,8 @@ std::optional<File> File::open(const std::string& path, const OpenOptions& optio
                               : options.disposition == Disposition::CreateNew    ? CREATE_NEW
                                                                                  : CREATE_ALWAYS;
     const HANDLE h = ::CreateFileW(systemPath(path).c_str(), access, share, nullptr, disposition,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+                                   FILE_ATTRIBUTE_NORMAL | (options.noFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                                   nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A directory opened as a file is refused with "access denied"; say what it is.
@@ -104,6 +105,11 @@ std::optional<File> File::open(const std::string& path, const OpenOptions& optio
     File file(reinterpret_cast<std::intptr_t>(h));
     // Pipes and devices (a named pipe, CON, NUL) are no files to read data from.
     if (options.regularOnly && ::GetFileType(h) != FILE_TYPE_DISK)
+        return fail(Failure::NotRegular, ERROR_BAD_FILE_TYPE);
+    // Opened as itself, a link (a reparse point) is refused before anything is read or written.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (options.noFollow && ::GetFileInformationByHandle(h, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return fail(Failure::NotRegular, ERROR_BAD_FILE_TYPE);
     return file;
 }
