@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/TestImage.h"
 #include "text/Gbk.h"
 #include "text/LocationIni.h"
@@ -8,6 +10,10 @@ using namespace orvane::core;
 using orvane::test::readAll;
 using orvane::test::TempDir;
 using orvane::test::writeAll;
+using orvane::test::makeSpecialFile;
+using orvane::test::makeSparseFile;
+using orvane::test::nullDevice;
+using orvane::test::writeRange;
 
 TEST(Gbk, ConvertsChineseAndKanaBothWays) {
     // "ナルコーゼ 镜像" in code page 936: kana of row 5, the long vowel mark A960, hanzi.
@@ -78,4 +84,24 @@ TEST(LocationIni, PathsWithoutAGbkFormAreKeptAsUtf8AfterAMark) {
     // A marked file of another program, with a line end, gives its first line.
     writeAll(dir.file("Location.ini"), "\xEF\xBB\xBF/a/b.iso\r\n/c.iso");
     EXPECT_EQ(readLocationIni(dir.path()), "/a/b.iso");
+}
+
+// Whatever stands at Location.ini's path, the editor's start reads a few bytes at most and
+// never waits: a pipe, a huge file, a link to a device that never ends. Writing it never
+// waits on a pipe either.
+TEST(LocationIni, OddFilesAreReadBoundedAndNeverWaitedFor) {
+    TempDir dir;
+    const std::string ini = dir.file("Location.ini");
+    makeSpecialFile(ini);
+    EXPECT_FALSE(readLocationIni(dir.path()));
+    EXPECT_FALSE(writeLocationIni(dir.path(), "/a.iso"));
+    std::filesystem::remove_all(ini);
+    std::error_code linked;
+    std::filesystem::create_symlink(nullDevice(), ini, linked);
+    if (!linked) EXPECT_FALSE(readLocationIni(dir.path()));
+    std::filesystem::remove_all(ini);
+    // A gigabyte whose first line is a path: that path, from the first bytes only.
+    makeSparseFile(ini, 1ull << 30);
+    writeRange(ini, 0, "/games/x.iso\r\n");
+    EXPECT_EQ(readLocationIni(dir.path()), "/games/x.iso");
 }
