@@ -12,7 +12,8 @@ namespace orvane::cli {
 
 namespace {
 
-int runPatch(bool exporting, const std::string& imagePath, const std::string& patchArg, bool force) {
+int runPatch(bool exporting, const std::string& imagePath, const std::string& patchArg, bool force,
+             bool unchecked) {
     using namespace orvane::core::patch;
     namespace platform = core::platform;
     // The image first, in the words every command uses for it.
@@ -21,6 +22,7 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
     PatchOptions options;
     options.patchPath = patchArg;
     options.force = force;
+    options.unchecked = unchecked;
     // Without a PATCH, the export goes to OrvanePatch.dat in the program directory, as the
     // editor's does.
     const std::string patchPath = patchArg.empty() ? home + "/" + kPatchFileName : patchArg;
@@ -78,11 +80,14 @@ void addPatch(CLI::App& app, int& status) {
     ex->add_option("IMAGE", *image, "the disc image read")->required();
     ex->add_option("PATCH", *file, "the patch written");
     ex->add_flag("--force", *force, "replace PATCH even when it is of a disc image's size");
-    ex->callback([=, &status] { status = runPatch(true, *image, *file, *force); });
+    ex->callback([=, &status] { status = runPatch(true, *image, *file, *force, false); });
     auto* im = patch->add_subcommand("import", "write PATCH into IMAGE, as one edit that undo takes back");
     im->add_option("IMAGE", *image, "the disc image written")->required();
     im->add_option("PATCH", *file, "the patch read (- for standard input)")->required();
-    im->callback([=, &status] { status = runPatch(false, *image, *file, false); });
+    auto unchecked = std::make_shared<bool>(false);
+    im->add_flag("--unchecked", *unchecked,
+                 "take a patch without a checksum (an older export); it cannot be verified");
+    im->callback([=, &status] { status = runPatch(false, *image, *file, false, *unchecked); });
 }
 
 }  // namespace orvane::cli

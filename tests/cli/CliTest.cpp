@@ -279,13 +279,17 @@ TEST(CliPatch, AFailedWriteIsReportedAndTakenBack) {
     EXPECT_EQ(target.get(149'313'584, 3), (std::vector<std::uint8_t>{7, 7, 7}));
 }
 
-TEST(CliPatch, APatchWithoutChecksumIsTakenWithANote) {
+TEST(CliPatch, APatchWithoutChecksumIsTakenOnlyWithUncheckedAndANote) {
     TempDir dir;
     TestImage image;
     // The work file of an older export: its stream alone, without the trailer.
     writeAll(dir.file("work"), std::string(2'548'976, '\x11'));
     ASSERT_EQ(cli({"lzw", "compress", dir.file("work"), dir.file("old.patch")}).status, 0);
-    const auto r = cli({"patch", "import", image.path(), dir.file("old.patch")});
+    auto r = cli({"patch", "import", image.path(), dir.file("old.patch")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("carries no checksum and cannot be verified"), std::string::npos) << r.err;
+    EXPECT_EQ(image.get(19'005'528, 2), (std::vector<std::uint8_t>{0, 0}));
+    r = cli({"patch", "import", image.path(), dir.file("old.patch"), "--unchecked"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("carried no checksum"), std::string::npos) << r.err;
     EXPECT_EQ(image.get(19'005'528, 2), (std::vector<std::uint8_t>{0x11, 0x11}));

@@ -206,6 +206,7 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
     // The whole patch is read and verified before the image is even opened.
     const auto patch = loadPatch(patchPath, r);
     if (!patch) return r;
+    if (!patch->checksummed && !options.unchecked) return fail(r, message::kUnchecked);
 
     auto image = ImageFile::open(imagePath, OpenMode::ReadWrite);
     if (!image) return fail(r, message::kOpenIso);

@@ -49,6 +49,9 @@ inline constexpr const char* kWritePatch = "Write patch file error";
 inline constexpr const char* kJournal = "Cannot write the undo journal, nothing was written: ";
 // Followed by the size and the accepted sizes.
 inline constexpr const char* kWrongSize = "Not an accepted disc image: ";
+inline constexpr const char* kUnchecked =
+    "The patch carries no checksum and cannot be verified (made by an older export, or cut "
+    "short): nothing was written";
 }  // namespace message
 
 struct PatchResult {
@@ -68,6 +71,10 @@ struct PatchOptions {
     bool force = false;
     // Import: the patch's name in the undo history, when not the file's own name.
     std::string name{};
+    // Import: take a patch without the checksum trailer (made before patches carried one). Such
+    // a patch can be checked by its length and end code only: a flipped bit or a cut trailer
+    // goes unnoticed, so it is refused unless asked for.
+    bool unchecked = false;
 };
 
 // Exports the fixed block and the regions of the address list from `imagePath` into the patch.

@@ -114,7 +114,7 @@ TEST_F(PatchFixture, ExportThenImportLeavesTheImageUnchanged) {
     EXPECT_EQ(surroundings(image, 0), around);
 }
 
-TEST_F(PatchFixture, PatchesWithoutChecksumAreStillAccepted) {
+TEST_F(PatchFixture, PatchesWithoutChecksumAreTakenOnlyWhenAskedFor) {
     TestImage source, target;
     fillRegions(source, 0, 2);
     const Bytes work = covered(source, 0);
@@ -130,7 +130,11 @@ TEST_F(PatchFixture, PatchesWithoutChecksumAreStillAccepted) {
     for (const auto& c : cases) {
         TestImage fresh;
         writeBytes(patchFile(), c.patch);
-        const PatchResult r = importPatch(fresh.path(), home.path());
+        // Refused unless asked for: nothing can verify its bytes.
+        const PatchResult refused = importPatch(fresh.path(), home.path());
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(covered(fresh, 0), Bytes(work.size(), 0));
+        const PatchResult r = importPatch(fresh.path(), home.path(), {.unchecked = true});
         EXPECT_EQ(r.ok, c.accepted);
         EXPECT_FALSE(r.checksummed);
         EXPECT_EQ(covered(fresh, 0), c.accepted ? work : Bytes(work.size(), 0));
@@ -184,7 +188,10 @@ TEST_F(PatchFixture, DamagedPatchesNeverWriteWrongBytes) {
             continue;
         }
         ++refused;
-        ASSERT_EQ(r.messages, std::vector<std::string>{message::kCorruptPatch});
+        // Damaged, or with its trailer damaged away and so no longer verifiable: refused alike.
+        ASSERT_TRUE(r.messages == std::vector<std::string>{message::kCorruptPatch} ||
+                    r.messages == std::vector<std::string>{message::kUnchecked})
+            << r.messages.front();
         ASSERT_EQ(covered(target, 0), before);
     }
     EXPECT_GT(refused, 200);
