@@ -221,7 +221,7 @@ TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
         {"items\tname\tprice\n5\tx\t3\n5\tx\t4\n", "line 3, record: \"5\": each record once"},
         {"classes\tname\tstrength\n1\tx\t1e3\n", "strength: \"1e3\": a whole number 0–30"},
         {"{\"table\": \"items\", \"records\": [{\"record\": 2, \"price\": [1]}]}",
-         "price: \"[1]\""},
+         "record 1: \"price\" is no value"},
         {"{\"table\": 5}", "needs \"table\""},
     };
     for (const auto& c : cases) {
@@ -374,4 +374,48 @@ TEST(UndoCommands, ALongJournalIsReadInSmallMemory) {
     r = run({"undo", image.path, "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_LT(r.maxRssKb - base, 36 * 1024) << "undo read more than the entries it undid";
+}
+
+// No dump, however it was made, can take the machine's memory or time, crash the reader, or
+// slip a value past its field: rows, columns and nesting are bounded while reading, numbers are
+// range-checked before they are converted, true and false are for check boxes only, and a
+// column or key given twice is refused. Nothing is written in any of these cases.
+TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
+    DemoImage image;
+    std::string deep(70'000, '[');
+    deep = "{\"table\": \"classes\", \"records\": [], \"more\": " + deep;
+    std::string manyRows = "items\tprice\n";
+    for (int i = 0; i < 200'000; ++i) manyRows += "1\t\n";
+    std::string manyColumns = "items";
+    for (int i = 0; i < 1'000'000; ++i) manyColumns += "\tprice";
+    manyColumns += "\n1\t1\n";
+    const struct {
+        std::string dump;
+        int status;
+        const char* message;  // on stderr, or on stdout for a dump that applies
+    } cases[] = {
+        {deep, 1, "nested deeper than a dump is"},
+        {manyRows, 1, "more rows than the table has records"},
+        {manyColumns, 1, "more columns than the table has fields"},
+        {"classes\tstrength\tstrength\n1\t3\t4\n", 1, "the column \"strength\" is given twice"},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 3, \"strength\": 4}]}", 1,
+         "\"strength\" is given twice"},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 18446744073709551615}]}", 1,
+         "strength: \"18446744073709551615\": a whole number"},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": true}]}", 1,
+         "strength: \"true\": a whole number"},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": true, \"strength\": 3}]}", 1, "record: \"true\""},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"weapon_spear\": true}]}", 0, "weapon_spear 0 → 1"},
+        {"classes\tstrength\n" + std::string(16u << 20, '\n'), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string before = readRange(image.path, 0xD395CC, 24'400);
+        writeAll(image.dir.file("hostile.txt"), c.dump);
+        const auto r = cli({"apply", image.path, image.dir.file("hostile.txt")});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE((c.status ? r.err : r.out).find(c.message), std::string::npos) << r.err << r.out;
+        EXPECT_LT(r.maxRssKb, 256 * 1024);
+        if (c.status) EXPECT_EQ(readRange(image.path, 0xD395CC, 24'400), before);
+    }
 }
