@@ -117,9 +117,15 @@ TEST(CliLzw, AStreamThatExpandsWithoutEndRunsInBoundedMemory) {
     const auto stream = orvane::core::lzw::packCodes(codes);
     ASSERT_GT(stream.size(), 1'000'000u);
     writeAll(dir.file("bomb"), std::string(stream.begin(), stream.end()));
+    // What the program holds for a stream of a few bytes (more under the sanitizers): the bomb
+    // may take no more than that and the stream's own buffers on top.
+    const std::vector<std::uint16_t> few{'a', 'b', 257};
+    const auto small = orvane::core::lzw::packCodes(few);
+    writeAll(dir.file("small"), std::string(small.begin(), small.end()));
+    const long baselineKb = cli({"lzw", "decompress", dir.file("small"), nullDevice()}).maxRssKb;
     const auto r = cli({"lzw", "decompress", dir.file("bomb"), nullDevice()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_LT(r.maxRssKb, 64 * 1024) << "memory grew with the output";
+    EXPECT_LT(r.maxRssKb, 64 * 1024 + baselineKb) << "memory grew with the output";
 }
 
 TEST(CliLzw, RepairedOrUnendedStreamsAreNotASuccess) {
