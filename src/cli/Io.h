@@ -10,8 +10,8 @@ namespace orvane::cli {
 
 // printf to standard output (say) and standard error (tell): a Windows console gets the text as
 // UTF-16, so that Chinese and Japanese read right there; files and pipes get UTF-8 bytes.
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+void tell(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 // Prints "orvane-cli: MESSAGE" on stderr and returns 1, the status of a refused command.
 int fail(const std::string& message);

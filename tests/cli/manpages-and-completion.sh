@@ -7,7 +7,9 @@ bin=$1 man=$2 script=$3
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for page in "$man"/orvane-cli.1 "$man"/orvane.1; do
+pages="$man/orvane-cli.1"
+[ -x "$bin/orvane" ] && pages="$pages $man/orvane.1"  # the editor's page where the editor is built
+for page in $pages; do
     [ -f "$page" ] || { fail "$page missing"; continue; }
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
@@ -16,7 +18,9 @@ text=$(MANWIDTH=100 man -l "$man/orvane-cli.1" 2>/dev/null)
 for expected in "orvane-cli 2.0" "patch export" "lzw decompress" "--force" "--dry-run" "standard input"; do
     grep -qF -- "$expected" <<<"$text" || fail "orvane-cli.1 does not say '$expected'"
 done
-grep -qF -- "--home" <<<"$(MANWIDTH=100 man -l "$man/orvane.1" 2>/dev/null)" || fail "orvane.1 does not say --home"
+if [ -x "$bin/orvane" ]; then
+    grep -qF -- "--home" <<<"$(MANWIDTH=100 man -l "$man/orvane.1" 2>/dev/null)" || fail "orvane.1 does not say --home"
+fi
 
 complete_words() {  # the words on the line, the last one being completed
     PATH="$bin:$PATH" bash -c '
