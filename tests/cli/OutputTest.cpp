@@ -129,7 +129,9 @@ TEST(CliOutput, HostileOutputsAreRefusedAndEveryFileStaysAsItWas) {
         args.push_back("--force");
         const auto r = cli(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        if (std::string(w.name) != "demo") EXPECT_LT(fs::file_size(victim), TestImage::kSmall);
+        if (std::string(w.name) != "demo") {
+            EXPECT_LT(fs::file_size(victim), TestImage::kSmall);
+        }
         fs::remove(victim);
     }
 }

@@ -416,6 +416,8 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE((c.status ? r.err : r.out).find(c.message), std::string::npos) << r.err << r.out;
         EXPECT_LT(r.maxRssKb, 256 * 1024);
-        if (c.status) EXPECT_EQ(readRange(image.path, 0xD395CC, 24'400), before);
+        if (c.status) {
+            EXPECT_EQ(readRange(image.path, 0xD395CC, 24'400), before);
+        }
     }
 }

@@ -98,7 +98,9 @@ TEST(LocationIni, OddFilesAreReadBoundedAndNeverWaitedFor) {
     std::filesystem::remove_all(ini);
     std::error_code linked;
     std::filesystem::create_symlink(nullDevice(), ini, linked);
-    if (!linked) EXPECT_FALSE(readLocationIni(dir.path()));
+    if (!linked) {
+        EXPECT_FALSE(readLocationIni(dir.path()));
+    }
     std::filesystem::remove_all(ini);
     // A gigabyte whose first line is a path: that path, from the first bytes only.
     makeSparseFile(ini, 1ull << 30);
