@@ -8,6 +8,7 @@
 #include "TableImage.h"
 #include "image/ProgramDir.h"
 #include "journal/Journal.h"
+#include "journal/Recovery.h"
 #include "journal/Undo.h"
 #include "files/OutputFile.h"
 #include "platform/Files.h"
@@ -52,17 +53,35 @@ int runHistory(const std::string& image, bool clearIt, bool yes) {
         say("journal cleared\n");
         return 0;
     }
-    const std::vector<Entry> entries = readAll(home, image, false);
-    const std::vector<EditState> states = editStates(entries);
+    // What the history shows must be what the image holds: an interrupted operation is put
+    // back first.
+    const Recovery earlier = recover(image, home);
+    if (earlier.any()) tell("orvane-cli: %s\n", earlier.describe().c_str());
+    const History history = readHistory(home, image, false);
+    const std::vector<EditState> states = editStates(history.entries);
     const auto size = static_cast<long long>(core::platform::inspect(path).size);
     say("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
+    if (!history.problem.empty()) {
+        say("the journal cannot be read: %s; the next edit keeps it under another name and starts a new one\n",
+            history.problem.c_str());
+        return 1;
+    }
+    for (const Damage& d : history.damaged) {
+        say("damaged: bytes %llu-%llu of the journal cannot be read; the entries there are lost, and the next "
+            "edit keeps this journal under another name and starts a new one\n",
+            static_cast<unsigned long long>(d.from), static_cast<unsigned long long>(d.to));
+    }
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
         const std::size_t bytes = it->edit->bytesWritten;
+        const char* tag = it->edit->state == State::RolledBack ? "  [rolled back]"
+                          : it->edit->state == State::LeftAsIs ? "  [interrupted, left as it was]"
+                          : it->edit->state == State::Begun    ? "  [interrupted]"
+                          : it->undone                         ? "  [undone]"
+                                                               : "";
         say("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(it->edit->id),
-                    when(it->edit->time).c_str(), it->edit->operation.c_str(), bytes,
-                    it->undone ? "  [undone]" : "");
+                    when(it->edit->time).c_str(), it->edit->operation.c_str(), bytes, tag);
     }
-    return 0;
+    return history.damaged.empty() ? 0 : 1;
 }
 
 int undoOrRedo(const std::string& image, int count, bool force, bool redoing) {
@@ -70,6 +89,7 @@ int undoOrRedo(const std::string& image, int count, bool force, bool redoing) {
     const std::string home = core::programDirectory();
     const core::journal::UndoResult r = redoing ? core::journal::redo(image, home, count, force)
                                                 : core::journal::undo(image, home, count, force);
+    if (!r.notice.empty()) tell("orvane-cli: %s\n", r.notice.c_str());
     for (const std::string& op : r.done)
         say("%s: %s\n", redoing ? "redone" : "undone", op.c_str());
     if (!r.ok) {

@@ -5,12 +5,17 @@
 #include "image/ImageSize.h"
 #include "Io.h"
 #include "image/ProgramDir.h"
+#include "journal/Recovery.h"
 
 namespace orvane::cli {
 
 using namespace orvane::core;
 
 std::optional<OpenImage> openTableImage(const std::string& path, OpenMode mode) {
+    // An operation killed part-way is put back before anything reads or writes the image, and
+    // the user is told once.
+    const journal::Recovery earlier = journal::recover(path, programDirectory());
+    if (earlier.any()) tell("orvane-cli: %s\n", earlier.describe().c_str());
     OpenError error = OpenError::None;
     auto file = ImageFile::open(path, mode, &error);
     if (!file) {
@@ -66,6 +71,7 @@ const tables::Table* tableNamed(const std::string& name) {
 }
 
 bool reportCommit(const journal::CommitResult& result) {
+    if (!result.notice.empty()) tell("orvane-cli: %s\n", result.notice.c_str());
     if (result.ok) return true;
     if (result.journalFailed) {
         tell(

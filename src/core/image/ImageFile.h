@@ -11,6 +11,7 @@ namespace orvane::core {
 
 namespace journal {
 class Edit;
+class Rollback;
 }
 struct DemoWriter;
 
@@ -45,6 +46,7 @@ public:
     class WriteKey {
         WriteKey() = default;
         friend class journal::Edit;
+        friend class journal::Rollback;
         friend struct DemoWriter;
     };
 
@@ -55,6 +57,9 @@ public:
 
     // The path the image was opened with.
     const std::string& path() const { return m_path; }
+    // Whether the path still names the file opened: false when another file has been put in
+    // its place since (which must then not be written under this one's journal).
+    bool isAtPath() const { return m_file.isAt(m_path); }
 
     // Forces what was written to the disk. Returns false (errorString() says why) on failure.
     bool sync();

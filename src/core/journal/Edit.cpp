@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "journal/Recovery.h"
+
 namespace orvane::core::journal {
 
 Edit::Edit(ImageFile& image, std::string programDir, std::string operation, Kind kind,
@@ -78,13 +80,31 @@ CommitResult Edit::commit() {
     // Merged-away regions, and merges that came back to the image's bytes.
     std::erase_if(m_entry.regions, [](const Region& r) { return r.before == r.after; });
     m_byPosition.clear();
+    const Recovery earlier = recover(m_image, m_programDir);
+    result.notice = earlier.describe();
+    result.rolledBackEarlier = !earlier.rolledBack.empty();
+    if (!earlier.error.empty()) {
+        // Nothing is laid over an operation that is still half in the image.
+        result.journalFailed = true;
+        result.error = earlier.error;
+        return result;
+    }
     if (m_entry.regions.empty()) {
         result.ok = true;
         return result;
     }
+    if (!m_image.isAtPath()) {
+        result.journalFailed = true;
+        result.error = "another file has been put in the place of " + m_image.path() + " since it was opened";
+        return result;
+    }
     m_entry.time = static_cast<std::int64_t>(std::time(nullptr));
     const std::uint64_t size = m_image.size().value_or(0);
-    if (!append(m_programDir, m_image.path(), size, m_entry, result.error)) {
+    std::string notice;
+    auto journal = Writer::open(m_programDir, m_image.path(), size, result.error, notice);
+    if (!notice.empty()) result.notice += (result.notice.empty() ? "" : "; ") + notice;
+    if (!journal || !journal->append(m_entry, true)) {
+        if (journal) result.error = "Journal: " + journal->error();
         result.journalFailed = true;
         return result;
     }
@@ -98,26 +118,34 @@ CommitResult Edit::commit() {
         if (!ok && bytes == 0) break;  // this region is as it was
     }
     ok = ok && (!m_syncImage || m_image.sync());
+    if (!ok) result.error = m_image.errorString();
+    // Without its mark the entry would be rolled back at the next opening: the image is put
+    // back now instead, so that what the user is told holds.
+    if (ok && !journal->mark(m_entry.id, Kind::Done, m_syncImage)) {
+        ok = false;
+        result.error = "Journal: " + journal->error();
+        written = m_entry.regions.size();
+    }
     if (ok) {
-        result.ok = true;
+        result.ok = journal->close();
+        if (!result.ok) result.error = "Journal: " + journal->error();
         return result;
     }
-    result.error = m_image.errorString();
     bool back = true;
     for (std::size_t i = 0; i < written; ++i) {
         const Region& r = m_entry.regions[i];
-        back = m_image.write(r.position, r.before, key) && back;
+        if (m_image.write(r.position, r.before, key)) continue;
+        // A write that fails may still leave the bytes as they were (a sparse image on a full
+        // disk cannot fill a hole, which reads as the zeros it held anyway).
+        std::vector<std::uint8_t> now(r.before.size());
+        back = m_image.read(r.position, now) && now == r.before && back;
     }
     // Nothing written, nothing to force to the disk (a handle that cannot write may not sync).
     result.restored = back && (written == 0 || m_image.sync());
-    // The journal says what happened: the edit was taken back.
-    Entry undone;
-    undone.kind = Kind::Undo;
-    undone.time = m_entry.time;
-    undone.target = m_entry.id;
-    undone.operation = "write failed, taken back: " + m_entry.operation;
-    std::string ignored;
-    if (result.restored) append(m_programDir, m_image.path(), size, undone, ignored);
+    // The journal says what happened; an entry left without a mark is tried again at the next
+    // opening of the image.
+    if (result.restored) journal->mark(m_entry.id, Kind::RolledBack, true);
+    journal->close();
     return result;
 }
 

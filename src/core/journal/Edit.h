@@ -17,12 +17,18 @@ struct CommitResult {
     bool journalFailed = false;  // nothing was written: the journal could not be
     bool restored = false;       // a write failed and the image was put back as it was
     std::string error;           // why, in a few words
+    // Said once, whatever the outcome: an interrupted earlier operation put back, a journal
+    // set aside (in English, for the command line).
+    std::string notice;
+    bool rolledBackEarlier = false;  // the notice tells of an interrupted operation put back
 };
 
 // The one way into the image: one user operation, however many regions it writes. The regions
-// are staged with what the image holds there now; commit() first appends the journal entry and
-// forces it to the disk, then writes, then syncs the image. A write that fails puts back what
-// was written before it. Regions that would not change are left out; an operation that changes
+// are staged with what the image holds there now; commit() first puts back any earlier
+// operation that never ended, appends the journal entry and forces it to the disk, then writes,
+// syncs the image and marks the entry done. A write that fails puts back what was written
+// before it and marks the entry rolled back; a kill at any point leaves an entry without its
+// mark, which the next opening of the image rolls back. Regions that would not change are left out; an operation that changes
 // nothing writes nothing, not even a journal entry. Regions may overlap (an enemy's behaviour
 // code can lie inside its record): the one staged later wins where they meet, as if each were
 // written in turn, and the entry keeps one region for the bytes they share.

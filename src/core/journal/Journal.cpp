@@ -1,21 +1,18 @@
 #include "journal/Journal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
-#include "patch/Crc32.h"
+#include "journal/Format.h"
 #include "platform/Files.h"
 
 namespace orvane::core::journal {
 
 namespace {
 
-constexpr char kMagic[4] = {'O', 'R', 'V', 'J'};
-constexpr std::uint8_t kVersion = 1;
-// An entry larger than this is no entry of ours (the largest, a patch import, is ~5 MB).
-constexpr std::uint32_t kLargestEntry = 64u << 20;
-
 using platform::File;
+namespace fmt = format;
 
 std::string absolute(const std::string& path) { return platform::absolutePath(path); }
 
@@ -25,166 +22,73 @@ std::uint64_t fnv1a(const std::string& text) {
     return h;
 }
 
-void put64(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out += static_cast<char>(v >> (8 * i));
-}
-void put32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
-}
-void putBytes(std::string& out, const std::vector<std::uint8_t>& b) {
-    out.append(reinterpret_cast<const char*>(b.data()), b.size());
+// The journal is the program's own file: never opened through a link (whose target would be
+// truncated and written), never a pipe or a device (which could hang every read).
+platform::OpenOptions journalOptions() {
+    platform::OpenOptions options;
+    options.regularOnly = true;
+    options.noFollow = true;
+    return options;
 }
 
-struct Reader {
-    const std::string& data;
-    std::size_t at = 0;
-    bool ok = true;
-    std::uint64_t get(int bytes) {
-        if (data.size() - at < static_cast<std::size_t>(bytes)) {
-            ok = false;
-            return 0;
-        }
-        std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v |= std::uint64_t{static_cast<unsigned char>(data[at + i])} << (8 * i);
-        at += static_cast<std::size_t>(bytes);
-        return v;
+std::string directoryOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// Keeps an unusable journal under a new name beside it; the name, or empty when it could not
+// be moved.
+std::string setAside(const std::string& path) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path + ".damaged-" + std::to_string(n);
+        if (platform::inspect(aside).failure != platform::Failure::Missing) continue;
+        if (!platform::replaceFile(path, aside)) return {};
+        platform::syncDirectory(directoryOf(path));
+        return aside;
     }
-    std::string take(std::size_t n) {
-        if (data.size() - at < n) {
-            ok = false;
-            return {};
-        }
-        std::string s = data.substr(at, n);
-        at += n;
-        return s;
-    }
-};
-
-std::string encodeEntry(const Entry& e) {
-    std::string p;
-    put64(p, e.id);
-    p += static_cast<char>(e.kind);
-    put64(p, static_cast<std::uint64_t>(e.time));
-    put64(p, e.target);
-    put32(p, static_cast<std::uint32_t>(e.operation.size()));
-    p += e.operation;
-    put32(p, static_cast<std::uint32_t>(e.regions.size()));
-    for (const Region& r : e.regions) {
-        put64(p, r.position);
-        put32(p, static_cast<std::uint32_t>(r.before.size()));
-        putBytes(p, r.before);
-        putBytes(p, r.after);
-    }
-    return p;
+    return {};
 }
 
-std::optional<Entry> decodeEntry(const std::string& payload, bool withBytes) {
-    Reader r{payload};
-    Entry e;
-    e.id = r.get(8);
-    e.kind = static_cast<Kind>(r.get(1));
-    e.time = static_cast<std::int64_t>(r.get(8));
-    e.target = r.get(8);
-    e.operation = r.take(r.get(4));
-    const std::uint64_t regions = r.get(4);
-    for (std::uint64_t i = 0; r.ok && i < regions; ++i) {
-        Region g;
-        g.position = r.get(8);
-        const std::size_t n = r.get(4);
-        e.bytesWritten += n;
-        if (!withBytes) {
-            if (payload.size() - r.at < 2 * n) r.ok = false;
-            r.at += r.ok ? 2 * n : 0;
-            continue;
-        }
-        const std::string before = r.take(n), after = r.take(n);
-        g.before.assign(before.begin(), before.end());
-        g.after.assign(after.begin(), after.end());
-        e.regions.push_back(std::move(g));
+// A first-version journal rewritten in the current form, entries and all, by way of a new file
+// that takes its place in one step: a crash leaves the old journal or the new one.
+bool carryOver(const std::string& path, File& old, const fmt::Header& header,
+               std::uint64_t end, std::string& error) {
+    const std::string next = path + ".new";
+    platform::OpenOptions options = journalOptions();
+    options.access = platform::Access::Write;
+    options.disposition = platform::Disposition::Replace;
+    std::string message;
+    auto out = File::open(next, options, nullptr, &message);
+    if (!out) {
+        error = message;
+        return false;
     }
-    if (!r.ok || r.at != payload.size()) return std::nullopt;
-    return e;
-}
-
-// Reads the entries of an open journal one frame at a time, so that memory never holds more
-// than the largest entry; `visit` gets each entry and the offset of its frame. Entries end at
-// the first that does not check out.
-template <class Visit>
-void readEntries(File& file, bool withBytes, Visit visit) {
-    const std::uint64_t size = file.size().value_or(0);
-    std::string head(4 + 1 + 4, '\0');
-    if (!file.readExactly(0, head.data(), head.size()) || head.compare(0, 4, kMagic, 4) != 0 ||
-        head[4] != static_cast<char>(kVersion))
-        return;
-    Reader h{head, 5};
-    std::uint64_t at = head.size() + h.get(4) + 8;
-    for (unsigned char frame[8]; file.readExactly(at, frame, 8);) {
-        const std::uint32_t length =
-            frame[0] | frame[1] << 8 | frame[2] << 16 | static_cast<std::uint32_t>(frame[3]) << 24;
-        const std::uint32_t crc =
-            frame[4] | frame[5] << 8 | frame[6] << 16 | static_cast<std::uint32_t>(frame[7]) << 24;
-        if (length > kLargestEntry || at + 12 + length > size) break;
-        std::string payload(static_cast<std::size_t>(length) + 4, '\0');
-        if (!file.readExactly(at + 8, payload.data(), payload.size())) break;
-        Reader tail{payload, length};
-        const bool framed = tail.get(4) == length;  // each entry repeats its length after itself
-        payload.resize(length);
-        if (!framed ||
-            crc32({reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}) != crc)
-            break;
-        auto e = decodeEntry(payload, withBytes);
-        if (!e) break;
-        e->offset = at;
-        visit(std::move(*e));
-        at += 12 + length;
+    fmt::Header h = header;
+    std::string bytes = fmt::encodeHeader(h);
+    h.carriedOverEnd = bytes.size() + (end - header.firstEntry);
+    bytes = fmt::encodeHeader(h);
+    bool ok = out->writeAt(0, bytes.data(), bytes.size());
+    std::string chunk;
+    for (std::uint64_t at = header.firstEntry; ok && at < end;) {
+        chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(end - at, 1u << 20)));
+        ok = old.readExactly(at, chunk.data(), chunk.size()) &&
+             out->writeAt(bytes.size() + (at - header.firstEntry), chunk.data(), chunk.size());
+        at += chunk.size();
     }
-}
-
-// The id of the entry in the frame at `start` (`length` bytes of payload), 0 when unreadable.
-std::uint64_t idAt(File& file, std::uint64_t start) {
-    unsigned char id[8];
-    if (!file.readExactly(start + 8, id, 8)) return 0;
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= std::uint64_t{id[i]} << (8 * i);
-    return v;
-}
-
-struct End {
-    std::optional<std::uint64_t> at;  // where the next entry goes
-    std::uint64_t lastId = 0;          // the id of the last whole entry
-};
-
-// The end of the last entry when it checks out from the end of the file.
-End tailEnd(File& file, std::uint64_t firstEntry, std::uint64_t size) {
-    if (size == firstEntry) return {size, 0};
-    unsigned char tail[4];
-    if (size - firstEntry < 12 || !file.readExactly(size - 4, tail, 4)) return {};
-    const std::uint32_t length =
-        tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<std::uint32_t>(tail[3]) << 24;
-    if (length > kLargestEntry || size - firstEntry < std::uint64_t{length} + 12) return {};
-    const std::uint64_t start = size - 4 - length - 8;
-    std::string frame(static_cast<std::size_t>(length) + 8, '\0');
-    if (!file.readExactly(start, frame.data(), frame.size())) return {};
-    Reader r{frame};
-    if (r.get(4) != length) return {};
-    const std::uint32_t crc = static_cast<std::uint32_t>(r.get(4));
-    if (crc32({reinterpret_cast<const std::uint8_t*>(frame.data()) + 8, length}) != crc) return {};
-    return {size, idAt(file, start)};
-}
-
-// The end of the last whole entry, walking the lengths from the first.
-End walkEnd(File& file, std::uint64_t at, std::uint64_t size) {
-    End end{at, 0};
-    for (unsigned char frame[8]; file.readExactly(at, frame, 8);) {
-        const std::uint32_t length =
-            frame[0] | frame[1] << 8 | frame[2] << 16 | static_cast<std::uint32_t>(frame[3]) << 24;
-        const std::uint64_t next = at + 8 + length + 4;
-        if (length > kLargestEntry || next > size) break;
-        end = {next, idAt(file, at)};
-        at = next;
+    ok = ok && out->sync();
+    if (!ok) error = out->error().empty() ? "cannot read the journal" : out->error();
+    ok = out->close() && ok;
+    if (ok && !platform::replaceFile(next, path)) {
+        ok = false;
+        error = "cannot replace " + path;
     }
-    return end;
+    if (!ok) {
+        platform::removeFile(next);
+        return false;
+    }
+    platform::syncDirectory(directoryOf(path));
+    return true;
+}
+
+std::optional<File> openToRead(const std::string& programDir, const std::string& imagePath) {
+    return File::open(journalPath(programDir, imagePath), journalOptions());
 }
 
 }  // namespace
@@ -202,145 +106,221 @@ std::string journalPath(const std::string& programDir, const std::string& imageP
     return dir + "/" + name + "-" + hash + ".journal";
 }
 
-namespace {
-
-// The journal is the program's own file: never opened through a link (whose target would be
-// truncated and written), never a pipe or a device (which could hang every read).
-platform::OpenOptions journalOptions() {
-    platform::OpenOptions options;
-    options.regularOnly = true;
-    options.noFollow = true;
-    return options;
-}
-
-}  // namespace
-
-bool append(const std::string& programDir, const std::string& imagePath, std::uint64_t imageSize,
-            Entry& entry, std::string& error) {
+std::optional<Writer> Writer::open(const std::string& programDir, const std::string& imagePath,
+                                   std::uint64_t imageSize, std::string& error,
+                                   std::string& notice) {
     const std::string path = journalPath(programDir, imagePath);
-    const std::string dir = path.substr(0, path.rfind('/'));
+    const std::string full = absolute(imagePath);
     std::string message;
-    if (!platform::makeDirectory(dir, &message)) {
+    if (!platform::makeDirectory(directoryOf(path), &message)) {
         error = "Journal: " + message;
-        return false;
+        return std::nullopt;
     }
     platform::OpenOptions options = journalOptions();
     options.access = platform::Access::ReadWrite;
     options.disposition = platform::Disposition::OpenOrCreate;
-    platform::Failure why = platform::Failure::None;
-    auto file = File::open(path, options, &why, &message);
-    if (!file) {
-        error = why == platform::Failure::NotRegular
-                    ? "Journal: " + path + " is not a regular file (a link, a pipe or a device); nothing was changed"
-                    : "Journal: " + message;
-        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        platform::Failure why = platform::Failure::None;
+        auto file = File::open(path, options, &why, &message);
+        if (!file) {
+            error = why == platform::Failure::NotRegular
+                        ? "Journal: " + path +
+                              " is not a regular file (a link, a pipe or a device); nothing was changed"
+                        : "Journal: " + message;
+            return std::nullopt;
+        }
+        fmt::Header header;
+        const fmt::HeaderRead head = fmt::readHeader(*file, header);
+        if (head == fmt::HeaderRead::Missing) {
+            header = {};
+            header.imagePath = full;
+            header.imageSize = imageSize;
+            const std::string bytes = fmt::encodeHeader(header);
+            if (!file->resize(0) || !file->writeAt(0, bytes.data(), bytes.size()) || !file->sync()) {
+                error = "Journal: " + file->error();
+                return std::nullopt;
+            }
+            platform::syncDirectory(directoryOf(path));
+            return Writer(std::move(*file), bytes.size(), 0);
+        }
+        std::string why2;
+        fmt::Layout layout;
+        if (head == fmt::HeaderRead::Damaged) {
+            why2 = "its header is damaged";
+        } else {
+            layout = fmt::walk(*file, header.firstEntry, false);
+            if (!layout.damaged.empty())
+                why2 = "it is damaged";
+            else if (header.imagePath != full || header.imageSize != imageSize)
+                why2 = "it was kept for an image of " + std::to_string(header.imageSize) + " bytes at " +
+                       header.imagePath;
+        }
+        if (why2.empty() && header.version == fmt::kFirstVersion) {
+            if (!carryOver(path, *file, header, layout.end, message)) {
+                error = "Journal: " + message;
+                return std::nullopt;
+            }
+            continue;  // open the journal in its new form
+        }
+        if (why2.empty()) {
+            const std::uint64_t lastId = layout.frames.empty() ? 0 : fmt::idOf(*file, layout.frames.back());
+            // The rest of an entry the program never finished writing goes with the next one.
+            if (layout.cutShort && !file->resize(layout.end)) {
+                error = "Journal: " + file->error();
+                return std::nullopt;
+            }
+            return Writer(std::move(*file), layout.end, lastId);
+        }
+        file.reset();
+        const std::string aside = setAside(path);
+        if (aside.empty()) {
+            error = "Journal: " + path + " cannot be used (" + why2 + ") nor renamed aside; nothing was changed";
+            return std::nullopt;
+        }
+        notice = "the journal " + path + " could not be used (" + why2 + "); it was kept as " + aside +
+                 " and a new journal was started: earlier edits can no longer be undone here";
     }
-    // Where the entries end. Each entry repeats its length after itself, so that the last
-    // one is found and checked from the end of the file; only when it does not check out (the
-    // program stopped while writing it) are the entries walked from the start to find the last
-    // whole one, which is then written over.
-    std::uint64_t at = 0;
+    error = "Journal: " + path + " keeps changing";
+    return std::nullopt;
+}
+
+bool Writer::append(Entry& entry, bool sync) {
+    entry.id = m_lastId + 1;
     std::string bytes;
-    const std::uint64_t size = file->size().value_or(0);
-    std::string head(4 + 1 + 4, '\0');
-    bool valid = file->readExactly(0, head.data(), head.size()) &&
-                 head.compare(0, 4, kMagic, 4) == 0 && head[4] == static_cast<char>(kVersion);
-    std::uint64_t firstEntry = 0;
-    if (valid) {
-        Reader h{head, 5};
-        firstEntry = head.size() + h.get(4) + 8;
-        valid = firstEntry <= size;
-    }
-    std::uint64_t lastId = 0;
-    if (valid) {
-        End end = tailEnd(*file, firstEntry, size);
-        if (!end.at) end = walkEnd(*file, firstEntry, size);
-        at = *end.at;
-        lastId = end.lastId;
-    }
-    if (!valid) {
-        // A new journal (or a file that is no journal of ours, which is replaced).
-        at = 0;
-        lastId = 0;
-        bytes.append(kMagic, 4);
-        bytes += static_cast<char>(kVersion);
-        const std::string full = absolute(imagePath);
-        put32(bytes, static_cast<std::uint32_t>(full.size()));
-        bytes += full;
-        put64(bytes, imageSize);
-    }
-    entry.id = lastId + 1;
-    const std::string payload = encodeEntry(entry);
-    put32(bytes, static_cast<std::uint32_t>(payload.size()));
-    put32(bytes, crc32({reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}));
-    bytes += payload;
-    put32(bytes, static_cast<std::uint32_t>(payload.size()));
-    bool ok = file->resize(at) && file->writeAt(at, bytes.data(), bytes.size()) && file->sync();
-    message = file->error();
-    if (!file->close() && ok) {
-        ok = false;
-        message = file->error();
-    }
+    fmt::appendFrame(bytes, fmt::encodeEntry(entry));
+    const bool ok = m_file.writeAt(m_end, bytes.data(), bytes.size()) && (!sync || m_file.sync());
     if (!ok) {
-        error = "Journal: " + message;
+        m_error = m_file.error();
+        // Whatever reached the file must not be read as an entry: a failed sync may have left
+        // it whole in the system's cache. Cut it off, or failing that, spoil its frame.
+        if (!m_file.resize(m_end) || !m_file.sync()) {
+            const char zero[4] = {};
+            m_file.writeAt(m_end + bytes.size() - 4, zero, 4);
+            m_file.sync();
+        }
         return false;
     }
-    // A new journal: its name must reach the disk as well as its bytes.
-    if (!valid) platform::syncDirectory(dir);
+    m_end += bytes.size();
+    m_lastId = entry.id;
     return true;
+}
+
+bool Writer::mark(std::uint64_t id, Kind how, bool sync) {
+    Entry mark;
+    mark.kind = how;
+    mark.time = 0;
+    mark.target = id;
+    return append(mark, sync);
+}
+
+bool Writer::close() {
+    if (m_file.close()) return true;
+    m_error = m_file.error();
+    return false;
+}
+
+bool append(const std::string& programDir, const std::string& imagePath, std::uint64_t imageSize,
+            Entry& entry, std::string& error) {
+    std::string notice;
+    auto writer = Writer::open(programDir, imagePath, imageSize, error, notice);
+    if (!writer) return false;
+    bool ok = writer->append(entry, true) && writer->mark(entry.id, Kind::Done, true);
+    ok = writer->close() && ok;
+    if (!ok) error = "Journal: " + writer->error();
+    return ok;
+}
+
+History readHistory(const std::string& programDir, const std::string& imagePath, bool withBytes) {
+    History history;
+    auto file = openToRead(programDir, imagePath);
+    if (!file) return history;
+    history.exists = true;
+    fmt::Header header;
+    const fmt::HeaderRead head = fmt::readHeader(*file, header);
+    if (head == fmt::HeaderRead::Missing) return history;
+    if (head == fmt::HeaderRead::Damaged) {
+        history.problem = "its header is damaged";
+        return history;
+    }
+    history.imagePath = header.imagePath;
+    history.imageSize = header.imageSize;
+    const fmt::Layout layout = fmt::walk(*file, header.firstEntry, true);
+    history.damaged = layout.damaged;
+    std::map<std::uint64_t, std::size_t> byId;
+    for (const fmt::Frame& f : layout.frames) {
+        const auto payload = fmt::readPayload(*file, f);
+        auto e = payload ? fmt::decodeEntry(*payload, withBytes) : std::nullopt;
+        if (!e) continue;
+        e->offset = f.at;
+        if (e->kind == Kind::Edit || e->kind == Kind::Undo || e->kind == Kind::Redo) {
+            const bool carried = header.version == fmt::kFirstVersion || f.end() <= header.carriedOverEnd;
+            e->state = carried ? State::Done : State::Begun;
+            byId[e->id] = history.entries.size();
+            history.entries.push_back(std::move(*e));
+            continue;
+        }
+        const auto it = byId.find(e->target);
+        if (it == byId.end()) continue;
+        history.entries[it->second].state = e->kind == Kind::Done         ? State::Done
+                                            : e->kind == Kind::RolledBack ? State::RolledBack
+                                                                          : State::LeftAsIs;
+    }
+    return history;
 }
 
 std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath,
                            bool withBytes) {
-    std::vector<Entry> entries;
-    auto file = File::open(journalPath(programDir, imagePath), journalOptions());
-    if (!file) return entries;
-    readEntries(*file, withBytes, [&entries](Entry e) { entries.push_back(std::move(e)); });
-    return entries;
+    return readHistory(programDir, imagePath, withBytes).entries;
 }
 
-std::optional<std::uint64_t> journaledImageSize(const std::string& programDir, const std::string& imagePath) {
-    auto file = File::open(journalPath(programDir, imagePath), journalOptions());
-    if (!file) return std::nullopt;
-    std::string head(4 + 1 + 4, '\0');
-    if (!file->readExactly(0, head.data(), head.size()) || head.compare(0, 4, kMagic, 4) != 0 ||
-        head[4] != static_cast<char>(kVersion))
-        return std::nullopt;
-    Reader h{head, 5};
-    const std::uint64_t pathBytes = h.get(4);
-    std::string size(8, '\0');
-    if (pathBytes > (1u << 16) || !file->readExactly(head.size() + pathBytes, size.data(), size.size())) return std::nullopt;
-    Reader s{size, 0};
-    return s.get(8);
+std::optional<Entry> readEntryAt(const std::string& programDir, const std::string& imagePath,
+                                 std::uint64_t offset) {
+    auto file = openToRead(programDir, imagePath);
+    unsigned char length[4];
+    if (!file || !file->readExactly(offset, length, 4)) return std::nullopt;
+    const fmt::Frame frame{offset, length[0] | length[1] << 8 | length[2] << 16 |
+                                       static_cast<std::uint32_t>(length[3]) << 24};
+    if (frame.length > fmt::kLargestEntry) return std::nullopt;
+    const auto payload = fmt::readPayload(*file, frame);
+    if (!payload) return std::nullopt;
+    auto e = fmt::decodeEntry(*payload, true);
+    if (e) e->offset = offset;
+    return e;
 }
 
 std::optional<Entry> readEntry(const std::string& programDir, const std::string& imagePath,
                                std::uint64_t id) {
-    std::optional<Entry> found;
-    auto file = File::open(journalPath(programDir, imagePath), journalOptions());
-    if (!file) return found;
-    // Headers only until the entry is found, then its bytes.
-    std::uint64_t offset = 0;
-    bool seen = false;
-    readEntries(*file, false, [&](Entry e) {
-        if (e.id == id) {
-            offset = e.offset;
-            seen = true;
-        }
-    });
-    if (seen) {
-        unsigned char frame[4];
-        if (file->readExactly(offset, frame, 4)) {
-            const std::uint32_t length = frame[0] | frame[1] << 8 | frame[2] << 16 |
-                                         static_cast<std::uint32_t>(frame[3]) << 24;
-            std::string payload(length, '\0');
-            if (file->readExactly(offset + 8, payload.data(), length)) {
-                found = decodeEntry(payload, true);
-                if (found) found->offset = offset;
-            }
-        }
+    const History history = readHistory(programDir, imagePath, false);
+    for (const Entry& e : history.entries) {
+        if (e.id != id) continue;
+        auto whole = readEntryAt(programDir, imagePath, e.offset);
+        if (whole) whole->state = e.state;
+        return whole;
     }
-    return found;
+    return std::nullopt;
+}
+
+bool mayBeInterrupted(const std::string& programDir, const std::string& imagePath) {
+    auto file = openToRead(programDir, imagePath);
+    if (!file) return false;
+    fmt::Header header;
+    const fmt::HeaderRead head = fmt::readHeader(*file, header);
+    // A first-version journal knew no interrupted entries; a damaged one is left to the next
+    // edit, which sets it aside.
+    if (head != fmt::HeaderRead::Ours || header.version == fmt::kFirstVersion) return false;
+    const std::uint64_t size = file->size().value_or(0);
+    if (size <= header.firstEntry || size <= header.carriedOverEnd) return false;
+    // The last frame is a mark (small) when every entry ended; anything else is looked into.
+    unsigned char tail[4];
+    if (!file->readExactly(size - 4, tail, 4)) return true;
+    const std::uint32_t length =
+        tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<std::uint32_t>(tail[3]) << 24;
+    if (length > 4096 || size - header.firstEntry < 12ull + length) return true;
+    const fmt::Frame frame{size - 12 - length, length};
+    const auto payload = fmt::readPayload(*file, frame);
+    if (!payload) return true;
+    const auto kind = static_cast<Kind>((*payload)[8]);
+    return kind == Kind::Edit || kind == Kind::Undo || kind == Kind::Redo;
 }
 
 bool clear(const std::string& programDir, const std::string& imagePath) {
@@ -353,12 +333,14 @@ std::vector<EditState> editStates(const std::vector<Entry>& entries) {
     std::map<std::uint64_t, std::size_t> byId;
     for (const Entry& e : entries) {
         if (e.kind == Kind::Edit) {
-            // A new edit ends what can be redone.
-            for (EditState& s : states) s.redoable = false;
+            // A new edit ends what can be redone; one taken back never happened.
+            if (e.state == State::Done)
+                for (EditState& s : states) s.redoable = false;
             byId[e.id] = states.size();
             states.push_back({&e, false, false});
             continue;
         }
+        if (e.state != State::Done) continue;  // an undo or redo that never ended changed nothing
         const auto it = byId.find(e.target);
         if (it == byId.end()) continue;
         EditState& s = states[it->second];

@@ -6,6 +6,7 @@
 #include "image/ImageFile.h"
 #include "journal/Edit.h"
 #include "journal/Journal.h"
+#include "journal/Recovery.h"
 
 namespace orvane::core::journal {
 
@@ -37,49 +38,75 @@ std::string describeRegion(const Region& r, const std::string& operation) {
 UndoResult takeBackOrRedo(const std::string& imagePath, const std::string& programDir, int count,
                           bool force, bool redoing) {
     UndoResult result;
-    // The history without the bytes; then only the chosen edits are read whole.
-    const std::vector<Entry> entries = readAll(programDir, imagePath, false);
-    const std::vector<EditState> states = editStates(entries);
-    std::vector<std::uint64_t> ids;
-    if (redoing) {
-        // The undone edits come back in the order they were first made.
-        for (const EditState& s : states) {
-            if (s.redoable && static_cast<int>(ids.size()) < count) ids.push_back(s.edit->id);
-        }
-    } else {
-        for (auto it = states.rbegin(); it != states.rend(); ++it) {
-            if (!it->undone && static_cast<int>(ids.size()) < count) ids.push_back(it->edit->id);
-        }
-    }
-    std::vector<Entry> loaded;
-    for (std::uint64_t id : ids) {
-        auto e = readEntry(programDir, imagePath, id);
-        if (!e) {
-            result.error = "the journal cannot be read";
-            return result;
-        }
-        loaded.push_back(std::move(*e));
-    }
-    std::vector<const Entry*> chosen;
-    for (const Entry& e : loaded) chosen.push_back(&e);
-    if (chosen.empty()) {
-        result.error = redoing ? "nothing to redo" : "nothing to undo";
-        return result;
-    }
     auto image = ImageFile::open(imagePath, OpenMode::ReadWrite);
     if (!image) {
         result.error = "the image cannot be opened, or another process is using it";
         return result;
     }
+    // An operation that never ended is put back first: what follows sees the image and the
+    // history agree.
+    const Recovery earlier = recover(*image, programDir);
+    result.notice = earlier.describe();
+    if (!earlier.error.empty()) {
+        result.error = earlier.error;
+        return result;
+    }
+    // The history without the bytes; then only the chosen edits are read whole.
+    const History history = readHistory(programDir, imagePath, false);
+    if (!history.problem.empty()) {
+        result.error = "the journal cannot be read (" + history.problem + "); nothing was changed";
+        return result;
+    }
     // The journal's positions belong to the image it was kept for: a file of another size at
     // the same path (cut short, or the other accepted size) is never written, --force or not.
     const std::uint64_t size = image->size().value_or(0);
-    if (const auto journaled = journaledImageSize(programDir, imagePath); !journaled || *journaled != size) {
+    if (history.exists && (history.imageSize != size ||
+                           history.imagePath != platform::absolutePath(imagePath))) {
         result.error = "the image is " + std::to_string(size) + " bytes, but the journal was kept for an image of " +
-                       (journaled ? std::to_string(*journaled) : std::string("unknown size")) +
-                       " bytes: nothing was changed";
+                       std::to_string(history.imageSize) + " bytes at " + history.imagePath +
+                       ": nothing was changed";
         return result;
     }
+    const std::vector<EditState> states = editStates(history.entries);
+    std::vector<const Entry*> ids;
+    if (redoing) {
+        // The undone edits come back in the order they were first made.
+        for (const EditState& s : states) {
+            if (s.redoable && static_cast<int>(ids.size()) < count) ids.push_back(s.edit);
+        }
+    } else {
+        for (auto it = states.rbegin(); it != states.rend(); ++it) {
+            if (it->applied() && static_cast<int>(ids.size()) < count) ids.push_back(it->edit);
+        }
+    }
+    if (ids.empty()) {
+        result.error = redoing ? "nothing to redo" : "nothing to undo";
+        return result;
+    }
+    // Entries lost to damage after an edit may have changed the same bytes since, or undone it:
+    // the edit is not taken back or made again on a guess.
+    for (const Entry* e : ids) {
+        for (const Damage& d : history.damaged) {
+            if (d.to > e->offset && !force) {
+                result.error = "the journal is damaged after \"" + e->operation +
+                               "\" (bytes " + std::to_string(d.from) + "-" + std::to_string(d.to) +
+                               " cannot be read), so what was written since is not known; nothing was "
+                               "changed (--force takes it " + (redoing ? "redone" : "back") + " all the same)";
+                return result;
+            }
+        }
+    }
+    std::vector<Entry> loaded;
+    for (const Entry* e : ids) {
+        auto whole = readEntryAt(programDir, imagePath, e->offset);
+        if (!whole) {
+            result.error = "the journal cannot be read";
+            return result;
+        }
+        loaded.push_back(std::move(*whole));
+    }
+    std::vector<const Entry*> chosen;
+    for (const Entry& e : loaded) chosen.push_back(&e);
     // Every region is checked before anything is written.
     std::vector<std::vector<Region>> batches;
     std::vector<Region> planned;
@@ -103,6 +130,7 @@ UndoResult takeBackOrRedo(const std::string& imagePath, const std::string& progr
                   chosen[i]->id);
         for (Region& r : batches[i]) edit.add(std::move(r));
         const CommitResult c = edit.commit();
+        if (!c.notice.empty()) result.notice += (result.notice.empty() ? "" : "; ") + c.notice;
         if (!c.ok) {
             result.error = c.journalFailed ? "cannot write the journal (" + c.error +
                                                  "); nothing more was changed"
@@ -132,7 +160,7 @@ std::string nextUndo(const std::string& imagePath, const std::string& programDir
     const std::vector<Entry> entries = readAll(programDir, imagePath, false);
     const std::vector<EditState> states = editStates(entries);
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
-        if (!it->undone) return it->edit->operation;
+        if (it->applied()) return it->edit->operation;
     }
     return {};
 }

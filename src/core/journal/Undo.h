@@ -9,6 +9,7 @@ struct UndoResult {
     bool ok = false;
     std::vector<std::string> done;  // the operations undone or redone, in order
     std::string error;              // why nothing (more) was done
+    std::string notice;             // an interrupted operation put back, a journal set aside
 };
 
 // Undoes the newest `count` edits not yet undone, newest first: each region gets its before

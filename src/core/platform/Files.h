@@ -65,6 +65,9 @@ public:
     // Closes now and says whether that went well; the object is then unusable.
     bool close();
     std::optional<std::uint64_t> size() const;
+    // Whether `path` still names this open file: false when another file has been put in its
+    // place (renamed over it) or nothing is there any more.
+    bool isAt(const std::string& path) const;
 
     const std::string& error() const { return m_error; }
 

@@ -15,6 +15,7 @@
 #include "enemy/Enemy.h"
 #include "item/Item.h"
 #include "patch/Patch.h"
+#include "platform/ImageAccess.h"
 #include "platform/TabControl.h"
 #include "platform/UiServices.h"
 #include "platform/WindowMessages.h"
@@ -140,6 +141,7 @@ void COrvaneDlg::transferPatch(bool import) {
     core::patch::PatchOptions options;
     options.progress = [bar](int percent) { bar->setValue(percent); };
     const std::string image = m_image.imagePath(), dir = m_image.programDir();
+    recoverOrTell(this, m_image);
     const core::patch::PatchResult result = import ? core::patch::importPatch(image, dir, options)
                                                    : core::patch::exportPatch(image, dir, options);
     for (const std::string& text : result.messages)
@@ -148,6 +150,7 @@ void COrvaneDlg::transferPatch(bool import) {
 
 void COrvaneDlg::undoLast() {
     const std::string path = m_image.imagePath(), home = m_image.programDir();
+    recoverOrTell(this, m_image);
     const std::string operation = core::journal::nextUndo(path, home);
     if (operation.empty()) {
         ui().message(this, QString::fromUtf8(kNothingToUndo));

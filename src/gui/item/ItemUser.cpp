@@ -69,6 +69,7 @@ void CItemUser::onTimer(int timerId) {
 }
 
 void CItemUser::load() {
+    recoverOrTell(this, m_image);
     auto file = core::ImageFile::open(m_image.imagePath(), core::OpenMode::Read);
     if (!file) {
         ui().message(this, QString::fromUtf8(kReadIsoError));

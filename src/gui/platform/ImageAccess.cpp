@@ -1,7 +1,10 @@
 #include "platform/ImageAccess.h"
 
+#include <QStringList>
+
 #include "image/ImageSize.h"
 #include "journal/Edit.h"
+#include "journal/Recovery.h"
 #include "platform/UiServices.h"
 
 namespace orvane::gui {
@@ -14,8 +17,32 @@ std::optional<QString> sizeProblem(const core::ImageContext& image, const core::
     return QString::fromUtf8(base < 0 ? kWrongSizeMessage : kSizeChangedMessage).arg(size);
 }
 
+namespace {
+
+QString joined(const std::vector<std::string>& operations) {
+    QStringList names;
+    for (const std::string& op : operations) names << QString::fromStdString(op);
+    return names.join(QStringLiteral("、"));
+}
+
+}  // namespace
+
+void recoverOrTell(QWidget* owner, const core::ImageContext& image) {
+    if (image.imagePath().empty()) return;
+    const core::journal::Recovery r = core::journal::recover(image.imagePath(), image.programDir());
+    if (!r.rolledBack.empty())
+        ui().message(owner, QString::fromUtf8(kInterruptedRolledBackMessage).arg(joined(r.rolledBack)));
+    if (!r.leftAsIs.empty())
+        ui().message(owner, QString::fromUtf8(kInterruptedLeftMessage).arg(joined(r.leftAsIs)));
+    if (!r.error.empty())
+        ui().message(owner, QString::fromUtf8(kInterruptedFailedMessage).arg(QString::fromStdString(r.error)));
+    if (!r.notice.empty())
+        ui().message(owner, QString::fromUtf8(kJournalSetAsideMessage).arg(QString::fromStdString(r.notice)));
+}
+
 std::optional<core::ImageFile> openImageOrTell(QWidget* owner, const core::ImageContext& image,
                                                core::OpenMode mode) {
+    recoverOrTell(owner, image);
     auto file = core::ImageFile::open(image.imagePath(), mode);
     if (!file) {
         ui().message(owner, QString::fromUtf8(kImageMissingMessage));
@@ -46,6 +73,8 @@ bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::Ima
         }
     }
     const core::journal::CommitResult result = edit.commit();
+    if (!result.notice.empty())
+        ui().message(owner, QString::fromUtf8(kJournalSetAsideMessage).arg(QString::fromStdString(result.notice)));
     if (result.ok) return true;
     const char* text = result.journalFailed ? kJournalFailedMessage : kWriteFailedMessage;
     ui().message(owner, QString::fromUtf8(text).arg(QString::fromStdString(result.error)));

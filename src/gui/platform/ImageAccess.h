@@ -21,11 +21,20 @@ inline const char* const kWrongSizeMessage =
 inline const char* const kSizeChangedMessage =
     "镜像文件的大小已经改变（现在是%1字节），请重新打开镜像。";
 inline const char* const kJournalFailedMessage = "无法写入撤销记录（%1），镜像没有修改。";
+inline const char* const kInterruptedRolledBackMessage = "上次的修改被中断，已还原：%1";
+inline const char* const kInterruptedLeftMessage =
+    "上次的修改被中断，但其数据已被其它程序改变，没有还原：%1";
+inline const char* const kInterruptedFailedMessage = "上次的修改被中断，无法还原（%1）。";
+inline const char* const kJournalSetAsideMessage = "撤销记录无法使用，已另存并开始新的撤销记录（%1）。";
 
 // Every window's image access, one open–transfer–close cycle per operation, telling the user
 // (in a message box owned by `owner`) what went wrong.
 
-// Opens the image in use; shows the image-missing message when it cannot. An image of a size
+// Puts back an operation on the image that never ended (the editor or a command was killed
+// part-way) and says so once; nothing when there was none.
+void recoverOrTell(QWidget* owner, const core::ImageContext& image);
+
+// Opens the image in use, after recoverOrTell; shows the image-missing message when it cannot. An image of a size
 // the editor does not accept, or of another size than when it was chosen (its base offset
 // would be wrong), is refused with a message naming its size: nothing is read or written.
 std::optional<core::ImageFile> openImageOrTell(QWidget* owner, const core::ImageContext& image,

@@ -329,11 +329,14 @@ TEST_F(PatchFixture, AnImportThatFailsPartWayPutsTheImageBack) {
     EXPECT_TRUE(r.messages[0].starts_with(message::kJournal)) << r.messages[0];
     EXPECT_EQ(covered(target, 0), before);
     {
-        // The fixed block half written, and putting it back fails the same way.
+        // The fixed block half written, and putting it back fails the same way past the limit:
+        // where nothing could be written the bytes are as they were, which is what is reported.
         FileSizeLimit full(kFixedBlockOffset + 1000);
         r = importPatch(target.path(), home.path());
     }
-    EXPECT_EQ(r.messages, std::vector<std::string>{message::kWriteIsoPartly});
+    EXPECT_EQ(r.messages, std::vector<std::string>{message::kWriteIso});
+    EXPECT_EQ(covered(target, 0), before);
+    EXPECT_EQ(surroundings(target, 0), around);
 }
 
 TEST_F(PatchFixture, WrongAddressLineStopsWithTheEmptyMessage) {

@@ -572,8 +572,9 @@ TEST_F(EnemyPage, ThePortraitFrameTouchesNoControl) {
     }
     for (const char* label : {"实际能力", "MHP"}) {
         for (const ControlSpec& c : enemyTemplate().controls) {
-            if (c.caption && QString::fromUtf8(c.caption) == QString::fromUtf8(label))
+            if (c.caption && QString::fromUtf8(c.caption) == QString::fromUtf8(label)) {
                 EXPECT_GT(dialogUnitsToPixels(c.x), frame.right()) << label;
+            }
         }
     }
 }

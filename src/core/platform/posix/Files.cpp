@@ -149,6 +149,13 @@ std::optional<std::uint64_t> File::size() const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool File::isAt(const std::string& path) const {
+    struct stat open {
+    }, named{};
+    return ::fstat(static_cast<int>(m_handle), &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 PathInfo inspect(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {failureOf(errno)};

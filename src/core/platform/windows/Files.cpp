@@ -187,6 +187,17 @@ std::optional<std::uint64_t> File::size() const {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+bool File::isAt(const std::string& path) const {
+    BY_HANDLE_FILE_INFORMATION open{}, named{};
+    if (!::GetFileInformationByHandle(handleOf(m_handle), &open)) return false;
+    const HANDLE h = queryHandle(path);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool got = ::GetFileInformationByHandle(h, &named);
+    ::CloseHandle(h);
+    return got && open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+           open.nFileIndexHigh == named.nFileIndexHigh && open.nFileIndexLow == named.nFileIndexLow;
+}
+
 PathInfo inspect(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) {

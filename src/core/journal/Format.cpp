@@ -1,0 +1,243 @@
+#include "journal/Format.h"
+
+#include <algorithm>
+
+#include "patch/Crc32.h"
+
+namespace orvane::core::journal::format {
+
+namespace {
+
+constexpr char kMagic[4] = {'O', 'R', 'V', 'J'};
+// A path longer than this in a header is damage, not a path.
+constexpr std::uint32_t kLongestPath = 1u << 16;
+
+void put64(std::string& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out += static_cast<char>(v >> (8 * i));
+}
+void put32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+}
+
+std::uint32_t get32(const unsigned char* b) {
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+std::uint32_t crcOf(std::string_view bytes) {
+    return crc32({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+struct Reader {
+    std::string_view data;
+    std::size_t at = 0;
+    bool ok = true;
+    std::uint64_t get(int bytes) {
+        if (data.size() - at < static_cast<std::size_t>(bytes)) {
+            ok = false;
+            return 0;
+        }
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= std::uint64_t{static_cast<unsigned char>(data[at + i])} << (8 * i);
+        at += static_cast<std::size_t>(bytes);
+        return v;
+    }
+    std::string_view take(std::uint64_t n) {
+        if (data.size() - at < n) {
+            ok = false;
+            return {};
+        }
+        const std::string_view s = data.substr(at, static_cast<std::size_t>(n));
+        at += static_cast<std::size_t>(n);
+        return s;
+    }
+};
+
+// The frame that ends at `end` when it checks out (its trailing length, CRC and entry), not
+// reaching before `floor`.
+std::optional<Frame> frameEndingAt(platform::File& file, std::uint64_t end, std::uint64_t floor) {
+    unsigned char tail[4];
+    if (end < floor || end - floor < 12 || !file.readExactly(end - 4, tail, 4)) return std::nullopt;
+    const std::uint32_t length = get32(tail);
+    if (length > kLargestEntry || end - floor < 12ull + length) return std::nullopt;
+    const Frame frame{end - 12 - length, length};
+    if (!readPayload(file, frame)) return std::nullopt;
+    return frame;
+}
+
+}  // namespace
+
+std::string encodeHeader(const Header& header) {
+    std::string out(kMagic, 4);
+    out += static_cast<char>(kVersion);
+    put32(out, static_cast<std::uint32_t>(header.imagePath.size()));
+    out += header.imagePath;
+    put64(out, header.imageSize);
+    put64(out, header.carriedOverEnd);
+    put32(out, crcOf(out));
+    return out;
+}
+
+HeaderRead readHeader(platform::File& file, Header& header) {
+    const std::uint64_t size = file.size().value_or(0);
+    if (size == 0) return HeaderRead::Missing;
+    unsigned char head[9];
+    if (!file.readExactly(0, head, sizeof head) || !std::equal(kMagic, kMagic + 4, head) ||
+        (head[4] != kFirstVersion && head[4] != kVersion))
+        return HeaderRead::Damaged;
+    header.version = head[4];
+    const std::uint32_t pathBytes = get32(head + 5);
+    if (pathBytes > kLongestPath) return HeaderRead::Damaged;
+    const std::size_t rest = pathBytes + 8 + (header.version == kVersion ? 8 + 4 : 0);
+    std::string bytes(sizeof head + rest, '\0');
+    if (!file.readExactly(0, bytes.data(), bytes.size())) return HeaderRead::Damaged;
+    Reader r{bytes, sizeof head};
+    header.imagePath = std::string(r.take(pathBytes));
+    header.imageSize = r.get(8);
+    header.carriedOverEnd = 0;
+    if (header.version == kVersion) {
+        header.carriedOverEnd = r.get(8);
+        const std::size_t checked = r.at;
+        if (r.get(4) != crcOf(std::string_view(bytes).substr(0, checked)))
+            return HeaderRead::Damaged;
+    }
+    header.firstEntry = bytes.size();
+    return HeaderRead::Ours;
+}
+
+std::string encodeEntry(const Entry& e) {
+    std::size_t bytes = 8 + 1 + 8 + 8 + 4 + e.operation.size() + 4;
+    for (const Region& r : e.regions) bytes += 8 + 4 + 2 * r.before.size();
+    std::string p;
+    p.reserve(bytes);
+    put64(p, e.id);
+    p += static_cast<char>(e.kind);
+    put64(p, static_cast<std::uint64_t>(e.time));
+    put64(p, e.target);
+    put32(p, static_cast<std::uint32_t>(e.operation.size()));
+    p += e.operation;
+    put32(p, static_cast<std::uint32_t>(e.regions.size()));
+    for (const Region& r : e.regions) {
+        put64(p, r.position);
+        put32(p, static_cast<std::uint32_t>(r.before.size()));
+        p.append(reinterpret_cast<const char*>(r.before.data()), r.before.size());
+        p.append(reinterpret_cast<const char*>(r.after.data()), r.after.size());
+    }
+    return p;
+}
+
+std::optional<Entry> decodeEntry(std::string_view payload, bool withBytes) {
+    Reader r{payload};
+    Entry e;
+    e.id = r.get(8);
+    const std::uint64_t kind = r.get(1);
+    if (kind < static_cast<std::uint64_t>(Kind::Edit) || kind > static_cast<std::uint64_t>(Kind::LeftAsIs))
+        return std::nullopt;
+    e.kind = static_cast<Kind>(kind);
+    e.time = static_cast<std::int64_t>(r.get(8));
+    e.target = r.get(8);
+    e.operation = std::string(r.take(r.get(4)));
+    const std::uint64_t regions = r.get(4);
+    for (std::uint64_t i = 0; r.ok && i < regions; ++i) {
+        Region g;
+        g.position = r.get(8);
+        const std::uint64_t n = r.get(4);
+        const std::string_view before = r.take(n), after = r.take(n);
+        e.bytesWritten += static_cast<std::size_t>(n);
+        if (!withBytes || !r.ok) continue;
+        g.before.assign(before.begin(), before.end());
+        g.after.assign(after.begin(), after.end());
+        e.regions.push_back(std::move(g));
+    }
+    if (!r.ok || r.at != payload.size()) return std::nullopt;
+    return e;
+}
+
+void appendFrame(std::string& out, const std::string& payload) {
+    put32(out, static_cast<std::uint32_t>(payload.size()));
+    put32(out, crcOf(payload));
+    out += payload;
+    put32(out, static_cast<std::uint32_t>(payload.size()));
+}
+
+std::optional<std::string> readPayload(platform::File& file, const Frame& frame) {
+    std::string bytes(static_cast<std::size_t>(frame.length) + 12, '\0');
+    if (!file.readExactly(frame.at, bytes.data(), bytes.size())) return std::nullopt;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (get32(b) != frame.length || get32(b + 8 + frame.length) != frame.length) return std::nullopt;
+    std::string payload = bytes.substr(8, frame.length);
+    if (crcOf(payload) != get32(b + 4) || !decodeEntry(payload, false)) return std::nullopt;
+    return payload;
+}
+
+std::uint64_t idOf(platform::File& file, const Frame& frame) {
+    unsigned char id[8];
+    if (!file.readExactly(frame.at + 8, id, 8)) return 0;
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= std::uint64_t{id[i]} << (8 * i);
+    return v;
+}
+
+Layout walk(platform::File& file, std::uint64_t first, bool checkAll) {
+    Layout layout;
+    const std::uint64_t size = file.size().value_or(0);
+    std::uint64_t at = first;
+    bool unfinished = false;  // what stops the walk could be a frame still being written
+    bool stopped = false;
+    while (at < size) {
+        unsigned char head[8];
+        if (size - at < 12 || !file.readExactly(at, head, sizeof head)) {
+            unfinished = true;
+            stopped = true;
+            break;
+        }
+        const Frame frame{at, get32(head)};
+        if (frame.length > kLargestEntry) {
+            stopped = true;
+            break;
+        }
+        if (frame.end() > size) {
+            unfinished = true;
+            stopped = true;
+            break;
+        }
+        bool whole = false;
+        if (checkAll) {
+            whole = readPayload(file, frame).has_value();
+        } else {
+            unsigned char tail[4];
+            whole = file.readExactly(frame.end() - 4, tail, 4) && get32(tail) == frame.length;
+        }
+        if (!whole) {
+            stopped = true;
+            break;
+        }
+        layout.frames.push_back(frame);
+        at = frame.end();
+    }
+    layout.end = at;
+    if (stopped) {
+        // From the end backwards: whole frames found there were written after the place the
+        // walk stopped, which is then damage, not a frame the program never finished.
+        std::vector<Frame> tail;
+        std::uint64_t end = size;
+        while (auto f = frameEndingAt(file, end, at)) {
+            tail.push_back(*f);
+            end = f->at;
+        }
+        if (tail.empty() && unfinished) {
+            layout.cutShort = true;
+        } else {
+            layout.damaged.push_back({at, end});
+            layout.frames.insert(layout.frames.end(), tail.rbegin(), tail.rend());
+            layout.end = size;
+        }
+    } else if (!checkAll && !layout.frames.empty() && !readPayload(file, layout.frames.back())) {
+        // Whole by its lengths, but its bytes are not what was written.
+        layout.damaged.push_back({layout.frames.back().at, size});
+        layout.frames.pop_back();
+    }
+    return layout;
+}
+
+}  // namespace orvane::core::journal::format
