@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "journal/Format.h"
@@ -46,33 +47,18 @@ std::string setAside(const std::string& path) {
     return {};
 }
 
-// A first-version journal rewritten in the current form, entries and all, by way of a new file
-// that takes its place in one step: a crash leaves the old journal or the new one.
-bool carryOver(const std::string& path, File& old, const fmt::Header& header,
-               std::uint64_t end, std::string& error) {
+// Puts a new journal in the place of `path`: written whole by `fill` under another name, forced
+// to the disk, then renamed into place in one step, so that a crash leaves the old file or the
+// new one, never a part of either.
+bool replaceJournal(const std::string& path, const std::function<bool(File&)>& fill,
+                    std::string& error) {
     const std::string next = path + ".new";
     platform::OpenOptions options = journalOptions();
     options.access = platform::Access::Write;
     options.disposition = platform::Disposition::Replace;
-    std::string message;
-    auto out = File::open(next, options, nullptr, &message);
-    if (!out) {
-        error = message;
-        return false;
-    }
-    fmt::Header h = header;
-    std::string bytes = fmt::encodeHeader(h);
-    h.carriedOverEnd = bytes.size() + (end - header.firstEntry);
-    bytes = fmt::encodeHeader(h);
-    bool ok = out->writeAt(0, bytes.data(), bytes.size());
-    std::string chunk;
-    for (std::uint64_t at = header.firstEntry; ok && at < end;) {
-        chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(end - at, 1u << 20)));
-        ok = old.readExactly(at, chunk.data(), chunk.size()) &&
-             out->writeAt(bytes.size() + (at - header.firstEntry), chunk.data(), chunk.size());
-        at += chunk.size();
-    }
-    ok = ok && out->sync();
+    auto out = File::open(next, options, nullptr, &error);
+    if (!out) return false;
+    bool ok = fill(*out) && out->sync();
     if (!ok) error = out->error().empty() ? "cannot read the journal" : out->error();
     ok = out->close() && ok;
     if (ok && !platform::replaceFile(next, path)) {
@@ -85,6 +71,34 @@ bool carryOver(const std::string& path, File& old, const fmt::Header& header,
     }
     platform::syncDirectory(directoryOf(path));
     return true;
+}
+
+// A new journal: its header alone.
+bool startJournal(const std::string& path, const fmt::Header& header, std::string& error) {
+    const std::string bytes = fmt::encodeHeader(header);
+    return replaceJournal(
+        path, [&bytes](File& out) { return out.writeAt(0, bytes.data(), bytes.size()); }, error);
+}
+
+// A first-version journal in the current form, its entries (up to `end`) carried over as done.
+bool carryOver(const std::string& path, File& old, const fmt::Header& header, std::uint64_t end,
+               std::string& error) {
+    fmt::Header h = header;
+    h.carriedOverEnd = fmt::encodeHeader(h).size() + (end - header.firstEntry);
+    const std::string bytes = fmt::encodeHeader(h);
+    return replaceJournal(
+        path,
+        [&](File& out) {
+            bool ok = out.writeAt(0, bytes.data(), bytes.size());
+            std::string chunk;
+            for (std::uint64_t at = header.firstEntry; ok && at < end; at += chunk.size()) {
+                chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(end - at, 1u << 20)));
+                ok = old.readExactly(at, chunk.data(), chunk.size()) &&
+                     out.writeAt(bytes.size() + (at - header.firstEntry), chunk.data(), chunk.size());
+            }
+            return ok;
+        },
+        error);
 }
 
 std::optional<File> openToRead(const std::string& programDir, const std::string& imagePath) {
@@ -132,16 +146,17 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
         fmt::Header header;
         const fmt::HeaderRead head = fmt::readHeader(*file, header);
         if (head == fmt::HeaderRead::Missing) {
+            // A new journal is made whole under another name and put in place in one step: a
+            // crash while writing its header leaves no journal, not a damaged one.
             header = {};
             header.imagePath = full;
             header.imageSize = imageSize;
-            const std::string bytes = fmt::encodeHeader(header);
-            if (!file->resize(0) || !file->writeAt(0, bytes.data(), bytes.size()) || !file->sync()) {
-                error = "Journal: " + file->error();
+            file.reset();
+            if (!startJournal(path, header, message)) {
+                error = "Journal: " + message;
                 return std::nullopt;
             }
-            platform::syncDirectory(directoryOf(path));
-            return Writer(std::move(*file), bytes.size(), 0);
+            continue;
         }
         std::string why2;
         fmt::Layout layout;
@@ -234,10 +249,11 @@ History readHistory(const std::string& programDir, const std::string& imagePath,
     History history;
     auto file = openToRead(programDir, imagePath);
     if (!file) return history;
-    history.exists = true;
     fmt::Header header;
     const fmt::HeaderRead head = fmt::readHeader(*file, header);
+    // An empty file is what a journal whose first write failed leaves: no journal.
     if (head == fmt::HeaderRead::Missing) return history;
+    history.exists = true;
     if (head == fmt::HeaderRead::Damaged) {
         history.problem = "its header is damaged";
         return history;
