@@ -163,7 +163,8 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
         if (head == fmt::HeaderRead::Damaged) {
             why2 = "its header is damaged";
         } else {
-            layout = fmt::walk(*file, header.firstEntry, false);
+            // Every entry is checked: none is ever appended after one that cannot be read.
+            layout = fmt::walk(*file, header.firstEntry, true);
             if (!layout.damaged.empty())
                 why2 = "it is damaged";
             else if (header.imagePath != full || header.imageSize != imageSize)

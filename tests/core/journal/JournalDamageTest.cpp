@@ -1,0 +1,243 @@
+// A journal damaged on the disk (a flipped bit anywhere, a cut, bytes added), an operation that
+// never ended, an image replaced while open, a journal of the first version: each is found and
+// said, the damaged journal is kept aside, later edits are listed and undoable, and no undo
+// takes back an older edit while a newer one stands.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "image/ImageFile.h"
+#include "journal/Edit.h"
+#include "journal/Journal.h"
+#include "journal/Recovery.h"
+#include "journal/Undo.h"
+#include "support/TestImage.h"
+
+using namespace orvane::core;
+using namespace orvane::test;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// An image, its program directory, and the edits made on it.
+struct OneImage {
+    TestImage image;
+    TempDir home;
+    std::string path() const { return journal::journalPath(home.path(), image.path()); }
+
+    journal::CommitResult edit(const std::string& what, std::uint64_t at, std::uint8_t value) {
+        auto file = ImageFile::open(image.path(), OpenMode::ReadWrite);
+        journal::Edit e(*file, home.path(), what);
+        EXPECT_TRUE(e.add(at, Bytes{value}));
+        return e.commit();
+    }
+    // The three edits a, b, c at 10, 20, 30; the offsets of their entries in the journal.
+    std::vector<std::uint64_t> threeEdits() {
+        for (const auto& [what, at] : {std::pair{"a", 10}, {"b", 20}, {"c", 30}})
+            EXPECT_TRUE(edit(what, at, static_cast<std::uint8_t>(at / 10)).ok);
+        std::vector<std::uint64_t> offsets;
+        for (const auto& e : journal::readAll(home.path(), image.path(), false))
+            offsets.push_back(e.offset);
+        return offsets;
+    }
+    std::vector<std::string> applied() const {
+        std::vector<std::string> out;
+        const auto entries = journal::readAll(home.path(), image.path(), false);
+        for (const auto& s : journal::editStates(entries))
+            if (s.applied()) out.push_back(s.edit->operation);
+        return out;
+    }
+    bool setAside() const { return std::filesystem::exists(path() + ".damaged-1"); }
+};
+
+struct Journaled : testing::Test, OneImage {};
+
+void flipBit(const std::string& file, std::uint64_t at, int bit) {
+    std::string b = readRange(file, at, 1);
+    b[0] = static_cast<char>(b[0] ^ (1 << bit));
+    writeRange(file, at, b);
+}
+
+// Whether the image holds an edit's byte: a is at 10 (1), b at 20 (2), c at 30 (3).
+bool holds(const TestImage& image, int edit) {
+    return image.get(static_cast<std::uint64_t>(10 * edit), 1) == Bytes{static_cast<std::uint8_t>(edit)};
+}
+
+}  // namespace
+
+TEST(JournalDamage, EveryDamageIsFoundKeptAsideAndNeverHidesALaterEdit) {
+    struct Damage {
+        const char* what;
+        std::function<void(const std::string& journal, const std::vector<std::uint64_t>& entries)> apply;
+        bool cutShort;  // what a crash leaves: the last entry dropped quietly, no damage
+        bool cLost = false;  // c's entry cut: its bytes never reached the image either
+    };
+    // Header: magic, version, path length, path, image size, carried-over end, checksum. Frame
+    // of b (the second entry): length, checksum, id, kind, time, target, operation length,
+    // operation, region count, position, length, before, after, length once more.
+    std::vector<Damage> damages;
+    for (std::uint64_t at : {0, 4, 5, 9}) {
+        damages.push_back({"header byte", [at](const std::string& j, const auto&) { flipBit(j, at, 0); }, false});
+    }
+    damages.push_back({"image size", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 20, 1); }, false});
+    damages.push_back({"carried-over end", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 12, 1); }, false});
+    damages.push_back({"header checksum", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 2, 1); }, false});
+    for (std::uint64_t field : {0, 1, 4, 8, 16, 17, 25, 33, 37, 38, 42, 50, 54, 55, 56}) {
+        damages.push_back({"frame field",
+                           [field](const std::string& j, const auto& e) { flipBit(j, e[1] + field, 2); }, false});
+    }
+    damages.push_back({"frame of the last mark", [](const std::string& j, const auto&) {
+                           flipBit(j, std::filesystem::file_size(j) - 6, 0);
+                       }, false});
+    for (int zeros : {12, 100}) {
+        damages.push_back({"zeros added", [zeros](const std::string& j, const auto&) {
+                               writeAll(j, readAll(j) + std::string(static_cast<std::size_t>(zeros), '\0'));
+                           }, false});
+    }
+    damages.push_back({"a few zeros added", [](const std::string& j, const auto&) {
+                           writeAll(j, readAll(j) + std::string(5, '\0'));
+                       }, true});
+    damages.push_back({"cut in the last mark", [](const std::string& j, const auto&) {
+                           const std::string all = readAll(j);
+                           writeAll(j, all.substr(0, all.size() - 7));
+                       }, true});
+    damages.push_back({"cut in c's entry", [](const std::string& j, const auto& e) {
+                           writeAll(j, readAll(j).substr(0, e[2] + 30));
+                       }, true, true});
+    std::mt19937 random(2026);
+    for (int i = 0; i < 24; ++i) {
+        const unsigned pick = random();
+        damages.push_back({"random bit", [pick](const std::string& j, const auto&) {
+                               flipBit(j, pick % std::filesystem::file_size(j), static_cast<int>(pick >> 29));
+                           }, false});
+    }
+
+    for (std::size_t n = 0; n < damages.size(); ++n) {
+        const Damage& d = damages[n];
+        SCOPED_TRACE(std::string(d.what) + " (case " + std::to_string(n) + ")");
+        OneImage t;
+        const auto entries = t.threeEdits();
+        ASSERT_EQ(entries.size(), 3u);
+        d.apply(t.path(), entries);
+        if (d.cLost) t.image.put(30, {0});
+
+        const journal::History h = journal::readHistory(t.home.path(), t.image.path());
+        if (!d.cutShort) {
+            EXPECT_TRUE(!h.problem.empty() || !h.damaged.empty());
+        }
+
+        // No undo takes back an older edit while a newer one still stands.
+        const journal::UndoResult undone = journal::undo(t.image.path(), t.home.path(), 1);
+        if (holds(t.image, 3)) {
+            EXPECT_TRUE(holds(t.image, 2));
+            EXPECT_TRUE(holds(t.image, 1));
+        }
+        if (holds(t.image, 2)) {
+            EXPECT_TRUE(holds(t.image, 1));
+        }
+
+        // A later edit is written, listed and undoable; the damaged journal is kept aside.
+        const journal::CommitResult d4 = t.edit("d", 40, 4);
+        ASSERT_TRUE(d4.ok) << d4.error;
+        EXPECT_EQ(t.setAside(), !d.cutShort);
+        const std::string told = undone.notice + d4.notice;
+        EXPECT_EQ(told.find("it was kept as") != std::string::npos, !d.cutShort) << told;
+        const auto after = t.applied();
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.back(), "d");
+        EXPECT_TRUE(journal::readHistory(t.home.path(), t.image.path()).damaged.empty());
+        ASSERT_TRUE(journal::undo(t.image.path(), t.home.path(), 1).ok);
+        EXPECT_EQ(t.image.get(40, 1), Bytes{0});
+    }
+}
+
+TEST_F(Journaled, AnUndoNeverReachesPastDamageWithoutForce) {
+    const auto entries = threeEdits();
+    // c's entry damaged: b cannot be taken back, for c may still stand.
+    flipBit(path(), entries[2] + 20, 0);
+    const auto r = journal::undo(image.path(), home.path(), 1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("damaged"), std::string::npos) << r.error;
+    EXPECT_TRUE(holds(image, 2));
+    EXPECT_TRUE(journal::undo(image.path(), home.path(), 1, true).ok);
+    EXPECT_FALSE(holds(image, 2));
+}
+
+TEST_F(Journaled, AnInterruptedOperationIsRolledBackOnceAtTheNextOpening) {
+    ASSERT_TRUE(edit("a", 10, 1).ok);
+    // An entry journaled and half written, its mark never made: what a kill leaves.
+    {
+        std::string error, notice;
+        auto writer = journal::Writer::open(home.path(), image.path(), TestImage::kSmall, error, notice);
+        ASSERT_TRUE(writer) << error;
+        journal::Entry e;
+        e.operation = "b";
+        e.regions.push_back({20, Bytes{0, 0}, Bytes{7, 7}});
+        e.regions.push_back({50, Bytes{0}, Bytes{8}});
+        ASSERT_TRUE(writer->append(e, true));
+    }
+    image.put(20, {7});  // the first byte of the first region only
+    ASSERT_TRUE(journal::mayBeInterrupted(home.path(), image.path()));
+    const journal::Recovery r = journal::recover(image.path(), home.path());
+    EXPECT_EQ(r.rolledBack, std::vector<std::string>{"b"});
+    EXPECT_NE(r.describe().find("\"b\" was rolled back"), std::string::npos) << r.describe();
+    EXPECT_EQ(image.get(20, 2), (Bytes{0, 0}));
+    EXPECT_FALSE(journal::mayBeInterrupted(home.path(), image.path()));
+    EXPECT_FALSE(journal::recover(image.path(), home.path()).any());
+    EXPECT_EQ(applied(), std::vector<std::string>{"a"});
+    EXPECT_EQ(journal::nextUndo(image.path(), home.path()), "a");
+
+    // Regions changed since by something else are left as they are, and said.
+    {
+        std::string error, notice;
+        auto writer = journal::Writer::open(home.path(), image.path(), TestImage::kSmall, error, notice);
+        journal::Entry e;
+        e.operation = "c";
+        e.regions.push_back({60, Bytes{0}, Bytes{5}});
+        ASSERT_TRUE(writer->append(e, true));
+    }
+    image.put(60, {6});
+    const journal::Recovery left = journal::recover(image.path(), home.path());
+    EXPECT_EQ(left.leftAsIs, std::vector<std::string>{"c"});
+    EXPECT_EQ(image.get(60, 1), Bytes{6});
+    EXPECT_EQ(applied(), std::vector<std::string>{"a"});
+}
+
+TEST_F(Journaled, AnImageReplacedWhileOpenIsNotWritten) {
+    auto file = ImageFile::open(image.path(), OpenMode::ReadWrite);
+    journal::Edit e(*file, home.path(), "x");
+    ASSERT_TRUE(e.add(10, Bytes{1}));
+    TestImage other;
+    std::filesystem::rename(other.path(), image.path());
+    const journal::CommitResult r = e.commit();
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("another file"), std::string::npos) << r.error;
+    file.reset();
+    EXPECT_EQ(image.get(10, 1), Bytes{0});
+    EXPECT_TRUE(journal::readAll(home.path(), image.path()).empty());
+}
+
+TEST_F(Journaled, AFirstVersionJournalIsCarriedOverWithItsEntries) {
+    // The first version: no header checksum, no marks; every entry counts as done.
+    ASSERT_TRUE(edit("a", 10, 1).ok);
+    const std::string full = std::filesystem::canonical(image.path()).string();
+    std::string v1 = std::string("ORVJ\x01", 5);
+    for (int i = 0; i < 4; ++i) v1 += static_cast<char>(full.size() >> (8 * i));
+    v1 += full;
+    for (int i = 0; i < 8; ++i) v1 += static_cast<char>(TestImage::kSmall >> (8 * i));
+    const std::string now = readAll(path());
+    const auto first = journal::readAll(home.path(), image.path(), false).front().offset;
+    // The entry of a, without its mark (marks follow at the end).
+    const std::string frames = now.substr(first);
+    const std::uint32_t length = static_cast<unsigned char>(frames[0]) | static_cast<unsigned char>(frames[1]) << 8;
+    writeAll(path(), v1 + frames.substr(0, 12 + length));
+    EXPECT_EQ(applied(), std::vector<std::string>{"a"});
+    EXPECT_FALSE(journal::mayBeInterrupted(home.path(), image.path()));
+
+    ASSERT_TRUE(edit("b", 20, 2).ok);
+    EXPECT_EQ(readAll(path())[4], '\x02');
+    EXPECT_EQ(applied(), (std::vector<std::string>{"a", "b"}));
+    ASSERT_TRUE(journal::undo(image.path(), home.path(), 2).ok);
+    EXPECT_EQ(image.get(10, 11), Bytes(11, 0));
+}
