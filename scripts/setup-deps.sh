@@ -9,6 +9,7 @@ packages=(
   qt6-translations-l10n        # Qt's own Chinese: 是/否/确定, the file dialog
   libgtest-dev libgmock-dev    # tests
   libbenchmark-dev             # benchmarks
+  zlib1g-dev                   # measuring a picture's compressed body before it is decoded
   libgif-dev                   # the independent LZW implementation the codec is checked against
   nlohmann-json3-dev           # reading JSON table dumps
   libcli11-dev                 # orvane-cli's command line

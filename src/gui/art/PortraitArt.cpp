@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <optional>
 
+#include "platform/PictureCheck.h"
+
 namespace orvane::gui::art {
 
 namespace {
@@ -46,7 +48,7 @@ void takeUserSheet(const QString& dir, const char* base, QSize expected, QImage&
                          .arg(expected.height());
             continue;
         }
-        QImage image = size.isValid() ? reader.read() : QImage();
+        QImage image = size.isValid() && inflatesWithinItsSize(path) ? reader.read() : QImage();
         if (image.isNull()) {
             notes << QStringLiteral("头像图片 %1 无法读取，已改用程序自带的图片。").arg(path);
             continue;

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "platform/PictureCheck.h"
+
 #include "enemy/Enemy.h"
 #include "platform/UiServices.h"
 #include "platform/WindowMessages.h"
@@ -39,7 +41,7 @@ QImage chapterMap(const std::string& programDir, int chapter, QString* passedOve
         }
         // A header that lies about the size still cannot make the decoder take more than this.
         reader.setAllocationLimit(kLargestMap.width() * kLargestMap.height() * 4 / (1024 * 1024) + 1);
-        QImage user = size.isValid() ? reader.read() : QImage();
+        QImage user = size.isValid() && inflatesWithinItsSize(path) ? reader.read() : QImage();
         if (!user.isNull()) return user;
         if (passedOver) *passedOver = QStringLiteral("地图 %1 无法读取，已改用程序自带的地图。").arg(path);
     }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QSet>
 
 #include "app/OrvaneDlg.h"
 #include "art/PortraitArt.h"
 #include "image/ImageContext.h"
+#include "support/InflatingPng.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
@@ -98,4 +100,18 @@ TEST(PortraitArt, UserSheetsOfTheRightSizeReplaceTheGeneratedOnes) {
     COrvaneDlg window(context);
     EXPECT_EQ(scripted.messages.size(), 2) << scripted.messages.join("\n").toStdString();
     EXPECT_NE(art::sheets().portraits.pixelColor(600, 3000), QColor(Qt::red));
+}
+
+TEST(PortraitArt, AFileThatInflatesWithoutEndIsPassedOverQuickly) {
+    ArtReset reset;
+    TempDir home;
+    QDir().mkpath(QString::fromStdString(home.file("art")));
+    writeAll(home.file("art/portraits.png"), inflatingPng(art::kPortraitSheetSize));
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList notes = art::loadArt(home.path());
+    EXPECT_LT(timer.elapsed(), 2000);  // decoding the rows alone takes a few milliseconds
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains("portraits.png")) << notes[0].toStdString();
+    EXPECT_NE(art::sheets().portraits.pixelColor(600, 3000), QColor(Qt::black));
 }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include "platform/DialogUnits.h"
 #include "platform/ImageAccess.h"
 #include "platform/WindowMessages.h"
+#include "support/InflatingPng.h"
 #include "support/PageFixture.h"
 #include "text/Gbk.h"
 
@@ -546,6 +548,15 @@ TEST_F(EnemyPage, TooLargeUserMapsAreNamedOnceAndTheGeneratedOneShown) {
     largest.fill(1);
     ASSERT_TRUE(largest.save(QString::fromStdString(home.file("maps/04.png"))));
     EXPECT_EQ(chapterMap(home.path(), 3).size(), kLargestMap);
+
+    // A small file whose body inflates to a gigabyte is passed over before it is decoded.
+    writeAll(home.file("maps/05.png"), inflatingPng({333, 223}));
+    QString bomb;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(chapterMap(home.path(), 4, &bomb), QImage(QStringLiteral(":/maps/05.png")));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(bomb.contains(QStringLiteral("无法读取"))) << bomb.toStdString();
 
     QString note;
     const QImage shown = chapterMap(home.path(), 2, &note);
