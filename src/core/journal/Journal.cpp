@@ -51,7 +51,7 @@ std::string setAside(const std::string& path) {
 // to the disk, then renamed into place in one step, so that a crash leaves the old file or the
 // new one, never a part of either.
 bool replaceJournal(const std::string& path, const std::function<bool(File&)>& fill,
-                    std::string& error) {
+                    std::string& error, File* closeFirst = nullptr) {
     const std::string next = path + ".new";
     platform::OpenOptions options = journalOptions();
     options.access = platform::Access::Write;
@@ -61,6 +61,8 @@ bool replaceJournal(const std::string& path, const std::function<bool(File&)>& f
     bool ok = fill(*out) && out->sync();
     if (!ok) error = out->error().empty() ? "cannot read the journal" : out->error();
     ok = out->close() && ok;
+    // A file still open cannot be replaced everywhere (Windows).
+    if (closeFirst) closeFirst->close();
     if (ok && !platform::replaceFile(next, path)) {
         ok = false;
         error = "cannot replace " + path;
@@ -80,7 +82,8 @@ bool startJournal(const std::string& path, const fmt::Header& header, std::strin
         path, [&bytes](File& out) { return out.writeAt(0, bytes.data(), bytes.size()); }, error);
 }
 
-// A first-version journal in the current form, its entries (up to `end`) carried over as done.
+// A first-version journal in the current form, its entries (up to `end`) carried over as done;
+// `old` is closed on the way.
 bool carryOver(const std::string& path, File& old, const fmt::Header& header, std::uint64_t end,
                std::string& error) {
     fmt::Header h = header;
@@ -98,7 +101,7 @@ bool carryOver(const std::string& path, File& old, const fmt::Header& header, st
             }
             return ok;
         },
-        error);
+        error, &old);
 }
 
 std::optional<File> openToRead(const std::string& programDir, const std::string& imagePath) {

@@ -12,6 +12,7 @@
 #include "journal/Journal.h"
 #include "journal/Recovery.h"
 #include "journal/Undo.h"
+#include "platform/Files.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core;
@@ -209,7 +210,9 @@ TEST_F(Journaled, AnImageReplacedWhileOpenIsNotWritten) {
     journal::Edit e(*file, home.path(), "x");
     ASSERT_TRUE(e.add(10, Bytes{1}));
     TestImage other;
-    std::filesystem::rename(other.path(), image.path());
+    std::error_code refused;
+    std::filesystem::rename(other.path(), image.path(), refused);
+    if (refused) GTEST_SKIP() << "this system does not let an open image be replaced";
     const journal::CommitResult r = e.commit();
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("another file"), std::string::npos) << r.error;
@@ -221,7 +224,7 @@ TEST_F(Journaled, AnImageReplacedWhileOpenIsNotWritten) {
 TEST_F(Journaled, AFirstVersionJournalIsCarriedOverWithItsEntries) {
     // The first version: no header checksum, no marks; every entry counts as done.
     ASSERT_TRUE(edit("a", 10, 1).ok);
-    const std::string full = std::filesystem::canonical(image.path()).string();
+    const std::string full = platform::absolutePath(image.path());
     std::string v1 = std::string("ORVJ\x01", 5);
     for (int i = 0; i < 4; ++i) v1 += static_cast<char>(full.size() >> (8 * i));
     v1 += full;
