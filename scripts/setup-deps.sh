@@ -12,6 +12,8 @@ packages=(
   zlib1g-dev                   # measuring a picture's compressed body before it is decoded
   libgif-dev                   # the independent LZW implementation the codec is checked against
   nlohmann-json3-dev           # reading JSON table dumps
+  libcsv-dev                   # reading TSV and CSV as spreadsheets write them
+  curl ca-certificates         # fetching libcsv's source for the Windows build
   libcli11-dev                 # orvane-cli's command line
   help2man man-db              # the manual pages, made from --help, and checked with man
   bash-completion              # the completion script, tried in a scripted bash
@@ -23,14 +25,29 @@ packages=(
   wine64                       # running the Windows tests
 )
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# libcsv for the Windows build: Debian builds it for Debian only, so its source (Debian's own
+# tarball of the version libcsv-dev is, from Debian's archive, checked against its hash) is
+# built with the rest of the Windows build.
+libcsv=/usr/local/src/libcsv-3.0.3
+if [ ! -f "$libcsv/libcsv.c" ]; then
+  tarball="$(mktemp)"
+  trap 'rm -f "$tarball"' EXIT
+  curl -fsSL --retry 3 -o "$tarball" \
+    "http://deb.debian.org/debian/pool/main/libc/libcsv/libcsv_3.0.3+dfsg.orig.tar.gz"
+  echo "06fddfaca720a4be7603bad63eb1833bca5b6c5a69b42b1c518a02cda2a73aef  $tarball" | sha256sum -c --quiet
+  $sudo mkdir -p /usr/local/src
+  $sudo tar xzf "$tarball" -C /usr/local/src libcsv-3.0.3/libcsv.c libcsv-3.0.3/csv.h libcsv-3.0.3/COPYING
+fi

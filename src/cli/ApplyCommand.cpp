@@ -23,12 +23,9 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     // read: never a pipe that may not end, nor a huge file read whole into memory.
     const auto text = readInput(dumpPath, kLargestDump, "dump");
     if (!text) return 1;
-    // A JSON dump is an object; anything else is read as TSV, whatever the file is called.
-    const std::size_t first = text->find_first_not_of(" \t\r\n");
-    const Format format =
-        first != std::string::npos && (*text)[first] == '{' ? Format::Json : Format::Tsv;
+    // JSON, TSV or CSV as the text shows, whatever the file is called.
     std::string error;
-    const auto sheet = readSheet(*text, format, error);
+    const auto sheet = readSheet(*text, error);
     if (!sheet) {
         tell("orvane-cli: %s: %s\n", dumpPath.c_str(), error.c_str());
         return 1;
@@ -45,6 +42,8 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     const auto bytes = readTable(*image, *table);
     if (!bytes) return 1;
     const ApplyPlan plan = planApply(*table, *sheet, *bytes);
+    for (const Problem& w : plan.warnings)
+        tell("orvane-cli: %s: %s\n", dumpPath.c_str(), describe(w).c_str());
     if (!plan.problems.empty()) {
         for (const Problem& p : plan.problems)
             tell("orvane-cli: %s: %s\n", dumpPath.c_str(), describe(p).c_str());

@@ -17,16 +17,19 @@ struct DumpOptions {
 
 int runDump(const DumpOptions& o) {
     using namespace orvane::core::tables;
-    std::optional<Format> format;
-    if (o.format == "json") format = Format::Json;
-    if (o.format == "tsv") format = Format::Tsv;
-    if (!format) format = o.output.empty() ? Format::Tsv : formatOfPath(o.output).value_or(Format::Tsv);
     const Table* table = tableNamed(o.table);
     if (!table) return 1;
     const std::string output = o.output.empty() ? "-" : o.output;
     // Checked before the image is read: a refused output costs nothing.
     const core::OutputRules rules = outputRules({o.image}, o.force);
     if (auto problem = core::outputProblem(output, rules)) return fail(*problem);
+    // --format, else the extension of the file (whatever its case); standard output is TSV.
+    std::optional<Format> format = formatNamed(o.format);
+    if (!format && (o.output.empty() || o.output == "-")) format = Format::Tsv;
+    if (!format) format = formatOfPath(o.output);
+    if (!format)
+        return fail(o.output + ": a dump is written as .tsv, .csv or .json (spreadsheet files such as .xlsx are "
+                    "not written); --format tsv|csv|json writes one of these under another name");
     std::string text;
     {
         auto image = openTableImage(o.image, core::OpenMode::Read);
@@ -44,17 +47,18 @@ int runDump(const DumpOptions& o) {
 }  // namespace
 
 void addDump(CLI::App& app, int& status) {
-    auto* cmd = app.add_subcommand("dump", "every record of a table, as TSV or JSON");
+    auto* cmd = app.add_subcommand("dump", "every record of a table, as TSV, CSV or JSON");
     cmd->footer(
-        "TSV by default, or as the extension of FILE says (.json, .tsv, .txt). TSV has a header row\n"
-        "(the table name above the record numbers, then name and the field names) and one row per\n"
-        "record. An existing FILE is replaced only when the new one is whole; never an input, and a\n"
-        "file of a disc image's size only with --force.");
+        "TSV on standard output; into FILE as its extension says (.tsv, .txt, .csv, .json, in any\n"
+        "case), or as --format says. TSV and CSV have a header row (the table name above the record\n"
+        "keys, then name and the field names) and one row per record; CSV is RFC 4180 in UTF-8 with a\n"
+        "byte-order mark, as spreadsheets open it. An existing FILE is replaced only when the new one\n"
+        "is whole; never an input, and a file of a disc image's size only with --force.");
     auto o = std::make_shared<DumpOptions>();
     cmd->add_option("TABLE", o->table, "classes, items, allies, growth, personal-weapons or enemies")->required();
     cmd->add_option("IMAGE", o->image, "the disc image read")->required();
     cmd->add_option("-o,--output", o->output, "the file written (- or none: standard output)")->option_text("FILE");
-    cmd->add_option("--format", o->format, "json or tsv")->check(CLI::IsMember({"json", "tsv"}));
+    cmd->add_option("--format", o->format, "tsv, csv or json")->check(CLI::IsMember({"tsv", "csv", "json"}));
     cmd->add_flag("--force", o->force, "replace FILE even when it is of a disc image's size");
     cmd->callback([o, &status] { status = runDump(*o); });
 }

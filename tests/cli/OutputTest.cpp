@@ -52,7 +52,7 @@ TEST(CliOutput, HostileOutputsAreRefusedAndEveryFileStaysAsItWas) {
     const std::string packed = dir.file("text.z");
     ASSERT_EQ(cli({"lzw", "compress", text, packed}).status, 0);
     const std::vector<Writer> writers = {
-        {"dump -o", {image.path()}, [&](const std::string& out) { return std::vector<std::string>{"dump", "items", image.path(), "-o", out}; }},
+        {"dump -o", {image.path()}, [&](const std::string& out) { return std::vector<std::string>{"dump", "items", image.path(), "--format", "tsv", "-o", out}; }},
         {"patch export", {image.path()}, [&](const std::string& out) { return std::vector<std::string>{"patch", "export", image.path(), out}; }},
         {"lzw compress", {text}, [&](const std::string& out) { return std::vector<std::string>{"lzw", "compress", text, out}; }},
         {"lzw decompress", {packed}, [&](const std::string& out) { return std::vector<std::string>{"lzw", "decompress", packed, out}; }},

@@ -12,28 +12,35 @@ namespace orvane::core::tables {
 
 // A table written out for spreadsheets and scripts, and read back.
 //
-// TSV: a header row whose first cell names the table ("classes") above the record numbers,
+// TSV and CSV: a header row whose first cell names the table ("classes") above the record keys,
 // then "name", then the field names; one row per record. JSON: {"table": "classes",
 // "records": [{"record": 0, "name": "…", "hit_points": 20, …}, …]}. List fields are written as
 // the entry's text and read as text or number.
-enum class Format { Tsv, Json };
+enum class Format { Tsv, Csv, Json };
 
-// From the file name: ".json" is JSON, ".tsv" and ".txt" TSV; nothing for any other.
+// From the file name's extension, whatever its case: ".json", ".csv", ".tsv" and ".txt"
+// (TSV); nothing for any other.
 std::optional<Format> formatOfPath(std::string_view path);
+// "tsv", "csv", "json"; nothing for any other word.
+std::optional<Format> formatNamed(std::string_view name);
 
-// Every record of `table`. A JSON record leaves out the fields the record does not have.
+// Every record of `table`. A JSON record leaves out the fields the record does not have. CSV is
+// RFC 4180 with CRLF line ends, in UTF-8 with a byte-order mark (which spreadsheets take as the
+// sign of UTF-8); TSV and JSON are UTF-8 without one.
 std::string writeSheet(const Table& table, const TableData& data, Format format);
 
-// One cell as read: its text, or a number where JSON gave one.
+// One cell as read: its column, its text, or a number where JSON gave one.
 struct Cell {
-    std::string field;
+    int column = 0;  // into Sheet::fields
     std::string text;
     std::optional<std::int64_t> number;
 };
 
 struct SheetRow {
-    int line = 0;        // where it stands in the file (TSV line or JSON record index + 1)
-    std::string record;  // the record number as written
+    int line = 0;            // the line of the file it starts on
+    int record = 0;          // JSON: its place in "records", from 1; 0 in TSV and CSV
+    std::string key;         // the record key as written
+    std::optional<std::string> name;  // the name cell, where there is one
     std::vector<Cell> cells;
 };
 
@@ -43,7 +50,9 @@ struct Sheet {
     std::vector<SheetRow> rows;
 };
 
-// Reads a sheet; on malformed input returns nothing and says why in `error`.
-std::optional<Sheet> readSheet(std::string_view text, Format format, std::string& error);
+// Reads a sheet in any of the formats (JSON when it starts with '{'; else TSV or CSV with a
+// comma or a semicolon, as its header line shows), in UTF-8 with or without a byte-order mark
+// or in UTF-16 with one. On malformed input returns nothing and says why, and where, in `error`.
+std::optional<Sheet> readSheet(std::string_view bytes, std::string& error);
 
 }  // namespace orvane::core::tables

@@ -8,10 +8,22 @@ namespace orvane::core::tables {
 
 namespace {
 
-std::optional<std::int64_t> parseInteger(std::string_view text) {
+std::string_view trimmedView(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// A whole number as people and spreadsheets write it: "9", "+9", and "9.0" or "9.00" where a
+// float column gave it; a fraction is no whole number.
+std::optional<std::int64_t> parseInteger(std::string_view text) {
+    text = trimmedView(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (const std::size_t point = text.find('.'); point != std::string_view::npos) {
+        const std::string_view fraction = text.substr(point + 1);
+        if (fraction.empty() || fraction.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
+        text = text.substr(0, point);
+    }
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty())
@@ -19,11 +31,49 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
     return value;
 }
 
-std::string accepted(const Field& field) {
+// The entries of a list that a cell could mean: equal once spaces are trimmed on both sides.
+std::vector<std::size_t> entriesMatching(const Field& field, std::string_view text) {
+    std::vector<std::size_t> out;
+    text = trimmedView(text);
+    if (text.empty()) return out;
+    for (std::size_t i = 0; i < field.list->size(); ++i) {
+        if (trimmedView((*field.list)[i]) == text) out.push_back(i);
+    }
+    return out;
+}
+
+// A few entries near what was typed, for the message: those that begin alike or hold it.
+std::string nearEntries(const Field& field, std::string_view text) {
+    text = trimmedView(text);
+    std::vector<std::string> near;
+    if (!text.empty()) {
+        for (std::size_t i = 0; i < field.list->size() && near.size() < 5; ++i) {
+            const std::string_view entry = trimmedView((*field.list)[i]);
+            const std::size_t head = std::min<std::size_t>(text.size(), 3);
+            if (!entry.empty() && (entry.find(text) != std::string_view::npos ||
+                                   text.find(entry) != std::string_view::npos ||
+                                   entry.substr(0, head) == text.substr(0, head)))
+                near.push_back(std::string(entry) + " (" + std::to_string(i) + ")");
+        }
+    }
+    std::string out;
+    for (const std::string& n : near) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+std::string accepted(const Field& field, std::string_view typed) {
     std::string range = std::to_string(field.min) + "–" + std::to_string(field.max);
-    if (field.list)
-        return "an entry of its list (" + formatValue(field, field.min) + " … " +
-               formatValue(field, field.max) + ") or its number " + range;
+    if (field.list) {
+        const auto matches = entriesMatching(field, typed);
+        if (matches.size() > 1) {
+            std::string which;
+            for (std::size_t i : matches) which += (which.empty() ? "" : ", ") + std::to_string(i);
+            return "more than one entry of its list is written so: give its number (" + which + ")";
+        }
+        const std::string near = nearEntries(field, typed);
+        return "an entry of its list or its number " + range +
+               (near.empty() ? " (none of its entries is written like it)" : "; near it: " + near);
+    }
     return field.min == 0 && field.max == 1 ? std::string("0 or 1") : "a whole number " + range;
 }
 
@@ -33,10 +83,15 @@ std::optional<std::int64_t> valueOf(const Field& field, const Cell& cell, std::i
     if (current == kAbsent) return std::nullopt;
     if (!cell.number && cell.text == formatValue(field, current)) return current;
     if (field.list && !cell.number) {
+        // The entry as written, or the one entry equal to it once spaces are trimmed (entries
+        // carry trailing spaces, which spreadsheets and hands drop).
         for (std::size_t i = 0; i < field.list->size(); ++i) {
             if ((*field.list)[i] == cell.text && !cell.text.empty())
                 return static_cast<std::int64_t>(i);
         }
+        const auto matches = entriesMatching(field, cell.text);
+        if (matches.size() == 1) return static_cast<std::int64_t>(matches[0]);
+        if (matches.size() > 1) return std::nullopt;
     }
     std::optional<std::int64_t> v = cell.number ? cell.number : parseInteger(cell.text);
     if (!v && field.min == 0 && field.max == 1) {
@@ -95,6 +150,7 @@ std::string describe(const Table& table, const RecordChange& change) {
 
 std::string describe(const Problem& p) {
     std::string out = p.line > 0 ? "line " + std::to_string(p.line) : std::string("file");
+    if (p.record > 0) out += " (record " + std::to_string(p.record) + ")";
     if (!p.field.empty()) out += ", " + p.field;
     if (!p.value.empty() || !p.field.empty()) out += ": \"" + p.value + "\"";
     return out + ": " + p.accepted;
@@ -102,39 +158,43 @@ std::string describe(const Problem& p) {
 
 ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data) {
     ApplyPlan plan;
+    // Each column's field, found once.
+    std::vector<int> fieldOf;
     for (const std::string& name : sheet.fields) {
-        if (name != "record" && table.fieldIndex(name) < 0)
-            plan.problems.push_back({1, name, "", "no such field in " + table.name});
+        fieldOf.push_back(table.fieldIndex(name));
+        if (name != "record" && fieldOf.back() < 0)
+            plan.problems.push_back({1, 0, name, "", "no such field in " + table.name});
     }
     std::set<int> seen;
     for (const SheetRow& row : sheet.rows) {
-        const auto found = table.indexOfKey(row.record);
+        const auto found = table.indexOfKey(row.key);
         if (!found) {
-            plan.problems.push_back({row.line, "record", row.record, table.keyRange()});
+            plan.problems.push_back({row.line, row.record, "record", row.key, table.keyRange()});
             continue;
         }
         const int index = *found;
         if (!seen.insert(index).second) {
-            plan.problems.push_back(
-                {row.line, "record", row.record, "each record once: it came before"});
+            plan.problems.push_back({row.line, row.record, "record", row.key, "each record once: it came before"});
             continue;
         }
+        if (row.name && trimmedView(*row.name) != trimmedView(table.displayName(index + table.firstNumber)))
+            plan.warnings.push_back({row.line, row.record, "name", *row.name,
+                                     "names come from the lists; ignored"});
         const auto before = data.record(index);
         const Values current = table.decode(index, before);
         Values wanted = current;
         bool bad = false;
         for (const Cell& cell : row.cells) {
-            const int f = table.fieldIndex(cell.field);
+            const int f = fieldOf[static_cast<std::size_t>(cell.column)];
             if (f < 0) continue;  // reported once for the column
             const Field& field = table.fields[static_cast<std::size_t>(f)];
             const std::int64_t now = current[static_cast<std::size_t>(f)];
             const auto v = valueOf(field, cell, now);
             if (!v) {
                 plan.problems.push_back(
-                    {row.line, field.name, cell.text,
-                     now == kAbsent ? "nothing: " + table.name + " " + row.record +
-                                          " has no such field"
-                                    : accepted(field)});
+                    {row.line, row.record, field.name, cell.text,
+                     now == kAbsent ? "nothing: " + table.name + " " + row.key + " has no such field"
+                                    : accepted(field, cell.text)});
                 bad = true;
                 continue;
             }

@@ -28,6 +28,7 @@ std::string describe(const Table& table, const RecordChange& change);
 // What is wrong with a cell of a dump: where, what was written, what is accepted.
 struct Problem {
     int line = 0;
+    int record = 0;     // JSON: the record's place in "records", from 1
     std::string field;  // "record" for the record number, empty for the whole file
     std::string value;
     std::string accepted;
@@ -38,6 +39,7 @@ std::string describe(const Problem& problem);
 // that changes (through the table's codec, starting from the record as read) and what changed.
 struct ApplyPlan {
     std::vector<Problem> problems;
+    std::vector<Problem> warnings;  // said, but nothing is refused for them (a changed name)
     std::vector<RecordChange> changes;
     std::vector<std::vector<std::uint8_t>> newRecords;  // one per change, the record's bytes
 };

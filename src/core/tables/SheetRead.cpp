@@ -1,0 +1,351 @@
+#include <csv.h>
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "tables/Sheet.h"
+#include "tables/SheetText.h"
+
+namespace orvane::core::tables {
+
+namespace {
+
+// Bounds of a sheet, so that no file (however it was made) can take the machine's memory or
+// time: rows and columns as many as the named table has (records plus a few, fields plus the key
+// and name), or generous limits while the table is not yet known.
+struct SheetLimits {
+    std::size_t rows = 100'000;
+    std::size_t columns = 2'000;
+    void forTable(std::string_view name) {
+        if (const Table* t = findTable(name)) {
+            // The enemies table learns its records from the image; its description says none.
+            if (t->count > 0) rows = static_cast<std::size_t>(t->count) + 16;
+            columns = t->fields.size() + 2;
+        }
+    }
+};
+
+// A JSON dump read as a stream of events: no document is built, nesting deeper than a dump's is
+// refused at once, a key given twice in a record is refused, and the bounds hold while reading.
+class JsonSheetReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    Sheet sheet;
+    std::string error;
+
+    bool null() override { return value("null", std::nullopt); }
+    bool boolean(bool v) override { return value(v ? "true" : "false", std::nullopt); }
+    bool number_integer(number_integer_t v) override { return value(std::to_string(v), v); }
+    bool number_unsigned(number_unsigned_t v) override {
+        // Beyond the signed range it stays text, refused later with the field's range.
+        return value(std::to_string(v), v <= static_cast<number_unsigned_t>(INT64_MAX)
+                                            ? std::optional<std::int64_t>(static_cast<std::int64_t>(v))
+                                            : std::nullopt);
+    }
+    bool number_float(number_float_t, const string_t& text) override { return value(text, std::nullopt); }
+    bool string(string_t& v) override { return value(v, std::nullopt); }
+    bool binary(binary_t&) override { return fail("binary values are no part of a dump"); }
+
+    bool start_object(std::size_t) override {
+        if (m_stack.empty()) return push(Level::Root);
+        if (top() == Level::Records) {
+            if (++m_records > m_limits.rows) return fail("more records than the table has");
+            SheetRow row;
+            row.record = static_cast<int>(m_records);
+            sheet.rows.push_back(std::move(row));
+            m_keys.clear();
+            return push(Level::Record);
+        }
+        return container();
+    }
+    bool end_object() override { return pop(); }
+    bool start_array(std::size_t) override {
+        if (!m_stack.empty() && top() == Level::Root && m_key == "records") return push(Level::Records);
+        if (!m_stack.empty() && top() == Level::Records)
+            return fail("record " + std::to_string(m_records + 1) + " is not an object");
+        return container();
+    }
+    bool end_array() override { return pop(); }
+    bool key(string_t& k) override {
+        m_key = k;
+        if (top() == Level::Record) {
+            if (!m_keys.insert(k).second)
+                return fail("record " + std::to_string(m_records) + ": \"" + k + "\" is given twice");
+            if (m_keys.size() > m_limits.columns)
+                return fail("record " + std::to_string(m_records) + " has more fields than the table");
+        }
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string& last, const nlohmann::detail::exception&) override {
+        if (error.empty()) {
+            errorAt = position > 0 ? position - 1 : 0;
+            error = "not JSON: unexpected \"" + last + "\"" + (m_records ? " in record " + std::to_string(m_records) : "");
+        }
+        return false;
+    }
+    std::size_t errorAt = std::string::npos;  // where a syntax error is, as a byte of the text
+    bool sawRecords() const { return m_sawRecords; }
+    bool sawTable() const { return m_sawTable; }
+
+private:
+    enum class Level { Root, Records, Record, Other };
+    static constexpr std::size_t kDeepest = 6;  // a dump is three deep
+
+    Level top() const { return m_stack.back(); }
+    bool push(Level l) {
+        if (m_stack.size() >= kDeepest) return fail("nested deeper than a dump is");
+        if (l == Level::Records) m_sawRecords = true;
+        m_stack.push_back(l);
+        return true;
+    }
+    bool container() {
+        if (m_stack.empty()) return fail("not a JSON object");
+        if (top() == Level::Record) return fail("record " + std::to_string(m_records) + ": \"" + m_key + "\" is no value");
+        return push(Level::Other);
+    }
+    bool pop() {
+        if (!m_stack.empty()) m_stack.pop_back();
+        return true;
+    }
+    bool value(const std::string& text, std::optional<std::int64_t> number) {
+        if (m_stack.empty()) return fail("not a JSON object");
+        if (top() == Level::Root && m_key == "table") {
+            if (!number && text != "null" && text != "true" && text != "false") {
+                sheet.table = text;
+                m_sawTable = true;
+                m_limits.forTable(text);
+            }
+            return true;
+        }
+        if (top() == Level::Records) return fail("record " + std::to_string(m_records + 1) + " is not an object");
+        if (top() != Level::Record) return true;
+        SheetRow& row = sheet.rows.back();
+        if (m_key == "name") {
+            row.name = text;
+            return true;
+        }
+        if (m_key == "record") {
+            row.key = text;
+            return true;
+        }
+        // Check boxes take true and false; numbers and lists never do (kept as words).
+        auto [it, added] = m_columns.try_emplace(m_key, static_cast<int>(sheet.fields.size()));
+        if (added) sheet.fields.push_back(m_key);
+        row.cells.push_back({it->second, text, number});
+        return true;
+    }
+    bool fail(std::string why) {
+        if (error.empty()) error = std::move(why);
+        return false;
+    }
+
+    std::vector<Level> m_stack;
+    std::string m_key;
+    std::set<std::string> m_keys;
+    std::map<std::string, int, std::less<>> m_columns;
+    std::size_t m_records = 0;
+    SheetLimits m_limits;
+    bool m_sawRecords = false;
+    bool m_sawTable = false;
+};
+
+// The line each JSON record starts on, in the order of "records": objects opened directly
+// inside an array inside the root object (strings and their escapes skipped).
+std::vector<int> recordLines(std::string_view text) {
+    std::vector<int> lines;
+    std::vector<char> open;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+                else if (text[i] == '\n') ++line;
+            }
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            if (c == '{' && open.size() == 2 && open[0] == '{' && open[1] == '[') lines.push_back(line);
+            open.push_back(c);
+        } else if ((c == '}' || c == ']') && !open.empty()) {
+            open.pop_back();
+        }
+    }
+    return lines;
+}
+
+std::optional<Sheet> readJson(std::string_view text, std::string& error) {
+    JsonSheetReader reader;
+    const bool parsed = nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, false);
+    if (!parsed) {
+        error = reader.error.empty() ? "not a JSON object" : reader.error;
+        if (reader.errorAt != std::string::npos) {
+            // Line and column of the byte, the column counted in characters.
+            const std::size_t at = std::min(reader.errorAt, text.size());
+            const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+            const std::size_t from = start == std::string_view::npos || at == 0 ? 0 : start + 1;
+            int column = 1;
+            for (std::size_t i = from; i < at; ++i) column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+            error = "line " + std::to_string(lineOf(text, at)) + ", column " + std::to_string(column) + ": " + error;
+        }
+        return std::nullopt;
+    }
+    if (!reader.sawTable() || !reader.sawRecords()) {
+        error = "a JSON dump needs \"table\" (a text) and \"records\" (a list)";
+        return std::nullopt;
+    }
+    const std::vector<int> lines = recordLines(text);
+    for (SheetRow& row : reader.sheet.rows) {
+        const auto i = static_cast<std::size_t>(row.record - 1);
+        row.line = i < lines.size() ? lines[i] : 0;
+    }
+    return std::move(reader.sheet);
+}
+
+// TSV and CSV through libcsv, fed line by line so that each row knows its line.
+class DelimitedReader {
+public:
+    explicit DelimitedReader(Sheet& sheet) : m_sheet(sheet) {}
+
+    bool read(std::string_view text, char delimiter, std::string& error) {
+        csv_parser parser;
+        if (csv_init(&parser, 0) != 0) {
+            error = "out of memory";
+            return false;
+        }
+        csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+        // Spaces belong to the cell; values are trimmed where they are compared.
+        csv_set_space_func(&parser, [](unsigned char) { return 0; });
+        std::size_t at = 0;
+        while (at < text.size() && m_error.empty()) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string_view::npos ? text.size() : end + 1;
+            ++m_line;
+            if (csv_parse(&parser, text.data() + at, end - at, onCell, onRow, this) != end - at && m_error.empty())
+                m_error = csv_strerror(csv_error(&parser));
+            at = end;
+        }
+        if (m_error.empty()) csv_fini(&parser, onCell, onRow, this);
+        csv_free(&parser);
+        if (m_error.empty() && !m_sawHeader) m_error = "the file is empty";
+        error = m_error;
+        return m_error.empty();
+    }
+
+private:
+    static void onCell(void* data, std::size_t size, void* self) {
+        auto& r = *static_cast<DelimitedReader*>(self);
+        if (!r.m_error.empty()) return;
+        if (r.m_cells.empty()) r.m_rowLine = r.m_line;
+        if (r.m_cells.size() > r.m_limits.columns) {
+            r.m_error = "line " + std::to_string(r.m_rowLine) +
+                        (r.m_sawHeader ? " has more cells than the header" : ": the header has more columns than the table has fields");
+            return;
+        }
+        r.m_cells.emplace_back(static_cast<const char*>(data), size);
+    }
+    static void onRow(int, void* self) {
+        auto& r = *static_cast<DelimitedReader*>(self);
+        if (r.m_error.empty()) r.row();
+        r.m_cells.clear();
+    }
+
+    void row() {
+        if (!m_sawHeader) {
+            m_sawHeader = true;
+            header();
+            return;
+        }
+        if (m_cells.size() == 1 && m_cells[0].empty()) return;  // a blank line
+        if (m_cells.size() > m_columns.size() + 1) {
+            m_error = "line " + std::to_string(m_rowLine) + " has more cells than the header";
+            return;
+        }
+        if (m_sheet.rows.size() >= m_limits.rows) {
+            m_error = "line " + std::to_string(m_rowLine) + ": more rows than the table has records";
+            return;
+        }
+        SheetRow row;
+        row.line = m_rowLine;
+        row.key = std::move(m_cells[0]);
+        for (std::size_t c = 1; c < m_cells.size(); ++c) {
+            const int column = m_columns[c - 1];
+            if (column == kNameColumn) {
+                row.name = std::move(m_cells[c]);
+                continue;
+            }
+            if (m_cells[c].empty()) continue;  // empty: not given
+            row.cells.push_back({column, std::move(m_cells[c]), {}});
+        }
+        m_sheet.rows.push_back(std::move(row));
+    }
+
+    void header() {
+        m_sheet.table = m_cells.empty() ? std::string() : m_cells[0];
+        m_limits.forTable(m_sheet.table);
+        if (m_cells.size() > m_limits.columns + 1) {
+            m_error = "the header has more columns than the table has fields";
+            return;
+        }
+        bool sawName = false;
+        for (std::size_t c = 1; c < m_cells.size(); ++c) {
+            const std::string& name = m_cells[c];
+            const bool repeated = name == "name" ? sawName
+                                                 : std::find(m_sheet.fields.begin(), m_sheet.fields.end(), name) != m_sheet.fields.end();
+            if (repeated) {
+                m_error = "the column \"" + name + "\" is given twice";
+                return;
+            }
+            if (name == "name") {
+                sawName = true;
+                m_columns.push_back(kNameColumn);
+                continue;
+            }
+            m_columns.push_back(static_cast<int>(m_sheet.fields.size()));
+            m_sheet.fields.push_back(name);
+        }
+    }
+
+    static constexpr int kNameColumn = -1;
+    Sheet& m_sheet;
+    SheetLimits m_limits;
+    std::vector<std::string> m_cells;
+    std::vector<int> m_columns;  // field of each column after the key; kNameColumn for the name
+    std::string m_error;
+    int m_line = 0;
+    int m_rowLine = 0;
+    bool m_sawHeader = false;
+};
+
+// The delimiter, from the header line: a tab where there is one, else the comma or the
+// semicolon, whichever it holds more of (a spreadsheet in a German locale writes semicolons).
+char delimiterOf(std::string_view text) {
+    const std::string_view header = text.substr(0, text.find('\n'));
+    if (header.find('\t') != std::string_view::npos) return '\t';
+    const auto commas = std::count(header.begin(), header.end(), ',');
+    const auto semicolons = std::count(header.begin(), header.end(), ';');
+    if (commas == 0 && semicolons == 0) return '\t';
+    return semicolons > commas ? ';' : ',';
+}
+
+}  // namespace
+
+std::optional<Sheet> readSheet(std::string_view bytes, std::string& error) {
+    const auto decoded = sheetText(bytes, error);
+    if (!decoded) return std::nullopt;
+    const std::string_view text = decoded->text();
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        error = "the file is empty";
+        return std::nullopt;
+    }
+    if (text[first] == '{') return readJson(text, error);
+    Sheet sheet;
+    DelimitedReader reader(sheet);
+    if (!reader.read(text, delimiterOf(text), error)) return std::nullopt;
+    return sheet;
+}
+
+}  // namespace orvane::core::tables

@@ -1,0 +1,116 @@
+#include "tables/SheetText.h"
+
+#include <cstdint>
+
+namespace orvane::core::tables {
+
+namespace {
+
+int lineAt(std::string_view text, std::size_t at) {
+    int line = 1;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i) line += text[i] == '\n';
+    return line;
+}
+
+// Where `text` stops being UTF-8 (the length when it never does).
+std::size_t firstNonUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) more = 1, code = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0) more = 2, code = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0) more = 3, code = c & 0x07;
+        else return i;
+        if (text.size() - i <= static_cast<std::size_t>(more)) return i;
+        for (int k = 1; k <= more; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((d & 0xC0) != 0x80) return i;
+            code = code << 6 | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past Unicode are no UTF-8.
+        static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return i;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return text.size();
+}
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::optional<std::string> fromUtf16(std::string_view bytes, bool bigEndian, std::string& error) {
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    int line = 1;
+    auto unit = [&](std::size_t at) -> std::uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[at]), b = static_cast<unsigned char>(bytes[at + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    if (bytes.size() % 2 != 0) {
+        error = "the file is UTF-16 but ends in the middle of a character";
+        return std::nullopt;
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += 2) {
+        std::uint32_t code = unit(at);
+        if (code >= 0xD800 && code <= 0xDBFF && at + 2 < bytes.size()) {
+            const std::uint32_t low = unit(at + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            error = "line " + std::to_string(line) + " is not UTF-16 text";
+            return std::nullopt;
+        }
+        line += code == '\n';
+        appendUtf8(out, code);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<SheetText> sheetText(std::string_view bytes, std::string& error) {
+    SheetText result;
+    if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+        auto converted = fromUtf16(bytes.substr(2), bytes[0] == '\xFE', error);
+        if (!converted) return std::nullopt;
+        result.converted = std::move(*converted);
+        result.isConverted = true;
+        return result;
+    }
+    result.original = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
+    const std::size_t bad = firstNonUtf8(result.original);
+    if (bad != result.original.size()) {
+        error = "line " + std::to_string(lineAt(result.original, bad)) +
+                " is not UTF-8 text (a file saved as GBK or Shift-JIS?): save it as UTF-8 or UTF-16";
+        return std::nullopt;
+    }
+    return result;
+}
+
+int lineOf(std::string_view text, std::size_t at) { return lineAt(text, at); }
+
+}  // namespace orvane::core::tables

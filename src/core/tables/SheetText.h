@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::core::tables {
+
+// The text of a table file as UTF-8: the file's own bytes where they are UTF-8 (a byte-order
+// mark left out), or their conversion where they were UTF-16.
+struct SheetText {
+    std::string_view original;
+    std::string converted;
+    bool isConverted = false;
+    std::string_view text() const { return isConverted ? std::string_view(converted) : original; }
+};
+
+// UTF-8 with or without a byte-order mark, or UTF-16 (either order) with one; nothing, with the
+// line named in `error`, for text in any other encoding (a file saved as GBK or Shift-JIS).
+std::optional<SheetText> sheetText(std::string_view bytes, std::string& error);
+
+// The line (from 1) that byte `at` of `text` stands on.
+int lineOf(std::string_view text, std::size_t at);
+
+}  // namespace orvane::core::tables

@@ -1,0 +1,147 @@
+#include "tables/Sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace orvane::core::tables {
+
+namespace {
+
+bool endsWithNoCase(std::string_view s, std::string_view end) {
+    if (s.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const char c = s[s.size() - end.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != end[i]) return false;
+    }
+    return true;
+}
+
+// Tabs and line ends cannot stand in a TSV cell; no name or entry holds one, but be safe.
+std::string tsvCell(std::string text) {
+    for (char& c : text) {
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+// A CSV cell: quoted, its quotes doubled, where it holds a comma, a quote, a line end or spaces
+// at either end (which a spreadsheet would otherwise trim away).
+void appendCsvCell(std::string& out, std::string_view text) {
+    const bool quote = text.find_first_of(",\"\r\n;") != std::string_view::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// Appends a JSON string: quotes, backslashes and control characters escaped; UTF-8 kept.
+void appendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+}  // namespace
+
+std::optional<Format> formatOfPath(std::string_view path) {
+    if (endsWithNoCase(path, ".json")) return Format::Json;
+    if (endsWithNoCase(path, ".csv")) return Format::Csv;
+    if (endsWithNoCase(path, ".tsv") || endsWithNoCase(path, ".txt")) return Format::Tsv;
+    return std::nullopt;
+}
+
+std::optional<Format> formatNamed(std::string_view name) {
+    if (name == "json") return Format::Json;
+    if (name == "csv") return Format::Csv;
+    if (name == "tsv") return Format::Tsv;
+    return std::nullopt;
+}
+
+std::string writeSheet(const Table& table, const TableData& data, Format format) {
+    if (format == Format::Json) {
+        // Written by hand: the same text a JSON library would give, many times faster for
+        // objects of a hundred and more keys.
+        std::string out = "{\n\t\"table\": " + jsonString(table.name) + ",\n\t\"records\": [";
+        out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 32 + 96));
+        for (int i = 0; i < table.count; ++i) {
+            const Values values = table.decode(i, data.record(i));
+            out += i ? ",\n\t\t{" : "\n\t\t{";
+            out += "\n\t\t\t\"record\": " +
+                   (table.key ? jsonString(table.recordKey(i)) : table.recordKey(i));
+            out += ",\n\t\t\t\"name\": " + jsonString(table.displayName(i + table.firstNumber));
+            for (std::size_t f = 0; f < table.fields.size(); ++f) {
+                const Field& field = table.fields[f];
+                if (values[f] == kAbsent) continue;
+                out += ",\n\t\t\t";
+                appendJsonString(out, field.name);
+                out += ": ";
+                const bool text = field.list && values[f] >= 0 &&
+                                  values[f] < static_cast<std::int64_t>(field.list->size());
+                if (text)
+                    appendJsonString(out, (*field.list)[static_cast<std::size_t>(values[f])]);
+                else
+                    out += std::to_string(values[f]);
+            }
+            out += "\n\t\t}";
+        }
+        out += "\n\t]\n}\n";
+        return out;
+    }
+    if (format == Format::Csv) {
+        std::string out = "\xEF\xBB\xBF" + table.name + ",name";
+        out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 4 + 64));
+        for (const Field& field : table.fields) out += "," + field.name;
+        out += "\r\n";
+        for (int i = 0; i < table.count; ++i) {
+            const Values values = table.decode(i, data.record(i));
+            appendCsvCell(out, table.recordKey(i));
+            out += ',';
+            appendCsvCell(out, table.displayName(i + table.firstNumber));
+            for (std::size_t f = 0; f < table.fields.size(); ++f) {
+                out += ',';
+                appendCsvCell(out, formatValue(table.fields[f], values[f]));
+            }
+            out += "\r\n";
+        }
+        return out;
+    }
+    std::string out = table.name + "\tname";
+    out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 4 + 64));
+    for (const Field& field : table.fields) out += "\t" + field.name;
+    out += "\n";
+    for (int i = 0; i < table.count; ++i) {
+        const Values values = table.decode(i, data.record(i));
+        out += table.recordKey(i) + "\t" + tsvCell(table.displayName(i + table.firstNumber));
+        for (std::size_t f = 0; f < table.fields.size(); ++f)
+            out += "\t" + tsvCell(formatValue(table.fields[f], values[f]));
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace orvane::core::tables
