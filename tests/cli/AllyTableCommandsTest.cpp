@@ -8,6 +8,7 @@
 
 #include "CliRun.h"
 #include "character/CharacterTable.h"
+#include "lists/NameLists.h"
 #include "support/TestImage.h"
 #include "text/Gbk.h"
 
@@ -310,10 +311,13 @@ TEST(AllyTableCommands, PersonalWeaponsCompareWithTheGamesTableAndRestoreToIt) {
 
 TEST(EnemyTableCommands, UnitsAreKeyedByChapterBlockAndUnit) {
     DemoImage image;
+    // Chapters from 1, in the order of the chapter list, as the map files number them: the
+    // tenth entry of the list (chapter list place 9) is C10, and its name stands beside.
     const auto rows = parseTsv(image.dump("enemies"));
     ASSERT_GT(rows.size(), 300u);
-    ASSERT_TRUE(rows.contains("9.12.0"));
-    EXPECT_FALSE(rows.at("0.0.0").at("level").empty());
+    ASSERT_TRUE(rows.contains("C10-B12-U00"));
+    EXPECT_FALSE(rows.at("C01-B0-U00").at("level").empty());
+    EXPECT_EQ(rows.at("C10-B1-U00").at("chapter"), core::chapterNames()[9]);
     // Behaviour codes only where the unit has the entry.
     int absent = 0, present = 0;
     for (const auto& [key, row] : rows) (row.at("behaviour1").empty() ? absent : present)++;
@@ -321,35 +325,43 @@ TEST(EnemyTableCommands, UnitsAreKeyedByChapterBlockAndUnit) {
     EXPECT_GT(present, 0);
     EXPECT_EQ(cli({"diff", image.path, "enemies", "--exit-code"}).status, 0);
 
-    const std::string before = readRange(image.path, 0x04400030, 2968);  // chapter 9, block 1
-    auto r = image.apply("enemies\tlevel\tslot1_drop\n9.1.0\t60\t1\n9.1.1\t61\t\n");
+    const std::string before = readRange(image.path, 0x04400030, 2968);  // list place 9, block 1
+    auto r = image.apply("enemies\tchapter\tlevel\tslot1_drop\nC10-B1-U00\tx\t60\t1\nC10-B1-U01\t\t61\t\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("level: \"61\": a whole number 1–60"), std::string::npos) << r.err;
-    r = image.apply("enemies\tlevel\tslot1_drop\n9.1.0\t60\t1\n99.0.0\t1\t\n");
-    EXPECT_NE(r.err.find("record: \"99.0.0\": a key CHAPTER.BLOCK.UNIT"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("chapter"), std::string::npos) << r.err;  // the chapter column is not read
+    r = image.apply("enemies\tlevel\tslot1_drop\nC10-B1-U00\t60\t1\nC99-B0-U00\t1\t\n");
+    EXPECT_NE(r.err.find("record: \"C99-B0-U00\": a key C<chapter>-B<block>-U<unit>"), std::string::npos) << r.err;
+    // A dump keyed the old way says what the key is now.
+    r = image.apply("enemies\tlevel\n9.1.0\t60\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\"9.1.0\" is now written C10-B1-U00"), std::string::npos) << r.err;
     EXPECT_EQ(readRange(image.path, 0x04400030, 2968), before);
-    r = image.apply("enemies\tlevel\tslot1_drop\n9.1.0\t60\t1\n");
+    r = image.apply("enemies\tlevel\tslot1_drop\nC10-B1-U00\t60\t1\n");
     ASSERT_EQ(r.status, 0) << r.err;
     r = cli({"diff", image.path, "enemies"});
-    EXPECT_NE(r.out.find("enemies 9.1.0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("enemies C10-B1-U00"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("level"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("other bytes"), std::string::npos) << r.out;
-    // The chapter restore puts back every block of the chapter.
+    // The chapter restore puts back every block of the chapter, numbered as the keys are.
     ASSERT_EQ(cli({"restore", "enemies", image.path, "9"}).status, 0);
+    EXPECT_NE(readRange(image.path, 0x04400030, 2968), before);
+    ASSERT_EQ(cli({"restore", "enemies", image.path, "C10"}).status, 0);
     EXPECT_EQ(readRange(image.path, 0x04400030, 2968), before);
     EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
+    EXPECT_EQ(cli({"restore", "enemies", image.path, "0"}).status, 2);
 }
 
 // A behaviour tag inside the unit's record puts its code among the weapon levels (record byte
 // 30): apply writes the code last, so the byte ends as the code, as the enemy page writes it.
 TEST(EnemyTableCommands, ABehaviourCodeInsideTheRecordEndsAsTheCode) {
     DemoImage image;
-    const std::uint64_t record = 0x04400030 + 12;  // chapter 9, block 1, its first unit
+    const std::uint64_t record = 0x04400030 + 12;  // C10, block 1, its first unit
     writeRange(image.path, record + 20, "CP21");
     writeRange(image.path, record + 30, std::string(1, '\x09'));
     const auto rows = parseTsv(image.dump("enemies"));
-    ASSERT_EQ(rows.at("9.1.0").at("behaviour1").substr(0, 1), "9");  // "9逃跑"
-    auto r = image.apply("enemies\tbow\tcrossbow\n9.1.0\t84\t500\n");
+    ASSERT_EQ(rows.at("C10-B1-U00").at("behaviour1").substr(0, 1), "9");  // "9逃跑"
+    auto r = image.apply("enemies\tbow\tcrossbow\nC10-B1-U00\t84\t500\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readRange(image.path, record + 30, 1), std::string(1, '\x09'));
     // Undo puts the record back as it was.

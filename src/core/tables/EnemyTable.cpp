@@ -1,8 +1,12 @@
 // The enemies table: every unit the image holds in the chapters' unit blocks, keyed by chapter,
-// block and unit ("9.3.0": chapter list entry 9, block 3, its first unit tag), named from
-// EnemyList.txt where it names the unit. A record is the unit record, its eight slot entries and
-// the codes of its behaviour entries; the reference is the same place in the chapter's reference
-// block. Restoring a chapter ("9") is the enemy page's "本章还原".
+// block and unit ("C10-B3-U00": the tenth chapter of the chapter list, its block 3, the block's
+// first unit tag), named from EnemyList.txt where it names the unit. Chapters are numbered from
+// 1 in the order of the chapter list, as the map files are (maps/10.png); blocks and units from
+// 0, as the image holds them. The key is text no spreadsheet turns into a date or a number. A
+// record is the unit record, its eight slot entries and the codes of its behaviour entries; the
+// reference is the same place in the chapter's reference block. Restoring a chapter ("10" or
+// "C10") is the enemy page's "本章还原".
+#include <cstdio>
 #include <memory>
 
 #include "enemy/ChapterTable.h"
@@ -121,6 +125,36 @@ std::vector<BitField> knownBitsOf(const Unit& u) {
     return bits;
 }
 
+std::string unitKey(int chapter, int block, int unit) {
+    char key[32];
+    std::snprintf(key, sizeof key, "C%02d-B%d-U%02d", chapter + 1, block, unit);
+    return key;
+}
+
+// The chapter a text names: its number from 1 ("10"), or the key's form of it ("C10").
+std::optional<int> chapterOf(std::string_view text) {
+    if (!text.empty() && (text.front() == 'C' || text.front() == 'c')) text.remove_prefix(1);
+    for (int c = 0; c < kChapterCount; ++c) {
+        char number[8], padded[8];
+        std::snprintf(number, sizeof number, "%d", c + 1);
+        std::snprintf(padded, sizeof padded, "%02d", c + 1);
+        if (text == number || text == padded) return c;
+    }
+    return std::nullopt;
+}
+
+// "9.3.2": the key as dumps wrote it before, the chapter counted from 0.
+std::optional<std::string> explainOldKey(std::string_view text) {
+    int chapter = 0, block = 0, unit = 0;
+    char rest = 0;
+    const std::string copy(text);
+    if (std::sscanf(copy.c_str(), "%d.%d.%d%c", &chapter, &block, &unit, &rest) != 3 || chapter < 0 ||
+        chapter >= kChapterCount || block < 0 || unit < 0)
+        return std::nullopt;
+    return "an enemy key of the older form (chapters counted from 0): \"" + copy + "\" is now written " +
+           unitKey(chapter, block, unit) + "; dump the table again to get the keys of this version";
+}
+
 std::vector<Region> blocksOf(int chapter) {
     std::vector<Region> out;
     for (const UnitBlock& b : kUnitBlocks) {
@@ -166,7 +200,10 @@ std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint6
     };
     t.key = [units](int i) {
         const Unit& u = (*units)[static_cast<std::size_t>(i)];
-        return std::to_string(u.chapter) + "." + std::to_string(u.block) + "." + std::to_string(u.number);
+        return unitKey(u.chapter, u.block, u.number);
+    };
+    t.label = [units](int i) {
+        return chapterNames()[static_cast<std::size_t>((*units)[static_cast<std::size_t>(i)].chapter)];
     };
     t.displayName = [units](int i) { return (*units)[static_cast<std::size_t>(i)].name; };
     t.decode = [units](int i, std::span<const std::uint8_t> bytes) { return decodeUnit((*units)[static_cast<std::size_t>(i)], bytes); };
@@ -185,14 +222,14 @@ const Table& enemiesTable() {
         e.name = "enemies";
         e.fields = fields();
         e.restoreAll = blocksOf(-1);
-        e.keyForm = "CHAPTER.BLOCK.UNIT";
+        e.keyForm = "C<chapter>-B<block>-U<unit> (chapters 01–41 in the order of the chapter list)";
         // A chapter alone restores its blocks, as "本章还原" does.
         e.restoreKey = [](std::string_view key) -> std::optional<std::vector<Region>> {
-            for (int c = 0; c < kChapterCount; ++c) {
-                if (key == std::to_string(c)) return blocksOf(c);
-            }
+            if (const auto c = chapterOf(key)) return blocksOf(*c);
             return std::nullopt;
         };
+        e.explainKey = explainOldKey;
+        e.labelColumn = "chapter";
         e.bind = [](const ReadAt& read, std::uint64_t base, const std::string& programDir) {
             return bindUnits(enemiesTable(), read, base, programDir);
         };

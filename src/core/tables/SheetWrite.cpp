@@ -94,6 +94,7 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
             out += "\n\t\t\t\"record\": " +
                    (table.key ? jsonString(table.recordKey(i)) : table.recordKey(i));
             out += ",\n\t\t\t\"name\": " + jsonString(table.displayName(i + table.firstNumber));
+            if (table.label) out += ",\n\t\t\t" + jsonString(table.labelColumn) + ": " + jsonString(table.label(i));
             for (std::size_t f = 0; f < table.fields.size(); ++f) {
                 const Field& field = table.fields[f];
                 if (values[f] == kAbsent) continue;
@@ -114,6 +115,7 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
     }
     if (format == Format::Csv) {
         std::string out = "\xEF\xBB\xBF" + table.name + ",name";
+        if (table.label) out += "," + table.labelColumn;
         out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 4 + 64));
         for (const Field& field : table.fields) out += "," + field.name;
         out += "\r\n";
@@ -122,6 +124,10 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
             appendCsvCell(out, table.recordKey(i));
             out += ',';
             appendCsvCell(out, table.displayName(i + table.firstNumber));
+            if (table.label) {
+                out += ',';
+                appendCsvCell(out, table.label(i));
+            }
             for (std::size_t f = 0; f < table.fields.size(); ++f) {
                 out += ',';
                 appendCsvCell(out, formatValue(table.fields[f], values[f]));
@@ -131,12 +137,14 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
         return out;
     }
     std::string out = table.name + "\tname";
+    if (table.label) out += "\t" + table.labelColumn;
     out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 4 + 64));
     for (const Field& field : table.fields) out += "\t" + field.name;
     out += "\n";
     for (int i = 0; i < table.count; ++i) {
         const Values values = table.decode(i, data.record(i));
         out += table.recordKey(i) + "\t" + tsvCell(table.displayName(i + table.firstNumber));
+        if (table.label) out += "\t" + tsvCell(table.label(i));
         for (std::size_t f = 0; f < table.fields.size(); ++f)
             out += "\t" + tsvCell(formatValue(table.fields[f], values[f]));
         out += "\n";

@@ -71,8 +71,15 @@ struct Table {
                                        std::uint64_t base, const std::string& programDir)>
         bind{};
     std::function<std::string(int index)> key{};
-    std::string keyForm{};  // how a key is written, for messages: "CHAPTER.BLOCK.UNIT"
+    std::string keyForm{};  // how a key is written, for messages: "C<chapter>-B<block>-U<unit>"
     std::function<std::optional<std::vector<Region>>(std::string_view key)> restoreKey{};
+    // Why a text that is no key of this table was refused, where it looks like a key of an
+    // older form; nothing otherwise.
+    std::function<std::optional<std::string>(std::string_view text)> explainKey{};
+    // A column of text after the name that tells the records apart for people (an enemy's
+    // chapter): written in dumps, ignored when read back.
+    std::string labelColumn{};
+    std::function<std::string(int index)> label{};
 
     int fieldIndex(std::string_view fieldName) const;  // −1 when there is none
     std::vector<Region> regions(int index) const;       // record `index`'s runs

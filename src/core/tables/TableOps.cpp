@@ -162,14 +162,15 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
     std::vector<int> fieldOf;
     for (const std::string& name : sheet.fields) {
         fieldOf.push_back(table.fieldIndex(name));
-        if (name != "record" && fieldOf.back() < 0)
+        if (name != "record" && fieldOf.back() < 0 && !(table.label && name == table.labelColumn))
             plan.problems.push_back({1, 0, name, "", "no such field in " + table.name});
     }
     std::set<int> seen;
     for (const SheetRow& row : sheet.rows) {
         const auto found = table.indexOfKey(row.key);
         if (!found) {
-            plan.problems.push_back({row.line, row.record, "record", row.key, table.keyRange()});
+            const auto why = table.explainKey ? table.explainKey(row.key) : std::nullopt;
+            plan.problems.push_back({row.line, row.record, "record", row.key, why ? *why : table.keyRange()});
             continue;
         }
         const int index = *found;

@@ -138,6 +138,7 @@ void CEnemy::chooseEnemy() {
     }
     m_entry = entry;
     m_shownChapter = m_listChapter;
+    m_shownName = m_section.entries[static_cast<std::size_t>(entry)];
     readUnit(*file, tags[static_cast<std::size_t>(place->second)] + core::unitsearch::kRecordAfterTag);
 }
 

@@ -91,6 +91,7 @@ private:
     int m_listChapter = -1;   // the chapter whose enemies the list shows
     int m_shownChapter = -1;  // the chapter of the enemy shown
     int m_entry = -1;         // the entry of the enemy shown, −1 when none
+    std::string m_shownName;  // its entry in the enemy list, as the list shows it
     std::array<std::uint8_t, core::unitrecord::kBytes> m_record{};
     std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8> m_slotBytes{};
     core::BehaviourSlots m_behaviours{};

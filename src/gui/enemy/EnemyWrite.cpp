@@ -1,15 +1,34 @@
 // What the user's edits on the enemy page do, the write-back and the chapter restore.
 #include <QListWidget>
+#include <cstdio>
 
 #include "character/Face.h"
 #include "enemy/ChapterTable.h"
 #include "enemy/Enemy.h"
 #include "enemy/Map.h"
+#include "lists/NameLists.h"
 #include "platform/UiServices.h"
 #include "platform/WindowMessages.h"
 #include "unit/UnitRules.h"
 
 namespace orvane::gui {
+
+namespace {
+
+// A chapter as everything else numbers it (the keys of the command line, the map files): from
+// 1 in the order of the chapter list, then its name.
+std::string chapterLabel(int chapter) {
+    char number[8];
+    std::snprintf(number, sizeof number, "C%02d", chapter + 1);
+    return number + (" " + core::chapterNames()[static_cast<std::size_t>(chapter)]);
+}
+
+std::string trimmedName(std::string name) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+}  // namespace
 
 using namespace enemyid;
 
@@ -92,8 +111,8 @@ void CEnemy::confirm() {
     for (const core::BehaviourSlot& b : behaviours) {
         if (b.present) writes.push_back({b.position, {static_cast<std::uint8_t>(b.code)}});
     }
-    const std::string operation = "个体敌人修改: chapter " + std::to_string(m_shownChapter) + " entry " +
-                                  std::to_string(m_entry + 1);
+    // Named as the page lists the enemy: its chapter, then its entry in the enemy list.
+    const std::string operation = "个体敌人修改：" + chapterLabel(m_shownChapter) + "　" + trimmedName(m_shownName);
     if (!writeImageOrTell(this, m_image, *file, writes, operation)) return;
     m_record = record;
     m_slotBytes = entries;
@@ -116,7 +135,7 @@ void CEnemy::restoreChapter() {
         file->read(base + b.reference, bytes);
         writes.push_back({base + b.working, std::move(bytes)});
     }
-    if (!writeImageOrTell(this, m_image, *file, writes, "本章还原: chapter " + std::to_string(chapter))) return;
+    if (!writeImageOrTell(this, m_image, *file, writes, "本章还原：" + chapterLabel(chapter))) return;
     file->close();
     // The first enemy of the chapter, read afresh; a chapter without a list shows none.
     if (controlAs<QListWidget>(kEnemyList)->count() == 0) {

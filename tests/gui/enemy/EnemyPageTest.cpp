@@ -22,6 +22,7 @@
 #include "enemy/Map.h"
 #include "image/ImageFile.h"
 #include "item/ItemRecord.h"
+#include "journal/Journal.h"
 #include "lists/NameLists.h"
 #include "platform/DialogUnits.h"
 #include "platform/ImageAccess.h"
@@ -442,6 +443,14 @@ TEST_F(EnemyPage, PortraitAndWriteBackAfterAnotherChapter) {
     click(kConfirm);
     EXPECT_EQ(values(r).portrait, 444);
     EXPECT_EQ(values(r).level, 33);
+    // The journal (and so the undo question) names it as the page lists it, the chapter
+    // numbered as the keys of the command line and the map files number it.
+    const auto entries = core::journal::readAll(home.path(), demo, false);
+    ASSERT_FALSE(entries.empty());
+    const auto section = core::readEnemySection(home.path(), core::chapterNames()[8]);
+    std::string name = section->entries[2];
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    EXPECT_EQ(entries.back().operation, "个体敌人修改：C09 " + core::chapterNames()[8] + "　" + name);
 }
 
 TEST_F(EnemyPage, ChapterRestoreCopiesEveryBlockOfTheChapter) {
