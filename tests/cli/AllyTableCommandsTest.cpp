@@ -369,3 +369,30 @@ TEST(EnemyTableCommands, ABehaviourCodeInsideTheRecordEndsAsTheCode) {
     EXPECT_EQ(readRange(image.path, record + 30, 1), std::string(1, '\x09'));
     EXPECT_EQ(readRange(image.path, record + 20, 4), "CP21");
 }
+
+// Cells as spreadsheets and hands write them: list entries without their trailing spaces, whole
+// numbers from float columns, a name typed over.
+TEST(SpreadsheetCells, TrimmedEntriesFloatWholesAndNamesAreTakenOrSaid) {
+    DemoImage image;
+    struct Case {
+        const char* dump;
+        int status;
+        const char* said;  // in the output or the messages
+    };
+    const Case cases[] = {
+        {"allies\tslot1_item\n0\tナルコーゼ\n", 0, "slot1_item アドラスティア → ナルコーゼ "},
+        {"allies\tslot1_item\n0\t  シーフダガー  \n", 0, "→ シーフダガー "},
+        {"allies\tslot1_item\n0\t剣予备\n", 1, "more than one entry of its list is written so: give its number (53, 60, 77"},
+        {"allies\tslot1_item\n0\tナルコー\n", 1, "near it: ナルコーゼ (6)"},
+        {"items\tprice\tweight\n3\t9.0\t+4\n", 0, "price 4900 → 9"},
+        {"items\tprice\n3\t9.00\n", 0, "nothing to change"},
+        {"items\tprice\n3\t9.5\n", 1, "price: \"9.5\": a whole number 0–65535"},
+        {"items\tname\tprice\n3\tknife\t\n", 0, "line 2, name: \"knife\": names come from the lists; ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dump);
+        const auto r = image.apply(c.dump);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
+    }
+}

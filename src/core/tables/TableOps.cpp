@@ -178,7 +178,9 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
             plan.problems.push_back({row.line, row.record, "record", row.key, "each record once: it came before"});
             continue;
         }
-        if (row.name && trimmedView(*row.name) != trimmedView(table.displayName(index + table.firstNumber)))
+        // An empty name cell is one not given, as any empty cell.
+        if (row.name && !trimmedView(*row.name).empty() &&
+            trimmedView(*row.name) != trimmedView(table.displayName(index + table.firstNumber)))
             plan.warnings.push_back({row.line, row.record, "name", *row.name,
                                      "names come from the lists; ignored"});
         const auto before = data.record(index);
