@@ -82,6 +82,12 @@ std::string accepted(const Field& field, std::string_view typed) {
 std::optional<std::int64_t> valueOf(const Field& field, const Cell& cell, std::int64_t current) {
     if (current == kAbsent) return std::nullopt;
     if (!cell.number && cell.text == formatValue(field, current)) return current;
+    // The value as it is, written without the spaces its entry carries ("バルムンク" for
+    // "バルムンク "): kept, even where another entry is written exactly so; a spreadsheet that
+    // trims every cell must not move a record to that other entry.
+    if (field.list && !cell.number && !trimmedView(cell.text).empty() &&
+        trimmedView(cell.text) == trimmedView(formatValue(field, current)))
+        return current;
     if (field.list && !cell.number) {
         // The entry as written, or the one entry equal to it once spaces are trimmed (entries
         // carry trailing spaces, which spreadsheets and hands drop).

@@ -1,0 +1,74 @@
+// Table files as spreadsheets and scripts saved them (made by tools/fixtures/make_sheet_fixtures.py
+// with Python's csv module and LibreOffice Calc): each applies to the demo image it came from as
+// "nothing to change", and its copy with one edited cell changes exactly that field.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "CliRun.h"
+#include "support/TestImage.h"
+
+namespace orvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Edit {
+    std::string table, key, field;
+};
+
+std::map<std::string, Edit> manifest(const fs::path& dir) {
+    std::map<std::string, Edit> edits;
+    std::ifstream in(dir / "MANIFEST");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream cells(line);
+        std::string file;
+        Edit e;
+        if (std::getline(cells, file, '\t') && std::getline(cells, e.table, '\t') &&
+            std::getline(cells, e.key, '\t') && std::getline(cells, e.field, '\t'))
+            edits[file] = e;
+    }
+    return edits;
+}
+
+}  // namespace
+
+TEST(SheetFixtures, SpreadsheetFilesApplyAsTheyWereDumped) {
+    TempDir dir;
+    const std::string image = dir.file("demo.iso");
+    ASSERT_EQ(cli({"demo", image}).status, 0);
+    const fs::path fixtures = fs::path(ORVANE_FIXTURES_DIR) / "sheets";
+    const auto edits = manifest(fixtures);
+    ASSERT_GT(edits.size(), 60u);
+    std::map<std::string, int> kinds;  // files per table, as a check that all six are there
+    for (const auto& entry : fs::directory_iterator(fixtures)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "MANIFEST") continue;
+        SCOPED_TRACE(name);
+        // A copy under a name of our own: the tests pass their own paths to the program.
+        const std::string copy = dir.file("sheet" + entry.path().extension().string());
+        fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
+        const auto r = cli({"apply", image, copy, "--dry-run"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const auto edit = edits.find(name);
+        if (edit == edits.end()) {
+            EXPECT_EQ(r.out, "nothing to change\n");
+            ++kinds[name.substr(0, name.find('.'))];
+            continue;
+        }
+        const Edit& e = edit->second;
+        // One line, one field: "items 3 クリスナイフ: price 4900 → 4242".
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        EXPECT_EQ(r.out.rfind(e.table + " " + e.key, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(": " + e.field + " "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(", "), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(kinds.size(), 6u);
+    for (const auto& [table, files] : kinds) EXPECT_GE(files, 16) << table;
+}
+
+}  // namespace orvane::test
