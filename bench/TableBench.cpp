@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "DemoBenchImage.h"
 #include "image/ImageFile.h"
 #include "tables/Sheet.h"
+#include "tables/TableOps.h"
+#include "enemy/UnitSearch.h"
 
 namespace {
 
@@ -41,7 +45,83 @@ void BM_ItemTableDump(benchmark::State& state) {
             tables::writeSheet(t, *data, static_cast<tables::Format>(state.range(0))));
     }
 }
-// 0 = TSV, 1 = JSON.
-BENCHMARK(BM_ItemTableDump)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// 0 = TSV, 1 = CSV, 2 = JSON.
+BENCHMARK(BM_ItemTableDump)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// What `apply --dry-run` does with a whole unchanged dump of each table (reading the file's
+// text, the records, and the plan), against a plain C parse of the same text: every cell split
+// out with memchr and converted with strtol. Arg: the table, in the order of allTables().
+struct Dumped {
+    const tables::Table* table;
+    std::string text;
+};
+const Dumped& dumped(int which) {
+    static std::vector<Dumped> all = [] {
+        std::vector<Dumped> out;
+        auto image = ImageFile::open(demoImage(), OpenMode::Read);
+        const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
+        for (const tables::Table* t : tables::allTables()) {
+            std::optional<tables::Table> bound;
+            if (t->bind) bound = t->bind(read, 0, "/nonexistent");
+            const tables::Table* use = bound ? &*bound : t;
+            const auto data = tables::readTableData(*use, false, read);
+            out.push_back({t, tables::writeSheet(*use, *data, tables::Format::Tsv)});
+        }
+        return out;
+    }();
+    return all[static_cast<std::size_t>(which)];
+}
+
+void BM_PlainParse(benchmark::State& state) {
+    const std::string& text = dumped(static_cast<int>(state.range(0))).text;
+    for (auto _ : state) {
+        long sum = 0;
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (p < end) {
+            const char* line = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (!line) line = end;
+            while (p < line) {
+                const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(line - p)));
+                if (!tab) tab = line;
+                char* stop = nullptr;
+                sum += std::strtol(p, &stop, 10);
+                p = tab + 1;
+            }
+            p = line + 1;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetLabel(dumped(static_cast<int>(state.range(0))).table->name);
+}
+BENCHMARK(BM_PlainParse)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// Reading the file alone (encoding, libcsv, the cells), the part the plain parse stands for.
+void BM_ReadSheet(benchmark::State& state) {
+    const Dumped& d = dumped(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::string error;
+        benchmark::DoNotOptimize(tables::readSheet(d.text, error));
+    }
+    state.SetLabel(d.table->name);
+}
+BENCHMARK(BM_ReadSheet)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+void BM_ApplyDryRun(benchmark::State& state) {
+    const Dumped& d = dumped(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::string error;
+        const auto sheet = tables::readSheet(d.text, error);
+        auto image = ImageFile::open(demoImage(), OpenMode::Read);
+        const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
+        std::optional<tables::Table> bound;
+        if (d.table->bind) bound = d.table->bind(read, 0, "/nonexistent");
+        const tables::Table* use = bound ? &*bound : d.table;
+        const auto data = tables::readTableData(*use, false, read);
+        benchmark::DoNotOptimize(tables::planApply(*use, *sheet, *data));
+    }
+    state.SetLabel(d.table->name);
+}
+BENCHMARK(BM_ApplyDryRun)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -238,18 +238,20 @@ private:
     static void onCell(void* data, std::size_t size, void* self) {
         auto& r = *static_cast<DelimitedReader*>(self);
         if (!r.m_error.empty()) return;
-        if (r.m_cells.empty()) r.m_rowLine = r.m_line;
-        if (r.m_cells.size() > r.m_limits.columns) {
+        if (r.m_used == 0) r.m_rowLine = r.m_line;
+        if (r.m_used > r.m_limits.columns) {
             r.m_error = "line " + std::to_string(r.m_rowLine) +
                         (r.m_sawHeader ? " has more cells than the header" : ": the header has more columns than the table has fields");
             return;
         }
-        r.m_cells.emplace_back(static_cast<const char*>(data), size);
+        // The cells' strings are kept from row to row: their room is reused.
+        if (r.m_used == r.m_cells.size()) r.m_cells.emplace_back();
+        r.m_cells[r.m_used++].assign(static_cast<const char*>(data), size);
     }
     static void onRow(int, void* self) {
         auto& r = *static_cast<DelimitedReader*>(self);
         if (r.m_error.empty()) r.row();
-        r.m_cells.clear();
+        r.m_used = 0;
     }
 
     void row() {
@@ -258,8 +260,8 @@ private:
             header();
             return;
         }
-        if (m_cells.size() == 1 && m_cells[0].empty()) return;  // a blank line
-        if (m_cells.size() > m_columns.size() + 1) {
+        if (m_used == 1 && m_cells[0].empty()) return;  // a blank line
+        if (m_used > m_columns.size() + 1) {
             m_error = "line " + std::to_string(m_rowLine) + " has more cells than the header";
             return;
         }
@@ -269,28 +271,29 @@ private:
         }
         SheetRow row;
         row.line = m_rowLine;
-        row.key = std::move(m_cells[0]);
-        for (std::size_t c = 1; c < m_cells.size(); ++c) {
+        row.key = m_cells[0];
+        row.cells.reserve(m_used - 1);
+        for (std::size_t c = 1; c < m_used; ++c) {
             const int column = m_columns[c - 1];
             if (column == kNameColumn) {
-                row.name = std::move(m_cells[c]);
+                row.name = m_cells[c];
                 continue;
             }
             if (m_cells[c].empty()) continue;  // empty: not given
-            row.cells.push_back({column, std::move(m_cells[c]), {}});
+            row.cells.push_back({column, m_cells[c], {}});
         }
         m_sheet.rows.push_back(std::move(row));
     }
 
     void header() {
-        m_sheet.table = m_cells.empty() ? std::string() : m_cells[0];
+        m_sheet.table = m_used == 0 ? std::string() : m_cells[0];
         m_limits.forTable(m_sheet.table);
-        if (m_cells.size() > m_limits.columns + 1) {
+        if (m_used > m_limits.columns + 1) {
             m_error = "the header has more columns than the table has fields";
             return;
         }
         bool sawName = false;
-        for (std::size_t c = 1; c < m_cells.size(); ++c) {
+        for (std::size_t c = 1; c < m_used; ++c) {
             const std::string& name = m_cells[c];
             const bool repeated = name == "name" ? sawName
                                                  : std::find(m_sheet.fields.begin(), m_sheet.fields.end(), name) != m_sheet.fields.end();
@@ -311,7 +314,8 @@ private:
     static constexpr int kNameColumn = -1;
     Sheet& m_sheet;
     SheetLimits m_limits;
-    std::vector<std::string> m_cells;
+    std::vector<std::string> m_cells;  // the row's cells: the first m_used of them
+    std::size_t m_used = 0;
     std::vector<int> m_columns;  // field of each column after the key; kNameColumn for the name
     std::string m_error;
     int m_line = 0;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace orvane::core::tables {
 
@@ -81,7 +82,9 @@ std::string accepted(const Field& field, std::string_view typed) {
 // is even where the page could not show it (a type without an entry, say).
 std::optional<std::int64_t> valueOf(const Field& field, const Cell& cell, std::int64_t current) {
     if (current == kAbsent) return std::nullopt;
-    if (!cell.number && cell.text == formatValue(field, current)) return current;
+    // The value as dumped, compared without making its text (most cells of a dump are).
+    const bool hasEntry = field.list && current >= 0 && current < static_cast<std::int64_t>(field.list->size());
+    if (!cell.number && hasEntry && cell.text == (*field.list)[static_cast<std::size_t>(current)]) return current;
     // The value as it is, written without the spaces its entry carries ("バルムンク" for
     // "バルムンク "): kept, even where another entry is written exactly so; a spreadsheet that
     // trims every cell must not move a record to that other entry.
@@ -100,6 +103,7 @@ std::optional<std::int64_t> valueOf(const Field& field, const Cell& cell, std::i
         if (matches.size() > 1) return std::nullopt;
     }
     std::optional<std::int64_t> v = cell.number ? cell.number : parseInteger(cell.text);
+    if (v && *v == current) return current;
     if (!v && field.min == 0 && field.max == 1) {
         if (cell.text == "true") v = 1;
         if (cell.text == "false") v = 0;
@@ -172,8 +176,18 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
             plan.problems.push_back({1, 0, name, "", "no such field in " + table.name});
     }
     std::set<int> seen;
+    // A keyed table's keys, found once rather than for each row.
+    std::unordered_map<std::string, int> byKey;
+    if (table.key) {
+        for (int i = 0; i < table.count; ++i) byKey.emplace(table.key(i), i);
+    }
+    auto indexOf = [&](const std::string& key) -> std::optional<int> {
+        if (!table.key) return table.indexOfKey(key);
+        const auto it = byKey.find(key);
+        return it == byKey.end() ? std::nullopt : std::optional<int>(it->second);
+    };
     for (const SheetRow& row : sheet.rows) {
-        const auto found = table.indexOfKey(row.key);
+        const auto found = indexOf(row.key);
         if (!found) {
             const auto why = table.explainKey ? table.explainKey(row.key) : std::nullopt;
             plan.problems.push_back({row.line, row.record, "record", row.key, why ? *why : table.keyRange()});
