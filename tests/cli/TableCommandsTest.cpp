@@ -421,3 +421,37 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
         }
     }
 }
+
+TEST(TableCommands, TheFormatFollowsTheExtensionInAnyCase) {
+    DemoImage image;
+    struct Case {
+        const char* file;
+        std::vector<std::string> more;
+        int status;
+        const char* starts;  // the file's first bytes
+    };
+    const Case cases[] = {
+        {"x.CSV", {}, 0, "\xEF\xBB\xBFitems,name,type"},
+        {"x.Json", {}, 0, "{\n\t\"table\": \"items\""},
+        {"x.TSV", {}, 0, "items\tname\ttype"},
+        {"x.xlsx", {}, 1, nullptr},
+        {"x.dat", {"--format", "csv"}, 0, "\xEF\xBB\xBFitems,name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args{"dump", "items", image.path, "-o", image.dir.file(c.file)};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const auto r = cli(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (!c.starts) {
+            EXPECT_NE(r.err.find("a dump is written as .tsv, .csv or .json"), std::string::npos) << r.err;
+            EXPECT_FALSE(exists(image.dir.file(c.file)));
+            continue;
+        }
+        const std::string text = readAll(image.dir.file(c.file));
+        EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text.substr(0, 40);
+        // And each reads back as nothing to change.
+        const auto back = cli({"apply", image.path, image.dir.file(c.file), "--dry-run"});
+        EXPECT_EQ(back.out, "nothing to change\n") << back.err;
+    }
+}
