@@ -114,7 +114,11 @@ void COrvaneDlg::showPage(int tabIndex) {
 void COrvaneDlg::checkImageSize() {
     if (m_image.checkSize() == core::SizeVerdict::WrongSize) {
         ui().message(this, QString::fromUtf8(kSizeWarning));
+        return;
     }
+    // An edit of this image that a kill or a crash left half done is put back now, and said
+    // once, before any page reads it.
+    recoverOrTell(this, m_image);
 }
 
 void COrvaneDlg::useImage(const QString& path) {

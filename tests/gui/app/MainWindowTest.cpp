@@ -22,6 +22,8 @@
 #include "class/Class.h"
 #include "enemy/Enemy.h"
 #include "item/Item.h"
+#include "journal/Journal.h"
+#include "platform/ImageAccess.h"
 #include "platform/DialogUnits.h"
 #include "platform/TabControl.h"
 #include "platform/WindowMessages.h"
@@ -494,4 +496,29 @@ TEST_F(MainWindowFixture, LeavingWithUnconfirmedEditsAsksFirst) {
         EXPECT_FALSE(window.isVisible());
         scripted.messages.clear();
     }
+}
+
+TEST_F(MainWindowFixture, AnEditLeftHalfDoneIsRolledBackAtTheStartAndSaidOnce) {
+    TestImage image;
+    image.put(orvane::core::classtable::kOffset, {0x05, 0x06});
+    writeAll(iniPath(), image.path());
+    {
+        // What a kill leaves: the entry journaled, one of its two bytes written, no mark.
+        std::string error, notice;
+        auto writer = orvane::core::journal::Writer::open(home.path(), image.path(), TestImage::kSmall, error, notice);
+        ASSERT_TRUE(writer) << error;
+        orvane::core::journal::Entry e;
+        e.operation = "职业能力修改: class 0";
+        e.regions.push_back({orvane::core::classtable::kOffset, {0x05, 0x06}, {0x07, 0x08}});
+        ASSERT_TRUE(writer->append(e, true));
+    }
+    image.put(orvane::core::classtable::kOffset, {0x07});
+    {
+        COrvaneDlg window(context);
+        ASSERT_EQ(scripted.messages.size(), 1);
+        EXPECT_EQ(scripted.messages[0], QString::fromUtf8(kInterruptedRolledBackMessage).arg(QString::fromUtf8("职业能力修改: class 0")));
+        EXPECT_EQ(image.get(orvane::core::classtable::kOffset, 2), (std::vector<std::uint8_t>{0x05, 0x06}));
+    }
+    COrvaneDlg again(context);
+    EXPECT_EQ(scripted.messages.size(), 1);
 }
