@@ -38,31 +38,43 @@ bool convertSome(iconv_t cd, std::string_view& in, std::string& out) {
     return true;
 }
 
+// One converter each way for each thread, opened at its first use: opening one costs far more
+// than converting a line, and the name lists convert thousands of lines. Each use starts it
+// from its initial state.
+iconv_t converter(bool fromGbk) {
+    thread_local const Converter toUtf8 = makeConverter("UTF-8", "GBK");
+    thread_local const Converter toGbk = makeConverter("GBK", "UTF-8");
+    const Converter& c = fromGbk ? toUtf8 : toGbk;
+    if (!c) return nullptr;
+    iconv(static_cast<iconv_t>(c.get()), nullptr, nullptr, nullptr, nullptr);
+    return static_cast<iconv_t>(c.get());
+}
+
 }  // namespace
 
 std::string gbkToUtf8(std::string_view gbk) {
     std::string out;
     out.reserve(gbk.size() * 3 / 2);
-    Converter cd = makeConverter("UTF-8", "GBK");
+    const iconv_t cd = converter(true);
     if (!cd) {
         for (unsigned char c : gbk)
             out += c < 0x80 ? std::string(1, char(c)) : std::string(kReplacement);
         return out;
     }
-    while (!convertSome(static_cast<iconv_t>(cd.get()), gbk, out)) {
+    while (!convertSome(cd, gbk, out)) {
         // Undecodable byte: show a replacement character and carry on with the next byte.
         out += kReplacement;
         gbk.remove_prefix(1);
-        iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     return out;
 }
 
 std::optional<std::string> utf8ToGbk(std::string_view utf8) {
-    Converter cd = makeConverter("GBK", "UTF-8");
+    const iconv_t cd = converter(false);
     if (!cd) return std::nullopt;
     std::string out;
-    if (!convertSome(static_cast<iconv_t>(cd.get()), utf8, out)) return std::nullopt;
+    if (!convertSome(cd, utf8, out)) return std::nullopt;
     return out;
 }
 
