@@ -89,15 +89,14 @@ PROCESS_INFORMATION spawn(const std::vector<std::string>& argv,
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
     // Under Wine on a loaded machine, starting a process now and then fails for a moment
-    // (the server is busy loading another); a few tries with a pause tell that apart from a
-    // program that really cannot start.
+    // (the server is busy loading another), with whatever error; a few tries with a pause tell
+    // that apart from a program that really cannot start, which fails every time.
     DWORD error = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (::CreateProcessW(widen(argv.at(0)).c_str(), commandLine.data(), nullptr, nullptr,
                              TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &si, &pi))
             return pi;
         error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) break;
         ::Sleep(200u << attempt);
     }
     throw std::runtime_error("cannot start " + argv[0] + " (error " + std::to_string(error) + ")");
