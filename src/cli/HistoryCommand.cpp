@@ -67,9 +67,20 @@ int runHistory(const std::string& image, bool clearIt, bool yes) {
         return 1;
     }
     for (const Damage& d : history.damaged) {
-        say("damaged: bytes %llu-%llu of the journal cannot be read; the entries there are lost, and the next "
+        // Named by the edits on either side, the ones the user knows.
+        std::string where;
+        for (const Entry& e : history.entries) {
+            if (e.offset < d.from) where = " after \"" + e.operation + "\"";
+        }
+        for (const Entry& e : history.entries) {
+            if (e.offset >= d.to) {
+                where += std::string(where.empty() ? "" : ",") + " before \"" + e.operation + "\"";
+                break;
+            }
+        }
+        say("damaged: bytes %llu-%llu of the journal cannot be read%s; the entries there are lost, and the next "
             "edit keeps this journal under another name and starts a new one\n",
-            static_cast<unsigned long long>(d.from), static_cast<unsigned long long>(d.to));
+            static_cast<unsigned long long>(d.from), static_cast<unsigned long long>(d.to), where.c_str());
     }
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
         const std::size_t bytes = it->edit->bytesWritten;
