@@ -96,6 +96,7 @@ void describeCommandLine(CLI::App& app, int& status) {
     addRestore(app, status);
     addHistory(app, status);
     addUndoRedo(app, status);
+    addProjection(app, status);
     addHelp(app, status);
 }
 

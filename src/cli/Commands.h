@@ -17,6 +17,7 @@ void addDiff(CLI::App& app, int& status);
 void addRestore(CLI::App& app, int& status);
 void addHistory(CLI::App& app, int& status);
 void addUndoRedo(CLI::App& app, int& status);
+void addProjection(CLI::App& app, int& status);
 
 // The whole command line: every command, for --help, the manual page and shell completion.
 void describeCommandLine(CLI::App& app, int& status);

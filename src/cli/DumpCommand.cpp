@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Io.h"
+#include "SheetOutput.h"
 #include "TableImage.h"
 #include "image/ProgramDir.h"
 #include "tables/Sheet.h"
@@ -11,25 +12,20 @@ namespace orvane::cli {
 namespace {
 
 struct DumpOptions {
-    std::string table, image, output, format;
-    bool force = false;
+    std::string table, image;
+    SheetOutput out;
 };
 
 int runDump(const DumpOptions& o) {
     using namespace orvane::core::tables;
     const Table* table = tableNamed(o.table);
     if (!table) return 1;
-    const std::string output = o.output.empty() ? "-" : o.output;
+    const std::string output = o.out.path();
     // Checked before the image is read: a refused output costs nothing.
-    const core::OutputRules rules = outputRules({o.image}, o.force);
+    const core::OutputRules rules = outputRules({o.image}, o.out.force);
     if (auto problem = core::outputProblem(output, rules)) return fail(*problem);
-    // --format, else the extension of the file (whatever its case); standard output is TSV.
-    std::optional<Format> format = formatNamed(o.format);
-    if (!format && (o.output.empty() || o.output == "-")) format = Format::Tsv;
-    if (!format) format = formatOfPath(o.output);
-    if (!format)
-        return fail(o.output + ": a dump is written as .tsv, .csv or .json (spreadsheet files such as .xlsx are "
-                    "not written); --format tsv|csv|json writes one of these under another name");
+    const auto format = sheetFormat(o.out, "a dump");
+    if (!format) return 1;
     std::string text;
     {
         auto image = openTableImage(o.image, core::OpenMode::Read);
@@ -57,9 +53,7 @@ void addDump(CLI::App& app, int& status) {
     auto o = std::make_shared<DumpOptions>();
     cmd->add_option("TABLE", o->table, "classes, items, allies, growth, personal-weapons or enemies")->required();
     cmd->add_option("IMAGE", o->image, "the disc image read")->required();
-    cmd->add_option("-o,--output", o->output, "the file written (- or none: standard output)")->option_text("FILE");
-    cmd->add_option("--format", o->format, "tsv, csv or json")->check(CLI::IsMember({"tsv", "csv", "json"}));
-    cmd->add_flag("--force", o->force, "replace FILE even when it is of a disc image's size");
+    addSheetOutputOptions(cmd, o->out);
     cmd->callback([o, &status] { status = runDump(*o); });
 }
 

@@ -8,6 +8,7 @@
 
 #include "CliRun.h"
 #include "character/CharacterTable.h"
+#include "unit/UnitRecord.h"
 #include "lists/NameLists.h"
 #include "support/TestImage.h"
 #include "text/Gbk.h"
@@ -395,4 +396,34 @@ TEST(SpreadsheetCells, TrimmedEntriesFloatWholesAndNamesAreTakenOrSaid) {
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
     }
+}
+
+TEST(Projection, EveryFormAndAnAllyWithoutAClass) {
+    DemoImage image;
+    const auto tsv = cli({"projection", image.path, "1"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    const auto lines = std::count(tsv.out.begin(), tsv.out.end(), '\n');
+    EXPECT_EQ(tsv.out.rfind("level\thp_low\thp_high\thp_cap\tstrength_low", 0), 0u) << tsv.out;
+    const auto rows = parseTsv(image.dump("allies"));
+    const int level = std::stoi(rows.at("1").at("level"));
+    EXPECT_EQ(lines, 1 + 30 - level + 1);
+    EXPECT_NE(tsv.out.find("\n30\t"), std::string::npos);
+    EXPECT_EQ(tsv.out.find("\n" + std::to_string(level) + "\t"), tsv.out.find('\n'));
+
+    ASSERT_EQ(cli({"projection", image.path, "1", "-o", image.dir.file("p.CSV")}).status, 0);
+    EXPECT_EQ(readAll(image.dir.file("p.CSV")).rfind("\xEF\xBB\xBFlevel,hp_low,", 0), 0u);
+    ASSERT_EQ(cli({"projection", image.path, "1", "-o", image.dir.file("p.json")}).status, 0);
+    const auto json = nlohmann::json::parse(readAll(image.dir.file("p.json")));
+    EXPECT_EQ(json["ally"], 1);
+    EXPECT_EQ(json["rows"].size(), static_cast<std::size_t>(30 - level + 1));
+    EXPECT_EQ(json["rows"].back()["level"], 30);
+    EXPECT_GE(json["rows"].back()["hp_high"].get<int>(), json["rows"].back()["hp_low"].get<int>());
+    EXPECT_EQ(cli({"projection", image.path, "1", "-o", image.dir.file("p.xlsx")}).status, 1);
+
+    // Without a class there is nothing to project.
+    writeRange(image.path, chartable::kRows[4].recordOffset + orvane::core::unitfield::kClassByte.start / 8, std::string(1, '\0'));
+    const auto none = cli({"projection", image.path, "4"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("ally 4 has no class"), std::string::npos) << none.err;
+    EXPECT_EQ(cli({"projection", image.path, "35"}).status, 2);
 }

@@ -36,26 +36,44 @@ StatArray abilities(const StatArray& classStats, const StatArray& personal) {
     return out;
 }
 
-std::array<PeakRange, kStatCount> peakRanges(const PeakInputs& in) {
+std::array<PeakRange, kStatCount> peakRangesAt(const PeakInputs& in, int target) {
     std::array<PeakRange, kStatCount> out{};
+    const StatArray cap = peakCaps(in);
     for (int s = 0; s < kStatCount; ++s) {
-        const int headroom = s == kHitPointsStat ? kHitPointsHeadroom : kStatHeadroom;
         const int difference = in.peakClass ? (*in.peakClass)[s] - in.currentClass[s] : 0;
-        const int cap = (in.peakClass ? (*in.peakClass)[s] : in.currentClass[s]) + headroom;
         const int base = in.abilities[s] + difference;
         PeakRange& r = out[s];
         if (in.levelRule) {
-            r.low = std::min(base, cap);
-            r.high = std::min(base + kPeakLevel - in.level, cap);
+            r.low = std::min(base, cap[s]);
+            r.high = std::min(base + target - in.level, cap[s]);
             continue;
         }
-        // Integer division truncates towards zero, also for levels above 30.
-        const int gain = (kPeakLevel - in.level) * in.growthRates[s] / 100;
+        // Integer division truncates towards zero, also for levels above the target.
+        const int gain = (target - in.level) * in.growthRates[s] / 100;
         // The cap comes before the floor: a base above the cap shows base, then cap.
-        r.low = std::max(std::min(base + gain - in.spreads[s], cap), base);
-        r.high = std::min(base + gain + in.spreads[s], cap);
+        r.low = std::max(std::min(base + gain - in.spreads[s], cap[s]), base);
+        r.high = std::min(base + gain + in.spreads[s], cap[s]);
     }
     return out;
+}
+
+StatArray peakCaps(const PeakInputs& in) {
+    StatArray cap{};
+    for (int s = 0; s < kStatCount; ++s) {
+        const int headroom = s == kHitPointsStat ? kHitPointsHeadroom : kStatHeadroom;
+        cap[s] = (in.peakClass ? (*in.peakClass)[s] : in.currentClass[s]) + headroom;
+    }
+    return cap;
+}
+
+std::array<PeakRange, kStatCount> peakRanges(const PeakInputs& in) { return peakRangesAt(in, kPeakLevel); }
+
+std::vector<ProjectionRow> projection(const PeakInputs& in) {
+    std::vector<ProjectionRow> rows;
+    const StatArray cap = peakCaps(in);
+    for (int level = std::min(in.level, kPeakLevel); level <= kPeakLevel; ++level)
+        rows.push_back({level, peakRangesAt(in, level), cap});
+    return rows;
 }
 
 std::string peakText(const PeakRange& range) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "unit/Stats.h"
 #include "unit/UnitRecord.h"
@@ -37,6 +38,19 @@ struct PeakInputs {
 // What each stat is expected to reach by level 30, capped at the class's limit (stat + 15,
 // HP + 50) of the class aimed at.
 std::array<PeakRange, kStatCount> peakRanges(const PeakInputs& in);
+// The same rule with another level in the place of 30.
+std::array<PeakRange, kStatCount> peakRangesAt(const PeakInputs& in, int target);
+// The class's limit of each stat (of the class aimed at).
+StatArray peakCaps(const PeakInputs& in);
+
+// The estimate level by level: one row for each level from the unit's (at most 30) to 30, the
+// rule applied as if that level were the one aimed at; the last row is peakRanges exactly.
+struct ProjectionRow {
+    int level = 0;
+    std::array<PeakRange, kStatCount> range{};
+    StatArray cap{};
+};
+std::vector<ProjectionRow> projection(const PeakInputs& in);
 // "%2d-%2d": " 7-12".
 std::string peakText(const PeakRange& range);
 // "%2d": the ability as its box shows it.

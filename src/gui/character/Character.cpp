@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPainter>
 
+#include "character/AllyPeak.h"
 #include "character/CharacterTable.h"
 #include "character/Face.h"
 #include "art/PortraitArt.h"
@@ -135,7 +136,6 @@ void CCharacter::load(int ally) {
 }
 
 void CCharacter::showLoaded(const Loaded& l) {
-    const core::AllyRow& row = chartable::kRows[static_cast<std::size_t>(l.ally)];
     m_ally = l.ally;
     setLoaded(l.position);
     m_record = l.record;
@@ -171,21 +171,9 @@ void CCharacter::showLoaded(const Loaded& l) {
     update(kPortraitBox);
 
     // Abilities and peaks, from the class as loaded; they stay as they are until the next load.
-    const core::StatArray classStats =
-        l.currentClass.empty() ? core::StatArray{} : core::classStatsOf(l.currentClass);
-    const core::StatArray abilities = core::abilities(
-        classStats, {v.personalHitPoints, v.strength, v.agility, v.defence, v.magic});
     const core::GrowthValues g = core::decodeGrowth(m_growth);
-    core::PeakInputs in;
-    in.ally = l.ally;
-    in.level = v.level;
-    in.abilities = abilities;
-    in.currentClass = classStats;
-    if (row.peakClass != 0)
-        in.peakClass = l.peakClass.empty() ? core::StatArray{} : core::classStatsOf(l.peakClass);
-    in.growthRates = g.rates;
-    in.spreads = row.spreads;
-    in.levelRule = row.levelRule;
+    const core::PeakInputs in = core::allyPeakInputs(l.ally, v, g, l.currentClass, l.peakClass);
+    const core::StatArray& abilities = in.abilities;
     const auto peaks = core::peakRanges(in);
     for (std::size_t s = 0; s < 5; ++s) {
         const auto data = static_cast<std::size_t>(kDataOfPageStat[s]);

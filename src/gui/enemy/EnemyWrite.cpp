@@ -18,7 +18,7 @@ namespace {
 // A chapter as everything else numbers it (the keys of the command line, the map files): from
 // 1 in the order of the chapter list, then its name.
 std::string chapterLabel(int chapter) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "C%02d", chapter + 1);
     return number + (" " + core::chapterNames()[static_cast<std::size_t>(chapter)]);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "unit/UnitRules.h"
@@ -144,4 +145,38 @@ TEST(UnitRules, CategoriesTickingAndEquippedSlots) {
     // Two ticked weapons, as data may hold them: the later slot is stored.
     slots[5].ticked = true;
     EXPECT_EQ(equippedSlots(slots).weapon, 6);
+}
+
+// The projection is the peak rule level by level: its last row is the peak estimate, whatever
+// the record (levels past 30 included, and the rule of allies 10 and 33).
+TEST(UnitRules, TheProjectionEndsAtThePeakEstimate) {
+    std::mt19937 random(34);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 10'000; ++round) {
+        PeakInputs in;
+        in.ally = any(0, 34);
+        in.level = any(0, 45);
+        in.levelRule = round % 5 == 0;
+        for (int s = 0; s < kStatCount; ++s) {
+            in.abilities[s] = any(-30, 90);
+            in.currentClass[s] = any(0, 60);
+            in.growthRates[s] = any(0, 255);
+            in.spreads[s] = any(0, 6);
+        }
+        if (round % 3 != 0) {
+            StatArray peak{};
+            for (int s = 0; s < kStatCount; ++s) peak[s] = any(0, 60);
+            in.peakClass = peak;
+        }
+        const auto rows = projection(in);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front().level, std::min(in.level, 30));
+        EXPECT_EQ(rows.back().level, 30);
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(30 - std::min(in.level, 30) + 1));
+        EXPECT_EQ(rows.back().range, peakRanges(in)) << round;
+        for (const ProjectionRow& r : rows) {
+            EXPECT_EQ(r.cap, peakCaps(in));
+            for (int s = 0; s < kStatCount; ++s) EXPECT_LE(r.range[s].high, std::max(r.cap[s], r.range[s].low));
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "art/PortraitArt.h"
 #include "platform/ImageAccess.h"
 
+#include "character/AllyPeak.h"
 #include "character/Character.h"
 #include "class/ClassRecord.h"
 #include "character/CharacterTable.h"
@@ -112,6 +113,27 @@ TEST_F(AllyPage, LoadShowsRecordSlotsGrowthAbilitiesAndPeaks) {
     EXPECT_TRUE(page->text(kPeaks[1]).contains('-'));
     if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(page->grab().save(QString::fromLocal8Bit(dir) + "/ally_page.png"));
+    }
+}
+
+// The growth projection of every demo ally ends at the peaks the page shows.
+TEST_F(AllyPage, TheProjectionEndsAtThePagesPeaks) {
+    for (int ally = 0; ally < chartable::kAllies; ++ally) {
+        SCOPED_TRACE(ally);
+        pick(ally);
+        const Bytes r = record(ally), g = growth(ally);
+        const core::CharacterValues v = core::decodeCharacter(std::span<const std::uint8_t, 66>(r.data(), 66));
+        auto classBytes = [&](int index) {
+            return index < 0 || index >= 244 ? Bytes{} : get(core::classtable::kOffset + static_cast<std::uint64_t>(index) * 100, 100);
+        };
+        const Bytes current = classBytes(v.classIndex);
+        const Bytes peak = row(ally).peakClass != 0 ? classBytes(row(ally).peakClass - 1) : Bytes{};
+        const auto rows = core::projection(core::allyPeakInputs(
+            ally, v, core::decodeGrowth(std::span<const std::uint8_t, 32>(g.data(), 32)), current, peak));
+        for (std::size_t s = 0; s < 5; ++s) {
+            const auto data = static_cast<std::size_t>(kDataOfPageStat[s]);
+            EXPECT_EQ(page->text(kPeaks[s]).toStdString(), core::peakText(rows.back().range[data])) << s;
+        }
     }
 }
 

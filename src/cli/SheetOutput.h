@@ -1,0 +1,25 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tables/Sheet.h"
+
+namespace orvane::cli {
+
+// The options of a command that writes rows to a file: -o FILE, --format and --force.
+struct SheetOutput {
+    std::string output, format;
+    bool force = false;
+    // Where the text goes: FILE, or "-" for standard output.
+    std::string path() const { return output.empty() ? "-" : output; }
+};
+void addSheetOutputOptions(CLI::App* cmd, SheetOutput& o);
+
+// The format of the output: --format, else the extension of FILE (whatever its case); TSV on
+// standard output. Nothing, with the reason printed, for a FILE of another extension.
+std::optional<core::tables::Format> sheetFormat(const SheetOutput& o, const char* what);
+
+}  // namespace orvane::cli
