@@ -75,7 +75,9 @@ void addRestore(CLI::App& app, int& status) {
     cmd->footer(
         "Copies the untouched reference copy back over one record (its number as dump shows it) or,\n"
         "with --all, over the whole table, as the pages' 还原 and 全部还原 do. The personal weapon\n"
-        "table has no copy in the image: it is restored to the game's own table (the dialog's RESET).");
+        "table has no copy in the image: it is restored to the game's own table (the dialog's RESET).\n"
+        "For enemies, a chapter number 1–41 (or C01–C41, as the keys and the map files number the\n"
+        "chapters of the chapter list) restores the whole chapter, as the page's 本章还原 does.");
     auto table = std::make_shared<std::string>();
     auto image = std::make_shared<std::string>();
     auto number = std::make_shared<std::string>();
