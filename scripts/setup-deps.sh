@@ -45,9 +45,18 @@ libcsv=/usr/local/src/libcsv-3.0.3
 if [ ! -f "$libcsv/libcsv.c" ]; then
   tarball="$(mktemp)"
   trap 'rm -f "$tarball"' EXIT
-  curl -fsSL --retry 3 -o "$tarball" \
-    "http://deb.debian.org/debian/pool/main/libc/libcsv/libcsv_3.0.3+dfsg.orig.tar.gz"
-  echo "06fddfaca720a4be7603bad63eb1833bca5b6c5a69b42b1c518a02cda2a73aef  $tarball" | sha256sum -c --quiet
+  pool=pool/main/libc/libcsv/libcsv_3.0.3+dfsg.orig.tar.gz
+  # The mirror apt uses here first, then Debian's own and its snapshot archive.
+  mirrors="$(awk '/^URIs:/ {print $2}' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security || true)"
+  fetched=no
+  for mirror in $mirrors http://deb.debian.org/debian http://snapshot.debian.org/archive/debian/20250520T000000Z; do
+    if curl -fsSL --retry 3 -o "$tarball" "$mirror/$pool" &&
+       echo "06fddfaca720a4be7603bad63eb1833bca5b6c5a69b42b1c518a02cda2a73aef  $tarball" | sha256sum -c --quiet; then
+      fetched=yes
+      break
+    fi
+  done
+  [ "$fetched" = yes ] || { echo "libcsv's source could not be fetched from any mirror" >&2; exit 1; }
   $sudo mkdir -p /usr/local/src
   $sudo tar xzf "$tarball" -C /usr/local/src libcsv-3.0.3/libcsv.c libcsv-3.0.3/csv.h libcsv-3.0.3/COPYING
 fi
