@@ -113,41 +113,35 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
         out += "\n\t]\n}\n";
         return out;
     }
-    if (format == Format::Csv) {
-        std::string out = "\xEF\xBB\xBF" + table.name + ",name";
-        if (table.label) out += "," + table.labelColumn;
-        out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 4 + 64));
-        for (const Field& field : table.fields) out += "," + field.name;
-        out += "\r\n";
-        for (int i = 0; i < table.count; ++i) {
-            const Values values = table.decode(i, data.record(i));
-            appendCsvCell(out, table.recordKey(i));
-            out += ',';
-            appendCsvCell(out, table.displayName(i + table.firstNumber));
-            if (table.label) {
-                out += ',';
-                appendCsvCell(out, table.label(i));
-            }
-            for (std::size_t f = 0; f < table.fields.size(); ++f) {
-                out += ',';
-                appendCsvCell(out, formatValue(table.fields[f], values[f]));
-            }
-            out += "\r\n";
-        }
-        return out;
-    }
-    std::string out = table.name + "\tname";
-    if (table.label) out += "\t" + table.labelColumn;
+    // TSV and CSV differ only in the separator, the line end, a CSV's byte-order mark and how
+    // a cell is written.
+    const bool csv = format == Format::Csv;
+    const char separator = csv ? ',' : '\t';
+    const char* const lineEnd = csv ? "\r\n" : "\n";
+    auto cell = [csv](std::string& out, std::string text) {
+        if (csv) appendCsvCell(out, text);
+        else out += tsvCell(std::move(text));
+    };
+    std::string out = csv ? "\xEF\xBB\xBF" : "";
     out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 4 + 64));
-    for (const Field& field : table.fields) out += "\t" + field.name;
-    out += "\n";
+    out += table.name + separator + "name";
+    if (table.label) out += separator + table.labelColumn;
+    for (const Field& field : table.fields) out += separator + field.name;
+    out += lineEnd;
     for (int i = 0; i < table.count; ++i) {
         const Values values = table.decode(i, data.record(i));
-        out += table.recordKey(i) + "\t" + tsvCell(table.displayName(i + table.firstNumber));
-        if (table.label) out += "\t" + tsvCell(table.label(i));
-        for (std::size_t f = 0; f < table.fields.size(); ++f)
-            out += "\t" + tsvCell(formatValue(table.fields[f], values[f]));
-        out += "\n";
+        cell(out, table.recordKey(i));
+        out += separator;
+        cell(out, table.displayName(i + table.firstNumber));
+        if (table.label) {
+            out += separator;
+            cell(out, table.label(i));
+        }
+        for (std::size_t f = 0; f < table.fields.size(); ++f) {
+            out += separator;
+            cell(out, formatValue(table.fields[f], values[f]));
+        }
+        out += lineEnd;
     }
     return out;
 }
