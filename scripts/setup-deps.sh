@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev                 # the editor (Qt 6 Widgets)
   fonts-noto-cjk               # Noto Serif CJK SC: a Song face with the Japanese forms too
   qt6-translations-l10n        # Qt's own Chinese: 是/否/确定, the file dialog
+  qt6-charts-dev qt6-svg-dev   # the growth chart and its SVG export
+  libqt6opengl6-dev            # Qt Charts' CMake files ask for Qt OpenGL's
   libgtest-dev libgmock-dev    # tests
   libbenchmark-dev             # benchmarks
   zlib1g-dev                   # measuring a picture's compressed body before it is decoded

@@ -35,8 +35,15 @@ public:
         return answer;
     }
 
+    // The save dialog takes the same scripted answers; what it proposed is kept.
+    std::optional<QString> saveFile(QWidget* owner, const QString& suggested, const QString& filter) override {
+        proposed << suggested;
+        return openFile(owner, filter);
+    }
+
     QStringList messages;
     QStringList filters;
+    QStringList proposed;
     std::deque<bool> yesNoAnswers;
     std::deque<std::optional<QString>> fileAnswers;
 };

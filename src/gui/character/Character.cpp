@@ -1,9 +1,12 @@
 #include "character/Character.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QPainter>
 
 #include "character/AllyPeak.h"
+#include "chart/GrowthChart.h"
 #include "character/CharacterTable.h"
 #include "character/Face.h"
 #include "art/PortraitArt.h"
@@ -60,13 +63,62 @@ CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
         if (!file) return;
         std::array<std::optional<int>, 8> types;
         for (int k = 0; k < 8; ++k) types[static_cast<std::size_t>(k)] = itemType(*file, shownItem(k));
-        refreshEquipBoxes(types, classRecord(*file, curSel(kClass)));
+        m_classRecord = classRecord(*file, curSel(kClass));
+        refreshEquipBoxes(types, m_classRecord);
+        updateGrowthChart();
     });
     onClicked(kMale, [this] { sexClicked(kMale); });
     onClicked(kFemale, [this] { sexClicked(kFemale); });
     for (int k = 0; k < 8; ++k) {
         onSelChange(kSlotItems[static_cast<std::size_t>(k)], [this, k] { slotItemChanged(k); });
     }
+    // The chart follows every box its estimate reads, as it is typed.
+    for (int id : {kLevel, kPersonalHp, kStrength, kDefence, kAgility, kMagic}) onEditChange(id, [this] { updateGrowthChart(); });
+    for (int id : kGrowthRates) onEditChange(id, [this] { updateGrowthChart(); });
+
+    m_growthChartEntry = new QAction(QString::fromUtf8(kGrowthChartEntry), this);
+    connect(m_growthChartEntry, &QAction::triggered, this, &CCharacter::showGrowthChart);
+}
+
+void CCharacter::contextMenuEvent(QContextMenuEvent* event) {
+    m_growthChartEntry->setEnabled(m_ally >= 0);
+    showContextMenu(event->globalPos(), {m_growthChartEntry});
+}
+
+void CCharacter::showGrowthChart() {
+    if (m_ally < 0) return;
+    if (!m_chart) {
+        m_chart = CGrowthChart::create(this);
+        if (!m_chart) return;
+    }
+    updateGrowthChart();
+    m_chart->show();
+    m_chart->raise();
+}
+
+void CCharacter::updateGrowthChart() {
+    if (!m_chart || m_ally < 0) return;
+    // A box being typed into that holds no value in its range yet counts as last loaded.
+    const auto box = [this](int id, int loaded, int low, int high) {
+        bool ok = false;
+        const int v = text(id).trimmed().toInt(&ok);
+        return ok && v >= low && v <= high ? v : loaded;
+    };
+    core::CharacterValues v = core::decodeCharacter(m_record);
+    v.level = box(kLevel, v.level, 1, 30);
+    v.personalHitPoints = box(kPersonalHp, v.personalHitPoints, 0, 50);
+    v.strength = box(kStrength, v.strength, -15, 15);
+    v.defence = box(kDefence, v.defence, -15, 15);
+    v.agility = box(kAgility, v.agility, -15, 15);
+    v.magic = box(kMagic, v.magic, -15, 15);
+    core::GrowthValues g = core::decodeGrowth(m_growth);
+    for (std::size_t s = 0; s < 5; ++s) {
+        int& rate = g.rates[static_cast<std::size_t>(kDataOfPageStat[s])];
+        rate = box(kGrowthRates[s], rate, 0, 100);
+    }
+    const core::PeakInputs in = core::allyPeakInputs(m_ally, v, g, m_classRecord, m_peakClassRecord);
+    const std::string& name = core::allyAndSkillNames()[static_cast<std::size_t>(m_ally)];
+    m_chart->showProjection(QString::fromStdString(name), core::projection(in));
 }
 
 void CCharacter::exchange(DataExchange& dx) {
@@ -193,7 +245,10 @@ void CCharacter::showLoaded(const Loaded& l) {
         setCurSel(kLearnedSkills[k], g.learnedSkills[k]);  // none for a stored byte 90–254
     }
     showValues();
-    refreshEquipBoxes(l.slotTypes, l.currentClass);
+    m_classRecord = l.currentClass;
+    m_peakClassRecord = l.peakClass;
+    refreshEquipBoxes(l.slotTypes, m_classRecord);
+    updateGrowthChart();
 }
 
 void CCharacter::refreshEquipBoxes(std::span<const std::optional<int>, 8> types,

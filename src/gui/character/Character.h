@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <array>
 #include <cstdint>
 #include <optional>
 
 #include "character/CharacterRecord.h"
+#include "chart/GrowthChart.h"
 #include "unit/UnitPage.h"
+
+class QAction;
 
 namespace orvane::gui {
 
@@ -73,6 +77,8 @@ public:
     bool userMessage(int message) override;
 
     int shownAlly() const { return m_ally; }
+    void showGrowthChart();  // "成长预测图…"
+    CGrowthChart* growthChart() const { return m_chart; }
 
 protected:
     void reloadRecord() override {
@@ -80,6 +86,7 @@ protected:
     }
     void exchange(DataExchange& dx) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     int storedItem(int row) const override { return core::decodeSlot(m_slots[static_cast<std::size_t>(row)]).item; }
 
 private:
@@ -92,12 +99,17 @@ private:
     void openBag();
     void updateBagButton();
     core::SkillFlags::Field listSkills() const;
+    void updateGrowthChart();  // from the boxes as they are, before any confirm
 
     int m_ally = -1;  // the ally shown, −1 before the first load
     std::array<std::uint8_t, core::unitrecord::kBytes> m_record{};
     std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8> m_slots{};
     std::array<std::uint8_t, core::growthfield::kBytes> m_growth{};
     std::uint64_t m_growthPosition = 0;
+    std::vector<std::uint8_t> m_classRecord;      // of the class in the box; empty for none
+    std::vector<std::uint8_t> m_peakClassRecord;  // of the class aimed at, when not the current
+    QAction* m_growthChartEntry = nullptr;
+    QPointer<CGrowthChart> m_chart;
 
     // Values of the boxes.
     std::uint8_t m_level = 0, m_experience = 0, m_personalHp = 0;

@@ -5,11 +5,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScreen>
 
 #include "platform/PictureCheck.h"
 
 #include "enemy/Enemy.h"
+#include "platform/ToolWindow.h"
 #include "platform/UiServices.h"
 #include "platform/WindowMessages.h"
 
@@ -52,25 +52,7 @@ CMap::CMap(std::string programDir, QWidget* owner)
     : Dialog(mapTemplate(), owner), m_programDir(std::move(programDir)) {
     // A small caption and no task-bar button, as a tool window has.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    // Beside the owner's window where the screen has room, else in the screen's bottom right
-    // corner: never over the page's top left, where the chapter combo is.
-    if (owner) {
-        const QRect page = owner->window()->frameGeometry();
-        const QSize size = frameGeometry().size();
-        const QRect room = owner->screen() ? owner->screen()->availableGeometry() : QRect(page.topLeft(), size);
-        const auto fits = [&](QPoint at) { return room.contains(QRect(at, size)); };
-        const QPoint candidates[] = {{page.right() + 8, page.top()},
-                                     {page.left() - size.width() - 8, page.top()},
-                                     {page.left(), page.bottom() + 8}};
-        QPoint at(room.right() - size.width(), room.bottom() - size.height());
-        for (const QPoint& c : candidates) {
-            if (fits(c)) {
-                at = c;
-                break;
-            }
-        }
-        move(at);
-    }
+    placeBeside(this, owner);
     auto* picture = controlAs<QLabel>(mapid::kPicture);
     picture->setAlignment(Qt::AlignCenter);  // centred, never scaled: a larger map is clipped
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);  // the window takes the drag

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QMenu>
 
 #include "image/ImageSize.h"
 #include "item/ItemFlags.h"
@@ -39,14 +38,7 @@ CItem::CItem(core::ImageContext& image, QWidget* parent) : Page(itemTemplate(), 
 }
 
 void CItem::contextMenuEvent(QContextMenuEvent* event) {
-    // The page's own entry, then the window's (About, undo).
-    QMenu menu(this);
-    menu.addAction(m_personalWeapons);
-    if (!window()->actions().isEmpty()) {
-        menu.addSeparator();
-        menu.addActions(window()->actions());
-    }
-    menu.exec(event->globalPos());
+    showContextMenu(event->globalPos(), {m_personalWeapons});
 }
 
 void CItem::selectItem() {

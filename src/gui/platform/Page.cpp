@@ -5,12 +5,23 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <vector>
 
 #include "image/ImageSize.h"
 #include "platform/UiServices.h"
 
 namespace orvane::gui {
+
+void Page::showContextMenu(const QPoint& at, const QList<QAction*>& own) {
+    QMenu menu(this);
+    menu.addActions(own);
+    if (!window()->actions().isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(window()->actions());
+    }
+    menu.exec(at);
+}
 
 Page::Page(const DialogTemplate& tmpl, core::ImageContext& image, QWidget* parent)
     : Dialog(tmpl, parent), m_image(image), m_template(&tmpl) {

@@ -50,6 +50,10 @@ protected:
     }
     std::uint64_t recordPosition() const { return m_recordPosition; }
 
+    // The page's context menu at `at` (global): the page's own entries, then the window's
+    // (About, undo).
+    void showContextMenu(const QPoint& at, const QList<QAction*>& own);
+
     // Copies `count` bytes inside the image, from `from` to `to` (absolute positions), in one
     // operation: the restore commands. Shows the image-missing or write-failed message and
     // returns false when it could not.

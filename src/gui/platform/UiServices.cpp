@@ -26,6 +26,12 @@ public:
         if (path.isEmpty()) return std::nullopt;
         return path;
     }
+
+    std::optional<QString> saveFile(QWidget* owner, const QString& suggested, const QString& filter) override {
+        const QString path = QFileDialog::getSaveFileName(owner, QString(), suggested, filter);
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    }
 };
 
 QtUiServices g_qtServices;

@@ -26,6 +26,11 @@ public:
     // The open-file dialog for an existing file; `filter` as Qt writes it, "Name (*.ext)".
     // Returns the chosen file's full path, or nothing when the user cancels.
     virtual std::optional<QString> openFile(QWidget* owner, const QString& filter) = 0;
+
+    // The save-file dialog, proposing `suggested` (a file name or a full path); it asks before
+    // replacing a file. Returns the chosen path, or nothing when the user cancels.
+    virtual std::optional<QString> saveFile(QWidget* owner, const QString& suggested,
+                                            const QString& filter) = 0;
 };
 
 // The services in use (Qt's message boxes and file dialog unless replaced).

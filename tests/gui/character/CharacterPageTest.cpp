@@ -22,7 +22,7 @@
 #include "journal/Undo.h"
 #include "lists/NameLists.h"
 #include "platform/WindowMessages.h"
-#include "support/PageFixture.h"
+#include "gui/character/AllyPageFixture.h"
 #include "unit/UnitRules.h"
 
 using namespace orvane::gui;
@@ -30,55 +30,7 @@ using namespace orvane::test;
 using namespace orvane::gui::charid;
 namespace core = orvane::core;
 namespace chartable = core::chartable;
-using Bytes = std::vector<std::uint8_t>;
 
-namespace {
-
-// The demo image's tables in a test image, the demo CharList.txt in the program directory.
-struct AllyPage : PageFixture<CCharacter> {
-    std::string demo = image.dir().file("demo.iso");
-    AllyPage() {
-        std::string error;
-        EXPECT_TRUE(core::createDemoImage(demo, &error)) << error;
-        EXPECT_TRUE(core::writeDemoCharList(home.path(), nullptr, &error)) << error;
-        context.setImagePath(demo);
-        context.checkSize();
-        page = std::make_unique<CCharacter>(context);
-        page->show();
-        QApplication::setActiveWindow(page.get());
-    }
-    const core::AllyRow& row(int ally) const { return chartable::kRows[static_cast<std::size_t>(ally)]; }
-    Bytes get(std::uint64_t at, std::size_t n) const {
-        const std::string s = readRange(demo, at, n);
-        return Bytes(s.begin(), s.end());
-    }
-    Bytes record(int ally) const { return get(row(ally).recordOffset, core::unitrecord::kBytes); }
-    Bytes block(int ally) const { return get(row(ally).blockOffset(), static_cast<std::size_t>(row(ally).blockLength)); }
-    Bytes growth(int ally) const { return get(chartable::growthOffset(row(ally).growthIndex), 32); }
-    void put(std::uint64_t at, const Bytes& bytes) const {
-        writeRange(demo, at, std::string(bytes.begin(), bytes.end()));
-    }
-    void pick(int ally) { pickRow(kAllyList, ally); }
-    // The user choosing list entry `entry` in a combo.
-    void choose(int id, int entry) {
-        auto* combo = page->controlAs<QComboBox>(id);
-        combo->setCurrentIndex(entry);
-        emit combo->activated(entry);
-    }
-    bool shown(int id) const { return page->control(id)->isVisible(); }
-    int itemOfType(int type, int after = 0) const {
-        for (int n = after + 1; n <= core::itemtable::kCount; ++n) {
-            if ((get(core::itemtable::kOffset + 56u * static_cast<unsigned>(n - 1), 1)[0] & 0x1F) == type) return n;
-        }
-        return 0;
-    }
-    int maxUses(int item) const {
-        const Bytes r = get(core::itemtable::kOffset + 56u * static_cast<unsigned>(item - 1), 8);
-        return static_cast<int>(core::itemfield::kQuantity.read(r));
-    }
-};
-
-}  // namespace
 
 TEST_F(AllyPage, StartsWithTheAlliesAndNothingLoaded) {
     auto* list = page->controlAs<QListWidget>(kAllyList);

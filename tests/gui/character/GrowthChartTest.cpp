@@ -1,0 +1,192 @@
+// The ally page's growth chart window: what it draws, how it follows the page's boxes and the
+// ally chosen, and the pictures it saves.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QAreaSeries>
+#include <QChartView>
+#include <QLineSeries>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSvgRenderer>
+
+#include "gui/character/AllyPageFixture.h"
+#include "chart/GrowthChart.h"
+#include "lists/NameLists.h"
+
+using namespace orvane::gui;
+using namespace orvane::test;
+using namespace orvane::gui::charid;
+namespace core = orvane::core;
+
+namespace {
+
+struct Band {
+    QString name;
+    QList<QPointF> low, high, cap;
+};
+
+struct GrowthChart : AllyPage {
+    CGrowthChart* open() {
+        for (QAction* action : page->findChildren<QAction*>()) {
+            if (action->text() == QString::fromUtf8(kGrowthChartEntry)) action->trigger();
+        }
+        return page->growthChart();
+    }
+    // What the chart's series hold, stat by stat in the legend's order.
+    static std::vector<Band> bands(CGrowthChart* chart) {
+        const auto* view = chart->findChild<QChartView*>();
+        std::vector<Band> out;
+        const QList<QAbstractSeries*> series = view->chart()->series();
+        for (QAbstractSeries* s : series) {
+            if (auto* area = qobject_cast<QAreaSeries*>(s)) {
+                out.push_back({area->name(), area->lowerSeries()->points(), area->upperSeries()->points(), {}});
+            } else if (auto* line = qobject_cast<QLineSeries*>(s)) {
+                EXPECT_EQ(line->pen().style(), Qt::DashLine);
+                EXPECT_FALSE(out.empty());
+                if (!out.empty()) out.back().cap = line->points();
+            }
+        }
+        return out;
+    }
+    // The page's "峰值能力" boxes, "lo-hi" each, in the page's order.
+    std::vector<std::pair<int, int>> peakBoxes() const {
+        std::vector<std::pair<int, int>> out;
+        for (int id : kPeaks) {
+            // "%2d-%2d", where either end may be negative: "-5--1".
+            static const QRegularExpression peak(R"(^\s*(-?\d+)-\s*(-?\d+)$)");
+            const QRegularExpressionMatch m = peak.match(page->text(id));
+            EXPECT_TRUE(m.hasMatch()) << page->text(id).toStdString();
+            out.emplace_back(m.captured(1).toInt(), m.captured(2).toInt());
+        }
+        return out;
+    }
+    static std::vector<std::pair<int, int>> lastLevel(const std::vector<Band>& b) {
+        std::vector<std::pair<int, int>> out;
+        for (const Band& band : b) out.emplace_back(int(band.low.last().y()), int(band.high.last().y()));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(GrowthChart, OpensFromTheContextMenuAndEndsAtThePagesPeaks) {
+    for (int ally : {0, 9, 20, 32}) {  // 10 and 33 are the allies under the level rule
+        pick(ally);
+        CGrowthChart* chart = open();
+        ASSERT_NE(chart, nullptr);
+        EXPECT_TRUE(chart->isVisible());
+        const std::vector<Band> b = bands(chart);
+        ASSERT_EQ(b.size(), 5u);
+        const char* names[] = {"生命", "筋力", "守备", "俊敏", "魔力"};
+        for (std::size_t s = 0; s < 5; ++s) {
+            EXPECT_EQ(b[s].name, QString::fromUtf8(names[s]));
+            ASSERT_FALSE(b[s].high.isEmpty());
+            EXPECT_EQ(b[s].high.first().x(), page->text(kLevel).toInt()) << ally;
+            EXPECT_EQ(b[s].high.last().x(), 30);
+            EXPECT_EQ(b[s].cap.size(), b[s].high.size());
+            for (qsizetype i = 0; i < b[s].high.size(); ++i) {
+                EXPECT_LE(b[s].low[i].y(), b[s].high[i].y());
+                EXPECT_LE(b[s].high[i].y(), b[s].cap[i].y());
+            }
+        }
+        EXPECT_EQ(lastLevel(b), peakBoxes()) << ally;
+        EXPECT_TRUE(chart->shown().title.startsWith(QString::fromStdString(core::allyAndSkillNames()[std::size_t(ally)]).trimmed()));
+    }
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join('\n').toStdString();
+}
+
+// Rates, level, modifiers and class are drawn as typed; what the chart showed before the
+// confirm is what the page's peaks say once the edit is written and read back.
+TEST_F(GrowthChart, FollowsTheBoxesBeforeAnythingIsWritten) {
+    pick(0);
+    CGrowthChart* chart = open();
+    ASSERT_NE(chart, nullptr);
+    const std::vector<Band> before = bands(chart);
+    const Bytes unchanged = record(0);
+
+    type(kGrowthRates[0], "100");
+    const std::vector<Band> faster = bands(chart);
+    EXPECT_GT(faster[0].high.last().y(), before[0].high.last().y());
+    EXPECT_EQ(record(0), unchanged);  // nothing written
+
+    type(kLevel, "25");
+    EXPECT_EQ(bands(chart)[1].high.first().x(), 25);
+    auto* level = page->controlAs<QLineEdit>(kLevel);
+    level->selectAll();
+    QTest::keyClick(level, Qt::Key_Delete);  // an empty box keeps the value last loaded
+    ASSERT_TRUE(level->text().isEmpty());
+    EXPECT_EQ(bands(chart)[1].high.first().x(), before[1].high.first().x());
+    type(kLevel, "25");
+    type(kStrength, "-15");
+    const int otherClass = page->curSel(kClass) == 3 ? 4 : 3;
+    choose(kClass, otherClass);
+    const std::vector<Band> typed = bands(chart);
+
+    click(kConfirm);
+    pick(1);
+    pick(0);
+    EXPECT_EQ(page->curSel(kClass), otherClass);
+    EXPECT_EQ(page->text(kStrength), "-15");
+    EXPECT_EQ(page->text(kLevel), "25");
+    EXPECT_EQ(lastLevel(typed), peakBoxes());
+    EXPECT_EQ(typed[0].high.first().x(), 25);
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join('\n').toStdString();
+}
+
+TEST_F(GrowthChart, FollowsTheAllyAndIsOnePerPage) {
+    pick(0);
+    CGrowthChart* chart = open();
+    ASSERT_NE(chart, nullptr);
+    pick(5);
+    EXPECT_TRUE(chart->shown().title.startsWith(QString::fromStdString(core::allyAndSkillNames()[5]).trimmed()));
+    EXPECT_EQ(lastLevel(bands(chart)), peakBoxes());
+    // Beside the page, never over its list.
+    QWidget* list = page->control(kAllyList);
+    EXPECT_FALSE(chart->frameGeometry().intersects(QRect(list->mapToGlobal(QPoint(0, 0)), list->size())));
+    if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QTest::qWait(200);
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/ally_page_with_growth_chart.png"));
+    }
+    QTest::keyClick(chart, Qt::Key_Escape);
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_EQ(open(), chart);
+    EXPECT_TRUE(chart->isVisible());
+}
+
+TEST_F(GrowthChart, SavesPngAndSvgNamedAfterTheAlly) {
+    pick(0);
+    CGrowthChart* chart = open();
+    ASSERT_NE(chart, nullptr);
+    const QString dir = QString::fromStdString(image.dir().path());
+    const QString name = QString::fromStdString(core::allyAndSkillNames()[0]).trimmed();
+
+    scripted.fileAnswers = {dir + "/chart.png", dir + "/chart"};
+    EXPECT_TRUE(chart->saveAs(false));
+    EXPECT_TRUE(chart->saveAs(true));  // the extension added when the name has none
+    EXPECT_EQ(scripted.proposed, QStringList({name + "_成长预测.png", name + "_成长预测.svg"}));
+    const QImage png(dir + "/chart.png");
+    EXPECT_FALSE(png.isNull());
+    EXPECT_GT(png.width(), 200);
+    QSvgRenderer svg(dir + "/chart.svg");
+    EXPECT_TRUE(svg.isValid());
+    EXPECT_GT(svg.defaultSize().width(), 200);
+
+    // A place that cannot be written: said, nothing left there; a cancel saves nothing.
+    scripted.fileAnswers = {dir + "/no/such/dir/chart.png", std::nullopt};
+    EXPECT_FALSE(chart->saveAs(false));
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_EQ(scripted.messages[0], QString::fromUtf8(kChartNotSaved).arg(dir + "/no/such/dir/chart.png"));
+    EXPECT_FALSE(QFile::exists(dir + "/no/such/dir/chart.png"));
+    EXPECT_FALSE(chart->saveAs(true));
+    EXPECT_EQ(scripted.messages.size(), 1);
+}
+
+TEST(GrowthChartName, TheFileNameIsTheAllysTrimmedAndSafe) {
+    struct Case {
+        const char* ally;
+        const char* file;
+    } cases[] = {{"リース ", "リース_成长预测.png"}, {"a/b\\c:d", "a_b_c_d_成长预测.png"}, {"  ", "ally_成长预测.png"}, {"..", "ally_成长预测.png"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(chartFileName(QString::fromUtf8(c.ally), "png"), QString::fromUtf8(c.file)) << c.ally;
+}
