@@ -1,57 +1,99 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Comparison.h"
 #include "Io.h"
 #include "TableImage.h"
-#include "tables/TableOps.h"
+#include "image/ProgramDir.h"
+#include "platform/Files.h"
 
 namespace orvane::cli {
 
 namespace {
 
-int runDiff(const std::string& imagePath, const std::vector<std::string>& tables, bool exitCode) {
-    using namespace orvane::core::tables;
-    std::vector<const Table*> chosen;
-    for (const std::string& name : tables) {
-        const Table* t = tableNamed(name);
-        if (!t) return 1;
-        chosen.push_back(t);
-    }
-    if (chosen.empty()) chosen = allTables();
+using namespace orvane::core::tables;
 
-    auto image = openTableImage(imagePath, core::OpenMode::Read);
-    if (!image) return 1;
-    std::size_t differences = 0;
-    for (const Table* unbound : chosen) {
-        std::optional<Table> bound;
-        const Table* table = bindToImage(*unbound, *image, bound);
-        if (!table) return 1;
-        const auto live = readTable(*image, *table);
-        const auto reference = readTable(*image, *table, true);
-        if (!live || !reference) return 1;
-        for (const RecordChange& c : diffTable(*table, *live, *reference)) {
-            say("%s\n", describe(*table, c).c_str());
-            ++differences;
-        }
+struct DiffOptions {
+    std::string image;
+    std::vector<std::string> rest;  // OTHER and/or TABLE…
+    ComparisonOptions compare;
+};
+
+ReadSource readerOf(OpenImage& image) {
+    return [&image](std::uint64_t at, std::span<std::uint8_t> bytes) { return image.file.read(at, bytes); };
+}
+
+std::optional<TableSide> sideOf(const Table& table, OpenImage& image, bool reference = false) {
+    auto side = readSide(table, readerOf(image), image.base, core::programDirectory(), reference);
+    if (!side) tell("%s", "orvane-cli: the image could not be read\n");
+    return side;
+}
+
+int runDiff(DiffOptions o) {
+    // "diff IMAGE TABLE…" compares with the image's reference copies; "diff IMAGE OTHER [TABLE…]"
+    // with another image. A word that names a table is a table, never a file.
+    std::string other;
+    if (!o.rest.empty() && !findTable(o.rest.front())) {
+        other = o.rest.front();
+        o.rest.erase(o.rest.begin());
     }
-    return exitCode && differences > 0 ? 1 : 0;
+    o.compare.tables.insert(o.compare.tables.begin(), o.rest.begin(), o.rest.end());
+
+    auto image = openTableImage(o.image, core::OpenMode::Read);
+    if (!image) return 1;
+    if (other.empty()) {
+        // Before: the reference copies; after: the live records, bound to the image once.
+        return compareSides(
+            o.compare,
+            [&](const Table& table) -> std::optional<std::pair<TableSide, TableSide>> {
+                auto live = sideOf(table, *image);
+                if (!live) return std::nullopt;
+                auto reference = readOtherCopy(*live, readerOf(*image), image->base, true);
+                if (!reference) {
+                    tell("%s", "orvane-cli: the image could not be read\n");
+                    return std::nullopt;
+                }
+                return std::pair{std::move(*reference), std::move(*live)};
+            },
+            {o.image + " (reference copies)", o.image}, {o.image});
+    }
+    // The same file twice is one image: opened once (a second hold on it would wait for the
+    // first).
+    std::optional<OpenImage> second;
+    if (!core::platform::sameFile(o.image, other)) {
+        second = openTableImage(other, core::OpenMode::Read);
+        if (!second) return 1;
+    }
+    OpenImage& theOther = second ? *second : *image;
+    return compareSides(
+        o.compare,
+        [&](const Table& table) -> std::optional<std::pair<TableSide, TableSide>> {
+            auto a = sideOf(table, *image);
+            if (!a) return std::nullopt;
+            auto b = sideOf(table, theOther);
+            if (!b) return std::nullopt;
+            return std::pair{std::move(*a), std::move(*b)};
+        },
+        {o.image, other}, {o.image, other});
 }
 
 }  // namespace
 
 void addDiff(CLI::App& app, int& status) {
-    auto* cmd = app.add_subcommand("diff", "what differs from the image's reference copies");
+    auto* cmd = app.add_subcommand("diff", "what differs from the image's reference copies, or from another image");
     cmd->footer(
-        "Lists every record whose live bytes differ from the untouched reference copy the image\n"
-        "carries, field by field, and \"other bytes\" where bytes outside the fields differ; all\n"
-        "tables without TABLE.");
-    auto image = std::make_shared<std::string>();
-    auto tables = std::make_shared<std::vector<std::string>>();
-    auto exitCode = std::make_shared<bool>(false);
-    cmd->add_option("IMAGE", *image, "the disc image read")->required();
-    cmd->add_option("TABLE", *tables, "the tables compared");
-    cmd->add_flag("--exit-code", *exitCode, "exit 1 when there are differences");
-    cmd->callback([=, &status] { status = runDiff(*image, *tables, *exitCode); });
+        "With IMAGE alone, lists every record whose live bytes differ from the untouched reference\n"
+        "copy the image carries; with OTHER, every record that differs between the two images (either\n"
+        "accepted size on either side; enemy units paired by chapter, block and place in the block).\n"
+        "Field by field, and \"other bytes\" where bytes outside the fields differ; all tables, or\n"
+        "those named. With -o FILE or --format, writes a changeset instead: each changed field with\n"
+        "its value before (the reference copy, or IMAGE) and after (the live record, or OTHER), which\n"
+        "apply takes to make the same changes in another image.");
+    auto o = std::make_shared<DiffOptions>();
+    cmd->add_option("IMAGE", o->image, "the disc image read")->required();
+    cmd->add_option("OTHER_OR_TABLE", o->rest, "the other image, and/or the tables compared");
+    addComparisonOptions(cmd, o->compare);
+    cmd->callback([o, &status] { status = runDiff(*o); });
 }
 
 }  // namespace orvane::cli

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Comparison.h"
 #include "Io.h"
 #include "TableImage.h"
 #include "image/ProgramDir.h"
@@ -67,6 +68,43 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
     return 1;
 }
 
+// What importing PATCH into IMAGE would change, read from the image with the patch laid over a
+// scratch copy of what is read: nothing is written.
+int runInspect(const std::string& patchPath, const std::string& imagePath, const ComparisonOptions& o, bool unchecked) {
+    using namespace orvane::core::tables;
+    if (core::platform::sameFile(imagePath, patchPath)) return fail(core::patch::message::kSameFile);
+    auto image = openTableImage(imagePath, core::OpenMode::Read);
+    if (!image) return 1;
+    core::patch::PatchOptions options;
+    options.unchecked = unchecked;
+    core::patch::PatchResult result;
+    const auto view = core::patch::readPatch(patchPath, options, result);
+    if (!view) {
+        for (const std::string& m : result.messages) fail(m.empty() ? "a line of the address list has the wrong length" : m);
+        return 1;
+    }
+    const std::uint64_t base = image->base;
+    const ReadSource plain = [&](std::uint64_t at, std::span<std::uint8_t> bytes) { return image->file.read(at, bytes); };
+    const ReadSource patched = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
+        if (!image->file.read(at, bytes)) return false;
+        if (at >= base) view->overlay(at - base, bytes);
+        return true;
+    };
+    const std::string home = core::programDirectory();
+    return compareSides(
+        o,
+        [&](const Table& table) -> std::optional<std::pair<TableSide, TableSide>> {
+            auto before = readSide(table, plain, base, home);
+            auto after = before ? readSide(table, patched, base, home) : std::nullopt;
+            if (!after) {
+                tell("%s", "orvane-cli: the image could not be read\n");
+                return std::nullopt;
+            }
+            return std::pair{std::move(*before), std::move(*after)};
+        },
+        {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath});
+}
+
 }  // namespace
 
 void addPatch(CLI::App& app, int& status) {
@@ -88,6 +126,16 @@ void addPatch(CLI::App& app, int& status) {
     im->add_flag("--unchecked", *unchecked,
                  "take a patch without a checksum (an older export); it cannot be verified");
     im->callback([=, &status] { status = runPatch(false, *image, *file, false, *unchecked); });
+    auto* in = patch->add_subcommand("inspect", "what importing PATCH into IMAGE would change, field by field");
+    in->footer(
+        "Nothing is written: the patch is read and verified as an import reads it, and laid over the\n"
+        "tables as read from IMAGE. The output is diff's: text, or a changeset with -o or --format.");
+    auto compare = std::make_shared<ComparisonOptions>();
+    in->add_option("PATCH", *file, "the patch read")->required();
+    in->add_option("IMAGE", *image, "the disc image read")->required();
+    in->add_flag("--unchecked", *unchecked, "take a patch without a checksum (an older export)");
+    addComparisonOptions(in, *compare);
+    in->callback([=, &status] { status = runInspect(*file, *image, *compare, *unchecked); });
 }
 
 }  // namespace orvane::cli

@@ -145,6 +145,35 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
 
 }  // namespace
 
+void PatchView::overlay(std::uint64_t at, std::span<std::uint8_t> bytes) const {
+    const std::uint64_t end = at + bytes.size();
+    for (const Stretch& s : m_stretches) {
+        const std::uint64_t from = std::max(at, s.image), to = std::min(end, s.image + s.length);
+        if (from >= to) continue;
+        std::memcpy(bytes.data() + (from - at), m_work.get() + s.work + (from - s.image), static_cast<std::size_t>(to - from));
+    }
+}
+
+std::optional<PatchView> readPatch(const std::string& patchPath, const PatchOptions& options, PatchResult& r) {
+    const auto regions = regionsOf(options.addressList);
+    if (!regions) {
+        r.messages.emplace_back(message::kBadAddressLine);
+        return std::nullopt;
+    }
+    auto patch = loadPatch(patchPath, r);
+    if (!patch) return std::nullopt;
+    if (!patch->checksummed && !options.unchecked) {
+        r.messages.emplace_back(message::kUnchecked);
+        return std::nullopt;
+    }
+    PatchView view;
+    view.m_work = std::shared_ptr<const std::uint8_t[]>(patch->work.release());
+    view.m_checksummed = patch->checksummed;
+    for (const Region& g : *regions) view.m_stretches.push_back({g.image, g.work, g.length});
+    r.ok = true;
+    return view;
+}
+
 std::vector<std::uint8_t> makePatchStream(std::span<const std::uint8_t> work) {
     std::vector<std::uint8_t> stream = lzw::compress(work);
     const std::uint32_t crc = crc32(work);

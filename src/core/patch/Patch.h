@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +92,28 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
 // directory). A write that fails puts the saved bytes back.
 PatchResult importPatch(const std::string& imagePath, const std::string& workDir,
                         const PatchOptions& options = {});
+
+// A patch read and verified as an import reads it, to look at what it would write; nothing is
+// written anywhere.
+class PatchView {
+public:
+    // `bytes`, read from the image at `at` (from the image base), as they would be after the
+    // import: what the patch writes there laid over them.
+    void overlay(std::uint64_t at, std::span<std::uint8_t> bytes) const;
+    bool checksummed() const { return m_checksummed; }
+
+private:
+    friend std::optional<PatchView> readPatch(const std::string&, const PatchOptions&, PatchResult&);
+    struct Stretch {
+        std::uint64_t image;
+        std::size_t work, length;
+    };
+    std::shared_ptr<const std::uint8_t[]> m_work;
+    std::vector<Stretch> m_stretches;
+    bool m_checksummed = false;
+};
+// Nothing, with the reasons in `r.messages`, where an import would refuse the patch.
+std::optional<PatchView> readPatch(const std::string& patchPath, const PatchOptions& options, PatchResult& r);
 
 // The patch file's bytes for an expansion of kWorkFileBytes: the stream and the trailer.
 std::vector<std::uint8_t> makePatchStream(std::span<const std::uint8_t> work);

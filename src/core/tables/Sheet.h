@@ -29,6 +29,16 @@ std::optional<Format> formatNamed(std::string_view name);
 // sign of UTF-8); TSV and JSON are UTF-8 without one.
 std::string writeSheet(const Table& table, const TableData& data, Format format);
 
+// Rows that are no table of the image (a changeset): `columns[0]` heads the key column and
+// names the rows, as a table's name does; JSON writes the key as "record", `head` as more keys
+// of the object before "records", a number cell as a number and an empty cell not at all.
+struct RowCell {
+    std::string text;
+    bool number = false;
+};
+std::string writeRows(const std::vector<std::string>& columns, const std::vector<std::vector<RowCell>>& rows,
+                      Format format, const std::vector<std::pair<std::string, std::string>>& head = {});
+
 // One cell as read: its column, its text, or a number where JSON gave one.
 struct Cell {
     int column = 0;  // into Sheet::fields

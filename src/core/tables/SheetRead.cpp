@@ -19,6 +19,12 @@ struct SheetLimits {
     std::size_t rows = 100'000;
     std::size_t columns = 2'000;
     void forTable(std::string_view name) {
+        // A changeset has a row for each changed field: every field of every table is far
+        // fewer than this.
+        if (name == "changeset") {
+            rows = 250'000;
+            columns = 8;
+        }
         if (const Table* t = findTable(name)) {
             // The enemies table learns its records from the image; its description says none.
             if (t->count > 0) rows = static_cast<std::size_t>(t->count) + 16;

@@ -146,4 +146,45 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
     return out;
 }
 
+std::string writeRows(const std::vector<std::string>& columns, const std::vector<std::vector<RowCell>>& rows,
+                      Format format, const std::vector<std::pair<std::string, std::string>>& head) {
+    if (format == Format::Json) {
+        std::string out = "{\n\t\"table\": " + jsonString(columns.at(0));
+        for (const auto& [key, value] : head) out += ",\n\t" + jsonString(key) + ": " + jsonString(value);
+        out += ",\n\t\"records\": [";
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            out += r ? ",\n\t\t{" : "\n\t\t{";
+            const char* sep = "";
+            for (std::size_t c = 0; c < rows[r].size() && c < columns.size(); ++c) {
+                const RowCell& cell = rows[r][c];
+                if (cell.text.empty()) continue;
+                out += sep;
+                out += "\n\t\t\t";
+                appendJsonString(out, c == 0 ? std::string("record") : columns[c]);
+                out += ": ";
+                if (cell.number) out += cell.text;
+                else appendJsonString(out, cell.text);
+                sep = ",";
+            }
+            out += "\n\t\t}";
+        }
+        return out + "\n\t]\n}\n";
+    }
+    const bool csv = format == Format::Csv;
+    const char separator = csv ? ',' : '\t';
+    const char* const lineEnd = csv ? "\r\n" : "\n";
+    std::string out = csv ? "\xEF\xBB\xBF" : "";
+    auto line = [&](auto&& textOf, std::size_t n) {
+        for (std::size_t c = 0; c < n; ++c) {
+            if (c) out += separator;
+            if (csv) appendCsvCell(out, textOf(c));
+            else out += tsvCell(textOf(c));
+        }
+        out += lineEnd;
+    };
+    line([&](std::size_t c) { return columns[c]; }, columns.size());
+    for (const auto& row : rows) line([&](std::size_t c) { return row[c].text; }, std::min(row.size(), columns.size()));
+    return out;
+}
+
 }  // namespace orvane::core::tables

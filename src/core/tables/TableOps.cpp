@@ -62,7 +62,9 @@ std::string nearEntries(const Field& field, std::string_view text) {
     return out;
 }
 
-std::string accepted(const Field& field, std::string_view typed) {
+}  // namespace
+
+std::string acceptedValues(const Field& field, std::string_view typed) {
     std::string range = std::to_string(field.min) + "–" + std::to_string(field.max);
     if (field.list) {
         const auto matches = entriesMatching(field, typed);
@@ -78,9 +80,9 @@ std::string accepted(const Field& field, std::string_view typed) {
     return field.min == 0 && field.max == 1 ? std::string("0 or 1") : "a whole number " + range;
 }
 
-// The value a cell stands for; `current` is what the record holds now, which is accepted as it
-// is even where the page could not show it (a type without an entry, say).
-std::optional<std::int64_t> valueOf(const Field& field, const Cell& cell, std::int64_t current) {
+// `current` is accepted as it is even where the page could not show it (a type without an
+// entry, say).
+std::optional<std::int64_t> cellValue(const Field& field, const Cell& cell, std::int64_t current) {
     if (current == kAbsent) return std::nullopt;
     // The value as dumped, compared without making its text (most cells of a dump are).
     const bool hasEntry = field.list && current >= 0 && current < static_cast<std::int64_t>(field.list->size());
@@ -113,6 +115,14 @@ std::optional<std::int64_t> valueOf(const Field& field, const Cell& cell, std::i
     return std::nullopt;
 }
 
+std::string exactValue(const Field& field, std::int64_t value) {
+    std::string text = formatValue(field, value);
+    if (field.list && value != kAbsent && entriesMatching(field, text).size() > 1) return std::to_string(value);
+    return text;
+}
+
+namespace {
+
 std::string trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -138,7 +148,7 @@ std::vector<FieldChange> fieldChanges(const Table& table, const Values& from, co
     for (std::size_t f = 0; f < table.fields.size(); ++f) {
         if (from[f] != to[f])
             out.push_back({table.fields[f].name, formatValue(table.fields[f], from[f]),
-                           formatValue(table.fields[f], to[f])});
+                           formatValue(table.fields[f], to[f]), static_cast<int>(f), from[f], to[f]});
     }
     return out;
 }
@@ -164,6 +174,17 @@ std::string describe(const Problem& p) {
     if (!p.field.empty()) out += ", " + p.field;
     if (!p.value.empty() || !p.field.empty()) out += ": \"" + p.value + "\"";
     return out + ": " + p.accepted;
+}
+
+void planRecord(ApplyPlan& plan, const Table& table, int index, std::span<const std::uint8_t> before,
+                const Values& current, const Values& wanted) {
+    if (wanted == current) return;  // an unchanged row writes nothing
+    std::vector<std::uint8_t> after(before.begin(), before.end());
+    table.encode(index, after, wanted);
+    if (std::equal(after.begin(), after.end(), before.begin())) return;
+    plan.changes.push_back({index, fieldChanges(table, current, table.decode(index, after)),
+                            otherBytesDiffer(table, index, before, after)});
+    plan.newRecords.push_back(std::move(after));
 }
 
 ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data) {
@@ -212,24 +233,18 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
             if (f < 0) continue;  // reported once for the column
             const Field& field = table.fields[static_cast<std::size_t>(f)];
             const std::int64_t now = current[static_cast<std::size_t>(f)];
-            const auto v = valueOf(field, cell, now);
+            const auto v = cellValue(field, cell, now);
             if (!v) {
                 plan.problems.push_back(
                     {row.line, row.record, field.name, cell.text,
                      now == kAbsent ? "nothing: " + table.name + " " + row.key + " has no such field"
-                                    : accepted(field, cell.text)});
+                                    : acceptedValues(field, cell.text)});
                 bad = true;
                 continue;
             }
             wanted[static_cast<std::size_t>(f)] = *v;
         }
-        if (bad || wanted == current) continue;  // an unchanged row writes nothing
-        std::vector<std::uint8_t> after(before.begin(), before.end());
-        table.encode(index, after, wanted);
-        if (std::equal(after.begin(), after.end(), before.begin())) continue;
-        plan.changes.push_back({index, fieldChanges(table, current, table.decode(index, after)),
-                                otherBytesDiffer(table, index, before, after)});
-        plan.newRecords.push_back(std::move(after));
+        if (!bad) planRecord(plan, table, index, before, current, wanted);
     }
     if (!plan.problems.empty()) {
         plan.changes.clear();
@@ -238,15 +253,20 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
     return plan;
 }
 
+std::optional<RecordChange> compareRecords(const Table& first, int i, std::span<const std::uint8_t> a,
+                                           const Table& second, int j, std::span<const std::uint8_t> b) {
+    if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return std::nullopt;
+    // Records of different lengths (a unit with more behaviour entries in one image) differ
+    // outside the fields as well.
+    const bool other = a.size() != b.size() || otherBytesDiffer(first, i, a, b);
+    return RecordChange{i, fieldChanges(first, first.decode(i, a), second.decode(j, b)), other};
+}
+
 std::vector<RecordChange> diffTable(const Table& table, const TableData& live,
                                     const TableData& reference) {
     std::vector<RecordChange> out;
     for (int i = 0; i < table.count; ++i) {
-        const auto a = reference.record(i);
-        const auto b = live.record(i);
-        if (std::equal(a.begin(), a.end(), b.begin(), b.end())) continue;
-        out.push_back({i, fieldChanges(table, table.decode(i, a), table.decode(i, b)),
-                       otherBytesDiffer(table, i, a, b)});
+        if (auto c = compareRecords(table, i, reference.record(i), table, i, live.record(i))) out.push_back(std::move(*c));
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,9 +11,12 @@
 
 namespace orvane::core::tables {
 
-// One field that differs: its name and the values before and after, as a dump writes them.
+// One field that differs: its name and the values before and after, as a dump writes them,
+// and as numbers.
 struct FieldChange {
     std::string field, from, to;
+    int index = 0;  // into the table's fields
+    std::int64_t fromValue = 0, toValue = 0;
 };
 
 // What differs in one record.
@@ -44,6 +48,26 @@ struct ApplyPlan {
     std::vector<std::vector<std::uint8_t>> newRecords;  // one per change, the record's bytes
 };
 ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data);
+// Adds to `plan` record `index` with the values `wanted` written over `current` (its values as
+// read from `before`), where its bytes change.
+void planRecord(ApplyPlan& plan, const Table& table, int index, std::span<const std::uint8_t> before,
+                const Values& current, const Values& wanted);
+
+// The value a cell stands for in `field`, where the record holds `current` now: a list entry
+// by its text (spaces at the ends aside) or number, a whole number in the field's range, or
+// `current` as it is written; nothing when it stands for no value the field takes.
+std::optional<std::int64_t> cellValue(const Field& field, const Cell& cell, std::int64_t current);
+// What a field takes, for a message about `typed`.
+std::string acceptedValues(const Field& field, std::string_view typed);
+// The field's value as a changeset writes it: as a dump does, but the number where the entry's
+// text names more than one entry of its list.
+std::string exactValue(const Field& field, std::int64_t value);
+
+// What differs between record `i` of `first` and record `j` of `second` (one table, bound to two
+// images where its records are found in the image), field by field; nothing when their bytes
+// are equal.
+std::optional<RecordChange> compareRecords(const Table& first, int i, std::span<const std::uint8_t> a,
+                                           const Table& second, int j, std::span<const std::uint8_t> b);
 
 // Every record whose live bytes differ from its reference copy, field by field.
 std::vector<RecordChange> diffTable(const Table& table, const TableData& live,

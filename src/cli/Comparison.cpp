@@ -1,0 +1,75 @@
+#include "Comparison.h"
+
+#include "Io.h"
+#include "TableImage.h"
+#include "files/OutputFile.h"
+
+namespace orvane::cli {
+
+using namespace orvane::core::tables;
+
+void addComparisonOptions(CLI::App* cmd, ComparisonOptions& o) {
+    cmd->add_option("--table", o.tables, "compare this table only (may be given more than once)")->option_text("TABLE");
+    cmd->add_flag("--exit-code", o.exitCode, "exit 1 when there are differences");
+    addSheetOutputOptions(cmd, o.out);
+}
+
+int compareSides(const ComparisonOptions& o, const ReadSides& sides, const std::pair<std::string, std::string>& names,
+                 const std::vector<std::string>& inputs) {
+    std::vector<const Table*> chosen;
+    for (const std::string& name : o.tables) {
+        const Table* t = tableNamed(name);
+        if (!t) return 1;
+        chosen.push_back(t);
+    }
+    if (chosen.empty()) chosen = allTables();
+    // Text unless an output file or a format is asked for; then a changeset.
+    const bool changeset = !o.out.output.empty() || !o.out.format.empty();
+    const std::string output = o.out.path();
+    const core::OutputRules rules = outputRules(inputs, o.out.force);
+    std::optional<Format> format;
+    if (changeset) {
+        if (auto problem = core::outputProblem(output, rules)) return fail(*problem);
+        format = sheetFormat(o.out, "a changeset");
+        if (!format) return 1;
+    }
+
+    std::vector<std::pair<TableSide, TableSide>> read;
+    std::vector<TableDiff> diffs;
+    read.reserve(chosen.size());
+    bool any = false;
+    for (const Table* table : chosen) {
+        auto pair = sides(*table);
+        if (!pair) return 1;
+        read.push_back(std::move(*pair));
+        diffs.push_back(diffSides(read.back().first, read.back().second));
+        any = any || !diffs.back().empty();
+    }
+    if (!changeset) {
+        for (std::size_t t = 0; t < read.size(); ++t) {
+            const Table& first = read[t].first.table();
+            const Table& second = read[t].second.table();
+            for (const RecordChange& c : diffs[t].changes) say("%s\n", describe(first, c).c_str());
+            for (const std::string& key : diffs[t].onlyInFirst) say("%s\n", describeOnly(first, key, names.first).c_str());
+            for (const std::string& key : diffs[t].onlyInSecond) say("%s\n", describeOnly(second, key, names.second).c_str());
+        }
+    } else {
+        std::vector<ChangesetPart> parts;
+        for (std::size_t t = 0; t < read.size(); ++t) {
+            parts.push_back({&read[t].first, &diffs[t]});
+            // A changeset carries fields; a unit in one image only is said, not carried.
+            for (const std::string& key : diffs[t].onlyInFirst)
+                tell("orvane-cli: not in the changeset: %s\n", describeOnly(read[t].first.table(), key, names.first).c_str());
+            for (const std::string& key : diffs[t].onlyInSecond)
+                tell("orvane-cli: not in the changeset: %s\n", describeOnly(read[t].second.table(), key, names.second).c_str());
+        }
+        int skipped = 0;
+        const std::string text = writeChangeset(parts, *format, names.first, names.second, &skipped);
+        if (skipped > 0)
+            tell("orvane-cli: not in the changeset: %d field(s) that one side's record does not have\n", skipped);
+        if (!writeOutput(output, rules, text)) return 1;
+    }
+    return o.exitCode && any ? 1 : 0;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,238 @@
+#include "tables/Compare.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace orvane::core::tables {
+
+namespace {
+
+std::string trimmedName(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string nameOf(const Table& table, int index) { return trimmedName(table.displayName(index + table.firstNumber)); }
+
+// Record indices by key, for tables whose keys are no plain numbers.
+std::unordered_map<std::string, int> keysOf(const Table& table) {
+    std::unordered_map<std::string, int> out;
+    if (table.key) {
+        for (int i = 0; i < table.count; ++i) out.emplace(table.key(i), i);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<TableSide> readSide(const Table& table, const ReadSource& read, std::uint64_t base,
+                                  const std::string& programDir, bool reference) {
+    TableSide side;
+    side.plain = &table;
+    if (table.bind) {
+        side.bound = table.bind(read, base, programDir);
+        if (!side.bound) return std::nullopt;
+    }
+    return readOtherCopy(side, read, base, reference);
+}
+
+std::optional<TableSide> readOtherCopy(const TableSide& side, const ReadSource& read, std::uint64_t base,
+                                       bool reference) {
+    TableSide out;
+    out.plain = side.plain;
+    out.bound = side.bound;
+    auto data = readTableData(out.table(), reference,
+                              [&](std::uint64_t at, std::span<std::uint8_t> bytes) { return read(base + at, bytes); });
+    if (!data) return std::nullopt;
+    out.data = std::move(*data);
+    return out;
+}
+
+TableDiff diffSides(const TableSide& first, const TableSide& second) {
+    const Table& a = first.table();
+    const Table& b = second.table();
+    TableDiff diff;
+    if (!a.key) {
+        for (int i = 0; i < a.count && i < b.count; ++i) {
+            if (auto c = compareRecords(a, i, first.data.record(i), b, i, second.data.record(i)))
+                diff.changes.push_back(std::move(*c));
+        }
+        return diff;
+    }
+    const auto inSecond = keysOf(b);
+    std::set<int> paired;
+    for (int i = 0; i < a.count; ++i) {
+        const std::string key = a.key(i);
+        const auto it = inSecond.find(key);
+        if (it == inSecond.end()) {
+            diff.onlyInFirst.push_back(key);
+            continue;
+        }
+        paired.insert(it->second);
+        if (auto c = compareRecords(a, i, first.data.record(i), b, it->second, second.data.record(it->second)))
+            diff.changes.push_back(std::move(*c));
+    }
+    for (int j = 0; j < b.count; ++j) {
+        if (!paired.count(j)) diff.onlyInSecond.push_back(b.key(j));
+    }
+    return diff;
+}
+
+std::string describeOnly(const Table& table, const std::string& key, const std::string& where) {
+    return table.name + " " + key + ": only in " + where;
+}
+
+std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format format, const std::string& from,
+                           const std::string& to, int* skipped) {
+    std::vector<std::vector<RowCell>> rows;
+    int passed = 0;
+    for (const ChangesetPart& part : parts) {
+        const Table& table = part.first->table();
+        for (const RecordChange& change : part.diff->changes) {
+            const std::string key = table.recordKey(change.index);
+            const std::string name = nameOf(table, change.index);
+            for (const FieldChange& f : change.fields) {
+                if (f.fromValue == kAbsent || f.toValue == kAbsent) {
+                    ++passed;
+                    continue;
+                }
+                const Field& field = table.fields[static_cast<std::size_t>(f.index)];
+                const std::string before = exactValue(field, f.fromValue), after = exactValue(field, f.toValue);
+                auto cell = [&](const std::string& text, std::int64_t value) {
+                    return RowCell{text, text == std::to_string(value)};
+                };
+                rows.push_back({{key, !table.key}, {table.name}, {name}, {field.name},
+                                cell(before, f.fromValue), cell(after, f.toValue)});
+            }
+        }
+    }
+    if (skipped) *skipped = passed;
+    return writeRows({kChangeset, "table", "name", "field", "before", "after"}, rows, format,
+                     {{"from", from}, {"to", to}});
+}
+
+std::string describe(const Conflict& c) {
+    auto shown = [](const std::string& v) { return v.empty() ? std::string("\"\"") : v; };
+    std::string where = c.line > 0 ? "line " + std::to_string(c.line) : std::string();
+    if (c.record > 0) where += " (change " + std::to_string(c.record) + ")";
+    return (where.empty() ? "" : where + ": ") + c.table + " " + c.key + (c.name.empty() ? "" : " " + c.name) + ", " +
+           c.field + ": the image holds " + shown(c.target) + ", the changeset changes " + shown(c.before) + " → " +
+           shown(c.after);
+}
+
+std::optional<ChangesetColumns> changesetColumns(const Sheet& sheet, std::vector<Problem>& problems) {
+    ChangesetColumns columns;
+    const std::size_t before = problems.size();
+    for (std::size_t c = 0; c < sheet.fields.size(); ++c) {
+        const std::string& name = sheet.fields[c];
+        int* slot = name == "table" ? &columns.table : name == "field" ? &columns.field
+                  : name == "before" ? &columns.before : name == "after" ? &columns.after : nullptr;
+        if (slot) *slot = static_cast<int>(c);
+        else problems.push_back({1, 0, name, "", "no such column in a changeset (table, name, field, before, after)"});
+    }
+    for (const char* needed : {"table", "field", "after"}) {
+        if (std::find(sheet.fields.begin(), sheet.fields.end(), needed) == sheet.fields.end())
+            problems.push_back({1, 0, "", "", std::string("a changeset needs the column \"") + needed + "\""});
+    }
+    if (problems.size() != before) return std::nullopt;
+    std::set<const Table*> named;
+    for (const SheetRow& row : sheet.rows) {
+        std::string table;
+        for (const Cell& cell : row.cells) {
+            if (cell.column == columns.table) table = cell.text;
+        }
+        const Table* t = findTable(table);
+        if (!t) {
+            std::string all;
+            for (const Table* each : allTables()) all += (all.empty() ? "" : ", ") + each->name;
+            problems.push_back({row.line, row.record, "table", table, "a table: " + all});
+            continue;
+        }
+        named.insert(t);
+    }
+    for (const Table* t : allTables()) {
+        if (named.count(t)) columns.tables.push_back(t);
+    }
+    if (problems.size() != before) return std::nullopt;
+    return columns;
+}
+
+ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetColumns& columns,
+                        const TableData& data, Settle settle, std::vector<Conflict>& conflicts, int& already) {
+    ApplyPlan plan;
+    const auto byKey = keysOf(table);
+    // Each record's values as read and as wanted, in the order first named.
+    std::map<int, std::pair<Values, Values>> records;
+    std::set<std::pair<int, int>> seen;
+    for (const SheetRow& row : sheet.rows) {
+        const Cell* cells[4] = {nullptr, nullptr, nullptr, nullptr};  // table, field, before, after
+        for (const Cell& cell : row.cells) {
+            const int which = cell.column == columns.table ? 0 : cell.column == columns.field ? 1
+                            : cell.column == columns.before ? 2 : cell.column == columns.after ? 3 : -1;
+            if (which >= 0) cells[which] = &cell;
+        }
+        if (!cells[0] || cells[0]->text != table.name) continue;
+        auto problem = [&](const std::string& field, const std::string& value, const std::string& accepted) {
+            plan.problems.push_back({row.line, row.record, field, value, accepted});
+        };
+        std::optional<int> index;
+        if (table.key) {
+            if (const auto it = byKey.find(row.key); it != byKey.end()) index = it->second;
+        } else {
+            index = table.indexOfKey(row.key);
+        }
+        if (!index) {
+            problem("record", row.key, table.keyRange() + " of " + table.name);
+            continue;
+        }
+        const std::string fieldName = cells[1] ? cells[1]->text : std::string();
+        const int f = table.fieldIndex(fieldName);
+        if (f < 0) {
+            problem("field", fieldName, "a field of " + table.name);
+            continue;
+        }
+        if (!seen.insert({*index, f}).second) {
+            problem("field", fieldName, "each field of a record once: " + table.name + " " + row.key + " " + fieldName + " came before");
+            continue;
+        }
+        const Field& field = table.fields[static_cast<std::size_t>(f)];
+        auto [it, added] = records.try_emplace(*index);
+        if (added) {
+            it->second.first = table.decode(*index, data.record(*index));
+            it->second.second = it->second.first;
+        }
+        const std::int64_t current = it->second.first[static_cast<std::size_t>(f)];
+        if (current == kAbsent) {
+            problem(field.name, "", "nothing: " + table.name + " " + row.key + " has no such field in this image");
+            continue;
+        }
+        if (!cells[3]) {
+            problem("after", "", "the value the field changes to");
+            continue;
+        }
+        const auto after = cellValue(field, *cells[3], current);
+        if (!after) {
+            problem(field.name, cells[3]->text, acceptedValues(field, cells[3]->text));
+            continue;
+        }
+        if (*after == current) {
+            ++already;
+            continue;
+        }
+        const bool fromBefore = cells[2] && cellValue(field, *cells[2], current) == current;
+        if (!fromBefore) {
+            conflicts.push_back({row.line, row.record, table.name, row.key, trimmedName(table.displayName(*index + table.firstNumber)),
+                                 field.name, formatValue(field, current), cells[2] ? cells[2]->text : std::string(),
+                                 cells[3]->text});
+            if (settle != Settle::Theirs) continue;
+        }
+        it->second.second[static_cast<std::size_t>(f)] = *after;
+    }
+    if (!plan.problems.empty()) return plan;
+    for (const auto& [index, values] : records)
+        planRecord(plan, table, index, data.record(index), values.first, values.second);
+    return plan;
+}
+
+}  // namespace orvane::core::tables
