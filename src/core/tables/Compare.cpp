@@ -24,17 +24,57 @@ std::unordered_map<std::string, int> keysOf(const Table& table) {
     return out;
 }
 
+// A source that keeps what it read: a table found in the image reads its records' bytes once
+// while finding them, and again when they are read; the second time comes from here. Bytes not
+// kept (between the kept runs) are read from the source.
+class KeptReads {
+public:
+    explicit KeptReads(const ReadSource& read) : m_read(read) {}
+
+    bool operator()(std::uint64_t at, std::span<std::uint8_t> out) {
+        const std::uint64_t end = at + out.size();
+        // The kept runs that overlap, in order; what lies between them is read.
+        auto it = m_kept.upper_bound(at);
+        if (it != m_kept.begin()) --it;
+        std::uint64_t done = at;
+        for (; it != m_kept.end() && it->first < end; ++it) {
+            const std::uint64_t from = it->first, to = from + it->second.size();
+            if (to <= done) continue;
+            if (from > done && !fetch(done, out.subspan(static_cast<std::size_t>(done - at), static_cast<std::size_t>(from - done)))) return false;
+            const std::uint64_t start = std::max(from, done), stop = std::min(to, end);
+            std::copy_n(it->second.begin() + static_cast<std::ptrdiff_t>(start - from), static_cast<std::size_t>(stop - start),
+                        out.begin() + static_cast<std::ptrdiff_t>(start - at));
+            done = stop;
+        }
+        if (done < end && !fetch(done, out.subspan(static_cast<std::size_t>(done - at)))) return false;
+        return true;
+    }
+
+private:
+    bool fetch(std::uint64_t at, std::span<std::uint8_t> out) {
+        if (!m_read(at, out)) return false;
+        // Only runs read whole are kept; a run inside one kept already is not kept again.
+        auto& kept = m_kept[at];
+        if (kept.size() < out.size()) kept.assign(out.begin(), out.end());
+        return true;
+    }
+
+    const ReadSource& m_read;
+    std::map<std::uint64_t, std::vector<std::uint8_t>> m_kept;
+};
+
 }  // namespace
 
 std::optional<TableSide> readSide(const Table& table, const ReadSource& read, std::uint64_t base,
                                   const std::string& programDir, bool reference) {
     TableSide side;
     side.plain = &table;
-    if (table.bind) {
-        side.bound = table.bind(read, base, programDir);
-        if (!side.bound) return std::nullopt;
-    }
-    return readOtherCopy(side, read, base, reference);
+    if (!table.bind) return readOtherCopy(side, read, base, reference);
+    KeptReads kept(read);
+    const ReadSource throughKept = [&kept](std::uint64_t at, std::span<std::uint8_t> out) { return kept(at, out); };
+    side.bound = table.bind(throughKept, base, programDir);
+    if (!side.bound) return std::nullopt;
+    return readOtherCopy(side, reference ? read : throughKept, base, reference);
 }
 
 std::optional<TableSide> readOtherCopy(const TableSide& side, const ReadSource& read, std::uint64_t base,

@@ -166,22 +166,27 @@ std::vector<Region> blocksOf(int chapter) {
 std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint64_t imageBase,
                                const std::string& programDir) {
     auto units = std::make_shared<std::vector<Unit>>();
-    // EnemyList.txt read once for all chapters.
-    const std::vector<std::optional<EnemySection>> sections = readEnemySections(programDir, chapterNames());
+    std::vector<std::uint8_t> blockBytes;
     for (const UnitBlock& b : kUnitBlocks) {
-        const auto tags = findUnitTags(read, imageBase + b.working, 256, b.length + 4);
+        // The block, its end tag and the behaviour words of its last unit in one transfer:
+        // the search for its units and their behaviour entries reads from it, not the image.
+        const std::uint64_t from = imageBase + b.working;
+        blockBytes.assign(b.length + 4 + kUnitSpan, 0);
+        const bool whole = read(from, blockBytes);
+        const ReadAt inBlock = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+            if (whole && at >= from && at - from + out.size() <= blockBytes.size()) {
+                std::copy_n(blockBytes.begin() + static_cast<std::ptrdiff_t>(at - from), out.size(), out.begin());
+                return true;
+            }
+            return read(at, out);
+        };
+        const auto tags = findUnitTags(inBlock, from, 256, b.length + 4);
         for (std::size_t n = 0; n < tags.size(); ++n) {
             Unit u{b.chapter, b.block, static_cast<int>(n), tags[n] - imageBase + unitsearch::kRecordAfterTag, 0, {}, {}};
             u.reference = u.position - b.working + b.reference;
-            u.behaviours = findBehaviours(read, imageBase + u.position);
+            u.behaviours = findBehaviours(inBlock, imageBase + u.position);
             for (BehaviourSlot& s : u.behaviours) {
                 if (s.present) s.position -= imageBase;
-            }
-            const auto& section = sections[static_cast<std::size_t>(b.chapter)];
-            if (section && b.block < section->groups()) {
-                const int entry = section->groupStarts[static_cast<std::size_t>(b.block)] + static_cast<int>(n);
-                if (entry < section->groupStarts[static_cast<std::size_t>(b.block) + 1])
-                    u.name = section->entries[static_cast<std::size_t>(entry)];
             }
             units->push_back(std::move(u));
         }
@@ -205,7 +210,23 @@ std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint6
     t.label = [units](int i) {
         return chapterNames()[static_cast<std::size_t>((*units)[static_cast<std::size_t>(i)].chapter)];
     };
-    t.displayName = [units](int i) { return (*units)[static_cast<std::size_t>(i)].name; };
+    // The names from EnemyList.txt, read once for all chapters when a name is first asked for:
+    // a command that names no unit (a diff of equal tables) never reads it.
+    auto named = std::make_shared<bool>(false);
+    t.displayName = [units, named, programDir](int i) {
+        if (!*named) {
+            *named = true;
+            const auto sections = readEnemySections(programDir, chapterNames());
+            for (Unit& u : *units) {
+                const auto& section = sections[static_cast<std::size_t>(u.chapter)];
+                if (!section || u.block >= section->groups()) continue;
+                const int entry = section->groupStarts[static_cast<std::size_t>(u.block)] + u.number;
+                if (entry < section->groupStarts[static_cast<std::size_t>(u.block) + 1])
+                    u.name = section->entries[static_cast<std::size_t>(entry)];
+            }
+        }
+        return (*units)[static_cast<std::size_t>(i)].name;
+    };
     t.decode = [units](int i, std::span<const std::uint8_t> bytes) { return decodeUnit((*units)[static_cast<std::size_t>(i)], bytes); };
     t.encode = [units](int i, std::span<std::uint8_t> bytes, const Values& v) {
         encodeUnitValues((*units)[static_cast<std::size_t>(i)], bytes, v);

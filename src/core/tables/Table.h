@@ -131,6 +131,21 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
         std::size_t length, into;
     };
     TableData data;
+    if (!table.layout) {
+        // Records back to back: the table in one transfer, each record where its number puts it.
+        const auto stride = static_cast<std::size_t>(table.stride);
+        for (int i = 0; i <= table.count; ++i) data.starts.push_back(static_cast<std::size_t>(i) * stride);
+        data.bytes.resize(data.starts.back());
+        if (data.bytes.empty()) return data;
+        if (reference && table.builtInReference) {
+            const auto ref = table.builtInReference();
+            if (ref.size() < data.bytes.size()) return std::nullopt;
+            std::copy_n(ref.begin(), data.bytes.size(), data.bytes.begin());
+            return data;
+        }
+        if (!read(reference ? table.backupOffset : table.offset, std::span<std::uint8_t>(data.bytes))) return std::nullopt;
+        return data;
+    }
     std::vector<Piece> pieces;
     std::size_t total = 0;
     for (int i = 0; i < table.count; ++i) {
