@@ -65,8 +65,9 @@ const std::vector<Run>& tableRuns() {
 }
 
 void BM_CompareRawTableReads(benchmark::State& state) {
-    std::vector<std::uint8_t> buffer;
     for (auto _ : state) {
+        // As a one-shot command does: its buffer made for the run, and freed at its end.
+        std::vector<std::uint8_t> buffer;
         for (const std::string* path : {&demoImage(), &otherImage()}) {
             const int fd = ::open(path->c_str(), O_RDONLY);
             for (const Run& r : tableRuns()) {
@@ -88,29 +89,12 @@ void BM_CompareTwoImages(benchmark::State& state) {
         const tables::ReadSource readA = [&](std::uint64_t at, std::span<std::uint8_t> out) { return a->read(at, out); };
         const tables::ReadSource readB = [&](std::uint64_t at, std::span<std::uint8_t> out) { return b->read(at, out); };
         for (const tables::Table* t : tables::allTables()) {
-            const auto first = tables::readSide(*t, readA, 0, home);
-            const auto second = tables::readSide(*t, readB, 0, home);
-            differences += tables::diffSides(*first, *second).changes.size();
+            const auto sides = tables::readSides(*t, readA, 0, readB, 0, home);
+            differences += tables::diffSides(sides->first, sides->second).changes.size();
         }
     }
     if (differences != 0) state.SkipWithError("the two demo images differ");
 }
 BENCHMARK(BM_CompareTwoImages)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-namespace {
-void BM_CompareOneTable(benchmark::State& state) {
-    const std::string home = programDir();
-    const tables::Table* t = tables::allTables()[static_cast<std::size_t>(state.range(0))];
-    for (auto _ : state) {
-        auto a = ImageFile::open(demoImage(), OpenMode::Read);
-        auto b = ImageFile::open(otherImage(), OpenMode::Read);
-        const tables::ReadSource readA = [&](std::uint64_t at, std::span<std::uint8_t> out) { return a->read(at, out); };
-        const tables::ReadSource readB = [&](std::uint64_t at, std::span<std::uint8_t> out) { return b->read(at, out); };
-        const auto first = tables::readSide(*t, readA, 0, state.range(1) ? home : std::string("/nonexistent"));
-        const auto second = tables::readSide(*t, readB, 0, state.range(1) ? home : std::string("/nonexistent"));
-        benchmark::DoNotOptimize(tables::diffSides(*first, *second).changes.size());
-    }
-}
-BENCHMARK(BM_CompareOneTable)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1}})->Args({5, 0})->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -67,12 +67,11 @@ int runDiff(DiffOptions o) {
     OpenImage& theOther = second ? *second : *image;
     return compareSides(
         o.compare,
-        [&](const Table& table) -> std::optional<std::pair<TableSide, TableSide>> {
-            auto a = sideOf(table, *image);
-            if (!a) return std::nullopt;
-            auto b = sideOf(table, theOther);
-            if (!b) return std::nullopt;
-            return std::pair{std::move(*a), std::move(*b)};
+        [&](const Table& table) {
+            auto sides = readSides(table, readerOf(*image), image->base, readerOf(theOther), theOther.base,
+                                   core::programDirectory());
+            if (!sides) tell("%s", "orvane-cli: an image could not be read\n");
+            return sides;
         },
         {o.image, other}, {o.image, other});
 }

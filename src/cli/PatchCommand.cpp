@@ -93,14 +93,10 @@ int runInspect(const std::string& patchPath, const std::string& imagePath, const
     const std::string home = core::programDirectory();
     return compareSides(
         o,
-        [&](const Table& table) -> std::optional<std::pair<TableSide, TableSide>> {
-            auto before = readSide(table, plain, base, home);
-            auto after = before ? readSide(table, patched, base, home) : std::nullopt;
-            if (!after) {
-                tell("%s", "orvane-cli: the image could not be read\n");
-                return std::nullopt;
-            }
-            return std::pair{std::move(*before), std::move(*after)};
+        [&](const Table& table) {
+            auto sides = readSides(table, plain, base, patched, base, home);
+            if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
+            return sides;
         },
         {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath});
 }

@@ -1,5 +1,6 @@
 #include "tables/Compare.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -63,7 +64,52 @@ private:
     std::map<std::uint64_t, std::vector<std::uint8_t>> m_kept;
 };
 
+// Whether the runs a table's records are found in hold the same bytes in both sources, and are
+// closed: read as the tables read, runs near each other in one transfer.
+bool sameFoundRuns(const Table& table, const ReadSource& readFirst, std::uint64_t firstBase,
+                   const ReadSource& readSecond, std::uint64_t secondBase) {
+    if (table.foundIn.empty() || !table.closed) return false;
+    std::vector<std::size_t> order(table.foundIn.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return table.foundIn[a].offset < table.foundIn[b].offset; });
+    std::vector<std::uint8_t> first, second;
+    for (std::size_t head = 0; head < order.size();) {
+        const std::uint64_t from = table.foundIn[order[head]].offset;
+        std::uint64_t end = from + table.foundIn[order[head]].length;
+        std::size_t last = head + 1;
+        while (last < order.size() && table.foundIn[order[last]].offset <= end + kReadGap) {
+            end = std::max(end, table.foundIn[order[last]].offset + table.foundIn[order[last]].length);
+            ++last;
+        }
+        first.resize(static_cast<std::size_t>(end - from));
+        second.resize(first.size());
+        if (!readFirst(firstBase + from, first) || !readSecond(secondBase + from, second) || first != second) return false;
+        for (std::size_t k = head; k < last; ++k) {
+            const Region& run = table.foundIn[order[k]];
+            if (!table.closed(order[k], std::span(first).subspan(static_cast<std::size_t>(run.offset - from), run.length)))
+                return false;
+        }
+        head = last;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<std::pair<TableSide, TableSide>> readSides(const Table& table, const ReadSource& readFirst,
+                                                         std::uint64_t firstBase, const ReadSource& readSecond,
+                                                         std::uint64_t secondBase, const std::string& programDir) {
+    if (sameFoundRuns(table, readFirst, firstBase, readSecond, secondBase)) {
+        TableSide same;
+        same.plain = &table;
+        return std::pair{same, same};
+    }
+    auto first = readSide(table, readFirst, firstBase, programDir);
+    if (!first) return std::nullopt;
+    auto second = readSide(table, readSecond, secondBase, programDir);
+    if (!second) return std::nullopt;
+    return std::pair{std::move(*first), std::move(*second)};
+}
 
 std::optional<TableSide> readSide(const Table& table, const ReadSource& read, std::uint64_t base,
                                   const std::string& programDir, bool reference) {

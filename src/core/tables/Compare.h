@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tables/Sheet.h"
@@ -31,6 +32,12 @@ struct TableSide {
 // read (the reference copies where `reference`); nothing on a short read.
 std::optional<TableSide> readSide(const Table& table, const ReadSource& read, std::uint64_t base,
                                   const std::string& programDir, bool reference = false);
+// The live records of a table in two sources, as readSide reads each. A table found in the image
+// whose runs are equal in both (and closed) is known to be the same without finding its records:
+// then both sides are the unbound table with no records, which compare as equal.
+std::optional<std::pair<TableSide, TableSide>> readSides(const Table& table, const ReadSource& readFirst,
+                                                         std::uint64_t firstBase, const ReadSource& readSecond,
+                                                         std::uint64_t secondBase, const std::string& programDir);
 // The same binding, the other copy: the reference copies of a side read from live records.
 std::optional<TableSide> readOtherCopy(const TableSide& side, const ReadSource& read, std::uint64_t base,
                                        bool reference);

@@ -56,6 +56,7 @@ std::vector<Field> fields() {
 
 struct Unit {
     int chapter, block, number;
+    std::string key;          // "C10-B3-U00", made once
     std::uint64_t position;   // record, from the image base
     std::uint64_t reference;  // the same place in the reference block
     BehaviourSlots behaviours;  // positions from the image base
@@ -166,6 +167,7 @@ std::vector<Region> blocksOf(int chapter) {
 std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint64_t imageBase,
                                const std::string& programDir) {
     auto units = std::make_shared<std::vector<Unit>>();
+    units->reserve(1024);
     std::vector<std::uint8_t> blockBytes;
     for (const UnitBlock& b : kUnitBlocks) {
         // The block, its end tag and the behaviour words of its last unit in one transfer:
@@ -182,7 +184,8 @@ std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint6
         };
         const auto tags = findUnitTags(inBlock, from, 256, b.length + 4);
         for (std::size_t n = 0; n < tags.size(); ++n) {
-            Unit u{b.chapter, b.block, static_cast<int>(n), tags[n] - imageBase + unitsearch::kRecordAfterTag, 0, {}, {}};
+            Unit u{b.chapter, b.block, static_cast<int>(n), unitKey(b.chapter, b.block, static_cast<int>(n)),
+                   tags[n] - imageBase + unitsearch::kRecordAfterTag, 0, {}, {}};
             u.reference = u.position - b.working + b.reference;
             u.behaviours = findBehaviours(inBlock, imageBase + u.position);
             for (BehaviourSlot& s : u.behaviours) {
@@ -203,10 +206,7 @@ std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint6
         }
         return r;
     };
-    t.key = [units](int i) {
-        const Unit& u = (*units)[static_cast<std::size_t>(i)];
-        return unitKey(u.chapter, u.block, u.number);
-    };
+    t.key = [units](int i) { return (*units)[static_cast<std::size_t>(i)].key; };
     t.label = [units](int i) {
         return chapterNames()[static_cast<std::size_t>((*units)[static_cast<std::size_t>(i)].chapter)];
     };
@@ -250,6 +250,18 @@ const Table& enemiesTable() {
             return std::nullopt;
         };
         e.explainKey = explainOldKey;
+        // Each block and the words after it, with the behaviour words of a unit that ends it:
+        // all that finding its units and reading them reads, where the end tag stands at most
+        // one word past the block's length (the search for units stops at it, and every unit
+        // record lies before it).
+        for (const UnitBlock& b : kUnitBlocks) e.foundIn.push_back({b.working, b.reference, b.length + 8 + kUnitSpan});
+        e.closed = [](std::size_t run, std::span<const std::uint8_t> bytes) {
+            const std::size_t searched = std::min<std::size_t>(kUnitBlocks[run].length + 8, bytes.size()) & ~std::size_t{3};
+            for (std::size_t i = 0; i + 4 <= searched; i += 4) {
+                if (bytes[i] == 't' && bytes[i + 1] == 'e' && bytes[i + 2] == 'a' && bytes[i + 3] == 'm') return true;
+            }
+            return false;
+        };
         e.labelColumn = "chapter";
         e.bind = [](const ReadAt& read, std::uint64_t base, const std::string& programDir) {
             return bindUnits(enemiesTable(), read, base, programDir);

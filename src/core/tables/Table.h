@@ -70,6 +70,11 @@ struct Table {
     std::function<std::optional<Table>(const std::function<bool(std::uint64_t, std::span<std::uint8_t>)>& read,
                                        std::uint64_t base, const std::string& programDir)>
         bind{};
+    // The runs (from the image base) in which a source's records are found, whatever it holds,
+    // where `closed` says of a run's bytes that the search stops inside it: two sources whose
+    // runs are equal and closed hold the same records, found and read from the same bytes.
+    std::vector<Region> foundIn{};
+    std::function<bool(std::size_t run, std::span<const std::uint8_t> bytes)> closed{};
     std::function<std::string(int index)> key{};
     std::string keyForm{};  // how a key is written, for messages: "C<chapter>-B<block>-U<unit>"
     std::function<std::optional<std::vector<Region>>(std::string_view key)> restoreKey{};
