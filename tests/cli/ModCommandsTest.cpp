@@ -7,6 +7,8 @@
 #include "CliRun.h"
 #include "support/Process.h"
 #include "support/TestImage.h"
+#include "enemy/ChapterTable.h"
+#include "enemy/UnitSearch.h"
 #include "tables/Table.h"
 
 using namespace orvane::test;
@@ -112,6 +114,31 @@ TEST(ImageDiff, AnImageWithItselfOrWithTheSameTablesInTheOtherSizeShowsNothing) 
     r = cli({"diff", images.plain, large, "--table", "weapons"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no table 'weapons'"), std::string::npos) << r.err;
+}
+
+// Units are found by a search that stops at a block's end tag; where a block has lost it, the
+// search goes on past the block, and what it finds there counts even when the blocks are equal.
+TEST(ImageDiff, UnitsFoundPastABlockWithoutItsEndTagAreCompared) {
+    Images images;
+    const std::string b = images.copy("b.iso");
+    const core::UnitBlock& block = core::kUnitBlocks[0];
+    const std::string bytes = readRange(images.plain, block.working, block.length + 8);
+    std::size_t tag = std::string::npos;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        if (bytes.compare(i, 4, "team") == 0) {
+            tag = i;
+            break;
+        }
+    }
+    ASSERT_NE(tag, std::string::npos);
+    for (const std::string& image : {images.plain, b}) writeRange(image, block.working + tag, "xxxx");
+    EXPECT_EQ(cli({"diff", images.plain, b, "--exit-code"}).status, 0);
+    // A unit tag beyond everything the blocks hold, in one image only.
+    const std::uint64_t past = (block.working + block.length + 8 + core::kUnitSpan + 64) & ~std::uint64_t{3};
+    writeRange(b, past, "UNIT");
+    const ProcessResult r = cli({"diff", images.plain, b, "--table", "enemies"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("only in " + b), std::string::npos) << r.out;
 }
 
 // Two mods made from the plain image, each as a changeset; applied one after the other to a
