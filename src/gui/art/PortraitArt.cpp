@@ -11,22 +11,39 @@ namespace orvane::gui::art {
 
 namespace {
 
-Sheets embedded() {
-    return {QImage(QStringLiteral(":/art/portraits.png")), QImage(QStringLiteral(":/art/thumbnails.png")),
-            QImage(QStringLiteral(":/art/arrow_up.png")),  QImage(QStringLiteral(":/art/arrow_down.png")),
-            QImage(QStringLiteral(":/art/pages.png")),     QImage(QStringLiteral(":/art/bar.png"))};
+// A sheet as kept: an opaque one at three bytes a pixel rather than four (the portrait sheet
+// is 1200 × 3225), which drawing converts cell by cell at no visible cost.
+QImage kept(QImage image) {
+    if (!image.isNull() && !image.hasAlphaChannel() && image.format() != QImage::Format_RGB888)
+        image = image.convertToFormat(QImage::Format_RGB888);
+    return image;
 }
 
-// Decoded when first wanted, once: after loadArt() (which decodes them itself), or at the first
-// drawing where nothing loaded them.
-std::optional<Sheets>& loaded() {
+// The user's own portrait and thumbnail sheets, where loadArt took them.
+struct UserSheets {
+    QImage portraits, thumbnails;
+};
+UserSheets& userSheets() {
+    static UserSheets s;
+    return s;
+}
+
+// Decoded when first drawn, not at start-up: the embedded sheets cost a good part of a start,
+// and the first page shows no portrait until an ally is chosen.
+std::optional<Sheets>& decoded() {
     static std::optional<Sheets> s;
     return s;
 }
 
 Sheets& current() {
-    if (!loaded()) loaded() = embedded();
-    return *loaded();
+    if (!decoded()) {
+        const UserSheets& user = userSheets();
+        const auto own = [](const char* name) { return QImage(QStringLiteral(":/art/") + QLatin1String(name)); };
+        decoded() = Sheets{kept(user.portraits.isNull() ? own("portraits.png") : user.portraits),
+                           kept(user.thumbnails.isNull() ? own("thumbnails.png") : user.thumbnails),
+                           own("arrow_up.png"), own("arrow_down.png"), own("pages.png"), own("bar.png")};
+    }
+    return *decoded();
 }
 
 // The user's sheet `base`.png or .bmp when it has the expected size; a note for a file that
@@ -63,12 +80,15 @@ void takeUserSheet(const QString& dir, const char* base, QSize expected, QImage&
 const Sheets& sheets() { return current(); }
 
 QStringList loadArt(const std::string& programDir) {
-    Sheets s = embedded();
+    // The user's sheets are read now, so that a file passed over is said at start-up; the
+    // program's own wait for the first drawing.
+    UserSheets user;
     QStringList notes;
     const QString dir = QString::fromStdString(programDir);
-    takeUserSheet(dir, "portraits", kPortraitSheetSize, s.portraits, notes);
-    takeUserSheet(dir, "thumbnails", kThumbnailSheetSize, s.thumbnails, notes);
-    loaded() = std::move(s);
+    takeUserSheet(dir, "portraits", kPortraitSheetSize, user.portraits, notes);
+    takeUserSheet(dir, "thumbnails", kThumbnailSheetSize, user.thumbnails, notes);
+    userSheets() = std::move(user);
+    decoded().reset();
     return notes;
 }
 

@@ -28,7 +28,7 @@ struct Sheets {
     QImage bar;    // 30 × 360
 };
 
-// The art in use (the embedded art until loadArt runs).
+// The art in use (the embedded art until loadArt runs), decoded at the first call.
 const Sheets& sheets();
 
 // Takes the portrait and thumbnail sheets from `programDir`/art (portraits.png or .bmp,

@@ -1,0 +1,57 @@
+// The editor's start to its first paint (on the demo image, a fresh process each time) against a
+// bare Qt dialog of four tabs started the same way. Both on the offscreen platform. Run with
+// --benchmark_filter=Startup --benchmark_enable_random_interleaving --benchmark_repetitions=5;
+// read the ratio of the wall times and of the processes' CPU time (goal: at most 1.2×).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "DemoBenchImage.h"
+
+namespace {
+
+double childCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void startUp(benchmark::State& state, std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = childCpuSeconds();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the program did not start and quit");
+            break;
+        }
+        cpu += childCpuSeconds() - before;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+}
+
+void BM_StartupEditor(benchmark::State& state) {
+    const std::string image = orvane::bench::demoImage();
+    startUp(state, {ORVANE_STARTUP_EDITOR, image.substr(0, image.rfind('/')), image});
+}
+BENCHMARK(BM_StartupEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StartupBareQt(benchmark::State& state) { startUp(state, {ORVANE_STARTUP_BARE_QT}); }
+BENCHMARK(BM_StartupBareQt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
