@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPainter>
 
@@ -206,10 +207,18 @@ void CCharacter::showLoaded(const Loaded& l) {
     m_experience = static_cast<std::uint8_t>(v.experience);
     m_personalHp = static_cast<std::uint8_t>(v.personalHitPoints);
     {
+        // The whole selection at once: one change of the list's selection, not one per skill.
         auto* list = controlAs<QListWidget>(kSkillList);
         const QSignalBlocker blocker(list);
-        for (int e = 0; e < kSkills; ++e)
-            list->item(e)->setSelected(core::SkillFlags::test(v.skills, core::SkillFlags::bitOfSkill(e + 1)));
+        const QSignalBlocker modelBlocker(list->selectionModel());
+        QItemSelection selection;
+        for (int e = 0; e < kSkills; ++e) {
+            if (!core::SkillFlags::test(v.skills, core::SkillFlags::bitOfSkill(e + 1))) continue;
+            const QModelIndex index = list->model()->index(e, 0);
+            selection.select(index, index);
+        }
+        list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        list->viewport()->update();
     }
     for (std::size_t i = 0; i < m_proficiencies.size(); ++i)
         m_proficiencies[i] = static_cast<std::int16_t>(v.proficiencies[i]);

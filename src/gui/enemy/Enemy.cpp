@@ -200,9 +200,9 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
                               a[core::kAgilityStat], a[core::kMagicStat]};
         for (std::size_t s = 0; s < 5; ++s) setText(kAbilities[s], QString::fromStdString(core::abilityText(shown[s])));
     }
-    file.close();  // the refresh opens the image by itself
     showValues();
-    refreshEquipBoxes();
+    refreshEquipBoxes(file);  // from the same opening: one per enemy chosen
+    file.close();
     return true;
 }
 
@@ -214,14 +214,15 @@ core::SkillFlags::Field CEnemy::boxSkills() const {
 }
 
 void CEnemy::refreshEquipBoxes() {
-    auto file = openImage(core::OpenMode::Read);
-    if (!file) return;
-    const std::vector<std::uint8_t> cls = classRecord(*file, curSel(kClass));
+    if (auto file = openImage(core::OpenMode::Read)) refreshEquipBoxes(*file);
+}
+
+void CEnemy::refreshEquipBoxes(core::ImageFile& file) {
+    const std::vector<std::uint8_t> cls = classRecord(file, curSel(kClass));
     std::array<std::optional<int>, 8> types;
     for (std::size_t k = 0; k < 8; ++k) {
-        if (curSel(kItems[k]) > 0) types[k] = itemType(*file, curSel(kItems[k]));
+        if (curSel(kItems[k]) > 0) types[k] = itemType(file, curSel(kItems[k]));
     }
-    file->close();
     // The unit's own grants as last read or written, not as the boxes show them now.
     std::array<std::uint8_t, core::SkillFlags::kFieldBytes> skills{};
     std::copy_n(m_record.begin() + core::unitrecord::kSkillByte, skills.size(), skills.begin());

@@ -80,7 +80,8 @@ protected:
 
 private:
     bool readUnit(core::ImageFile& file, std::uint64_t recordPosition);
-    void refreshEquipBoxes();
+    void refreshEquipBoxes();                         // opens the image for it
+    void refreshEquipBoxes(core::ImageFile& file);  // from an image already open
     void itemChanged(int row);
     void changePortrait();
     void unload();
