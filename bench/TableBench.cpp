@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "DemoBenchImage.h"
+#include "demo/DemoCharList.h"
+#include "demo/DemoEnemies.h"
 #include "image/ImageFile.h"
 #include "tables/Sheet.h"
 #include "tables/TableOps.h"
@@ -47,6 +49,29 @@ void BM_ItemTableDump(benchmark::State& state) {
 }
 // 0 = TSV, 1 = CSV, 2 = JSON.
 BENCHMARK(BM_ItemTableDump)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// `dump allies` and `dump enemies` as TSV, each with the demo name lists in the program
+// directory: compare the time per record (items_per_second).
+void BM_DumpPerRecord(benchmark::State& state) {
+    const std::string home = demoImage().substr(0, demoImage().rfind('/'));
+    static const bool lists = writeDemoCharList(home, nullptr, nullptr) && writeDemoEnemyList(home, nullptr, nullptr);
+    benchmark::DoNotOptimize(lists);
+    const tables::Table& unbound = state.range(0) ? tables::enemiesTable() : tables::alliesTable();
+    std::int64_t records = 0;
+    for (auto _ : state) {
+        auto image = ImageFile::open(demoImage(), OpenMode::Read);
+        const auto read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
+        std::optional<tables::Table> bound;
+        if (unbound.bind) bound = unbound.bind(read, 0, home);
+        const tables::Table& t = bound ? *bound : unbound;
+        const auto data = tables::readTableData(t, false, read);
+        benchmark::DoNotOptimize(tables::writeSheet(t, *data, tables::Format::Tsv));
+        records += t.count;
+    }
+    state.SetItemsProcessed(records);
+}
+// 0 = allies, 1 = enemies.
+BENCHMARK(BM_DumpPerRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // What `apply --dry-run` does with a whole unchanged dump of each table (reading the file's
 // text, the records, and the plan), against a plain C parse of the same text: every cell split
