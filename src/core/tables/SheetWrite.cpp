@@ -1,6 +1,7 @@
 #include "tables/Sheet.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace orvane::core::tables {
@@ -17,11 +18,21 @@ bool endsWithNoCase(std::string_view s, std::string_view end) {
 }
 
 // Tabs and line ends cannot stand in a TSV cell; no name or entry holds one, but be safe.
-std::string tsvCell(std::string text) {
-    for (char& c : text) {
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+void appendTsvCell(std::string& out, std::string_view text) {
+    for (const char c : text) out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+}
+
+// A field's value as formatValue writes it, appended without a string of its own.
+template <class Append>
+void appendValue(std::string& out, const Field& field, std::int64_t value, Append&& append) {
+    if (value == kAbsent) return;
+    if (field.list && value >= 0 && value < static_cast<std::int64_t>(field.list->size())) {
+        append(out, std::string_view((*field.list)[static_cast<std::size_t>(value)]));
+        return;
     }
-    return text;
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
 }
 
 // A CSV cell: quoted, its quotes doubled, where it holds a comma, a quote, a line end or spaces
@@ -118,9 +129,9 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
     const bool csv = format == Format::Csv;
     const char separator = csv ? ',' : '\t';
     const char* const lineEnd = csv ? "\r\n" : "\n";
-    auto cell = [csv](std::string& out, std::string text) {
+    auto cell = [csv](std::string& out, std::string_view text) {
         if (csv) appendCsvCell(out, text);
-        else out += tsvCell(std::move(text));
+        else appendTsvCell(out, text);
     };
     std::string out = csv ? "\xEF\xBB\xBF" : "";
     out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 4 + 64));
@@ -139,7 +150,7 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
         }
         for (std::size_t f = 0; f < table.fields.size(); ++f) {
             out += separator;
-            cell(out, formatValue(table.fields[f], values[f]));
+            appendValue(out, table.fields[f], values[f], cell);
         }
         out += lineEnd;
     }
@@ -178,7 +189,7 @@ std::string writeRows(const std::vector<std::string>& columns, const std::vector
         for (std::size_t c = 0; c < n; ++c) {
             if (c) out += separator;
             if (csv) appendCsvCell(out, textOf(c));
-            else out += tsvCell(textOf(c));
+            else appendTsvCell(out, textOf(c));
         }
         out += lineEnd;
     };
