@@ -69,10 +69,9 @@ struct Fixture {
         std::filesystem::remove_all(dir, ignored);
     }
 };
-Fixture& fixture() {
-    static Fixture f;
-    return f;
-}
+// Made in main() and gone before the application: widgets must not outlive it.
+Fixture* g_fixture = nullptr;
+Fixture& fixture() { return *g_fixture; }
 
 // The bare form: one plain Qt control for each of the page's, with the same entries.
 struct BareForm {
@@ -153,8 +152,12 @@ void BM_AllyLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_AllyLoad)->Unit(benchmark::kMicrosecond);
 
+// The bare forms, made at their first run and gone with the fixture's pages.
+std::unique_ptr<BareForm> g_allyForm, g_enemyForm;
+
 void BM_AllyBareForm(benchmark::State& state) {
-    static BareForm bare(*fixture().page, 35, [](int ally) { fixture().page->load(ally); });
+    if (!g_allyForm) g_allyForm = std::make_unique<BareForm>(*fixture().page, 35, [](int ally) { fixture().page->load(ally); });
+    BareForm& bare = *g_allyForm;
     int ally = 0;
     for (auto _ : state) {
         bare.set(ally);
@@ -176,7 +179,8 @@ BENCHMARK(BM_EnemyChoose)->Unit(benchmark::kMicrosecond);
 
 void BM_EnemyBareForm(benchmark::State& state) {
     const int count = fixture().enemyCount();
-    static BareForm bare(*fixture().enemies, count, [](int e) { fixture().chooseEnemy(e); });
+    if (!g_enemyForm) g_enemyForm = std::make_unique<BareForm>(*fixture().enemies, count, [](int e) { fixture().chooseEnemy(e); });
+    BareForm& bare = *g_enemyForm;
     int enemy = 0;
     for (auto _ : state) {
         bare.set(enemy);
@@ -192,7 +196,13 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    {
+        Fixture fixture;
+        g_fixture = &fixture;
+        benchmark::RunSpecifiedBenchmarks();
+        g_allyForm.reset();
+        g_enemyForm.reset();
+    }
     benchmark::Shutdown();
     return 0;
 }
