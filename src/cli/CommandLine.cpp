@@ -97,6 +97,8 @@ void describeCommandLine(CLI::App& app, int& status) {
     addHistory(app, status);
     addUndoRedo(app, status);
     addProjection(app, status);
+    addFind(app, status);
+    addWhereUsed(app, status);
     addHelp(app, status);
 }
 

@@ -1,0 +1,136 @@
+#include "Commands.h"
+#include "Io.h"
+#include "SheetOutput.h"
+#include "TableImage.h"
+#include "image/ProgramDir.h"
+#include "tables/Compare.h"
+#include "tables/Query.h"
+
+namespace orvane::cli {
+
+namespace {
+
+using namespace orvane::core::tables;
+
+struct FindOptions {
+    std::string image, text;
+    std::vector<std::string> tables;
+    SheetOutput out;
+};
+
+// The tables named, or all of them; nothing (the tables listed) for a name that is none.
+std::optional<std::vector<const Table*>> tablesNamed(const std::vector<std::string>& names) {
+    std::vector<const Table*> chosen;
+    for (const std::string& name : names) {
+        const Table* t = tableNamed(name);
+        if (!t) return std::nullopt;
+        chosen.push_back(t);
+    }
+    if (chosen.empty()) chosen = allTables();
+    return chosen;
+}
+
+std::string trimmedName(const Table& table, int index) {
+    std::string name = table.displayName(index + table.firstNumber);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+int runFind(const FindOptions& o) {
+    const auto chosen = tablesNamed(o.tables);
+    if (!chosen) return 1;
+    const core::OutputRules rules = outputRules({o.image}, o.out.force);
+    if (auto problem = core::outputProblem(o.out.path(), rules)) return fail(*problem);
+    const auto format = sheetFormat(o.out, "a search");
+    if (!format) return 1;
+    auto image = openTableImage(o.image, core::OpenMode::Read);
+    if (!image) return 1;
+    const ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> bytes) { return image->file.read(at, bytes); };
+    std::vector<std::vector<RowCell>> rows;
+    for (const Table* unbound : *chosen) {
+        const auto side = readSide(*unbound, read, image->base, core::programDirectory());
+        if (!side) return fail("the image could not be read");
+        const Table& table = side->table();
+        for (const int i : findRecords(table, o.text))
+            rows.push_back({{table.recordKey(i), !table.key}, {table.name}, {trimmedName(table, i)}});
+    }
+    if (rows.empty()) tell("orvane-cli: nothing is named like \"%s\"\n", o.text.c_str());
+    return writeOutput(o.out.path(), rules, writeRows({"find", "table", "name"}, rows, *format, {{"text", o.text}})) ? 0 : 1;
+}
+
+struct WhereOptions {
+    std::string image, kind, what;
+    std::vector<std::string> tables;
+    SheetOutput out;
+};
+
+int runWhereUsed(const WhereOptions& o) {
+    const auto referent = referentNamed(o.kind);
+    if (!referent) return fail("'" + o.kind + "': look up an item, class, skill or portrait");
+    std::string why;
+    const auto number = referentNumber(*referent, o.what, why);
+    if (!number) return fail(why);
+    const auto chosen = tablesNamed(o.tables);
+    if (!chosen) return 1;
+    const core::OutputRules rules = outputRules({o.image}, o.out.force);
+    if (auto problem = core::outputProblem(o.out.path(), rules)) return fail(*problem);
+    const auto format = sheetFormat(o.out, "a list of uses");
+    if (!format) return 1;
+    auto image = openTableImage(o.image, core::OpenMode::Read);
+    if (!image) return 1;
+    const ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> bytes) { return image->file.read(at, bytes); };
+    std::vector<std::vector<RowCell>> rows;
+    for (const Table* unbound : *chosen) {
+        const auto side = readSide(*unbound, read, image->base, core::programDirectory());
+        if (!side) return fail("the image could not be read");
+        const Table& table = side->table();
+        for (const Use& use : usesOf(table, side->data, *referent, *number))
+            rows.push_back({{table.recordKey(use.index), !table.key}, {table.name}, {trimmedName(table, use.index)}, {use.field}});
+    }
+    const std::string label = referentLabel(*referent, *number);
+    if (rows.empty())
+        tell("orvane-cli: %s %d%s is used nowhere\n", o.kind.c_str(), *number, label.empty() ? "" : (" " + label).c_str());
+    return writeOutput(o.out.path(), rules,
+                       writeRows({"where-used", "table", "name", "field"}, rows, *format,
+                                 {{o.kind, std::to_string(*number)}, {"name", label}}))
+               ? 0
+               : 1;
+}
+
+}  // namespace
+
+void addFind(CLI::App& app, int& status) {
+    auto* cmd = app.add_subcommand("find", "records whose name holds TEXT, or whose key is TEXT");
+    cmd->footer(
+        "Searches the names of every table (or those given with --table) as the editor's lists show\n"
+        "them: full-width and half-width forms, hiragana and katakana, and letter case count as the\n"
+        "same, and spaces at either end are ignored. A record key as dump prints it (\"45\",\n"
+        "\"C10-B3-U00\") finds that record. One row per record: its key, its table and its name, as\n"
+        "TSV on standard output, or as dump writes TSV, CSV or JSON with -o or --format.");
+    auto o = std::make_shared<FindOptions>();
+    cmd->add_option("IMAGE", o->image, "the disc image read")->required();
+    cmd->add_option("TEXT", o->text, "what the name holds, or a record key")->required();
+    cmd->add_option("--table", o->tables, "search this table only (may be given more than once)")->option_text("TABLE");
+    addSheetOutputOptions(cmd, o->out);
+    cmd->callback([o, &status] { status = runFind(*o); });
+}
+
+void addWhereUsed(CLI::App& app, int& status) {
+    auto* cmd = app.add_subcommand("where-used", "the records that use an item, a class, a skill or a portrait");
+    cmd->footer(
+        "An item in the allies' slots and inventories, the enemies' slots and the personal weapon\n"
+        "table; a class in the allies and enemies; a skill in the classes', allies' and enemies'\n"
+        "skills and the growth records' learned skills; a portrait in the allies and enemies.\n"
+        "WHAT is a number (items 1–642, classes 0–243, skills 1–90, portraits 0–686) or a name of\n"
+        "its list that names one entry. One row per use: the record's key, its table, its name and\n"
+        "the field, in the forms of dump.");
+    auto o = std::make_shared<WhereOptions>();
+    cmd->add_option("IMAGE", o->image, "the disc image read")->required();
+    cmd->add_option("KIND", o->kind, "item, class, skill or portrait")->required()->check(CLI::IsMember({"item", "class", "skill", "portrait"}));
+    cmd->add_option("WHAT", o->what, "its number or its name")->required();
+    cmd->add_option("--table", o->tables, "look in this table only (may be given more than once)")->option_text("TABLE");
+    addSheetOutputOptions(cmd, o->out);
+    cmd->callback([o, &status] { status = runWhereUsed(*o); });
+}
+
+}  // namespace orvane::cli

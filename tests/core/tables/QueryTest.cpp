@@ -1,0 +1,26 @@
+// How names are compared when searching: width, kana and case folded, spaces at the ends dropped.
+#include <gtest/gtest.h>
+
+#include "tables/Query.h"
+
+using orvane::core::tables::searchForm;
+
+TEST(SearchForm, FoldsWidthKanaAndCase) {
+    const struct {
+        const char* typed;
+        const char* form;
+    } cases[] = {
+        {"ｿｰﾄﾞ", "ソード"},         // half-width, with a voicing mark joined
+        {"ﾊﾟﾗｽﾚｲｱ", "パラスレイア"},  // the semi-voiced mark
+        {"ｳﾞｧ", "ヴァ"},
+        {"ﾞｱ", "゛ア"},             // a mark with nothing to join stays
+        {"ｱﾞ", "ア゛"},             // and one that cannot join too
+        {"そーど", "ソード"},         // hiragana
+        {"ＡＢｃ１２", "abc12"},      // full-width ASCII, and case
+        {"  ヒール ", "ヒール"},      // spaces at the ends, the entries' trailing ones too
+        {"　ヒール　", "ヒール"},     // the ideographic space
+        {"ダガー", "ダガー"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(searchForm(c.typed), c.form) << c.typed;
+}
