@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "Commands.h"
 #include "Io.h"
 #include "SheetOutput.h"
@@ -12,23 +14,7 @@ namespace {
 
 using namespace orvane::core::tables;
 
-struct FindOptions {
-    std::string image, text;
-    std::vector<std::string> tables;
-    SheetOutput out;
-};
-
-// The tables named, or all of them; nothing (the tables listed) for a name that is none.
-std::optional<std::vector<const Table*>> tablesNamed(const std::vector<std::string>& names) {
-    std::vector<const Table*> chosen;
-    for (const std::string& name : names) {
-        const Table* t = tableNamed(name);
-        if (!t) return std::nullopt;
-        chosen.push_back(t);
-    }
-    if (chosen.empty()) chosen = allTables();
-    return chosen;
-}
+using Rows = std::vector<std::vector<RowCell>>;
 
 std::string trimmedName(const Table& table, int index) {
     std::string name = table.displayName(index + table.firstNumber);
@@ -36,26 +22,50 @@ std::string trimmedName(const Table& table, int index) {
     return name;
 }
 
-int runFind(const FindOptions& o) {
-    const auto chosen = tablesNamed(o.tables);
-    if (!chosen) return 1;
-    const core::OutputRules rules = outputRules({o.image}, o.out.force);
-    if (auto problem = core::outputProblem(o.out.path(), rules)) return fail(*problem);
-    const auto format = sheetFormat(o.out, "a search");
+// Each table named (all without names), bound to the image where its records are found there
+// and read, handed to `each`, which adds its rows; then the rows written under `columns`, with
+// `head` in JSON. `empty` is said when there are none.
+int answer(const std::string& imagePath, const std::vector<std::string>& names, const SheetOutput& out,
+           const char* what, const std::vector<std::string>& columns,
+           const std::vector<std::pair<std::string, std::string>>& head, const std::string& empty,
+           const std::function<void(const TableSide&, Rows&)>& each) {
+    std::vector<const Table*> chosen;
+    for (const std::string& name : names) {
+        const Table* t = tableNamed(name);
+        if (!t) return 1;
+        chosen.push_back(t);
+    }
+    if (chosen.empty()) chosen = allTables();
+    const core::OutputRules rules = outputRules({imagePath}, out.force);
+    if (auto problem = core::outputProblem(out.path(), rules)) return fail(*problem);
+    const auto format = sheetFormat(out, what);
     if (!format) return 1;
-    auto image = openTableImage(o.image, core::OpenMode::Read);
+    auto image = openTableImage(imagePath, core::OpenMode::Read);
     if (!image) return 1;
     const ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> bytes) { return image->file.read(at, bytes); };
-    std::vector<std::vector<RowCell>> rows;
-    for (const Table* unbound : *chosen) {
+    Rows rows;
+    for (const Table* unbound : chosen) {
         const auto side = readSide(*unbound, read, image->base, core::programDirectory());
         if (!side) return fail("the image could not be read");
-        const Table& table = side->table();
-        for (const int i : findRecords(table, o.text))
-            rows.push_back({{table.recordKey(i), !table.key}, {table.name}, {trimmedName(table, i)}});
+        each(*side, rows);
     }
-    if (rows.empty()) tell("orvane-cli: nothing is named like \"%s\"\n", o.text.c_str());
-    return writeOutput(o.out.path(), rules, writeRows({"find", "table", "name"}, rows, *format, {{"text", o.text}})) ? 0 : 1;
+    if (rows.empty()) tell("orvane-cli: %s\n", empty.c_str());
+    return writeOutput(out.path(), rules, writeRows(columns, rows, *format, head)) ? 0 : 1;
+}
+
+struct FindOptions {
+    std::string image, text;
+    std::vector<std::string> tables;
+    SheetOutput out;
+};
+
+int runFind(const FindOptions& o) {
+    return answer(o.image, o.tables, o.out, "a search", {"find", "table", "name"}, {{"text", o.text}},
+                  "nothing is named like \"" + o.text + "\"", [&](const TableSide& side, Rows& rows) {
+                      const Table& table = side.table();
+                      for (const int i : findRecords(table, o.text))
+                          rows.push_back({{table.recordKey(i), !table.key}, {table.name}, {trimmedName(table, i)}});
+                  });
 }
 
 struct WhereOptions {
@@ -70,31 +80,16 @@ int runWhereUsed(const WhereOptions& o) {
     std::string why;
     const auto number = referentNumber(*referent, o.what, why);
     if (!number) return fail(why);
-    const auto chosen = tablesNamed(o.tables);
-    if (!chosen) return 1;
-    const core::OutputRules rules = outputRules({o.image}, o.out.force);
-    if (auto problem = core::outputProblem(o.out.path(), rules)) return fail(*problem);
-    const auto format = sheetFormat(o.out, "a list of uses");
-    if (!format) return 1;
-    auto image = openTableImage(o.image, core::OpenMode::Read);
-    if (!image) return 1;
-    const ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> bytes) { return image->file.read(at, bytes); };
-    std::vector<std::vector<RowCell>> rows;
-    for (const Table* unbound : *chosen) {
-        const auto side = readSide(*unbound, read, image->base, core::programDirectory());
-        if (!side) return fail("the image could not be read");
-        const Table& table = side->table();
-        for (const Use& use : usesOf(table, side->data, *referent, *number))
-            rows.push_back({{table.recordKey(use.index), !table.key}, {table.name}, {trimmedName(table, use.index)}, {use.field}});
-    }
     const std::string label = referentLabel(*referent, *number);
-    if (rows.empty())
-        tell("orvane-cli: %s %d%s is used nowhere\n", o.kind.c_str(), *number, label.empty() ? "" : (" " + label).c_str());
-    return writeOutput(o.out.path(), rules,
-                       writeRows({"where-used", "table", "name", "field"}, rows, *format,
-                                 {{o.kind, std::to_string(*number)}, {"name", label}}))
-               ? 0
-               : 1;
+    const std::string named = o.kind + " " + std::to_string(*number) + (label.empty() ? "" : " " + label);
+    return answer(o.image, o.tables, o.out, "a list of uses", {"where-used", "table", "name", "field"},
+                  {{o.kind, std::to_string(*number)}, {"name", label}}, named + " is used nowhere",
+                  [&](const TableSide& side, Rows& rows) {
+                      const Table& table = side.table();
+                      for (const Use& use : usesOf(table, side.data, *referent, *number))
+                          rows.push_back({{table.recordKey(use.index), !table.key}, {table.name},
+                                          {trimmedName(table, use.index)}, {use.field}});
+                  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "lists/NameLists.h"
 #include "lists/SkillFlags.h"
+#include "tables/SheetText.h"
 
 namespace orvane::core::tables {
 
@@ -22,24 +23,6 @@ char32_t next(std::string_view s, std::size_t& at) {
     for (int i = 1; i < length; ++i) c = c << 6 | (static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]) & 0x3F);
     at += static_cast<std::size_t>(length);
     return c;
-}
-
-void put(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Half-width katakana U+FF61–U+FF9F as full-width.
@@ -84,7 +67,7 @@ std::string searchForm(std::string_view utf8) {
     while (from < to && chars[from] == U' ') ++from;
     while (to > from && chars[to - 1] == U' ') --to;
     std::string out;
-    for (std::size_t i = from; i < to; ++i) put(out, chars[i]);
+    for (std::size_t i = from; i < to; ++i) appendUtf8(out, chars[i]);
     return out;
 }
 

@@ -19,6 +19,9 @@ struct SheetText {
 // line named in `error`, for text in any other encoding (a file saved as GBK or Shift-JIS).
 std::optional<SheetText> sheetText(std::string_view bytes, std::string& error);
 
+// Appends code point `code` to `out` as UTF-8.
+void appendUtf8(std::string& out, std::uint32_t code);
+
 // The line (from 1) that byte `at` of `text` stands on.
 int lineOf(std::string_view text, std::size_t at);
 
