@@ -107,6 +107,14 @@ TEST(ImageDiff, AnImageWithItselfOrWithTheSameTablesInTheOtherSizeShowsNothing) 
         EXPECT_NE(r.out.find(f.row), std::string::npos) << f.format << "\n" << r.out;
         EXPECT_NE(r.out.find("weight"), std::string::npos) << r.out;
     }
+    // A changeset never goes over an input: either image, under any name.
+    std::filesystem::create_directory(images.dir.file("sub"));
+    for (const std::string& target : {large, images.plain, images.dir.file("sub/../plain.iso")}) {
+        const auto time = stamp(target);
+        r = cli({"diff", images.plain, large, "-o", target, "--format", "json", "--force"});
+        EXPECT_EQ(r.status, 1) << target;
+        EXPECT_EQ(stamp(target), time) << target;
+    }
     // A table named, and a table that is no table.
     r = cli({"diff", images.plain, large, "classes", "--exit-code"});
     EXPECT_EQ(r.status, 0);
