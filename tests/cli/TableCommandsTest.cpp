@@ -367,10 +367,14 @@ TEST(UndoCommands, ALongJournalIsReadInSmallMemory) {
             0);
     // Against what the program needs for nothing at all (the sanitizer build needs more).
     const long base = run({"info", image.path}).maxRssKb;
+    // The smaller peak of two runs: under Wine a run's peak working set has once been seen to
+    // count tens of megabytes the process never used; a history that held the journal's bytes
+    // would pass the bound on neither run.
     auto r = run({"history", image.path});
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("8 edits"), std::string::npos) << r.out;
-    EXPECT_LT(r.maxRssKb - base, 16 * 1024) << "history held the journal's bytes";
+    const long peak = std::min(r.maxRssKb, run({"history", image.path}).maxRssKb);
+    EXPECT_LT(peak - base, 16 * 1024) << "history held the journal's bytes";
     r = run({"undo", image.path, "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_LT(r.maxRssKb - base, 36 * 1024) << "undo read more than the entries it undid";
