@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,10 +18,18 @@ void Page::showContextMenu(const QPoint& at, const QList<QAction*>& own) {
     QMenu menu(this);
     menu.addActions(own);
     if (!window()->actions().isEmpty()) {
-        menu.addSeparator();
+        if (!own.isEmpty()) menu.addSeparator();
         menu.addActions(window()->actions());
     }
     menu.exec(at);
+}
+
+void Page::contextMenuEvent(QContextMenuEvent* event) {
+    if (window()->actions().isEmpty()) {
+        Dialog::contextMenuEvent(event);
+        return;
+    }
+    showContextMenu(event->globalPos(), {});
 }
 
 Page::Page(const DialogTemplate& tmpl, core::ImageContext& image, QWidget* parent)

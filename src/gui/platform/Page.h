@@ -53,6 +53,8 @@ protected:
     // The page's context menu at `at` (global): the page's own entries, then the window's
     // (About, undo).
     void showContextMenu(const QPoint& at, const QList<QAction*>& own);
+    // A page without entries of its own still has the window's, anywhere on it.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     // Copies `count` bytes inside the image, from `from` to `to` (absolute positions), in one
     // operation: the restore commands. Shows the image-missing or write-failed message and

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -521,4 +523,33 @@ TEST_F(MainWindowFixture, AnEditLeftHalfDoneIsRolledBackAtTheStartAndSaidOnce) {
     }
     COrvaneDlg again(context);
     EXPECT_EQ(scripted.messages.size(), 1);
+}
+
+// Right-clicking anywhere on a page gives the window's entries (About, undo), after the page's
+// own where it has some.
+TEST_F(MainWindowFixture, EveryPageHasTheWindowsEntriesInItsContextMenu) {
+    COrvaneDlg window(context);
+    window.show();
+    const QString about = QString::fromUtf8(kAboutEntry), undo = QString::fromUtf8(kUndoEntry);
+    const struct {
+        QWidget* page;
+        QStringList entries;
+    } cases[] = {
+        {window.characterPage(), {QString::fromUtf8("成长预测图…"), QString(), about, undo}},
+        {window.itemPage(), {QString::fromUtf8("个人专用…"), QString(), about, undo}},
+        {window.classPage(), {about, undo}},
+        {window.enemyPage(), {about, undo}},
+    };
+    for (const auto& c : cases) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions()) shown << (a->isSeparator() ? QString() : a->text());
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 300), c.page->mapToGlobal(QPoint(300, 300)));
+        QApplication::sendEvent(c.page, &event);
+        EXPECT_EQ(shown, c.entries) << c.page->metaObject()->className();
+    }
 }
