@@ -16,12 +16,6 @@ using namespace orvane::core::tables;
 
 using Rows = std::vector<std::vector<RowCell>>;
 
-std::string trimmedName(const Table& table, int index) {
-    std::string name = table.displayName(index + table.firstNumber);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
-}
-
 // Each table named (all without names), bound to the image where its records are found there
 // and read, handed to `each`, which adds its rows; then the rows written under `columns`, with
 // `head` in JSON. `empty` is said when there are none.
@@ -64,7 +58,7 @@ int runFind(const FindOptions& o) {
                   "nothing is named like \"" + o.text + "\"", [&](const TableSide& side, Rows& rows) {
                       const Table& table = side.table();
                       for (const int i : findRecords(table, o.text))
-                          rows.push_back({{table.recordKey(i), !table.key}, {table.name}, {trimmedName(table, i)}});
+                          rows.push_back({{table.recordKey(i), !table.key}, {table.name}, {recordName(table, i)}});
                   });
 }
 
@@ -88,7 +82,7 @@ int runWhereUsed(const WhereOptions& o) {
                       const Table& table = side.table();
                       for (const Use& use : usesOf(table, side.data, *referent, *number))
                           rows.push_back({{table.recordKey(use.index), !table.key}, {table.name},
-                                          {trimmedName(table, use.index)}, {use.field}});
+                                          {recordName(table, use.index)}, {use.field}});
                   });
 }
 

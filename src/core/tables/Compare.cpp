@@ -9,12 +9,6 @@ namespace orvane::core::tables {
 
 namespace {
 
-std::string trimmedName(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string nameOf(const Table& table, int index) { return trimmedName(table.displayName(index + table.firstNumber)); }
 
 // Record indices by key, for tables whose keys are no plain numbers.
 std::unordered_map<std::string, int> keysOf(const Table& table) {
@@ -177,7 +171,7 @@ std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format forma
         const Table& table = part.first->table();
         for (const RecordChange& change : part.diff->changes) {
             const std::string key = table.recordKey(change.index);
-            const std::string name = nameOf(table, change.index);
+            const std::string name = recordName(table, change.index);
             for (const FieldChange& f : change.fields) {
                 if (f.fromValue == kAbsent || f.toValue == kAbsent) {
                     ++passed;
@@ -308,7 +302,7 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
         }
         const bool fromBefore = cells[2] && cellValue(field, *cells[2], current) == current;
         if (!fromBefore) {
-            conflicts.push_back({row.line, row.record, table.name, row.key, trimmedName(table.displayName(*index + table.firstNumber)),
+            conflicts.push_back({row.line, row.record, table.name, row.key, recordName(table, *index),
                                  field.name, formatValue(field, current), cells[2] ? cells[2]->text : std::string(),
                                  cells[3]->text});
             if (settle != Settle::Theirs) continue;

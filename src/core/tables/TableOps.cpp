@@ -155,8 +155,10 @@ std::vector<FieldChange> fieldChanges(const Table& table, const Values& from, co
 
 }  // namespace
 
+std::string recordName(const Table& table, int index) { return trimmed(table.displayName(index + table.firstNumber)); }
+
 std::string describe(const Table& table, const RecordChange& change) {
-    const std::string name = trimmed(table.displayName(change.index + table.firstNumber));
+    const std::string name = recordName(table, change.index);
     std::string out = table.name + " " + table.recordKey(change.index) + (name.empty() ? "" : " " + name) + ":";
     const char* sep = " ";
     for (const FieldChange& f : change.fields) {

@@ -26,6 +26,9 @@ struct RecordChange {
     bool otherBytes = false;  // bytes outside every field differ too
 };
 
+// Record `index`'s name as its list writes it, without the spaces the entries carry at the end.
+std::string recordName(const Table& table, int index);
+
 // "items 45 カトラス: base_attack 7 → 12, other bytes"
 std::string describe(const Table& table, const RecordChange& change);
 
