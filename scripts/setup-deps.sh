@@ -20,6 +20,8 @@ packages=(
   xdelta3                      # whole-image delta patches, as mods are sent, in the mod tests
   help2man man-db              # the manual pages, made from --help, and checked with man
   bash-completion              # the completion script, tried in a scripted bash
+  dpkg-dev file                # the Debian package (cpack: dpkg-shlibdeps finds its libraries)
+  desktop-file-utils appstream # validating the desktop entry and the AppStream metadata
   clang libclang-rt-14-dev     # fuzzing the decompressor
   xvfb xauth                   # the editor under a real X server in the tests
   openbox x11-utils            # a window manager over it, and xwininfo/xprop to see what it did

@@ -78,15 +78,16 @@ void describeCommandLine(CLI::App& app, int& status) {
     app.description(
         "orvane-cli: the tables of a PS2 disc image as data: dump, apply, diff, restore, patches, undo.\n"
         "Tables: classes, items, allies, growth, personal-weapons, enemies. The default patch and the\n"
-        "undo journals (Journal/) live in the program directory: $ORVANE_HOME or the directory of\n"
-        "this program. Exit status: 0 done, 1 refused or failed, 2 wrong usage. A FILE given as -\n"
-        "is standard input or output.");
+        "undo journals (Journal/) live in the program directory: $ORVANE_HOME, else the directory of\n"
+        "this program, or the user's data directory when it is installed ('paths' says). Exit status:\n"
+        "0 done, 1 refused or failed, 2 wrong usage. A FILE given as - is standard input or output.");
     app.set_version_flag("--version", versionText());
     app.require_subcommand(1);
     // Options are written with - and -- on every system: a path such as /tmp/x.iso stays a path.
     app.allow_windows_style_options(false);
     app.fallthrough(false);
     addInfo(app, status);
+    addPaths(app, status);
     addDemo(app, status);
     addLzw(app, status);
     addPatch(app, status);

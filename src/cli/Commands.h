@@ -8,6 +8,7 @@ namespace orvane::cli {
 // of the command line, and a callback that runs it and leaves the exit status in `status`:
 // 0 done, 1 refused or failed (the reason on stderr as one line), 2 wrong usage.
 void addInfo(CLI::App& app, int& status);
+void addPaths(CLI::App& app, int& status);
 void addDemo(CLI::App& app, int& status);
 void addLzw(CLI::App& app, int& status);
 void addPatch(CLI::App& app, int& status);

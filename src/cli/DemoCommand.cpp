@@ -5,6 +5,7 @@
 #include "demo/DemoCharList.h"
 #include "demo/DemoEnemies.h"
 #include "demo/DemoImage.h"
+#include "image/ProgramDir.h"
 #include "platform/Files.h"
 
 namespace orvane::cli {
@@ -58,7 +59,8 @@ void addDemo(CLI::App& app, int& status) {
     cmd->footer(
         "Makes the demo image (a sparse file of invented tables) at PATH; an image already there is\n"
         "kept unless --force. With --lists DIR: writes the demo CharList.txt and EnemyList.txt into\n"
-        "DIR, each unless one is there.");
+        "DIR, each unless one is there. With neither: both into the program directory (see 'paths'),\n"
+        "the image as OrvaneDemo.iso.");
     auto path = std::make_shared<std::string>();
     auto lists = std::make_shared<std::string>();
     auto force = std::make_shared<bool>(false);
@@ -68,8 +70,10 @@ void addDemo(CLI::App& app, int& status) {
     cmd->add_flag("--force", *force, "replace a file that is there");
     cmd->callback([=, &status] {
         if (dir->count() == 0 && image->count() == 0) {
-            tell("%s", "orvane-cli: demo needs PATH or --lists DIR\n");
-            status = 2;
+            // A first try of an installed program: everything in the user's own directory.
+            const std::string home = core::programDirectory();
+            status = writeLists(home);
+            if (status == 0) status = makeImage(home + "/OrvaneDemo.iso", *force);
             return;
         }
         status = dir->count() ? writeLists(*lists) : makeImage(*path, *force);

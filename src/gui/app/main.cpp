@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "app/FirstStart.h"
 #include "app/OrvaneDlg.h"
 #include "platform/DialogLook.h"
 #include "image/ImageContext.h"
@@ -31,7 +32,13 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     orvane::core::ImageContext image;
-    image.setProgramDir(orvane::core::programDirectory(parser.value(home).toStdString()));
+    const orvane::core::Home chosen = orvane::core::programHome(parser.value(home).toStdString());
+    image.setProgramDir(chosen.dir);
+    // An installed editor's first start: the user's directory is new and holds no name lists.
+    if (chosen.kind == orvane::core::HomeKind::UserData) {
+        orvane::gui::offerDemoLists(nullptr, QString::fromStdString(chosen.dir),
+                                    QString::fromStdString(orvane::core::sharedDataDirectory()));
+    }
 
     orvane::gui::COrvaneDlg window(image);
     if (!parser.positionalArguments().isEmpty())

@@ -20,8 +20,9 @@ MakeChartPanel chartModule(QString* why) {
     static QLibrary library;
     static MakeChartPanel make = nullptr;
     if (make) return make;
-    // Beside the program: the build puts it there.
-    const QStringList places{QCoreApplication::applicationDirPath()};
+    // Beside the program, where the build puts it, then where it is installed.
+    const QString here = QCoreApplication::applicationDirPath();
+    const QStringList places{here, QDir(here).filePath(QStringLiteral(ORVANE_MODULE_FROM_BIN))};
     QStringList failures;
     for (const QString& dir : places) {
         library.setFileName(QDir(dir).filePath(QStringLiteral("orvane_growth_chart")));
