@@ -12,6 +12,7 @@
 #include "enemy/ChapterTable.h"
 #include "enemy/EnemyList.h"
 #include "enemy/EnemyRecord.h"
+#include "enemy/UnitKey.h"
 #include "enemy/UnitSearch.h"
 #include "lists/NameLists.h"
 #include "tables/Table.h"
@@ -126,11 +127,7 @@ std::vector<BitField> knownBitsOf(const Unit& u) {
     return bits;
 }
 
-std::string unitKey(int chapter, int block, int unit) {
-    char key[32];
-    std::snprintf(key, sizeof key, "C%02d-B%d-U%02d", chapter + 1, block, unit);
-    return key;
-}
+std::string unitKey(int chapter, int block, int unit) { return core::unitKey({chapter, block, unit}); }
 
 // The chapter a text names: its number from 1 ("10"), or the key's form of it ("C10").
 std::optional<int> chapterOf(std::string_view text) {

@@ -52,6 +52,7 @@ CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
     for (int id : kSlotItems) addStrings(id, core::itemNames());
     for (int id : kLearnedSkills) addStrings(id, core::skillNames());
 
+    addFindBar(kAllyList, [](int row) { return QString::number(row); });
     onSelChange(kAllyList, [this] { load(curSel(kAllyList)); });
     onClicked(kConfirm, [this] { confirm(); });
     onClicked(kRestore, [this] { restoreOne(); });

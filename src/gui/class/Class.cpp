@@ -14,6 +14,7 @@ CClass::CClass(core::ImageContext& image, QWidget* parent) : Page(classTemplate(
     addStrings(kClassList, core::classNames());  // the list mirrors the hidden combo's entries
     addStrings(kMoveType, core::moveTypeNames());
 
+    addFindBar(kClassList, [](int row) { return QString::number(row); });
     onSelChange(kClassList, [this] { selectFromList(); });
     onSelChange(kClassCombo, [this] { load(); });
     onClicked(kConfirm, [this] { confirm(); });

@@ -6,6 +6,7 @@
 #include "art/PortraitArt.h"
 #include "enemy/ChapterTable.h"
 #include "enemy/Map.h"
+#include "enemy/UnitKey.h"
 #include "lists/CharList.h"
 #include "lists/NameLists.h"
 #include "platform/UiServices.h"
@@ -33,6 +34,12 @@ CEnemy::CEnemy(core::ImageContext& image, QWidget* parent)
     if (const auto names = core::readCharList(image.programDir(), core::kCharListNames))
         addStrings(kNameList, *names);
 
+    // Chapters numbered from 1, units by their keys, as the command line numbers them.
+    addFindBar(kChapter, [](int row) { return QString::number(row + 1); });
+    addFindBar(kEnemyList, [this](int row) {
+        const auto place = m_section.locate(row);
+        return place ? QString::fromStdString(core::unitKey({m_listChapter, place->first, place->second})) : QString();
+    })->setElsewhere([this](const QString& text) { return chooseByKey(text); });
     onSelChange(kChapter, [this] { chooseChapter(); });
     onSelChange(kEnemyList, [this] { chooseEnemy(); });
     onSelChange(kClass, [this] { refreshEquipBoxes(); });
@@ -88,6 +95,20 @@ void CEnemy::chooseChapter() {
     m_listChapter = chapter;
     m_section = core::readEnemySection(m_image.programDir(), text(kChapter).toStdString()).value_or(core::EnemySection{});
     addStrings(kEnemyList, m_section.entries);
+}
+
+bool CEnemy::chooseByKey(const QString& key) {
+    const auto address = core::parseUnitKey(key.toStdString());
+    if (!address) return false;
+    if (address->chapter != m_listChapter) {
+        setCurSel(kChapter, address->chapter);
+        chooseChapter();
+    }
+    if (address->block >= m_section.groups()) return false;
+    const int entry = m_section.groupStarts[static_cast<std::size_t>(address->block)] + address->unit;
+    if (entry >= m_section.groupStarts[static_cast<std::size_t>(address->block) + 1]) return false;
+    controlAs<QListWidget>(kEnemyList)->setCurrentRow(entry);  // as a click: the enemy loads
+    return true;
 }
 
 void CEnemy::revertSelection() {

@@ -62,6 +62,9 @@ public:
 
     void chooseChapter();   // the chapter combo's selection
     void chooseEnemy();     // the enemy list's selection
+    // Shows the chapter of a unit key ("C04-B3-U00") and chooses its entry; false when the key
+    // names no entry of EnemyList.txt.
+    bool chooseByKey(const QString& key);
     void confirm();         // "修改确定"
     void restoreChapter();  // "本章还原"
     void showMap();         // "地图"

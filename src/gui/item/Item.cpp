@@ -22,6 +22,7 @@ CItem::CItem(core::ImageContext& image, QWidget* parent) : Page(itemTemplate(), 
     addStrings(kWeaponEffect, core::weaponEffectNames());
     addStrings(kAccessoryEffect, core::accessoryEffectNames());
 
+    addFindBar(kItemList, [](int row) { return QString::number(row + 1); });
     onSelChange(kItemList, [this] { selectItem(); });
     onClicked(kConfirm, [this] { confirm(); });
     onClicked(kRestore, [this] { restoreOne(); });

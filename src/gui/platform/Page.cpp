@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QShortcut>
 #include <vector>
 
 #include "image/ImageSize.h"
@@ -30,6 +31,35 @@ void Page::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     showContextMenu(event->globalPos(), {});
+}
+
+FindBar* Page::addFindBar(int id, std::function<QString(int row)> numbering) {
+    FindBar* bar = nullptr;
+    if (auto* list = controlAs<QListWidget>(id)) {
+        bar = new FindBar(list, std::move(numbering));
+    } else if (auto* combo = controlAs<QComboBox>(id)) {
+        bar = new FindBar(combo, std::move(numbering));
+    }
+    if (!bar) return nullptr;
+    if (m_findBars.isEmpty()) {
+        auto* find = new QShortcut(QKeySequence::Find, this);
+        find->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(find, &QShortcut::activated, this, [this] {
+            for (FindBar* b : m_findBars) {
+                if (b->isOpen()) {
+                    b->field()->setFocus();
+                    return;
+                }
+            }
+            FindBar* chosen = m_findBars.first();
+            for (FindBar* b : m_findBars) {
+                if (b->target()->hasFocus()) chosen = b;
+            }
+            chosen->open();
+        });
+    }
+    m_findBars << bar;
+    return bar;
 }
 
 Page::Page(const DialogTemplate& tmpl, core::ImageContext& image, QWidget* parent)

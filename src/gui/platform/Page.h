@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <QStringList>
 #include <initializer_list>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "image/ImageContext.h"
 #include "image/ImageFile.h"
 #include "platform/DataExchange.h"
+#include "platform/FindBar.h"
 #include "platform/Dialog.h"
 #include "platform/ImageAccess.h"
 
@@ -73,6 +75,10 @@ protected:
     // The controls that choose what the page shows (a list of records, a chapter): choosing
     // there is no edit of the values.
     void setChoosers(std::initializer_list<int> ids) { m_choosers = ids; }
+    // A find bar over the list or combo box `id`, numbering its rows as the command line numbers
+    // the records. Ctrl+F anywhere on the page opens the bar of the list that has the focus, else
+    // the first one added.
+    FindBar* addFindBar(int id, std::function<QString(int row)> numbering);
 
     // Call before confirm and restore. When another image was chosen since the last load, the
     // remembered position may not even fall on the same record: the page reloads its record from
@@ -117,6 +123,7 @@ private:
     const DialogTemplate* m_template;
     std::optional<QStringList> m_baseline;  // the boxes as loaded, once the user touched one
     QList<int> m_choosers;
+    QList<FindBar*> m_findBars;
     bool m_shownOnce = false;
     bool m_hasRecord = false;
     std::uint64_t m_recordPosition = 0;

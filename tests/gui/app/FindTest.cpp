@@ -1,0 +1,199 @@
+// The find bars over the editor's long lists: opening, narrowing, Enter, Escape, numbers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QToolTip>
+
+#include "app/OrvaneDlg.h"
+#include "character/Character.h"
+#include "class/Class.h"
+#include "demo/DemoCharList.h"
+#include "demo/DemoEnemies.h"
+#include "demo/DemoImage.h"
+#include "enemy/Enemy.h"
+#include "item/Item.h"
+#include "platform/FindBar.h"
+#include "platform/TabControl.h"
+#include "support/ScriptedUi.h"
+#include "support/TestImage.h"
+
+using namespace orvane::gui;
+using namespace orvane::test;
+
+namespace {
+
+// Types text one character at a time, as a keyboard with an input method sends it.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+struct FindInTheEditor : testing::Test {
+    TempDir home;
+    ScriptedUi scripted;
+    orvane::core::ImageContext context;
+    std::unique_ptr<COrvaneDlg> window;
+
+    FindInTheEditor() {
+        const std::string demo = home.file("demo.iso");
+        EXPECT_TRUE(orvane::core::createDemoImage(demo, nullptr));
+        EXPECT_TRUE(orvane::core::writeDemoCharList(home.path(), nullptr, nullptr));
+        EXPECT_TRUE(orvane::core::writeDemoEnemyList(home.path(), nullptr, nullptr));
+        context.setProgramDir(home.path());
+        writeAll(home.file("Location.ini"), demo);
+        window = std::make_unique<COrvaneDlg>(context);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    Page* showTab(int tab) {
+        TabControl* tabs = window->tabs();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        Page* pages[] = {window->characterPage(), window->classPage(), window->itemPage(), window->enemyPage()};
+        return pages[tab];
+    }
+    static FindBar* barOver(Page* page, QWidget* target) {
+        for (FindBar* bar : page->findChildren<FindBar*>()) {
+            if (bar->target() == target) return bar;
+        }
+        return nullptr;
+    }
+    static QStringList shownTexts(const QListWidget* list) {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row) {
+            if (!list->isRowHidden(row)) texts << list->item(row)->text();
+        }
+        return texts;
+    }
+};
+
+}  // namespace
+
+TEST_F(FindInTheEditor, TypingIntoTheItemListNarrowsItAndEnterTakesTheFirstRow) {
+    Page* page = showTab(2);
+    auto* list = page->controlAs<QListWidget>(itemid::kItemList);
+    FindBar* bar = barOver(page, list);
+    ASSERT_NE(bar, nullptr);
+    const QRect listPlace = list->geometry();
+    list->setFocus();
+
+    // Typing into the list opens the bar with what was typed; the rows narrow as one types, by
+    // substring and across widths and kana, not by prefix.
+    typeText(list, QStringLiteral("ｿｰﾄﾞ"));
+    ASSERT_TRUE(bar->isOpen());
+    EXPECT_EQ(bar->field()->text(), QStringLiteral("ｿｰﾄﾞ"));
+    EXPECT_TRUE(bar->field()->hasFocus());
+    QStringList expected;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text().contains(QStringLiteral("ソード"))) expected << list->item(row)->text();
+    }
+    ASSERT_GE(expected.size(), 2);
+    EXPECT_EQ(shownTexts(list), expected);
+    EXPECT_TRUE(bar->summary().startsWith(QStringLiteral("%1 项").arg(expected.size())));
+    EXPECT_EQ(list->geometry(), listPlace);  // the bar lies over the list; nothing moves
+    EXPECT_EQ(bar->geometry().topLeft(), listPlace.topLeft());
+
+    if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/item-page-find-bar.png"));
+    }
+
+    // Enter: the first row shown is chosen as a click would, its item loaded, the bar closed.
+    const int first = list->row(list->findItems(expected.first(), Qt::MatchExactly).first());
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    EXPECT_FALSE(bar->isOpen());
+    EXPECT_EQ(list->currentRow(), first);
+    EXPECT_EQ(shownTexts(list).size(), list->count());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join('|').toStdString();
+}
+
+TEST_F(FindInTheEditor, EscapeClosesTheBarAndNothingElse) {
+    Page* page = showTab(1);
+    auto* list = page->controlAs<QListWidget>(classid::kClassList);
+    list->setCurrentRow(5);
+    FindBar* bar = barOver(page, list);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isOpen());
+    typeText(bar->field(), QStringLiteral("ナイト"));
+    ASSERT_LT(shownTexts(list).size(), list->count());
+    QTest::keyClick(bar->field(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isOpen());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(list->currentRow(), 5);  // nothing chosen
+    EXPECT_EQ(shownTexts(list).size(), list->count());
+    // Ctrl+F elsewhere on the page opens the page's list's bar too.
+    page->controlAs<QLineEdit>(classid::kStrength)->setFocus();
+    QTest::keyClick(page->controlAs<QLineEdit>(classid::kStrength), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(bar->isOpen());
+}
+
+TEST_F(FindInTheEditor, ANumberFindsTheRecordTheCommandLineNumbersSo) {
+    struct Case {
+        int tab;
+        int listId;
+        const char* typed;
+        int row;  // the list row (or chapter) chosen
+    };
+    const Case cases[] = {
+        {0, charid::kAllyList, "3", 3},         // allies from 0
+        {1, classid::kClassList, "12", 12},     // classes from 0
+        {2, itemid::kItemList, "45", 44},       // items from 1
+        {2, itemid::kItemList, "４５", 44},     // typed full-width
+        {3, enemyid::kChapter, "4", 3},         // chapters from 1
+    };
+    for (const Case& c : cases) {
+        Page* page = showTab(c.tab);
+        QWidget* target = page->control(c.listId);
+        FindBar* bar = barOver(page, target);
+        ASSERT_NE(bar, nullptr) << c.typed;
+        bar->open(QString::fromUtf8(c.typed));
+        EXPECT_TRUE(bar->summary().contains(QStringLiteral("首项编号 "))) << c.typed;
+        QTest::keyClick(bar->field(), Qt::Key_Enter);
+        EXPECT_FALSE(bar->isOpen()) << c.typed;
+        EXPECT_EQ(page->curSel(c.listId), c.row) << c.typed;
+    }
+    // The chapter found was loaded: the enemy list shows chapter 4's entries.
+    auto* enemies = window->enemyPage()->controlAs<QListWidget>(enemyid::kEnemyList);
+    EXPECT_GT(enemies->count(), 0);
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join('|').toStdString();
+}
+
+TEST_F(FindInTheEditor, AUnitKeyFindsItsEnemyInAnyChapter) {
+    Page* page = showTab(3);
+    auto* chapters = page->controlAs<QComboBox>(enemyid::kChapter);
+    chapters->setCurrentIndex(0);
+    emit chapters->activated(0);
+    auto* list = page->controlAs<QListWidget>(enemyid::kEnemyList);
+    FindBar* bar = barOver(page, list);
+    // This chapter's rows carry their keys.
+    EXPECT_EQ(bar->rowNumber(0).left(7), QStringLiteral("C01-B0-"));
+    // A key of chapter 10 from chapter 1: the chapter is shown and the unit chosen.
+    bar->open(QStringLiteral("c10-b1-u00"));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    EXPECT_FALSE(bar->isOpen());
+    EXPECT_EQ(chapters->currentIndex(), 9);
+    ASSERT_GE(list->currentRow(), 0);
+    EXPECT_EQ(bar->rowNumber(list->currentRow()), QStringLiteral("C10-B1-U00"));
+    EXPECT_EQ(window->enemyPage()->shownEntry(), list->currentRow());
+    // A key of no unit leaves the bar open and chooses nothing.
+    bar->open(QStringLiteral("C10-B12-U99"));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    EXPECT_TRUE(bar->isOpen());
+    EXPECT_EQ(bar->summary(), QStringLiteral("没有找到"));
+}
+
+TEST_F(FindInTheEditor, EachRowsTooltipGivesItsNumber) {
+    Page* page = showTab(2);
+    auto* list = page->controlAs<QListWidget>(itemid::kItemList);
+    list->scrollToItem(list->item(44));
+    const QPoint at = list->visualItemRect(list->item(44)).center();
+    QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("编号 45"));
+}
