@@ -1,5 +1,7 @@
 #include "app/OrvaneDlg.h"
 
+#include <QListWidget>
+
 #include <QAction>
 #include <algorithm>
 #include <QKeyEvent>
@@ -83,6 +85,10 @@ void COrvaneDlg::initDialog() {
     m_item = new CItem(m_image, tabControl);
     m_class = new CClass(m_image, tabControl);
     m_enemy = new CEnemy(m_image, tabControl);
+    // Where-used windows show an ally or an enemy on its page.
+    const GoTo goTo = [this](const RecordPlace& place) { showRecord(place); };
+    m_item->whereUsed()->setGoTo(goTo);
+    m_class->whereUsed()->setGoTo(goTo);
     const QRect pageRect(QPoint(0, 0), m_enemy->size());
     for (Dialog* page : tabControl->pages()) {
         page->hide();
@@ -103,6 +109,20 @@ void COrvaneDlg::initDialog() {
     m_image.setImagePath(remembered.value());
     setText(mainid::kPathEdit, m_startupPath);
     checkImageSize();
+}
+
+void COrvaneDlg::showRecord(const RecordPlace& place) {
+    const int tab = place.page == RecordPlace::PageKind::Ally ? 0 : 3;
+    setCurSel(mainid::kTabs, tab);
+    showPage(tab);
+    window()->raise();
+    window()->activateWindow();
+    if (place.page == RecordPlace::PageKind::Ally) {
+        // As a click on the list: the ally loads.
+        m_character->controlAs<QListWidget>(charid::kAllyList)->setCurrentRow(place.ally);
+    } else {
+        m_enemy->chooseByKey(place.unitKey);
+    }
 }
 
 void COrvaneDlg::showPage(int tabIndex) {

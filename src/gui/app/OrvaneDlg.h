@@ -4,6 +4,7 @@
 
 #include "image/ImageContext.h"
 #include "platform/Dialog.h"
+#include "usage/WhereUsed.h"
 
 namespace orvane::gui {
 
@@ -64,6 +65,8 @@ public:
     void undoLast();
     // "SAVE" and "LOAD": the patch export and import, behind buttons the editor keeps hidden.
     void transferPatch(bool import);
+    // Shows an ally or an enemy unit on its page, as the where-used windows ask.
+    void showRecord(const RecordPlace& place);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,5 +1,7 @@
 #include "class/Class.h"
 
+#include <QContextMenuEvent>
+
 #include "image/ImageSize.h"
 #include "lists/NameLists.h"
 
@@ -24,6 +26,14 @@ CClass::CClass(core::ImageContext& image, QWidget* parent) : Page(classTemplate(
         onClicked(id, [this, id] { equipmentClicked(id); });
     }
     for (int id : {kWalk, kRide, kFly}) onClicked(id, [this, id] { movementClicked(id); });
+    m_whereUsed = new WhereUsedEntry(this, image);
+}
+
+void CClass::contextMenuEvent(QContextMenuEvent* event) {
+    const int shown = hasRecord() ? curSel(kClassCombo) : -1;
+    m_whereUsed->setSubject(core::tables::Referent::Class, shown >= 0 ? std::optional<int>(shown) : std::nullopt,
+                            QStringLiteral("职业 %1 %2").arg(shown).arg(text(kClassCombo).trimmed()));
+    showContextMenu(event->globalPos(), {m_whereUsed->action()});
 }
 
 void CClass::selectFromList() {

@@ -6,6 +6,7 @@
 #include "class/ClassRecord.h"
 #include "platform/DataExchange.h"
 #include "platform/Page.h"
+#include "usage/WhereUsed.h"
 
 namespace orvane::gui {
 
@@ -54,10 +55,13 @@ public:
     void confirm();     // "修改确定"
     void restoreOne();  // "还原"
     void restoreAll();  // "全部还原"
+    // "查找引用…" of the context menu: the allies and enemy units of the class shown.
+    WhereUsedEntry* whereUsed() const { return m_whereUsed; }
 
 protected:
     void reloadRecord() override { load(); }
     void exchange(DataExchange& dx) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void selectFromList();
@@ -71,6 +75,7 @@ private:
     std::uint8_t m_movement = 0, m_experience = 0;
     std::array<std::uint8_t, 14> m_proficiencies{};
     QString m_positionText, m_indexText;
+    WhereUsedEntry* m_whereUsed = nullptr;
 };
 
 }  // namespace orvane::gui

@@ -36,10 +36,17 @@ CItem::CItem(core::ImageContext& image, QWidget* parent) : Page(itemTemplate(), 
         CItemUser dialog(m_image, this);
         dialog.exec();
     });
+    m_whereUsed = new WhereUsedEntry(this, image);
 }
 
 void CItem::contextMenuEvent(QContextMenuEvent* event) {
-    showContextMenu(event->globalPos(), {m_personalWeapons});
+    const bool shown = hasRecord() && m_index >= 0;
+    m_whereUsed->setSubject(core::tables::Referent::Item, shown ? std::optional<int>(m_index + 1) : std::nullopt,
+                            QStringLiteral("道具 %1 %2")
+                                .arg(m_index + 1)
+                                .arg(shown ? QString::fromStdString(core::itemNamesWithoutEmpty()[static_cast<std::size_t>(m_index)]).trimmed()
+                                           : QString()));
+    showContextMenu(event->globalPos(), {m_personalWeapons, m_whereUsed->action()});
 }
 
 void CItem::selectItem() {

@@ -6,6 +6,7 @@
 #include "item/ItemRecord.h"
 #include "platform/DataExchange.h"
 #include "platform/Page.h"
+#include "usage/WhereUsed.h"
 
 class QAction;
 
@@ -64,6 +65,8 @@ public:
     // "个人专用…" in the page's context menu: the personal weapon dialog, which the page's own
     // button (kept hidden) never opened.
     QAction* personalWeaponsAction() const { return m_personalWeapons; }
+    // "查找引用…" of the context menu: the allies and enemy units that carry the item shown.
+    WhereUsedEntry* whereUsed() const { return m_whereUsed; }
 
 protected:
     void reloadRecord() override { load(); }
@@ -83,6 +86,7 @@ private:
     void rankFreeClicked();
 
     QAction* m_personalWeapons = nullptr;
+    WhereUsedEntry* m_whereUsed = nullptr;
     int m_index = -1;  // list entry of the loaded item: item number − 1
     core::ItemBytes m_record{};
     std::array<Slot, 27> m_slots{};

@@ -10,18 +10,8 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "app/OrvaneDlg.h"
-#include "character/Character.h"
-#include "class/Class.h"
-#include "demo/DemoCharList.h"
-#include "demo/DemoEnemies.h"
-#include "demo/DemoImage.h"
-#include "enemy/Enemy.h"
-#include "item/Item.h"
 #include "platform/FindBar.h"
-#include "platform/TabControl.h"
-#include "support/ScriptedUi.h"
-#include "support/TestImage.h"
+#include "support/DemoWindow.h"
 
 using namespace orvane::gui;
 using namespace orvane::test;
@@ -33,29 +23,7 @@ void typeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-struct FindInTheEditor : testing::Test {
-    TempDir home;
-    ScriptedUi scripted;
-    orvane::core::ImageContext context;
-    std::unique_ptr<COrvaneDlg> window;
-
-    FindInTheEditor() {
-        const std::string demo = home.file("demo.iso");
-        EXPECT_TRUE(orvane::core::createDemoImage(demo, nullptr));
-        EXPECT_TRUE(orvane::core::writeDemoCharList(home.path(), nullptr, nullptr));
-        EXPECT_TRUE(orvane::core::writeDemoEnemyList(home.path(), nullptr, nullptr));
-        context.setProgramDir(home.path());
-        writeAll(home.file("Location.ini"), demo);
-        window = std::make_unique<COrvaneDlg>(context);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-    }
-    Page* showTab(int tab) {
-        TabControl* tabs = window->tabs();
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
-        Page* pages[] = {window->characterPage(), window->classPage(), window->itemPage(), window->enemyPage()};
-        return pages[tab];
-    }
+struct FindInTheEditor : DemoWindow {
     static FindBar* barOver(Page* page, QWidget* target) {
         for (FindBar* bar : page->findChildren<FindBar*>()) {
             if (bar->target() == target) return bar;

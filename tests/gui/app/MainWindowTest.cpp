@@ -536,8 +536,8 @@ TEST_F(MainWindowFixture, EveryPageHasTheWindowsEntriesInItsContextMenu) {
         QStringList entries;
     } cases[] = {
         {window.characterPage(), {QString::fromUtf8("成长预测图…"), QString(), about, undo}},
-        {window.itemPage(), {QString::fromUtf8("个人专用…"), QString(), about, undo}},
-        {window.classPage(), {about, undo}},
+        {window.itemPage(), {QString::fromUtf8("个人专用…"), QString::fromUtf8("查找引用…"), QString(), about, undo}},
+        {window.classPage(), {QString::fromUtf8("查找引用…"), QString(), about, undo}},
         {window.enemyPage(), {about, undo}},
     };
     for (const auto& c : cases) {
