@@ -165,4 +165,12 @@ std::string nextUndo(const std::string& imagePath, const std::string& programDir
     return {};
 }
 
+std::string nextRedo(const std::string& imagePath, const std::string& programDir) {
+    const std::vector<Entry> entries = readAll(programDir, imagePath, false);
+    for (const EditState& s : editStates(entries)) {
+        if (s.redoable) return s.edit->operation;
+    }
+    return {};
+}
+
 }  // namespace orvane::core::journal

@@ -25,5 +25,7 @@ UndoResult redo(const std::string& imagePath, const std::string& programDir, int
 
 // The operation the next undo would take back, or empty when there is none.
 std::string nextUndo(const std::string& imagePath, const std::string& programDir);
+// The operation the next redo would make again, or empty when there is none.
+std::string nextRedo(const std::string& imagePath, const std::string& programDir);
 
 }  // namespace orvane::core::journal

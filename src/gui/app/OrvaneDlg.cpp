@@ -1,21 +1,22 @@
 #include "app/OrvaneDlg.h"
 
-#include <QListWidget>
-
 #include <QAction>
-#include <algorithm>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/AboutDlg.h"
-#include "journal/Undo.h"
 #include "app/AppIcon.h"
+#include "app/History.h"
+#include "app/Operations.h"
 #include "art/PortraitArt.h"
 #include "character/Character.h"
 #include "class/Class.h"
 #include "enemy/Enemy.h"
 #include "item/Item.h"
+#include "journal/Undo.h"
 #include "patch/Patch.h"
 #include "platform/ImageAccess.h"
 #include "platform/TabControl.h"
@@ -70,8 +71,16 @@ void COrvaneDlg::initDialog() {
     undo->setShortcut(QKeySequence::Undo);
     undo->setShortcutContext(Qt::WindowShortcut);
     connect(undo, &QAction::triggered, this, &COrvaneDlg::undoLast);
+    auto* redo = new QAction(QString::fromUtf8(kRedoEntry), this);
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redo->setShortcutContext(Qt::WindowShortcut);
+    connect(redo, &QAction::triggered, this, &COrvaneDlg::redoLast);
+    auto* history = new QAction(QString::fromUtf8(kHistoryEntry), this);
+    connect(history, &QAction::triggered, this, &COrvaneDlg::showHistory);
     addAction(about);
     addAction(undo);
+    addAction(redo);
+    addAction(history);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     TabControl* tabControl = tabs();
@@ -172,24 +181,41 @@ void COrvaneDlg::transferPatch(bool import) {
         ui().message(this, QString::fromStdString(text));
 }
 
-void COrvaneDlg::undoLast() {
+void COrvaneDlg::undoLast() { undoOrRedo(false); }
+
+void COrvaneDlg::redoLast() { undoOrRedo(true); }
+
+void COrvaneDlg::undoOrRedo(bool redoing) {
     const std::string path = m_image.imagePath(), home = m_image.programDir();
     recoverOrTell(this, m_image);
-    const std::string operation = core::journal::nextUndo(path, home);
+    const std::string operation = redoing ? core::journal::nextRedo(path, home) : core::journal::nextUndo(path, home);
     if (operation.empty()) {
-        ui().message(this, QString::fromUtf8(kNothingToUndo));
+        ui().message(this, QString::fromUtf8(redoing ? kNothingToRedo : kNothingToUndo));
         return;
     }
-    const QString question = QString::fromUtf8(kUndoQuestion).arg(QString::fromStdString(operation));
+    const QString question = QString::fromUtf8(redoing ? kRedoQuestion : kUndoQuestion).arg(operationLabel(operation));
     if (ui().message(this, question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
-    const core::journal::UndoResult result = core::journal::undo(path, home, 1);
+    const core::journal::UndoResult result =
+        redoing ? core::journal::redo(path, home, 1) : core::journal::undo(path, home, 1);
     if (!result.ok) {
-        ui().message(this, QString::fromUtf8(kUndoFailed).arg(QString::fromStdString(result.error)));
+        ui().message(this, QString::fromUtf8(redoing ? kRedoFailed : kUndoFailed).arg(undoFailureLabel(result.error)));
         return;
     }
+    refreshShownPage();
+    if (m_history && m_history->isVisible()) m_history->reload();
+}
+
+void COrvaneDlg::refreshShownPage() {
     Dialog* byTab[] = {m_character, m_class, m_item, m_enemy};
     const int tab = curSel(mainid::kTabs);
     if (auto* page = qobject_cast<Page*>(tab >= 0 && tab < 4 ? byTab[tab] : nullptr)) page->refresh();
+}
+
+void COrvaneDlg::showHistory() {
+    if (!m_history) m_history = new CHistory(this, m_image, [this] { refreshShownPage(); });
+    m_history->reload();
+    m_history->show();
+    m_history->raise();
 }
 
 void COrvaneDlg::showAbout() {

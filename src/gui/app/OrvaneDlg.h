@@ -7,6 +7,10 @@
 #include "usage/WhereUsed.h"
 
 namespace orvane::gui {
+class CHistory;
+}
+
+namespace orvane::gui {
 
 class CCharacter;
 class CClass;
@@ -34,6 +38,10 @@ inline const char* const kUndoEntry = "撤销上一次修改";
 inline const char* const kUndoQuestion = "撤销“%1”？";
 inline const char* const kNothingToUndo = "没有可以撤销的修改。";
 inline const char* const kUndoFailed = "无法撤销：%1";
+inline const char* const kRedoEntry = "重做上一次撤销";
+inline const char* const kRedoQuestion = "重做“%1”？";
+inline const char* const kNothingToRedo = "没有可以重做的修改。";
+inline const char* const kRedoFailed = "无法重做：%1";
 
 const DialogTemplate& mainWindowTemplate();
 
@@ -63,6 +71,12 @@ public:
     // "撤销上一次修改": asks, naming the operation, then undoes the newest journaled edit of the
     // image in use; the page on screen reloads its record.
     void undoLast();
+    // "重做上一次撤销" (Ctrl+Y, Ctrl+Shift+Z): the same for the oldest undone edit that can be
+    // made again.
+    void redoLast();
+    // "修改记录…": the journal's window.
+    void showHistory();
+    CHistory* historyWindow() const { return m_history; }
     // "SAVE" and "LOAD": the patch export and import, behind buttons the editor keeps hidden.
     void transferPatch(bool import);
     // Shows an ally or an enemy unit on its page, as the where-used windows ask.
@@ -78,6 +92,9 @@ private:
     void initDialog();
     void showPage(int tabIndex);
     void checkImageSize();
+    void undoOrRedo(bool redoing);
+    // The page on screen reads its record again: the image changed under it.
+    void refreshShownPage();
 
     core::ImageContext& m_image;
     CCharacter* m_character = nullptr;
@@ -85,6 +102,7 @@ private:
     CClass* m_class = nullptr;
     CEnemy* m_enemy = nullptr;
     QString m_startupPath;
+    CHistory* m_history = nullptr;
 };
 
 }  // namespace orvane::gui

@@ -58,7 +58,7 @@ void CCharacter::confirm() {
                           bytesOf(entries[k])});
     }
     writes.push_back({m_growthPosition, bytesOf(growth)});
-    if (!writeImageOrTell(this, m_image, *file, writes, "我军人物修改: ally " + std::to_string(m_ally)))
+    if (!writeImageOrTell(this, m_image, *file, writes, "我军人物修改：人物 " + std::to_string(m_ally)))
         return;
     m_record = record;
     m_slots = entries;
@@ -79,7 +79,7 @@ void CCharacter::restoreOne() {
     file->read(block - chartable::kBackupDistance, blockBytes);
     file->read(m_growthPosition + chartable::kGrowthBackupDistance, growthBytes);
     if (!writeImageOrTell(this, m_image, *file, {{block, blockBytes}, {m_growthPosition, growthBytes}},
-                          "我军人物还原: ally " + std::to_string(m_ally)))
+                          "我军人物还原：人物 " + std::to_string(m_ally)))
         return;
     file->close();
     load(m_ally);

@@ -175,7 +175,7 @@ void CFace::confirm() {
     const std::uint16_t n = chosenPortrait();
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8)};
     if (!writeImageOrTell(this, m_image, *file, portraitRequest().target + 4, bytes,
-                          "头像修改: portrait " + std::to_string(n)))
+                          "头像修改：头像 " + std::to_string(n)))
         return;
     file->close();
     // The page that opened the picker shows the new portrait before the picker goes.

@@ -136,7 +136,7 @@ void CClass::confirm() {
     core::ClassBytes record = m_record;
     core::encodeClass(v, record, {.keepMoveMode = !modeTicked, .keepMoveType = moveType < 0});
     if (writeImage(*file, recordPosition(), record,
-                   "职业能力修改: class " + std::to_string(curSel(kClassCombo)))) {
+                   "职业能力修改：职业 " + std::to_string(curSel(kClassCombo)))) {
         m_record = record;
         m_values = v;
         markWritten();
@@ -146,7 +146,7 @@ void CClass::confirm() {
 void CClass::restoreOne() {
     if (curSel(kClassCombo) < 0 || !hasRecord() || !recordStillCurrent()) return;
     if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride,
-                    "职业能力还原: class " + std::to_string(curSel(kClassCombo))))
+                    "职业能力还原：职业 " + std::to_string(curSel(kClassCombo))))
         load();
 }
 

@@ -149,7 +149,7 @@ void CItem::confirm() {
     core::ItemBytes record = m_record;
     core::encodeItem(v, record, {.keepType = type < 0});
     if (writeImage(*file, recordPosition(), record,
-                   "武器道具修改: item " + std::to_string(m_index + 1))) {
+                   "武器道具修改：道具 " + std::to_string(m_index + 1))) {
         m_record = record;
         markWritten();
     }
@@ -158,7 +158,7 @@ void CItem::confirm() {
 void CItem::restoreOne() {
     if (!hasRecord() || !recordStillCurrent()) return;
     if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride,
-                    "武器道具还原: item " + std::to_string(m_index + 1)))
+                    "武器道具还原：道具 " + std::to_string(m_index + 1)))
         load();
 }
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/History.h"
 #include "app/OrvaneDlg.h"
 #include "character/Character.h"
 #include "character/CharacterTable.h"
@@ -215,11 +216,15 @@ TEST_F(MainWindowFixture, PagesAreFoundByCaptionInCreationOrder) {
 TEST_F(MainWindowFixture, AboutOpensFromF1AndTheContextMenu) {
     COrvaneDlg window(context);
     window.show();
-    // The About entry, then the undo beside it.
-    ASSERT_EQ(window.actions().size(), 2);
+    // The About entry, then undo, redo and the journal's window beside it.
+    ASSERT_EQ(window.actions().size(), 4);
     QAction* about = window.actions().front();
     EXPECT_EQ(about->text(), QString::fromUtf8("关于 Orvane(&A)..."));
-    EXPECT_EQ(window.actions().back()->text(), QString::fromUtf8("撤销上一次修改"));
+    EXPECT_EQ(window.actions()[1]->text(), QString::fromUtf8("撤销上一次修改"));
+    EXPECT_EQ(window.actions()[2]->text(), QString::fromUtf8("重做上一次撤销"));
+    EXPECT_EQ(window.actions()[2]->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    EXPECT_EQ(window.actions()[3]->text(), QString::fromUtf8("修改记录…"));
     EXPECT_EQ(about->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(window.contextMenuPolicy(), Qt::ActionsContextMenu);
 
@@ -434,8 +439,8 @@ TEST_F(MainWindowFixture, UndoLastEditAfterARestartAsksAndReloadsThePage) {
     scripted.yesNoAnswers = {true};
     undo->trigger();
     EXPECT_EQ(scripted.messages,
-              (QStringList{QString::fromUtf8("撤销“职业能力修改: class 12”？"),
-                           QString::fromUtf8("撤销“职业能力修改: class 12”？")}));
+              (QStringList{QString::fromUtf8("撤销“职业能力修改：职业 12”？"),
+                           QString::fromUtf8("撤销“职业能力修改：职业 12”？")}));
     EXPECT_EQ(image.get(orvane::core::classtable::kOffset + 12 * 100, 1)[0], 0x05);
     EXPECT_EQ(page->text(classid::kStrength), QStringLiteral("5"));
     undo->trigger();
@@ -530,15 +535,16 @@ TEST_F(MainWindowFixture, AnEditLeftHalfDoneIsRolledBackAtTheStartAndSaidOnce) {
 TEST_F(MainWindowFixture, EveryPageHasTheWindowsEntriesInItsContextMenu) {
     COrvaneDlg window(context);
     window.show();
-    const QString about = QString::fromUtf8(kAboutEntry), undo = QString::fromUtf8(kUndoEntry);
+    const QString about = QString::fromUtf8(kAboutEntry), undo = QString::fromUtf8(kUndoEntry),
+                  redo = QString::fromUtf8(kRedoEntry), history = QString::fromUtf8(kHistoryEntry);
     const struct {
         QWidget* page;
         QStringList entries;
     } cases[] = {
-        {window.characterPage(), {QString::fromUtf8("成长预测图…"), QString(), about, undo}},
-        {window.itemPage(), {QString::fromUtf8("个人专用…"), QString::fromUtf8("查找引用…"), QString(), about, undo}},
-        {window.classPage(), {QString::fromUtf8("查找引用…"), QString(), about, undo}},
-        {window.enemyPage(), {about, undo}},
+        {window.characterPage(), {QString::fromUtf8("成长预测图…"), QString(), about, undo, redo, history}},
+        {window.itemPage(), {QString::fromUtf8("个人专用…"), QString::fromUtf8("查找引用…"), QString(), about, undo, redo, history}},
+        {window.classPage(), {QString::fromUtf8("查找引用…"), QString(), about, undo, redo, history}},
+        {window.enemyPage(), {about, undo, redo, history}},
     };
     for (const auto& c : cases) {
         QStringList shown;

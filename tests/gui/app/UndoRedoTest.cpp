@@ -1,0 +1,132 @@
+// The editor's undo and redo: the shortcuts, the entries and the journal's window.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/History.h"
+#include "app/Operations.h"
+#include "class/ClassRecord.h"
+#include "support/DemoWindow.h"
+
+using namespace orvane::gui;
+using namespace orvane::test;
+
+namespace {
+
+struct UndoRedo : DemoWindow {
+    CClass* classes = nullptr;
+    UndoRedo() { classes = static_cast<CClass*>(showTab(1)); }
+    std::uint8_t strengthByte(int cls) {
+        return static_cast<std::uint8_t>(readRange(demoPath(), orvane::core::classtable::kOffset + cls * 100, 1)[0]) & 0x1F;
+    }
+    // Sets class `cls`'s strength on the page and confirms it: one journaled edit.
+    void editStrength(int cls, int value) {
+        classes->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(cls);
+        auto* strength = classes->controlAs<QLineEdit>(classid::kStrength);
+        strength->selectAll();
+        QTest::keyClicks(strength, QString::number(value));
+        QTest::mouseClick(classes->controlAs<QPushButton>(classid::kConfirm), Qt::LeftButton);
+        ASSERT_EQ(strengthByte(cls), value);
+    }
+    void press(QKeySequence keys) {
+        QWidget* at = classes->controlAs<QListWidget>(classid::kClassList);
+        at->setFocus();
+        QTest::keySequence(at, keys);
+    }
+};
+
+}  // namespace
+
+TEST(OperationLabels, TheCommandLinesAndEarlierNamesInChinese) {
+    const struct {
+        const char* operation;
+        const char* label;
+    } cases[] = {
+        {"职业能力修改：职业 12", "职业能力修改：职业 12"},
+        {"职业能力修改: class 12", "职业能力修改：职业 12"},
+        {"我军人物还原: ally 3", "我军人物还原：人物 3"},
+        {"apply items.tsv: 3 items", "导入表格 items.tsv：3 条武器道具记录"},
+        {"apply mod.tsv: 7 records of a changeset", "导入修改集 mod.tsv：7 条记录"},
+        {"restore enemies 10", "还原个体敌人：10"},
+        {"restore classes --all", "还原职业：全部"},
+        {"patch import OrvanePatch.dat", "导入补丁 OrvanePatch.dat"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(operationLabel(c.operation), QString::fromUtf8(c.label)) << c.operation;
+    EXPECT_EQ(undoFailureLabel("the region at 0x1F2 (4 bytes) of \"职业能力修改：职业 3\" has changed since; nothing was changed"),
+              QString::fromUtf8("“职业能力修改：职业 3”写入的 0x1F2 处（4 字节）此后又被修改过；没有做任何修改。"));
+}
+
+TEST_F(UndoRedo, CtrlZThenCtrlYAndCtrlShiftZPutTheBytesBackAndAgain) {
+    const std::uint8_t before = strengthByte(7);
+    editStrength(7, before == 21 ? 22 : 21);
+    const std::uint8_t edited = strengthByte(7);
+
+    scripted.yesNoAnswers = {true};
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(strengthByte(7), before);
+    EXPECT_EQ(classes->text(classid::kStrength), QString::number(before));  // the page reloaded
+
+    scripted.yesNoAnswers = {true};
+    press(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_EQ(strengthByte(7), edited);
+    EXPECT_EQ(classes->text(classid::kStrength), QString::number(edited));
+    EXPECT_EQ(scripted.messages.back(), QString::fromUtf8("重做“职业能力修改：职业 7”？"));
+
+    // Nothing left to redo; after another undo, Ctrl+Shift+Z redoes too.
+    press(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_EQ(scripted.messages.back(), QString::fromUtf8(kNothingToRedo));
+    scripted.yesNoAnswers = {true, true};
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(strengthByte(7), before);
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    EXPECT_EQ(strengthByte(7), edited);
+}
+
+TEST_F(UndoRedo, TheHistoryWindowUndoesAndRedoesToTheChosenEntry) {
+    const std::uint8_t a = strengthByte(1), b = strengthByte(2), c = strengthByte(3);
+    editStrength(1, a == 11 ? 12 : 11);
+    editStrength(2, b == 11 ? 12 : 11);
+    editStrength(3, c == 11 ? 12 : 11);
+    window->showHistory();
+    CHistory* history = window->historyWindow();
+    ASSERT_NE(history, nullptr);
+    QTreeWidget* table = history->table();
+    ASSERT_EQ(table->topLevelItemCount(), 3);
+    // Newest first, in the editor's words, none undone.
+    EXPECT_EQ(table->topLevelItem(0)->text(1), QString::fromUtf8("职业能力修改：职业 3"));
+    EXPECT_EQ(table->topLevelItem(2)->text(1), QString::fromUtf8("职业能力修改：职业 1"));
+    EXPECT_TRUE(table->topLevelItem(0)->text(4).isEmpty());
+
+    // Undo down to the second edit: the second and third are taken back, the first stays.
+    table->setCurrentItem(table->topLevelItem(1));
+    EXPECT_TRUE(history->undoButton()->isEnabled());
+    EXPECT_FALSE(history->redoButton()->isEnabled());
+    scripted.yesNoAnswers = {true};
+    QTest::mouseClick(history->undoButton(), Qt::LeftButton);
+    EXPECT_EQ(scripted.messages.back(), QString::fromUtf8("撤销 2 项修改，直到“职业能力修改：职业 2”（含）？"));
+    EXPECT_EQ(strengthByte(2), b);
+    EXPECT_EQ(strengthByte(3), c);
+    EXPECT_NE(strengthByte(1), a);
+    EXPECT_EQ(table->topLevelItem(0)->text(4), QString::fromUtf8("已撤销，可重做"));
+    EXPECT_TRUE(table->topLevelItem(2)->text(4).isEmpty());
+
+    // Redo up to the second: it comes back, the third stays undone.
+    table->setCurrentItem(table->topLevelItem(1));
+    EXPECT_TRUE(history->redoButton()->isEnabled());
+    scripted.yesNoAnswers = {true};
+    QTest::mouseClick(history->redoButton(), Qt::LeftButton);
+    EXPECT_NE(strengthByte(2), b);
+    EXPECT_EQ(strengthByte(3), c);
+
+    // The journal's own check: a region changed since is named and nothing is written.
+    writeRange(demoPath(), orvane::core::classtable::kOffset + 2 * 100, std::string(1, '\x1F'));
+    table->setCurrentItem(table->topLevelItem(1));
+    scripted.yesNoAnswers = {true};
+    QTest::mouseClick(history->undoButton(), Qt::LeftButton);
+    EXPECT_TRUE(scripted.messages.back().startsWith(QString::fromUtf8("无法撤销：“职业能力修改：职业 2”写入的")))
+        << scripted.messages.back().toStdString();
+    EXPECT_EQ(strengthByte(2), 0x1F);
+}
