@@ -20,6 +20,7 @@
 
 #include "platform/DialogUnits.h"
 #include "platform/DropDown.h"
+#include "platform/ListBox.h"
 #include "platform/TabControl.h"
 
 namespace orvane::gui {
@@ -105,7 +106,7 @@ QWidget* Dialog::createControl(const ControlSpec& entry) {
             return combo;
         }
         case ControlKind::ListBox: {
-            auto* list = new QListWidget(this);
+            auto* list = new ListBox(this);
             if (entry.style & kMultiSelect) list->setSelectionMode(QAbstractItemView::MultiSelection);
             return list;
         }

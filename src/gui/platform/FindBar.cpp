@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "platform/ListBox.h"
 #include "tables/Query.h"
 
 namespace orvane::gui {
@@ -71,6 +72,8 @@ void FindBar::setRowHidden(int row, bool hidden) {
 
 void FindBar::open(const QString& text) {
     place();
+    // The list's rows start below the bar while it is open, so that none is hidden under it.
+    if (auto* box = dynamic_cast<ListBox*>(m_list)) box->setTopRoom(height() - m_list->frameWidth());
     show();
     raise();
     m_field->setFocus();
@@ -82,6 +85,7 @@ void FindBar::open(const QString& text) {
 void FindBar::dismiss() {
     for (int row = 0; row < rowCount(); ++row) setRowHidden(row, false);
     m_shown.clear();
+    if (auto* box = dynamic_cast<ListBox*>(m_list)) box->setTopRoom(0);
     hide();
     m_target->setFocus();
     if (m_list && m_list->currentItem()) m_list->scrollToItem(m_list->currentItem());
@@ -114,7 +118,10 @@ QString FindBar::summary() const {
     if (m_field->text().trimmed().isEmpty()) return QStringLiteral("输入名称或编号");
     if (m_shown.isEmpty()) return QStringLiteral("没有找到");
     const int first = m_preferred >= 0 ? m_preferred : m_shown.first();
-    return QStringLiteral("%1 项，首项编号 %2").arg(m_shown.size()).arg(m_numbering(first));
+    QString text = QStringLiteral("%1 项，首项编号 %2").arg(m_shown.size()).arg(m_numbering(first));
+    // A combo box's rows are out of sight while one types: the first one is named.
+    if (m_combo) text += QStringLiteral("：") + rowText(first).trimmed();
+    return text;
 }
 
 QList<int> FindBar::shownRows() const { return m_shown; }

@@ -64,6 +64,8 @@ TEST_F(FindInTheEditor, TypingIntoTheItemListNarrowsItAndEnterTakesTheFirstRow) 
     EXPECT_TRUE(bar->summary().startsWith(QStringLiteral("%1 项").arg(expected.size())));
     EXPECT_EQ(list->geometry(), listPlace);  // the bar lies over the list; nothing moves
     EXPECT_EQ(bar->geometry().topLeft(), listPlace.topLeft());
+    // No row is hidden under the bar: the rows start below it while it is open.
+    EXPECT_GT(list->viewport()->mapTo(page, QPoint(0, 0)).y(), bar->geometry().bottom());
 
     if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
         window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/item-page-find-bar.png"));
@@ -75,6 +77,7 @@ TEST_F(FindInTheEditor, TypingIntoTheItemListNarrowsItAndEnterTakesTheFirstRow) 
     EXPECT_FALSE(bar->isOpen());
     EXPECT_EQ(list->currentRow(), first);
     EXPECT_EQ(shownTexts(list).size(), list->count());
+    EXPECT_EQ(list->viewport()->mapTo(page, QPoint(0, 0)).y(), listPlace.y() + list->frameWidth());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join('|').toStdString();
 }
