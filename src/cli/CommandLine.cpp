@@ -16,7 +16,10 @@ void addHelp(CLI::App& app, int& status) {
     help->add_option("COMMAND", *words, "a command, and a subcommand of it");
     help->callback([&app, words, &status] {
         const CLI::App* about = &app;
+        // The usage line names the command as it is typed: "orvane-cli patch export".
+        std::string path;
         for (const std::string& w : *words) {
+            path += (path.empty() ? "" : " ") + about->get_name();
             const auto found = about->get_subcommands([&w](const CLI::App* s) { return s->get_name() == w; });
             if (found.empty()) {
                 tell("orvane-cli: no command '%s'\n", w.c_str());
@@ -25,7 +28,10 @@ void addHelp(CLI::App& app, int& status) {
             }
             about = found.front();
         }
-        say("%s", about->help().c_str());
+        // The program's own help without a command: asked of the formatter, as the program's
+        // help() would hand over to the command being run, which is "help" itself.
+        say("%s", about == &app ? app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal).c_str()
+                                : about->help(path).c_str());
         status = 0;
     });
 }

@@ -237,12 +237,12 @@ TEST(CliOutput, HelpAnywhereVersionAndUsageErrors) {
                 EXPECT_NE(r.out.find(usage), std::string::npos) << r.out;
             }
         }
-        // help COMMAND says the same.
+        // help COMMAND says the same, naming the command as it is typed.
         std::vector<std::string> help{"help"};
         help.insert(help.end(), words.begin(), words.begin() + static_cast<std::ptrdiff_t>(names));
         const auto r = cli(help);
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find(words[names - 1] + " [OPTIONS]"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(usage + " [OPTIONS]"), std::string::npos) << r.out;
     }
     EXPECT_FALSE(exists("--help"));
     EXPECT_FALSE(exists("-h"));
@@ -255,6 +255,10 @@ TEST(CliOutput, HelpAnywhereVersionAndUsageErrors) {
     EXPECT_NE(r.err.find("--frobnicate"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Usage: orvane-cli dump [OPTIONS] TABLE IMAGE"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    r = cli({"help"});  // the program's own help, every command listed
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Usage: orvane-cli [OPTIONS] SUBCOMMAND"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("where-used"), std::string::npos) << r.out;
     r = cli({"help", "frobnicate"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(cli({"frobnicate"}).status, 2);
