@@ -1,5 +1,6 @@
 #include "enemy/UnitKey.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "enemy/ChapterTable.h"
@@ -13,16 +14,26 @@ std::string unitKey(const UnitAddress& a) {
 }
 
 std::optional<UnitAddress> parseUnitKey(std::string_view key) {
-    const std::string copy(key);
-    int chapter = 0, block = 0, unit = 0;
-    char c = 0, b = 0, u = 0, rest = 0;
-    if (std::sscanf(copy.c_str(), "%c%d-%c%d-%c%d%c", &c, &chapter, &b, &block, &u, &unit, &rest) != 6) return std::nullopt;
-    if ((c | 0x20) != 'c' || (b | 0x20) != 'b' || (u | 0x20) != 'u') return std::nullopt;
-    if (chapter < 1 || chapter > kChapterCount || block < 0 || unit < 0) return std::nullopt;
-    const UnitAddress address{chapter - 1, block, unit};
-    // Only the key's own spelling (in either case): "C4-B3-U0" is not a key the tables print.
-    std::string upper = copy;
+    // "C10-B3-U00", letters in either case; anything else, or a number out of range, is no key.
+    std::string upper(key.substr(0, 32));
+    if (upper.size() != key.size()) return std::nullopt;
     for (char& ch : upper) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 0x20 : ch);
+    std::string_view rest = upper;
+    const auto number = [&rest](char letter) -> std::optional<int> {
+        if (rest.empty() || rest.front() != letter) return std::nullopt;
+        rest.remove_prefix(1);
+        int value = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+        if (error != std::errc{} || end == rest.data()) return std::nullopt;
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+        if (!rest.empty() && rest.front() == '-') rest.remove_prefix(1);
+        return value;
+    };
+    const auto chapter = number('C'), block = number('B'), unit = number('U');
+    if (!chapter || !block || !unit || !rest.empty()) return std::nullopt;
+    if (*chapter < 1 || *chapter > kChapterCount || *block < 0 || *unit < 0) return std::nullopt;
+    const UnitAddress address{*chapter - 1, *block, *unit};
+    // Only the key's own spelling: "C4-B3-U0" is not a key the tables print.
     if (unitKey(address) != upper) return std::nullopt;
     return address;
 }
