@@ -41,7 +41,6 @@ struct AllyRow {
     int inventoryKind;    // 0 none; 1, 2, 3: two, four, three inventory entries
 
     constexpr std::uint64_t blockOffset() const { return recordOffset - chartable::kRecordInBlock; }
-    constexpr std::uint64_t inventoryOffset() const { return recordOffset + chartable::kInventoryAt; }
 };
 
 namespace chartable {

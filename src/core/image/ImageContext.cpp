@@ -23,9 +23,4 @@ SizeVerdict ImageContext::checkSize() {
     return verdict;
 }
 
-std::string ImageContext::programFile(const std::string& name) const {
-    if (m_programDir.empty()) return name;
-    return m_programDir + "/" + name;
-}
-
 }  // namespace orvane::core

@@ -26,9 +26,6 @@ public:
     // Opens the image, reads its size and sets the base offset for the two accepted sizes.
     SizeVerdict checkSize();
 
-    // A file in the program directory (`name` has no directory part).
-    std::string programFile(const std::string& name) const;
-
 private:
     std::string m_imagePath;
     std::string m_programDir;

@@ -44,12 +44,6 @@ std::string Table::keyRange() const {
     return "a record number " + std::to_string(firstNumber) + "–" + std::to_string(firstNumber + count - 1);
 }
 
-std::size_t Table::recordBytes(int index) const {
-    std::size_t total = 0;
-    for (const Region& r : regions(index)) total += r.length;
-    return total;
-}
-
 const std::vector<const Table*>& allTables() {
     static const std::vector<const Table*> tables{&classesTable(), &itemsTable(), &alliesTable(),
                                                   &growthTable(), &personalWeaponsTable(),

@@ -88,7 +88,6 @@ struct Table {
 
     int fieldIndex(std::string_view fieldName) const;  // −1 when there is none
     std::vector<Region> regions(int index) const;       // record `index`'s runs
-    std::size_t recordBytes(int index) const;
     std::string recordKey(int index) const;                       // as dump writes it
     std::optional<int> indexOfKey(std::string_view text) const;  // nothing when there is none
     std::string keyRange() const;                                 // what a key may be, for messages

@@ -31,12 +31,6 @@ std::optional<std::string> readFileBytes(const std::string& path) {
     return bytes;
 }
 
-std::optional<std::vector<std::string>> readGbkLines(const std::string& path) {
-    const auto bytes = readFileBytes(path);
-    if (!bytes) return std::nullopt;
-    return splitGbkLines(*bytes);
-}
-
 bool writeGbkText(const std::string& path, std::string_view utf8) {
     const auto gbk = utf8ToGbk(utf8);
     if (!gbk) return false;

@@ -23,9 +23,6 @@ std::vector<std::string> splitGbkLines(std::string_view gbk);
 // Whole file as bytes, or nothing when it cannot be opened.
 std::optional<std::string> readFileBytes(const std::string& path);
 
-// GBK lines of a text file as UTF-8, or nothing when the file cannot be opened.
-std::optional<std::vector<std::string>> readGbkLines(const std::string& path);
-
 // Creates `path` anew and writes `utf8` in GBK without a line end. Returns false, leaving any
 // existing file untouched, when the text has no GBK form; false also when the file cannot be
 // created or written.

@@ -63,7 +63,6 @@ public:
     CClass* classPage() const { return m_class; }
     CEnemy* enemyPage() const { return m_enemy; }
     TabControl* tabs() const;
-    const QString& startupImagePath() const { return m_startupPath; }
 
     void openImage();
     void exitAndRemember();

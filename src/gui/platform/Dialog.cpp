@@ -30,7 +30,7 @@ QString caption(const char* text) { return text ? QString::fromUtf8(text) : QStr
 }  // namespace
 
 Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent)
-    : QDialog(parent), m_templateId(tmpl.id), m_popup(tmpl.popup) {
+    : QDialog(parent), m_popup(tmpl.popup) {
     if (tmpl.child) setWindowFlags(Qt::Widget);
     if (tmpl.popup) setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     if (tmpl.caption) setWindowTitle(caption(tmpl.caption));

@@ -19,7 +19,6 @@ class Dialog : public QDialog {
 public:
     explicit Dialog(const DialogTemplate& tmpl, QWidget* parent = nullptr);
 
-    int templateId() const { return m_templateId; }
     QWidget* control(int id) const { return m_controls.value(id); }
     template <class T>
     T* controlAs(int id) const {
@@ -72,7 +71,6 @@ protected:
 private:
     QWidget* createControl(const ControlSpec& entry);
 
-    int m_templateId;
     bool m_popup;
     QHash<int, QWidget*> m_controls;
     QHash<int, int> m_groupOf;           // control id → radio group number
