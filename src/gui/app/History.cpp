@@ -112,32 +112,31 @@ void CHistory::chosenChanged() {
     m_redo->setEnabled(valid && m_states[static_cast<std::size_t>(row)].redoable);
 }
 
-void CHistory::undoTo(int row) {
-    if (row < 0 || row >= static_cast<int>(m_states.size()) || !m_states[static_cast<std::size_t>(row)].applied()) return;
-    // Every edit still in force from the newest down to the chosen one.
-    int count = 0;
-    for (int r = 0; r <= row; ++r) count += m_states[static_cast<std::size_t>(r)].applied() ? 1 : 0;
-    const QString operation = operationLabel(m_states[static_cast<std::size_t>(row)].edit->operation);
-    const QString question = count == 1 ? QStringLiteral("撤销“%1”？").arg(operation)
-                                        : QStringLiteral("撤销 %1 项修改，直到“%2”（含）？").arg(count).arg(operation);
-    if (ui().message(this, question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
-    const auto result = core::journal::undo(m_image.imagePath(), m_image.programDir(), count);
-    if (!result.ok) ui().message(this, QStringLiteral("无法撤销：%1").arg(undoFailureLabel(result.error)));
-    if (!result.done.empty() && m_changed) m_changed();
-    reload();
-}
+void CHistory::undoTo(int row) { takeTo(row, false); }
 
-void CHistory::redoTo(int row) {
-    if (row < 0 || row >= static_cast<int>(m_states.size()) || !m_states[static_cast<std::size_t>(row)].redoable) return;
-    // Every undone edit from the oldest up to the chosen one, in the order they were made.
+void CHistory::redoTo(int row) { takeTo(row, true); }
+
+void CHistory::takeTo(int row, bool redoing) {
+    const auto chosen = [this, redoing](int r) {
+        const EditState& s = m_states[static_cast<std::size_t>(r)];
+        return redoing ? s.redoable : s.applied();
+    };
+    const int rows = static_cast<int>(m_states.size());
+    if (row < 0 || row >= rows || !chosen(row)) return;
+    // Undo: every edit still in force from the newest down to the chosen one. Redo: every undone
+    // edit from the oldest up to the chosen one (the rows are newest first).
     int count = 0;
-    for (int r = row; r < static_cast<int>(m_states.size()); ++r) count += m_states[static_cast<std::size_t>(r)].redoable ? 1 : 0;
+    for (int r = redoing ? row : 0; r < (redoing ? rows : row + 1); ++r) count += chosen(r) ? 1 : 0;
     const QString operation = operationLabel(m_states[static_cast<std::size_t>(row)].edit->operation);
-    const QString question = count == 1 ? QStringLiteral("重做“%1”？").arg(operation)
-                                        : QStringLiteral("重做 %1 项修改，直到“%2”（含）？").arg(count).arg(operation);
+    const QString question =
+        count == 1 ? QString::fromUtf8(redoing ? kRedoQuestion : kUndoQuestion).arg(operation)
+                   : (redoing ? QStringLiteral("重做 %1 项修改，直到“%2”（含）？") : QStringLiteral("撤销 %1 项修改，直到“%2”（含）？"))
+                         .arg(count)
+                         .arg(operation);
     if (ui().message(this, question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
-    const auto result = core::journal::redo(m_image.imagePath(), m_image.programDir(), count);
-    if (!result.ok) ui().message(this, QStringLiteral("无法重做：%1").arg(undoFailureLabel(result.error)));
+    const std::string image = m_image.imagePath(), home = m_image.programDir();
+    const auto result = redoing ? core::journal::redo(image, home, count) : core::journal::undo(image, home, count);
+    if (!result.ok) ui().message(this, QString::fromUtf8(redoing ? kRedoFailed : kUndoFailed).arg(undoFailureLabel(result.error)));
     if (!result.done.empty() && m_changed) m_changed();
     reload();
 }

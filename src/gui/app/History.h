@@ -38,6 +38,7 @@ protected:
 
 private:
     void chosenChanged();
+    void takeTo(int row, bool redoing);
 
     core::ImageContext& m_image;
     std::function<void()> m_changed;

@@ -59,8 +59,8 @@ QString undoFailureLabel(const std::string& reason) {
             .arg(operationLabel(m.captured(1).toStdString()), m.captured(2), m.captured(3));
     if (reason == "the image cannot be opened, or another process is using it")
         return QStringLiteral("没有打开镜像文件，或者其它进程正在使用镜像");
-    if (reason == "nothing to undo") return QStringLiteral("没有可以撤销的修改。");
-    if (reason == "nothing to redo") return QStringLiteral("没有可以重做的修改。");
+    if (reason == "nothing to undo") return QString::fromUtf8(kNothingToUndo);
+    if (reason == "nothing to redo") return QString::fromUtf8(kNothingToRedo);
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "image/ImageContext.h"
+#include "app/Operations.h"
 #include "platform/Dialog.h"
 #include "usage/WhereUsed.h"
 
@@ -35,13 +36,7 @@ inline const char* const kQuitWithPendingEditsQuestion = "放弃尚未确定的�
 inline const char* const kImageFilter = "PS2镜像文件 (*.iso)";
 inline const char* const kAboutEntry = "关于 Orvane(&A)...";
 inline const char* const kUndoEntry = "撤销上一次修改";
-inline const char* const kUndoQuestion = "撤销“%1”？";
-inline const char* const kNothingToUndo = "没有可以撤销的修改。";
-inline const char* const kUndoFailed = "无法撤销：%1";
 inline const char* const kRedoEntry = "重做上一次撤销";
-inline const char* const kRedoQuestion = "重做“%1”？";
-inline const char* const kNothingToRedo = "没有可以重做的修改。";
-inline const char* const kRedoFailed = "无法重做：%1";
 
 const DialogTemplate& mainWindowTemplate();
 
