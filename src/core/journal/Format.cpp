@@ -65,6 +65,19 @@ std::optional<Frame> frameEndingAt(platform::File& file, std::uint64_t end, std:
     return frame;
 }
 
+// Whether the bytes from `at` to `end` are one frame whose leading length alone is wrong: its
+// trailing length spans them exactly and its checksum holds. A write cut short by a crash ends
+// where it stopped, not on a matching length after a matching checksum, so this is damage.
+bool wholeButItsLength(platform::File& file, std::uint64_t at, std::uint64_t end) {
+    if (end < at || end - at < 12 || end - at - 12 > kLargestEntry) return false;
+    std::string bytes(static_cast<std::size_t>(end - at), '\0');
+    if (!file.readExactly(at, bytes.data(), bytes.size())) return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::uint32_t length = get32(b + bytes.size() - 4);
+    if (length != bytes.size() - 12) return false;
+    return crcOf(std::string_view(bytes).substr(8, length)) == get32(b + 4);
+}
+
 }  // namespace
 
 std::string encodeHeader(const Header& header) {
@@ -225,7 +238,7 @@ Layout walk(platform::File& file, std::uint64_t first, bool checkAll) {
             tail.push_back(*f);
             end = f->at;
         }
-        if (tail.empty() && unfinished) {
+        if (tail.empty() && unfinished && !wholeButItsLength(file, at, size)) {
             layout.cutShort = true;
         } else {
             layout.damaged.push_back({at, end});

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 #include "image/ImageFile.h"
 #include "journal/Edit.h"
@@ -106,11 +105,20 @@ TEST(JournalDamage, EveryDamageIsFoundKeptAsideAndNeverHidesALaterEdit) {
     damages.push_back({"cut in c's entry", [](const std::string& j, const auto& e) {
                            writeAll(j, readAll(j).substr(0, e[2] + 30));
                        }, true, true});
-    std::mt19937 random(2026);
-    for (int i = 0; i < 24; ++i) {
-        const unsigned pick = random();
-        damages.push_back({"random bit", [pick](const std::string& j, const auto&) {
-                               flipBit(j, pick % std::filesystem::file_size(j), static_cast<int>(pick >> 29));
+    damages.push_back({"length before the last mark", [](const std::string& j, const auto&) {
+                           // Read as longer than the file: a frame cut short, were it not for its
+                           // trailing length and checksum.
+                           flipBit(j, std::filesystem::file_size(j) - 45, 1);
+                       }, false});
+    // Every byte of the journal, one bit each. Its size follows the temp directory's name.
+    const std::uint64_t journalSize = [] {
+        OneImage t;
+        t.threeEdits();
+        return std::filesystem::file_size(t.path());
+    }();
+    for (std::uint64_t at = 0; at < journalSize; ++at) {
+        damages.push_back({"a bit of every byte", [at](const std::string& j, const auto&) {
+                               flipBit(j, at, static_cast<int>((at * 3 + 1) % 8));
                            }, false});
     }
 
