@@ -101,6 +101,40 @@ void BM_RawRegionReadsWritesAndSync(benchmark::State& state) {
 }
 BENCHMARK(BM_RawRegionReadsWritesAndSync)->Unit(benchmark::kMillisecond);
 
+// The floor of an import: the same reads, writes and sync of the image, and before them what a
+// journal must hold to take the import back (every region's bytes before and after) written
+// to a file of its own and synced, then a few bytes more synced once the image is.
+void BM_RawImportFloor(benchmark::State& state) {
+    const auto list = entries();
+    std::vector<std::uint8_t> saved(patch::kWorkFileBytes), work(patch::kWorkFileBytes);
+    const std::string journalFile = Setup::setup().dir + "/raw.journal";
+    int round = 0;
+    for (auto _ : state) {
+        std::fill(work.begin(), work.end(), static_cast<std::uint8_t>(round++ % 2 ? 0x5A : 0));
+        const int fd = ::open(Setup::setup().rawTarget.c_str(), O_RDWR);
+        (void)!::pread(fd, saved.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
+        for (const auto& e : list) {
+            (void)!::pread(fd, saved.data() + e.patchStart, e.imageEnd - e.imageStart,
+                           static_cast<off_t>(e.imageStart));
+        }
+        const int journal = ::open(journalFile.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        (void)!::pwrite(journal, saved.data(), saved.size(), 0);
+        (void)!::pwrite(journal, work.data(), work.size(), static_cast<off_t>(saved.size()));
+        ::fdatasync(journal);
+        (void)!::pwrite(fd, work.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
+        for (const auto& e : list) {
+            (void)!::pwrite(fd, work.data() + e.patchStart, e.imageEnd - e.imageStart,
+                            static_cast<off_t>(e.imageStart));
+        }
+        ::fdatasync(fd);
+        (void)!::pwrite(journal, work.data(), 45, static_cast<off_t>(2 * saved.size()));
+        ::fdatasync(journal);
+        ::close(journal);
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_RawImportFloor)->Unit(benchmark::kMillisecond);
+
 void BM_PatchExport(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(patch::exportPatch(Setup::setup().image, Setup::setup().dir).ok);
@@ -135,7 +169,9 @@ void BM_PatchImport(benchmark::State& state) {
             state.SkipWithError("an import changed (almost) nothing: the two patches are alike");
             break;
         }
-        journal::clear(dir, target);
+        // Back to the journal's header alone: the next import appends to a journal that is
+        // there, as every import but a first one does.
+        std::filesystem::resize_file(journal::journalPath(dir, target), written.front().offset);
         state.ResumeTiming();
     }
 }

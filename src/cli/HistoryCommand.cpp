@@ -25,7 +25,11 @@ std::string when(std::int64_t time) {
     return text;
 }
 
-int runHistory(const std::string& image, bool clearIt, bool yes) {
+// The edits `history` lists unless asked for all: read from the end of the journal, they cost
+// the same however long it has grown.
+constexpr int kNewestShown = 50;
+
+int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
     using namespace orvane::core::journal;
     // A missing image has no history to show: said as every command says it.
     const core::platform::PathInfo info = core::platform::inspect(image);
@@ -57,10 +61,15 @@ int runHistory(const std::string& image, bool clearIt, bool yes) {
     // back first.
     const Recovery earlier = recover(image, home);
     if (earlier.any()) tell("orvane-cli: %s\n", earlier.describe().c_str());
-    const History history = readHistory(home, image, false);
+    const History history =
+        all ? readHistory(home, image, false) : readNewest(home, image, {Reach::For::Edits, kNewestShown});
     const std::vector<EditState> states = editStates(history.entries);
     const auto size = static_cast<long long>(core::platform::inspect(path).size);
-    say("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
+    if (history.complete)
+        say("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
+    else
+        say("journal: %s (%lld bytes; the newest %zu edits, --all lists every one)\n", path.c_str(), size,
+            states.size());
     if (!history.problem.empty()) {
         say("the journal cannot be read: %s; the next edit keeps it under another name and starts a new one\n",
             history.problem.c_str());
@@ -78,9 +87,13 @@ int runHistory(const std::string& image, bool clearIt, bool yes) {
                 break;
             }
         }
-        say("damaged: bytes %llu-%llu of the journal cannot be read%s; the entries there are lost, and the next "
-            "edit keeps this journal under another name and starts a new one\n",
-            static_cast<unsigned long long>(d.from), static_cast<unsigned long long>(d.to), where.c_str());
+        // Damage at the end is where the next edit would go: that edit starts a new journal.
+        // Damage further in is a fence the later edits stand behind.
+        const bool atTheEnd = d.to >= static_cast<std::uint64_t>(size);
+        say("damaged: bytes %llu-%llu of the journal cannot be read%s; the entries there are lost, and %s\n",
+            static_cast<unsigned long long>(d.from), static_cast<unsigned long long>(d.to), where.c_str(),
+            atTheEnd ? "the next edit keeps this journal under another name and starts a new one"
+                     : "undo and redo do not reach past them without --force");
     }
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
         const std::size_t bytes = it->edit->bytesWritten;
@@ -119,10 +132,14 @@ void addHistory(CLI::App& app, int& status) {
     auto image = std::make_shared<std::string>();
     auto clearIt = std::make_shared<bool>(false);
     auto yes = std::make_shared<bool>(false);
+    auto all = std::make_shared<bool>(false);
     cmd->add_option("IMAGE", *image, "the disc image")->required();
+    cmd->add_flag("--all", *all,
+                  "list every edit and check the whole journal (otherwise the newest " +
+                      std::to_string(kNewestShown) + ")");
     auto* clearFlag = cmd->add_flag("--clear", *clearIt, "empty the journal, after a question");
     cmd->add_flag("--yes", *yes, "clear without the question")->needs(clearFlag);
-    cmd->callback([=, &status] { status = runHistory(*image, *clearIt, *yes); });
+    cmd->callback([=, &status] { status = runHistory(*image, *clearIt, *yes, *all); });
 }
 
 void addUndoRedo(CLI::App& app, int& status) {

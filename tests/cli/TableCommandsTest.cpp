@@ -9,6 +9,7 @@
 #include "CliRun.h"
 #include "class/ClassRecord.h"
 #include "item/ItemRecord.h"
+#include "journal/Journal.h"
 #include "support/Process.h"
 #include "support/TestImage.h"
 
@@ -380,6 +381,57 @@ TEST(UndoCommands, ALongJournalIsReadInSmallMemory) {
     EXPECT_LT(r.maxRssKb - base, 36 * 1024) << "undo read more than the entries it undid";
 }
 
+TEST(UndoCommands, HistoryListsTheNewestEditsAndAllOfThemWithDamageOnAsking) {
+    DemoImage image;
+    TempDir home;
+    const auto run = [&home](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{ORVANE_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return runProcess(argv, {"ORVANE_HOME=" + home.path()});
+    };
+    // 60 edits journaled as the commands journal them, without writing the image.
+    {
+        std::string error, notice;
+        auto writer = core::journal::Writer::open(home.path(), image.path, TestImage::kSmall, error, notice);
+        ASSERT_TRUE(writer) << error;
+        for (int i = 1; i <= 60; ++i) {
+            core::journal::Entry e;
+            e.operation = "edit " + std::to_string(i);
+            e.regions.push_back({100, {static_cast<std::uint8_t>(i - 1)}, {static_cast<std::uint8_t>(i)}});
+            ASSERT_TRUE(writer->append(e, false) && writer->mark(e.id, core::journal::Kind::Done, false));
+        }
+    }
+    writeRange(image.path, 100, std::string(1, char{60}));
+    auto r = run({"history", image.path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("the newest 50 edits, --all lists every one"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("edit 11 "), std::string::npos);
+    EXPECT_EQ(r.out.find("edit 10 "), std::string::npos);
+    r = run({"history", image.path, "--all"});
+    EXPECT_NE(r.out.find("60 edits)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("edit 1 "), std::string::npos);
+
+    // The second edit's entry damaged: the newest edits are listed and undone as before; the
+    // whole history names the damage, and no undo reaches past it.
+    const std::string journal = core::journal::journalPath(home.path(), image.path);
+    const auto entries = core::journal::readAll(home.path(), image.path, false);
+    std::string byte = readRange(journal, entries[1].offset + 30, 1);
+    byte[0] = static_cast<char>(byte[0] ^ 4);
+    writeRange(journal, entries[1].offset + 30, byte);
+    EXPECT_EQ(run({"history", image.path}).status, 0);
+    r = run({"history", image.path, "--all"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("after \"edit 1\", before \"edit 3\"; the entries there are lost, and undo and redo do "
+                         "not reach past them without --force"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(run({"undo", image.path, "57"}).status, 0);
+    EXPECT_EQ(image.get(100, 1), Bytes{3});
+    r = run({"undo", image.path, "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the journal is damaged after \"edit 1\""), std::string::npos) << r.err;
+}
+
 // No dump, however it was made, can take the machine's memory or time, crash the reader, or
 // slip a value past its field: rows, columns and nesting are bounded while reading, numbers are
 // range-checked before they are converted, true and false are for check boxes only, and a
@@ -418,7 +470,7 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
         writeAll(image.dir.file("hostile.txt"), c.dump);
         const auto r = cli({"apply", image.path, image.dir.file("hostile.txt")});
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_NE((c.status ? r.err : r.out).find(c.message), std::string::npos) << r.err << r.out;
+        EXPECT_NE((c.status ? r.err : r.out).find(c.message), std::string::npos) << r.err;
         EXPECT_LT(r.maxRssKb, 256 * 1024);
         if (c.status) {
             EXPECT_EQ(readRange(image.path, 0xD395CC, 24'400), before);

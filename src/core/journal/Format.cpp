@@ -53,18 +53,6 @@ struct Reader {
     }
 };
 
-// The frame that ends at `end` when it checks out (its trailing length, CRC and entry), not
-// reaching before `floor`.
-std::optional<Frame> frameEndingAt(platform::File& file, std::uint64_t end, std::uint64_t floor) {
-    unsigned char tail[4];
-    if (end < floor || end - floor < 12 || !file.readExactly(end - 4, tail, 4)) return std::nullopt;
-    const std::uint32_t length = get32(tail);
-    if (length > kLargestEntry || end - floor < 12ull + length) return std::nullopt;
-    const Frame frame{end - 12 - length, length};
-    if (!readPayload(file, frame)) return std::nullopt;
-    return frame;
-}
-
 // Whether the bytes from `at` to `end` are one frame whose leading length alone is wrong: its
 // trailing length spans them exactly and its checksum holds. A write cut short by a crash ends
 // where it stopped, not on a matching length after a matching checksum, so this is damage.
@@ -118,25 +106,77 @@ HeaderRead readHeader(platform::File& file, Header& header) {
     return HeaderRead::Ours;
 }
 
-std::string encodeEntry(const Entry& e) {
-    std::size_t bytes = 8 + 1 + 8 + 8 + 4 + e.operation.size() + 4;
-    for (const Region& r : e.regions) bytes += 8 + 4 + 2 * r.before.size();
-    std::string p;
-    p.reserve(bytes);
-    put64(p, e.id);
-    p += static_cast<char>(e.kind);
-    put64(p, static_cast<std::uint64_t>(e.time));
-    put64(p, e.target);
-    put32(p, static_cast<std::uint32_t>(e.operation.size()));
-    p += e.operation;
-    put32(p, static_cast<std::uint32_t>(e.regions.size()));
+namespace {
+
+// The payload of `e`, in order, a piece at a time: the regions' bytes are handed over where
+// they lie, never gathered into one buffer (a patch import holds megabytes).
+template <class Take>
+void forEachPiece(const Entry& e, Take&& take) {
+    std::string head;
+    put64(head, e.id);
+    head += static_cast<char>(e.kind);
+    put64(head, static_cast<std::uint64_t>(e.time));
+    put64(head, e.target);
+    put32(head, static_cast<std::uint32_t>(e.operation.size()));
+    head += e.operation;
+    put32(head, static_cast<std::uint32_t>(e.regions.size()));
+    take(std::string_view(head));
     for (const Region& r : e.regions) {
-        put64(p, r.position);
-        put32(p, static_cast<std::uint32_t>(r.before.size()));
-        p.append(reinterpret_cast<const char*>(r.before.data()), r.before.size());
-        p.append(reinterpret_cast<const char*>(r.after.data()), r.after.size());
+        std::string where;
+        put64(where, r.position);
+        put32(where, static_cast<std::uint32_t>(r.before.size()));
+        take(std::string_view(where));
+        take(std::string_view(reinterpret_cast<const char*>(r.before.data()), r.before.size()));
+        take(std::string_view(reinterpret_cast<const char*>(r.after.data()), r.after.size()));
     }
-    return p;
+}
+
+}  // namespace
+
+std::uint64_t frameSize(const Entry& e) {
+    std::uint64_t payloadBytes = 8 + 1 + 8 + 8 + 4 + e.operation.size() + 4;
+    for (const Region& r : e.regions) payloadBytes += 8 + 4 + 2 * r.before.size();
+    return 12 + payloadBytes;
+}
+
+std::optional<std::uint64_t> writeFrame(platform::File& file, std::uint64_t at, const Entry& e) {
+    const std::uint64_t payloadBytes = frameSize(e) - 12;
+    if (payloadBytes > kLargestEntry) return std::nullopt;
+    std::uint32_t crc = 0;
+    forEachPiece(e, [&crc](std::string_view piece) {
+        crc = crc32({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}, crc);
+    });
+    // Written through a buffer of a fixed size, reused: however large the entry, memory stays
+    // small and no page is touched twice.
+    constexpr std::size_t kChunk = 256 * 1024;
+    std::string chunk;
+    chunk.reserve(kChunk);
+    std::uint64_t next = at;
+    bool ok = true;
+    const auto flush = [&] {
+        ok = ok && file.writeAt(next, chunk.data(), chunk.size());
+        next += chunk.size();
+        chunk.clear();
+    };
+    const auto take = [&](std::string_view piece) {
+        while (ok && !piece.empty()) {
+            const std::size_t n = std::min(piece.size(), kChunk - chunk.size());
+            chunk.append(piece.substr(0, n));
+            piece.remove_prefix(n);
+            if (chunk.size() == kChunk) flush();
+        }
+    };
+    std::string edge;
+    put32(edge, static_cast<std::uint32_t>(payloadBytes));
+    put32(edge, crc);
+    take(edge);
+    forEachPiece(e, take);
+    edge.clear();
+    put32(edge, static_cast<std::uint32_t>(payloadBytes));
+    take(edge);
+    flush();
+    if (!ok) return std::nullopt;
+    return next - at;
 }
 
 std::optional<Entry> decodeEntry(std::string_view payload, bool withBytes) {
@@ -166,13 +206,6 @@ std::optional<Entry> decodeEntry(std::string_view payload, bool withBytes) {
     return e;
 }
 
-void appendFrame(std::string& out, const std::string& payload) {
-    put32(out, static_cast<std::uint32_t>(payload.size()));
-    put32(out, crcOf(payload));
-    out += payload;
-    put32(out, static_cast<std::uint32_t>(payload.size()));
-}
-
 std::optional<std::string> readPayload(platform::File& file, const Frame& frame) {
     std::string bytes(static_cast<std::size_t>(frame.length) + 12, '\0');
     if (!file.readExactly(frame.at, bytes.data(), bytes.size())) return std::nullopt;
@@ -181,6 +214,19 @@ std::optional<std::string> readPayload(platform::File& file, const Frame& frame)
     std::string payload = bytes.substr(8, frame.length);
     if (crcOf(payload) != get32(b + 4) || !decodeEntry(payload, false)) return std::nullopt;
     return payload;
+}
+
+std::optional<Frame> frameEndingAt(platform::File& file, std::uint64_t end, std::uint64_t floor,
+                                   std::string* payload) {
+    unsigned char tail[4];
+    if (end < floor || end - floor < 12 || !file.readExactly(end - 4, tail, 4)) return std::nullopt;
+    const std::uint32_t length = get32(tail);
+    if (length > kLargestEntry || end - floor < 12ull + length) return std::nullopt;
+    const Frame frame{end - 12 - length, length};
+    auto bytes = readPayload(file, frame);
+    if (!bytes) return std::nullopt;
+    if (payload) *payload = std::move(*bytes);
+    return frame;
 }
 
 std::uint64_t idOf(platform::File& file, const Frame& frame) {

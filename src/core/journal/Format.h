@@ -38,10 +38,11 @@ enum class HeaderRead { Missing, Ours, Damaged };
 // a journal header of a version this program reads.
 HeaderRead readHeader(platform::File& file, Header& header);
 
-std::string encodeEntry(const Entry& entry);
+// Writes `entry` in its frame at `at` of `file`: length, checksum, the entry, length once more.
+// The frame's size, or nothing when a write failed (or the entry is larger than any of ours).
+std::uint64_t frameSize(const Entry& entry);
+std::optional<std::uint64_t> writeFrame(platform::File& file, std::uint64_t at, const Entry& entry);
 std::optional<Entry> decodeEntry(std::string_view payload, bool withBytes);
-// `payload` in its frame, added to `out`.
-void appendFrame(std::string& out, const std::string& payload);
 
 struct Frame {
     std::uint64_t at = 0;      // where the frame starts
@@ -64,6 +65,11 @@ Layout walk(platform::File& file, std::uint64_t first, bool checkAll);
 
 // The payload of a frame, when it checks out.
 std::optional<std::string> readPayload(platform::File& file, const Frame& frame);
+
+// The frame that ends at `end`, when it checks out whole (both lengths, its checksum and its
+// entry) and does not reach before `floor`; its payload in `payload` when asked.
+std::optional<Frame> frameEndingAt(platform::File& file, std::uint64_t end, std::uint64_t floor,
+                                   std::string* payload = nullptr);
 
 // The id of the entry in a frame (0 when it cannot be read).
 std::uint64_t idOf(platform::File& file, const Frame& frame);

@@ -161,16 +161,29 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
             }
             continue;
         }
+        const bool forThisImage = header.imagePath == full && header.imageSize == imageSize;
+        if (head == fmt::HeaderRead::Ours && header.version == fmt::kVersion && forThisImage) {
+            // The usual case costs the same however long the journal: its last frame, checked
+            // whole (a mark, a few dozen bytes), says where the next one goes and its number.
+            // Anything else (a frame cut short by a crash, damage at the end) is looked into
+            // below, frame by frame.
+            const std::uint64_t size = file->size().value_or(0);
+            if (size == header.firstEntry) return Writer(std::move(*file), size, 0);
+            if (const auto last = fmt::frameEndingAt(*file, size, header.firstEntry)) {
+                const std::uint64_t lastId = fmt::idOf(*file, *last);
+                return Writer(std::move(*file), size, lastId);
+            }
+        }
         std::string why2;
         fmt::Layout layout;
         if (head == fmt::HeaderRead::Damaged) {
             why2 = "its header is damaged";
         } else {
-            // Every entry is checked: none is ever appended after one that cannot be read.
+            // Every entry is checked: none is appended after one that cannot be read.
             layout = fmt::walk(*file, header.firstEntry, true);
             if (!layout.damaged.empty())
                 why2 = "it is damaged";
-            else if (header.imagePath != full || header.imageSize != imageSize)
+            else if (!forThisImage)
                 why2 = "it was kept for an image of " + std::to_string(header.imageSize) + " bytes at " +
                        header.imagePath;
         }
@@ -205,21 +218,24 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
 
 bool Writer::append(Entry& entry, bool sync) {
     entry.id = m_lastId + 1;
-    std::string bytes;
-    fmt::appendFrame(bytes, fmt::encodeEntry(entry));
-    const bool ok = m_file.writeAt(m_end, bytes.data(), bytes.size()) && (!sync || m_file.sync());
+    const std::uint64_t bytes = fmt::frameSize(entry);
+    if (bytes - 12 > fmt::kLargestEntry) {
+        m_error = "an entry of " + std::to_string(bytes) + " bytes is larger than a journal takes";
+        return false;
+    }
+    const bool ok = fmt::writeFrame(m_file, m_end, entry) && (!sync || m_file.sync());
     if (!ok) {
         m_error = m_file.error();
         // Whatever reached the file must not be read as an entry: a failed sync may have left
         // it whole in the system's cache. Cut it off, or failing that, spoil its frame.
         if (!m_file.resize(m_end) || !m_file.sync()) {
             const char zero[4] = {};
-            m_file.writeAt(m_end + bytes.size() - 4, zero, 4);
+            m_file.writeAt(m_end + bytes - 4, zero, 4);
             m_file.sync();
         }
         return false;
     }
-    m_end += bytes.size();
+    m_end += bytes;
     m_lastId = entry.id;
     return true;
 }
@@ -249,6 +265,77 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
     return ok;
 }
 
+namespace {
+
+// Adds the entry of one frame to `history`, in the journal's order: an edit, undo or redo as a
+// line of its own, a mark as the state of the entry it names.
+void addEntry(History& history, std::map<std::uint64_t, std::size_t>& byId, const fmt::Header& header,
+              const fmt::Frame& frame, Entry&& e) {
+    e.offset = frame.at;
+    if (e.kind == Kind::Edit || e.kind == Kind::Undo || e.kind == Kind::Redo) {
+        const bool carried = header.version == fmt::kFirstVersion || frame.end() <= header.carriedOverEnd;
+        e.state = carried ? State::Done : State::Begun;
+        byId[e.id] = history.entries.size();
+        history.entries.push_back(std::move(e));
+        return;
+    }
+    const auto it = byId.find(e.target);
+    if (it == byId.end()) return;
+    history.entries[it->second].state = e.kind == Kind::Done         ? State::Done
+                                        : e.kind == Kind::RolledBack ? State::RolledBack
+                                                                     : State::LeftAsIs;
+}
+
+// Whether the entries read so far from the end of the journal, newest first, hold all that a
+// reading needs.
+class Reached {
+public:
+    explicit Reached(Reach reach) : m_reach(reach) {}
+
+    void see(const Entry& e, bool carried) {
+        if (e.kind == Kind::Done || e.kind == Kind::RolledBack || e.kind == Kind::LeftAsIs) {
+            m_ends.emplace(e.target, e.kind);
+            return;
+        }
+        const auto end = m_ends.find(e.id);
+        const bool done = carried || (end != m_ends.end() && end->second == Kind::Done);
+        if (e.kind != Kind::Edit) {
+            // The newest undo or redo that ended decides whether an edit stands; an undo since
+            // the newest edit that ended leaves it to be redone.
+            if (done && m_lastAction.emplace(e.target, e.kind).second && e.kind == Kind::Undo && !m_passedNewestEdit)
+                m_oldestRedoable = std::min(m_oldestRedoable.value_or(e.target), e.target);
+            return;
+        }
+        switch (m_reach.what) {
+            case Reach::For::Undo: {
+                const auto action = m_lastAction.find(e.id);
+                if (done && (action == m_lastAction.end() || action->second != Kind::Undo)) ++m_found;
+                m_enough = m_found >= m_reach.count;
+                break;
+            }
+            case Reach::For::Redo:
+                if (done) m_passedNewestEdit = true;
+                m_enough = m_passedNewestEdit && (!m_oldestRedoable || e.id <= *m_oldestRedoable);
+                break;
+            case Reach::For::Edits:
+                m_enough = ++m_found >= m_reach.count;
+                break;
+        }
+    }
+    bool enough() const { return m_enough; }
+
+private:
+    Reach m_reach;
+    std::map<std::uint64_t, Kind> m_ends;        // entry id → its mark
+    std::map<std::uint64_t, Kind> m_lastAction;  // edit id → its newest undo or redo that ended
+    std::optional<std::uint64_t> m_oldestRedoable;
+    bool m_passedNewestEdit = false;
+    int m_found = 0;
+    bool m_enough = false;
+};
+
+}  // namespace
+
 History readHistory(const std::string& programDir, const std::string& imagePath, bool withBytes) {
     History history;
     auto file = openToRead(programDir, imagePath);
@@ -270,21 +357,40 @@ History readHistory(const std::string& programDir, const std::string& imagePath,
     for (const fmt::Frame& f : layout.frames) {
         const auto payload = fmt::readPayload(*file, f);
         auto e = payload ? fmt::decodeEntry(*payload, withBytes) : std::nullopt;
-        if (!e) continue;
-        e->offset = f.at;
-        if (e->kind == Kind::Edit || e->kind == Kind::Undo || e->kind == Kind::Redo) {
-            const bool carried = header.version == fmt::kFirstVersion || f.end() <= header.carriedOverEnd;
-            e->state = carried ? State::Done : State::Begun;
-            byId[e->id] = history.entries.size();
-            history.entries.push_back(std::move(*e));
-            continue;
-        }
-        const auto it = byId.find(e->target);
-        if (it == byId.end()) continue;
-        history.entries[it->second].state = e->kind == Kind::Done         ? State::Done
-                                            : e->kind == Kind::RolledBack ? State::RolledBack
-                                                                          : State::LeftAsIs;
+        if (e) addEntry(history, byId, header, f, std::move(*e));
     }
+    return history;
+}
+
+History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach) {
+    auto file = openToRead(programDir, imagePath);
+    if (!file) return {};
+    fmt::Header header;
+    const fmt::HeaderRead head = fmt::readHeader(*file, header);
+    if (head != fmt::HeaderRead::Ours || header.version != fmt::kVersion)
+        return readHistory(programDir, imagePath, false);
+    History history;
+    history.exists = true;
+    history.imagePath = header.imagePath;
+    history.imageSize = header.imageSize;
+    std::vector<std::pair<fmt::Frame, Entry>> newestFirst;
+    Reached reached(reach);
+    std::uint64_t end = file->size().value_or(0);
+    std::string payload;
+    while (end > header.firstEntry && !reached.enough()) {
+        const auto frame = fmt::frameEndingAt(*file, end, header.firstEntry, &payload);
+        auto e = frame ? fmt::decodeEntry(payload, false) : std::nullopt;
+        // A frame cut short or damaged: the whole journal is read, which tells the one from the
+        // other and names the damage.
+        if (!e) return readHistory(programDir, imagePath, false);
+        reached.see(*e, frame->end() <= header.carriedOverEnd);
+        newestFirst.emplace_back(*frame, std::move(*e));
+        end = frame->at;
+    }
+    history.complete = end <= header.firstEntry;
+    std::map<std::uint64_t, std::size_t> byId;
+    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
+        addEntry(history, byId, header, it->first, std::move(it->second));
     return history;
 }
 

@@ -87,6 +87,7 @@ struct History {
     std::uint64_t imageSize = 0;
     std::vector<Entry> entries;    // edits, undos and redos, oldest first; marks fold into states
     std::vector<Damage> damaged;   // bytes that cannot be read; the entries there are lost
+    bool complete = true;          // false when only the newest entries were read
 };
 
 // The journal of the image; an empty history when there is none. A last entry cut short (the
@@ -95,6 +96,22 @@ struct History {
 // stays small however long the journal.
 History readHistory(const std::string& programDir, const std::string& imagePath,
                     bool withBytes = false);
+
+// How far back from its end a reading of the journal goes: until it holds the newest `count`
+// edits still in force (Undo), the oldest `count` edits that can be redone (Redo), or the newest
+// `count` edits whatever their state (Edits).
+struct Reach {
+    enum class For { Undo, Redo, Edits };
+    For what = For::Edits;
+    int count = 1;
+};
+
+// The newest entries of the journal, oldest first, read from its end until `reach` is met, each
+// frame checked whole: what undo, redo and the history need costs the same however long the
+// journal has grown. The states of the entries read are exact (every entry after them is read
+// too); `complete` says whether the first entry was reached. A frame that cannot be read on the
+// way (cut short by a crash, or damaged) makes it read the whole journal as readHistory does.
+History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach);
 
 // The entries of readHistory.
 std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath,

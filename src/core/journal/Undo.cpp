@@ -51,8 +51,10 @@ UndoResult takeBackOrRedo(const std::string& imagePath, const std::string& progr
         result.error = earlier.error;
         return result;
     }
-    // The history without the bytes; then only the chosen edits are read whole.
-    const History history = readHistory(programDir, imagePath, false);
+    // The newest entries without their bytes, as far back as the chosen edits; then only those
+    // are read whole.
+    const History history =
+        readNewest(programDir, imagePath, {redoing ? Reach::For::Redo : Reach::For::Undo, count});
     if (!history.problem.empty()) {
         result.error = "the journal cannot be read (" + history.problem + "); nothing was changed";
         return result;
@@ -157,8 +159,8 @@ UndoResult redo(const std::string& imagePath, const std::string& programDir, int
 }
 
 std::string nextUndo(const std::string& imagePath, const std::string& programDir) {
-    const std::vector<Entry> entries = readAll(programDir, imagePath, false);
-    const std::vector<EditState> states = editStates(entries);
+    const History history = readNewest(programDir, imagePath, {Reach::For::Undo, 1});
+    const std::vector<EditState> states = editStates(history.entries);
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
         if (it->applied()) return it->edit->operation;
     }
@@ -166,8 +168,8 @@ std::string nextUndo(const std::string& imagePath, const std::string& programDir
 }
 
 std::string nextRedo(const std::string& imagePath, const std::string& programDir) {
-    const std::vector<Entry> entries = readAll(programDir, imagePath, false);
-    for (const EditState& s : editStates(entries)) {
+    const History history = readNewest(programDir, imagePath, {Reach::For::Redo, 1});
+    for (const EditState& s : editStates(history.entries)) {
         if (s.redoable) return s.edit->operation;
     }
     return {};

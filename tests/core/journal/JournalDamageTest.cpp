@@ -66,11 +66,15 @@ bool holds(const TestImage& image, int edit) {
 
 }  // namespace
 
-TEST(JournalDamage, EveryDamageIsFoundKeptAsideAndNeverHidesALaterEdit) {
+TEST(JournalDamage, EveryDamageIsFoundKeptAsideOrFencedAndNeverHidesALaterEdit) {
+    // Where the damage lies decides what becomes of the journal. An append checks the header and
+    // the last frame: damage there keeps the journal aside. Damage inside is a fence: it stays
+    // named by the whole history, and no undo or redo reaches past it.
+    enum class Where { Header, Inside, End, CutShort };
     struct Damage {
         const char* what;
         std::function<void(const std::string& journal, const std::vector<std::uint64_t>& entries)> apply;
-        bool cutShort;  // what a crash leaves: the last entry dropped quietly, no damage
+        Where where;  // CutShort: what a crash leaves, the last entry dropped quietly, no damage
         bool cLost = false;  // c's entry cut: its bytes never reached the image either
     };
     // Header: magic, version, path length, path, image size, carried-over end, checksum. Frame
@@ -78,50 +82,58 @@ TEST(JournalDamage, EveryDamageIsFoundKeptAsideAndNeverHidesALaterEdit) {
     // operation, region count, position, length, before, after, length once more.
     std::vector<Damage> damages;
     for (std::uint64_t at : {0, 4, 5, 9}) {
-        damages.push_back({"header byte", [at](const std::string& j, const auto&) { flipBit(j, at, 0); }, false});
+        damages.push_back({"header byte", [at](const std::string& j, const auto&) { flipBit(j, at, 0); }, Where::Header});
     }
-    damages.push_back({"image size", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 20, 1); }, false});
-    damages.push_back({"carried-over end", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 12, 1); }, false});
-    damages.push_back({"header checksum", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 2, 1); }, false});
+    damages.push_back({"image size", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 20, 1); }, Where::Header});
+    damages.push_back({"carried-over end", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 12, 1); }, Where::Header});
+    damages.push_back({"header checksum", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 2, 1); }, Where::Header});
     for (std::uint64_t field : {0, 1, 4, 8, 16, 17, 25, 33, 37, 38, 42, 50, 54, 55, 56}) {
         damages.push_back({"frame field",
-                           [field](const std::string& j, const auto& e) { flipBit(j, e[1] + field, 2); }, false});
+                           [field](const std::string& j, const auto& e) { flipBit(j, e[1] + field, 2); }, Where::Inside});
     }
     damages.push_back({"frame of the last mark", [](const std::string& j, const auto&) {
                            flipBit(j, std::filesystem::file_size(j) - 6, 0);
-                       }, false});
+                       }, Where::End});
     for (int zeros : {12, 100}) {
         damages.push_back({"zeros added", [zeros](const std::string& j, const auto&) {
                                writeAll(j, readAll(j) + std::string(static_cast<std::size_t>(zeros), '\0'));
-                           }, false});
+                           }, Where::End});
     }
     damages.push_back({"a few zeros added", [](const std::string& j, const auto&) {
                            writeAll(j, readAll(j) + std::string(5, '\0'));
-                       }, true});
+                       }, Where::CutShort});
     damages.push_back({"cut in the last mark", [](const std::string& j, const auto&) {
                            const std::string all = readAll(j);
                            writeAll(j, all.substr(0, all.size() - 7));
-                       }, true});
+                       }, Where::CutShort});
     damages.push_back({"cut in c's entry", [](const std::string& j, const auto& e) {
                            writeAll(j, readAll(j).substr(0, e[2] + 30));
-                       }, true, true});
+                       }, Where::CutShort, true});
     damages.push_back({"length before the last mark", [](const std::string& j, const auto&) {
                            // Read as longer than the file: a frame cut short, were it not for its
                            // trailing length and checksum.
                            flipBit(j, std::filesystem::file_size(j) - 45, 1);
-                       }, false});
-    // Every byte of the journal, one bit each. Its size follows the temp directory's name.
-    const std::uint64_t journalSize = [] {
+                       }, Where::End});
+    // Every byte of the journal, one bit each: the header's from the start, the entries' from
+    // the end (the header's length follows the temp directory's name, the entries' does not).
+    // The last frame is c's mark, 45 bytes.
+    std::uint64_t headerSize = 0, entriesSize = 0;
+    {
         OneImage t;
-        t.threeEdits();
-        return std::filesystem::file_size(t.path());
-    }();
-    for (std::uint64_t at = 0; at < journalSize; ++at) {
-        damages.push_back({"a bit of every byte", [at](const std::string& j, const auto&) {
-                               flipBit(j, at, static_cast<int>((at * 3 + 1) % 8));
-                           }, false});
+        headerSize = t.threeEdits().at(0);
+        entriesSize = std::filesystem::file_size(t.path()) - headerSize;
     }
-
+    const auto flipped = [](std::uint64_t at) { return static_cast<int>((at * 3 + 1) % 8); };
+    for (std::uint64_t at = 0; at < headerSize; ++at) {
+        damages.push_back({"a bit of every header byte", [at, flipped](const std::string& j, const auto& e) {
+                               flipBit(j, std::min(at, e[0] - 1), flipped(at));
+                           }, Where::Header});
+    }
+    for (std::uint64_t back = 1; back <= entriesSize; ++back) {
+        damages.push_back({"a bit of every entry byte", [back, flipped](const std::string& j, const auto&) {
+                               flipBit(j, std::filesystem::file_size(j) - back, flipped(back));
+                           }, back <= 45 ? Where::End : Where::Inside});
+    }
     for (std::size_t n = 0; n < damages.size(); ++n) {
         const Damage& d = damages[n];
         SCOPED_TRACE(std::string(d.what) + " (case " + std::to_string(n) + ")");
@@ -132,7 +144,7 @@ TEST(JournalDamage, EveryDamageIsFoundKeptAsideAndNeverHidesALaterEdit) {
         if (d.cLost) t.image.put(30, {0});
 
         const journal::History h = journal::readHistory(t.home.path(), t.image.path());
-        if (!d.cutShort) {
+        if (d.where != Where::CutShort) {
             EXPECT_TRUE(!h.problem.empty() || !h.damaged.empty());
         }
 
@@ -146,16 +158,18 @@ TEST(JournalDamage, EveryDamageIsFoundKeptAsideAndNeverHidesALaterEdit) {
             EXPECT_TRUE(holds(t.image, 1));
         }
 
-        // A later edit is written, listed and undoable; the damaged journal is kept aside.
+        // A later edit is written, listed and undoable; a journal damaged where an append looks
+        // is kept aside, and damage inside stays named.
         const journal::CommitResult d4 = t.edit("d", 40, 4);
         ASSERT_TRUE(d4.ok) << d4.error;
-        EXPECT_EQ(t.setAside(), !d.cutShort);
+        const bool aside = d.where == Where::Header || d.where == Where::End;
+        EXPECT_EQ(t.setAside(), aside);
         const std::string told = undone.notice + d4.notice;
-        EXPECT_EQ(told.find("it was kept as") != std::string::npos, !d.cutShort) << told;
+        EXPECT_EQ(told.find("it was kept as") != std::string::npos, aside) << told;
         const auto after = t.applied();
         ASSERT_FALSE(after.empty());
         EXPECT_EQ(after.back(), "d");
-        EXPECT_TRUE(journal::readHistory(t.home.path(), t.image.path()).damaged.empty());
+        EXPECT_EQ(journal::readHistory(t.home.path(), t.image.path()).damaged.empty(), d.where != Where::Inside);
         ASSERT_TRUE(journal::undo(t.image.path(), t.home.path(), 1).ok);
         EXPECT_EQ(t.image.get(40, 1), Bytes{0});
     }
