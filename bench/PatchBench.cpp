@@ -62,16 +62,24 @@ std::vector<patch::AddressEntry> entries() {
     return *patch::parseAddressList(patch::addressListResource());
 }
 
+// Every region of the list between the image `fd` and `buffer`, as a patch lays them out.
+void readRegions(int fd, const std::vector<patch::AddressEntry>& list, std::uint8_t* buffer) {
+    (void)!::pread(fd, buffer, patch::kFixedBlockBytes, patch::kFixedBlockOffset);
+    for (const auto& e : list)
+        (void)!::pread(fd, buffer + e.patchStart, e.imageEnd - e.imageStart, static_cast<off_t>(e.imageStart));
+}
+void writeRegions(int fd, const std::vector<patch::AddressEntry>& list, const std::uint8_t* buffer) {
+    (void)!::pwrite(fd, buffer, patch::kFixedBlockBytes, patch::kFixedBlockOffset);
+    for (const auto& e : list)
+        (void)!::pwrite(fd, buffer + e.patchStart, e.imageEnd - e.imageStart, static_cast<off_t>(e.imageStart));
+}
+
 void BM_RawRegionReads(benchmark::State& state) {
     const auto list = entries();
     std::vector<std::uint8_t> work(patch::kWorkFileBytes);
     for (auto _ : state) {
         const int fd = ::open(Setup::setup().image.c_str(), O_RDONLY);
-        (void)!::pread(fd, work.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
-        for (const auto& e : list) {
-            (void)!::pread(fd, work.data() + e.patchStart, e.imageEnd - e.imageStart,
-                           static_cast<off_t>(e.imageStart));
-        }
+        readRegions(fd, list, work.data());
         ::close(fd);
         benchmark::DoNotOptimize(work.data());
     }
@@ -85,16 +93,8 @@ void BM_RawRegionReadsWritesAndSync(benchmark::State& state) {
     for (auto _ : state) {
         std::fill(work.begin(), work.end(), static_cast<std::uint8_t>(round++ % 2 ? 0x5A : 0));
         const int fd = ::open(Setup::setup().rawTarget.c_str(), O_RDWR);
-        (void)!::pread(fd, saved.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
-        for (const auto& e : list) {
-            (void)!::pread(fd, saved.data() + e.patchStart, e.imageEnd - e.imageStart,
-                           static_cast<off_t>(e.imageStart));
-        }
-        (void)!::pwrite(fd, work.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
-        for (const auto& e : list) {
-            (void)!::pwrite(fd, work.data() + e.patchStart, e.imageEnd - e.imageStart,
-                            static_cast<off_t>(e.imageStart));
-        }
+        readRegions(fd, list, saved.data());
+        writeRegions(fd, list, work.data());
         ::fdatasync(fd);
         ::close(fd);
     }
@@ -112,20 +112,12 @@ void BM_RawImportFloor(benchmark::State& state) {
     for (auto _ : state) {
         std::fill(work.begin(), work.end(), static_cast<std::uint8_t>(round++ % 2 ? 0x5A : 0));
         const int fd = ::open(Setup::setup().rawTarget.c_str(), O_RDWR);
-        (void)!::pread(fd, saved.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
-        for (const auto& e : list) {
-            (void)!::pread(fd, saved.data() + e.patchStart, e.imageEnd - e.imageStart,
-                           static_cast<off_t>(e.imageStart));
-        }
+        readRegions(fd, list, saved.data());
         const int journal = ::open(journalFile.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
         (void)!::pwrite(journal, saved.data(), saved.size(), 0);
         (void)!::pwrite(journal, work.data(), work.size(), static_cast<off_t>(saved.size()));
         ::fdatasync(journal);
-        (void)!::pwrite(fd, work.data(), patch::kFixedBlockBytes, patch::kFixedBlockOffset);
-        for (const auto& e : list) {
-            (void)!::pwrite(fd, work.data() + e.patchStart, e.imageEnd - e.imageStart,
-                            static_cast<off_t>(e.imageStart));
-        }
+        writeRegions(fd, list, work.data());
         ::fdatasync(fd);
         (void)!::pwrite(journal, work.data(), 45, static_cast<off_t>(2 * saved.size()));
         ::fdatasync(journal);
