@@ -156,7 +156,7 @@ void BM_PatchImport(benchmark::State& state) {
         state.PauseTiming();
         // An import that wrote nothing measures nothing: each must have been one journaled edit
         // of every region of the address list.
-        const auto written = journal::readAll(dir, target, false);
+        const auto written = journal::readNewest(dir, target, {journal::Reach::For::Edits, 1}).entries;
         if (written.size() != 1 || written.front().bytesWritten < patch::kWorkFileBytes / 2) {
             state.SkipWithError("an import changed (almost) nothing: the two patches are alike");
             break;
