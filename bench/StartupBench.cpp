@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@ double childCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Starts `argv` afresh for each iteration and waits for it; cpu_ms is each run's CPU time and
+// peak_mib the largest resident size any run reached.
 void startUp(benchmark::State& state, std::vector<std::string> argv) {
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    double cpu = 0;
+    double cpu = 0, peakKib = 0;
     for (auto _ : state) {
         const double before = childCpuSeconds();
         const pid_t pid = ::fork();
@@ -35,7 +38,9 @@ void startUp(benchmark::State& state, std::vector<std::string> argv) {
             ::_exit(127);
         }
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        peakKib = std::max(peakKib, static_cast<double>(usage.ru_maxrss));
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the program did not start and quit");
             break;
@@ -43,6 +48,7 @@ void startUp(benchmark::State& state, std::vector<std::string> argv) {
         cpu += childCpuSeconds() - before;
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["peak_mib"] = peakKib / 1024;
 }
 
 void BM_StartupEditor(benchmark::State& state) {
@@ -53,5 +59,16 @@ BENCHMARK(BM_StartupEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StartupBareQt(benchmark::State& state) { startUp(state, {ORVANE_STARTUP_BARE_QT}); }
 BENCHMARK(BM_StartupBareQt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every page visited, the portrait picker and the map shown, then quit: read peak_mib. Run with
+// --benchmark_filter=LookRound.
+void BM_LookRoundEditor(benchmark::State& state) {
+    const std::string image = orvane::bench::demoImage();
+    startUp(state, {ORVANE_STARTUP_EDITOR, image.substr(0, image.rfind('/')), image, "--visit"});
+}
+BENCHMARK(BM_LookRoundEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LookRoundBareQt(benchmark::State& state) { startUp(state, {ORVANE_STARTUP_BARE_QT, "--visit"}); }
+BENCHMARK(BM_LookRoundBareQt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The peer of the editor's start: a bare Qt dialog of four tabs, each with a few boxes, shown and
-// quitting after its first paint.
+// quitting after its first paint; with --visit it first shows every tab.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "FirstPaint.h"
 
@@ -24,6 +25,13 @@ int main(int argc, char** argv) {
         tabs->addTab(page, QString::fromUtf8(name));
     }
     (new QVBoxLayout(&window))->addWidget(tabs);
+    if (argc > 1 && std::strcmp(argv[1], "--visit") == 0) {
+        window.show();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            window.grab();
+        }
+    }
     orvane::bench::quitAfterFirstPaint(window);
     window.exec();
     return 0;

@@ -12,10 +12,11 @@ namespace orvane::gui::art {
 namespace {
 
 // A sheet as kept: an opaque one at three bytes a pixel rather than four (the portrait sheet
-// is 1200 × 3225), which drawing converts cell by cell at no visible cost.
+// is 1200 × 3225), which drawing converts cell by cell at no visible cost. Converted in the
+// decoded image's own memory: a second whole sheet beside it would double the peak.
 QImage kept(QImage image) {
     if (!image.isNull() && !image.hasAlphaChannel() && image.format() != QImage::Format_RGB888)
-        image = image.convertToFormat(QImage::Format_RGB888);
+        return std::move(image).convertToFormat(QImage::Format_RGB888);
     return image;
 }
 
@@ -39,8 +40,9 @@ Sheets& current() {
     if (!decoded()) {
         const UserSheets& user = userSheets();
         const auto own = [](const char* name) { return QImage(QStringLiteral(":/art/") + QLatin1String(name)); };
-        decoded() = Sheets{kept(user.portraits.isNull() ? own("portraits.png") : user.portraits),
-                           kept(user.thumbnails.isNull() ? own("thumbnails.png") : user.thumbnails),
+        // The user's sheets were kept as they are drawn when loadArt read them: shared here.
+        decoded() = Sheets{user.portraits.isNull() ? kept(own("portraits.png")) : user.portraits,
+                           user.thumbnails.isNull() ? kept(own("thumbnails.png")) : user.thumbnails,
                            own("arrow_up.png"), own("arrow_down.png"), own("pages.png"), own("bar.png")};
     }
     return *decoded();
@@ -70,7 +72,7 @@ void takeUserSheet(const QString& dir, const char* base, QSize expected, QImage&
             notes << QStringLiteral("头像图片 %1 无法读取，已改用程序自带的图片。").arg(path);
             continue;
         }
-        sheet = std::move(image);
+        sheet = kept(std::move(image));
         return;
     }
 }
