@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "DemoBenchImage.h"
-#include "demo/DemoEnemies.h"
-#include "image/ImageFile.h"
-#include "tables/Compare.h"
+#include "core/demo/DemoEnemies.h"
+#include "core/image/ImageFile.h"
+#include "core/tables/Compare.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "RemovedAtExit.h"
-#include "demo/DemoImage.h"
+#include "core/demo/DemoImage.h"
 
 namespace orvane::bench {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "DemoBenchImage.h"
-#include "enemy/ChapterTable.h"
-#include "enemy/UnitSearch.h"
-#include "image/ImageFile.h"
+#include "core/enemy/ChapterTable.h"
+#include "core/enemy/UnitSearch.h"
+#include "core/image/ImageFile.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "DemoBenchImage.h"
-#include "demo/DemoCharList.h"
-#include "demo/DemoEnemies.h"
-#include "image/ImageFile.h"
-#include "tables/Compare.h"
-#include "tables/Query.h"
-#include "tables/TableOps.h"
+#include "core/demo/DemoCharList.h"
+#include "core/demo/DemoEnemies.h"
+#include "core/image/ImageFile.h"
+#include "core/tables/Compare.h"
+#include "core/tables/Query.h"
+#include "core/tables/TableOps.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "RemovedAtExit.h"
-#include "image/ImageFile.h"
-#include "image/ImageSize.h"
+#include "core/image/ImageFile.h"
+#include "core/image/ImageSize.h"
 
 namespace {
 

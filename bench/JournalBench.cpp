@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageFile.h"
-#include "image/ImageSize.h"
-#include "journal/Edit.h"
-#include "journal/Journal.h"
-#include "journal/Undo.h"
+#include "core/image/ImageFile.h"
+#include "core/image/ImageSize.h"
+#include "core/journal/Edit.h"
+#include "core/journal/Journal.h"
+#include "core/journal/Undo.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "patch/Lzw.h"
+#include "core/patch/Lzw.h"
 #include "support/GifMemory.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include <functional>
 #include <variant>
 
-#include "character/Character.h"
-#include "demo/DemoEnemies.h"
-#include "enemy/Enemy.h"
-#include "demo/DemoCharList.h"
-#include "demo/DemoImage.h"
-#include "image/ImageContext.h"
+#include "gui/character/Character.h"
+#include "core/demo/DemoEnemies.h"
+#include "gui/enemy/Enemy.h"
+#include "core/demo/DemoCharList.h"
+#include "core/demo/DemoImage.h"
+#include "core/image/ImageContext.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageSize.h"
-#include "journal/Journal.h"
-#include "patch/AddressList.h"
-#include "patch/Patch.h"
+#include "core/image/ImageSize.h"
+#include "core/journal/Journal.h"
+#include "core/patch/AddressList.h"
+#include "core/patch/Patch.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "DemoBenchImage.h"
-#include "demo/DemoCharList.h"
-#include "demo/DemoEnemies.h"
-#include "image/ImageFile.h"
-#include "tables/Sheet.h"
-#include "tables/TableOps.h"
-#include "enemy/UnitSearch.h"
+#include "core/demo/DemoCharList.h"
+#include "core/demo/DemoEnemies.h"
+#include "core/image/ImageFile.h"
+#include "core/tables/Sheet.h"
+#include "core/tables/TableOps.h"
+#include "core/enemy/UnitSearch.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "patch/Lzw.h"
+#include "core/patch/Lzw.h"
 
 namespace {
 

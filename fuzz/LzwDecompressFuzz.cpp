@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "patch/Lzw.h"
+#include "core/patch/Lzw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvane::core::lzw;

@@ -4,11 +4,11 @@
 #include "Commands.h"
 #include "Io.h"
 #include "TableImage.h"
-#include "image/ProgramDir.h"
-#include "journal/Edit.h"
-#include "platform/Files.h"
-#include "tables/Compare.h"
-#include "text/Gbk.h"
+#include "core/image/ProgramDir.h"
+#include "core/journal/Edit.h"
+#include "core/platform/Files.h"
+#include "core/tables/Compare.h"
+#include "core/text/Gbk.h"
 
 namespace orvane::cli {
 

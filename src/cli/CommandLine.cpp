@@ -3,7 +3,7 @@
 #include "Commands.h"
 #include "Io.h"
 #include "Version.h"
-#include "tables/Table.h"
+#include "core/tables/Table.h"
 
 namespace orvane::cli {
 

@@ -2,7 +2,7 @@
 
 #include "Io.h"
 #include "TableImage.h"
-#include "files/OutputFile.h"
+#include "core/files/OutputFile.h"
 
 namespace orvane::cli {
 

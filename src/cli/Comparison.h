@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SheetOutput.h"
-#include "tables/Compare.h"
+#include "core/tables/Compare.h"
 
 namespace orvane::cli {
 

@@ -2,11 +2,11 @@
 
 #include "Commands.h"
 #include "Io.h"
-#include "demo/DemoCharList.h"
-#include "demo/DemoEnemies.h"
-#include "demo/DemoImage.h"
-#include "image/ProgramDir.h"
-#include "platform/Files.h"
+#include "core/demo/DemoCharList.h"
+#include "core/demo/DemoEnemies.h"
+#include "core/demo/DemoImage.h"
+#include "core/image/ProgramDir.h"
+#include "core/platform/Files.h"
 
 namespace orvane::cli {
 

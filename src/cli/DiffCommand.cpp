@@ -4,8 +4,8 @@
 #include "Comparison.h"
 #include "Io.h"
 #include "TableImage.h"
-#include "image/ProgramDir.h"
-#include "platform/Files.h"
+#include "core/image/ProgramDir.h"
+#include "core/platform/Files.h"
 
 namespace orvane::cli {
 

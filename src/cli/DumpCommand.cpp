@@ -4,8 +4,8 @@
 #include "Io.h"
 #include "SheetOutput.h"
 #include "TableImage.h"
-#include "image/ProgramDir.h"
-#include "tables/Sheet.h"
+#include "core/image/ProgramDir.h"
+#include "core/tables/Sheet.h"
 
 namespace orvane::cli {
 

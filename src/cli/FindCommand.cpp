@@ -4,9 +4,9 @@
 #include "Io.h"
 #include "SheetOutput.h"
 #include "TableImage.h"
-#include "image/ProgramDir.h"
-#include "tables/Compare.h"
-#include "tables/Query.h"
+#include "core/image/ProgramDir.h"
+#include "core/tables/Compare.h"
+#include "core/tables/Query.h"
 
 namespace orvane::cli {
 

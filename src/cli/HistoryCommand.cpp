@@ -6,13 +6,13 @@
 #include "Commands.h"
 #include "Io.h"
 #include "TableImage.h"
-#include "image/ProgramDir.h"
-#include "journal/Journal.h"
-#include "journal/Recovery.h"
-#include "journal/Undo.h"
-#include "files/OutputFile.h"
-#include "platform/Files.h"
-#include "platform/Process.h"
+#include "core/image/ProgramDir.h"
+#include "core/journal/Journal.h"
+#include "core/journal/Recovery.h"
+#include "core/journal/Undo.h"
+#include "core/files/OutputFile.h"
+#include "core/platform/Files.h"
+#include "core/platform/Process.h"
 
 namespace orvane::cli {
 

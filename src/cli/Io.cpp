@@ -3,10 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "image/ProgramDir.h"
-#include "platform/Files.h"
-#include "platform/Process.h"
-#include "text/Gbk.h"
+#include "core/image/ProgramDir.h"
+#include "core/platform/Files.h"
+#include "core/platform/Process.h"
+#include "core/text/Gbk.h"
 
 namespace orvane::cli {
 

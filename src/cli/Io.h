@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "files/OutputFile.h"
+#include "core/files/OutputFile.h"
 
 namespace orvane::cli {
 

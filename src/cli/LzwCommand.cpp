@@ -3,8 +3,8 @@
 
 #include "Commands.h"
 #include "Io.h"
-#include "patch/Lzw.h"
-#include "platform/Files.h"
+#include "core/patch/Lzw.h"
+#include "core/platform/Files.h"
 
 namespace orvane::cli {
 

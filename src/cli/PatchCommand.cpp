@@ -4,10 +4,10 @@
 #include "Comparison.h"
 #include "Io.h"
 #include "TableImage.h"
-#include "image/ProgramDir.h"
-#include "patch/Patch.h"
-#include "platform/Files.h"
-#include "platform/Process.h"
+#include "core/image/ProgramDir.h"
+#include "core/patch/Patch.h"
+#include "core/platform/Files.h"
+#include "core/platform/Process.h"
 
 namespace orvane::cli {
 

@@ -1,6 +1,6 @@
 #include "Commands.h"
 #include "Io.h"
-#include "image/ProgramDir.h"
+#include "core/image/ProgramDir.h"
 
 namespace orvane::cli {
 

@@ -4,11 +4,11 @@
 #include "Io.h"
 #include "SheetOutput.h"
 #include "TableImage.h"
-#include "character/AllyPeak.h"
-#include "character/CharacterTable.h"
-#include "files/OutputFile.h"
-#include "tables/Sheet.h"
-#include "unit/GameReads.h"
+#include "core/character/AllyPeak.h"
+#include "core/character/CharacterTable.h"
+#include "core/files/OutputFile.h"
+#include "core/tables/Sheet.h"
+#include "core/unit/GameReads.h"
 
 namespace orvane::cli {
 

@@ -5,9 +5,9 @@
 #include "Commands.h"
 #include "Io.h"
 #include "TableImage.h"
-#include "image/ProgramDir.h"
-#include "journal/Edit.h"
-#include "tables/TableOps.h"
+#include "core/image/ProgramDir.h"
+#include "core/journal/Edit.h"
+#include "core/tables/TableOps.h"
 
 namespace orvane::cli {
 

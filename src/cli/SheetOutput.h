@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "tables/Sheet.h"
+#include "core/tables/Sheet.h"
 
 namespace orvane::cli {
 

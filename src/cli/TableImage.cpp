@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "image/ImageSize.h"
+#include "core/image/ImageSize.h"
 #include "Io.h"
-#include "image/ProgramDir.h"
-#include "journal/Recovery.h"
+#include "core/image/ProgramDir.h"
+#include "core/journal/Recovery.h"
 
 namespace orvane::cli {
 

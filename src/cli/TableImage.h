@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageFile.h"
-#include "journal/Edit.h"
-#include "tables/Table.h"
+#include "core/image/ImageFile.h"
+#include "core/journal/Edit.h"
+#include "core/tables/Table.h"
 
 namespace orvane::cli {
 

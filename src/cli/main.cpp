@@ -6,7 +6,7 @@
 #include "Io.h"
 #include "Io.h"
 #include "Version.h"
-#include "platform/Process.h"
+#include "core/platform/Process.h"
 
 int main(int argc, char** argv) {
     using namespace orvane::cli;

@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "CliRun.h"
-#include "character/CharacterTable.h"
-#include "unit/UnitRecord.h"
-#include "lists/NameLists.h"
+#include "core/character/CharacterTable.h"
+#include "core/unit/UnitRecord.h"
+#include "core/lists/NameLists.h"
 #include "support/TestImage.h"
-#include "text/Gbk.h"
+#include "core/text/Gbk.h"
 
 using namespace orvane::test;
 namespace core = orvane::core;

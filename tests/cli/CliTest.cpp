@@ -5,9 +5,9 @@
 #include <future>
 
 #include "CliRun.h"
-#include "patch/AddressList.h"
-#include "patch/Lzw.h"
-#include "platform/Files.h"
+#include "core/patch/AddressList.h"
+#include "core/patch/Lzw.h"
+#include "core/platform/Files.h"
 #include "support/Process.h"
 #include "support/TestImage.h"
 

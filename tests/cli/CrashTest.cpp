@@ -7,7 +7,7 @@
 #include <functional>
 #include <set>
 
-#include "journal/Journal.h"
+#include "core/journal/Journal.h"
 #include "support/Process.h"
 #include "support/TestImage.h"
 

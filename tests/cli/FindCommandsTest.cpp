@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "CliRun.h"
-#include "lists/NameLists.h"
+#include "core/lists/NameLists.h"
 #include "support/TestImage.h"
 
 using namespace orvane::test;

@@ -7,9 +7,9 @@
 #include "CliRun.h"
 #include "support/Process.h"
 #include "support/TestImage.h"
-#include "enemy/ChapterTable.h"
-#include "enemy/UnitSearch.h"
-#include "tables/Table.h"
+#include "core/enemy/ChapterTable.h"
+#include "core/enemy/UnitSearch.h"
+#include "core/tables/Table.h"
 
 using namespace orvane::test;
 namespace core = orvane::core;

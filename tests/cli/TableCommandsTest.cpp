@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "CliRun.h"
-#include "class/ClassRecord.h"
-#include "item/ItemRecord.h"
-#include "journal/Journal.h"
+#include "core/class/ClassRecord.h"
+#include "core/item/ItemRecord.h"
+#include "core/journal/Journal.h"
 #include "support/Process.h"
 #include "support/TestImage.h"
 

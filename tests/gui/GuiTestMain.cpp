@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/DialogLook.h"
+#include "gui/dialog/DialogLook.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

@@ -6,15 +6,15 @@
 #include <QTest>
 #include <memory>
 
-#include "app/OrvaneDlg.h"
-#include "character/Character.h"
-#include "class/Class.h"
-#include "demo/DemoCharList.h"
-#include "demo/DemoEnemies.h"
-#include "demo/DemoImage.h"
-#include "enemy/Enemy.h"
-#include "item/Item.h"
-#include "platform/TabControl.h"
+#include "gui/app/OrvaneDlg.h"
+#include "gui/character/Character.h"
+#include "gui/class/Class.h"
+#include "core/demo/DemoCharList.h"
+#include "core/demo/DemoEnemies.h"
+#include "core/demo/DemoImage.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/item/Item.h"
+#include "gui/dialog/TabControl.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "image/ImageContext.h"
+#include "core/image/ImageContext.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <optional>
 
-#include "platform/UiServices.h"
+#include "gui/dialog/UiServices.h"
 
 namespace orvane::test {
 

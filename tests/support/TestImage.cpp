@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/Files.h"
-#include "platform/Process.h"
+#include "core/platform/Files.h"
+#include "core/platform/Process.h"
 
 namespace orvane::test {
 namespace {

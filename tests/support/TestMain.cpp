@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Process.h"
+#include "core/platform/Process.h"
 
 // The tests' own main: the standard streams set up as the command-line program sets them, so
 // that test listings read the same everywhere (no line-end translation on Windows).

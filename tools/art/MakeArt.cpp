@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "demo/DemoEnemies.h"
-#include "lists/NameLists.h"
+#include "core/demo/DemoEnemies.h"
+#include "core/lists/NameLists.h"
 
 namespace {
 

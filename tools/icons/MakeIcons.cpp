@@ -11,7 +11,7 @@
 #include <QSvgGenerator>
 #include <cstdio>
 
-#include "app/AppIcon.h"
+#include "gui/app/AppIcon.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

@@ -1,6 +1,6 @@
-#include "character/AllyPeak.h"
+#include "core/character/AllyPeak.h"
 
-#include "character/CharacterTable.h"
+#include "core/character/CharacterTable.h"
 
 namespace orvane::core {
 

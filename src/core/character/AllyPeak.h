@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "character/CharacterRecord.h"
-#include "unit/UnitRules.h"
+#include "core/character/CharacterRecord.h"
+#include "core/unit/UnitRules.h"
 
 namespace orvane::core {
 

@@ -1,4 +1,4 @@
-#include "character/CharacterRecord.h"
+#include "core/character/CharacterRecord.h"
 
 namespace orvane::core {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "unit/Stats.h"
-#include "unit/UnitRecord.h"
+#include "core/unit/Stats.h"
+#include "core/unit/UnitRecord.h"
 
 namespace orvane::core {
 

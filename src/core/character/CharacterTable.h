@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "unit/Stats.h"
+#include "core/unit/Stats.h"
 
 namespace orvane::core {
 

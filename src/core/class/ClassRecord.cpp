@@ -1,4 +1,4 @@
-#include "class/ClassRecord.h"
+#include "core/class/ClassRecord.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "lists/SkillFlags.h"
-#include "records/BitField.h"
+#include "core/lists/SkillFlags.h"
+#include "core/records/BitField.h"
 
 namespace orvane::core {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "character/CharacterRecord.h"
-#include "character/CharacterTable.h"
-#include "class/ClassRecord.h"
-#include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "item/ItemRecord.h"
-#include "item/PersonalWeapons.h"
-#include "lists/NameLists.h"
-#include "unit/UnitRules.h"
+#include "core/character/CharacterRecord.h"
+#include "core/character/CharacterTable.h"
+#include "core/class/ClassRecord.h"
+#include "core/demo/DemoData.h"
+#include "core/demo/DemoTables.h"
+#include "core/item/ItemRecord.h"
+#include "core/item/PersonalWeapons.h"
+#include "core/lists/NameLists.h"
+#include "core/unit/UnitRules.h"
 
 namespace orvane::core {
 namespace {

@@ -1,10 +1,10 @@
-#include "demo/DemoCharList.h"
+#include "core/demo/DemoCharList.h"
 
-#include "character/CharacterTable.h"
-#include "demo/DemoTables.h"
-#include "lists/NameLists.h"
-#include "platform/Files.h"
-#include "text/Gbk.h"
+#include "core/character/CharacterTable.h"
+#include "core/demo/DemoTables.h"
+#include "core/lists/NameLists.h"
+#include "core/platform/Files.h"
+#include "core/text/Gbk.h"
 
 namespace orvane::core {
 

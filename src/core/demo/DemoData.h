@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "class/ClassRecord.h"
-#include "demo/DemoTables.h"
-#include "item/ItemRecord.h"
-#include "lists/NameLists.h"
+#include "core/class/ClassRecord.h"
+#include "core/demo/DemoTables.h"
+#include "core/item/ItemRecord.h"
+#include "core/lists/NameLists.h"
 
 namespace orvane::core {
 

@@ -1,13 +1,13 @@
-#include "demo/DemoEnemies.h"
+#include "core/demo/DemoEnemies.h"
 
 #include <cstring>
 
-#include "demo/DemoCharList.h"
-#include "demo/DemoData.h"
-#include "enemy/ChapterTable.h"
-#include "enemy/EnemyRecord.h"
-#include "enemy/UnitSearch.h"
-#include "unit/UnitRules.h"
+#include "core/demo/DemoCharList.h"
+#include "core/demo/DemoData.h"
+#include "core/enemy/ChapterTable.h"
+#include "core/enemy/EnemyRecord.h"
+#include "core/enemy/UnitSearch.h"
+#include "core/unit/UnitRules.h"
 
 namespace orvane::core {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageFile.h"
+#include "core/image/ImageFile.h"
 
 namespace orvane::core {
 

@@ -1,10 +1,10 @@
-#include "demo/DemoImage.h"
+#include "core/demo/DemoImage.h"
 
-#include "demo/DemoEnemies.h"
-#include "demo/DemoTables.h"
-#include "image/ImageFile.h"
-#include "image/ImageSize.h"
-#include "platform/Files.h"
+#include "core/demo/DemoEnemies.h"
+#include "core/demo/DemoTables.h"
+#include "core/image/ImageFile.h"
+#include "core/image/ImageSize.h"
+#include "core/platform/Files.h"
 
 namespace orvane::core {
 

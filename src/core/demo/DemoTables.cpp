@@ -1,11 +1,11 @@
-#include "demo/DemoTables.h"
+#include "core/demo/DemoTables.h"
 
 #include <string>
 #include <vector>
 
-#include "class/ClassRecord.h"
-#include "item/ItemRecord.h"
-#include "lists/NameLists.h"
+#include "core/class/ClassRecord.h"
+#include "core/item/ItemRecord.h"
+#include "core/lists/NameLists.h"
 
 namespace orvane::core {
 namespace {

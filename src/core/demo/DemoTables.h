@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "image/ImageFile.h"
+#include "core/image/ImageFile.h"
 
 namespace orvane::core {
 

@@ -1,9 +1,9 @@
-#include "enemy/EnemyList.h"
+#include "core/enemy/EnemyList.h"
 
 #include <algorithm>
 #include <array>
 
-#include "text/LineReader.h"
+#include "core/text/LineReader.h"
 
 namespace orvane::core {
 

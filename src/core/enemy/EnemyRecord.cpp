@@ -1,4 +1,4 @@
-#include "enemy/EnemyRecord.h"
+#include "core/enemy/EnemyRecord.h"
 
 namespace orvane::core {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "unit/UnitRecord.h"
+#include "core/unit/UnitRecord.h"
 
 namespace orvane::core {
 

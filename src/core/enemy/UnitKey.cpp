@@ -1,9 +1,9 @@
-#include "enemy/UnitKey.h"
+#include "core/enemy/UnitKey.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "enemy/ChapterTable.h"
+#include "core/enemy/ChapterTable.h"
 
 namespace orvane::core {
 

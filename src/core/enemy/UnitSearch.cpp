@@ -1,4 +1,4 @@
-#include "enemy/UnitSearch.h"
+#include "core/enemy/UnitSearch.h"
 
 #include <algorithm>
 #include <cstring>

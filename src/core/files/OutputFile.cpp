@@ -1,10 +1,10 @@
-#include "files/OutputFile.h"
+#include "core/files/OutputFile.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "image/ImageSize.h"
-#include "platform/Process.h"
+#include "core/image/ImageSize.h"
+#include "core/platform/Process.h"
 
 namespace orvane::core {
 

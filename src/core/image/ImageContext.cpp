@@ -1,7 +1,7 @@
-#include "image/ImageContext.h"
+#include "core/image/ImageContext.h"
 
-#include "image/ImageFile.h"
-#include "image/ImageSize.h"
+#include "core/image/ImageFile.h"
+#include "core/image/ImageSize.h"
 
 namespace orvane::core {
 

@@ -1,4 +1,4 @@
-#include "image/ImageFile.h"
+#include "core/image/ImageFile.h"
 
 #include <cstring>
 #include <utility>

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/Files.h"
+#include "core/platform/Files.h"
 
 namespace orvane::core {
 

@@ -1,10 +1,10 @@
-#include "image/ProgramDir.h"
+#include "core/image/ProgramDir.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Files.h"
-#include "platform/Process.h"
+#include "core/platform/Files.h"
+#include "core/platform/Process.h"
 
 namespace orvane::core {
 namespace {

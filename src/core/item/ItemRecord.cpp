@@ -1,4 +1,4 @@
-#include "item/ItemRecord.h"
+#include "core/item/ItemRecord.h"
 
 #include <algorithm>
 

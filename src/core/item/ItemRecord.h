@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "records/BitField.h"
+#include "core/records/BitField.h"
 
 namespace orvane::core {
 

@@ -1,4 +1,4 @@
-#include "item/PersonalWeapons.h"
+#include "core/item/PersonalWeapons.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "journal/Edit.h"
+#include "core/journal/Edit.h"
 
 #include <algorithm>
 #include <ctime>
 
-#include "journal/Recovery.h"
+#include "core/journal/Recovery.h"
 
 namespace orvane::core::journal {
 

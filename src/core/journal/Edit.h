@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageFile.h"
-#include "journal/Journal.h"
+#include "core/image/ImageFile.h"
+#include "core/journal/Journal.h"
 
 namespace orvane::core::journal {
 

@@ -1,8 +1,8 @@
-#include "journal/Format.h"
+#include "core/journal/Format.h"
 
 #include <algorithm>
 
-#include "patch/Crc32.h"
+#include "core/base/Crc32.h"
 
 namespace orvane::core::journal::format {
 

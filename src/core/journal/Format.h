@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/Journal.h"
-#include "platform/Files.h"
+#include "core/journal/Journal.h"
+#include "core/platform/Files.h"
 
 // The bytes of a journal file. A header names the image (its full path and size); then come the
 // entries, each in a frame: its length, its CRC-32, the entry, and its length once more, so that

@@ -1,12 +1,12 @@
-#include "journal/Journal.h"
+#include "core/journal/Journal.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 
-#include "journal/Format.h"
-#include "platform/Files.h"
+#include "core/journal/Format.h"
+#include "core/platform/Files.h"
 
 namespace orvane::core::journal {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
+#include "core/platform/Files.h"
 
 namespace orvane::core::journal {
 

@@ -1,6 +1,6 @@
-#include "journal/Recovery.h"
+#include "core/journal/Recovery.h"
 
-#include "journal/Journal.h"
+#include "core/journal/Journal.h"
 
 namespace orvane::core::journal {
 

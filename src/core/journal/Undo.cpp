@@ -1,12 +1,12 @@
-#include "journal/Undo.h"
+#include "core/journal/Undo.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "image/ImageFile.h"
-#include "journal/Edit.h"
-#include "journal/Journal.h"
-#include "journal/Recovery.h"
+#include "core/image/ImageFile.h"
+#include "core/journal/Edit.h"
+#include "core/journal/Journal.h"
+#include "core/journal/Recovery.h"
 
 namespace orvane::core::journal {
 

@@ -1,6 +1,6 @@
-#include "lists/CharList.h"
+#include "core/lists/CharList.h"
 
-#include "text/LineReader.h"
+#include "core/text/LineReader.h"
 
 namespace orvane::core {
 

@@ -1,4 +1,4 @@
-#include "lists/ListResource.h"
+#include "core/lists/ListResource.h"
 
 #include <cstddef>
 #include <string_view>

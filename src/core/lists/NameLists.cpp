@@ -1,10 +1,10 @@
-#include "lists/NameLists.h"
+#include "core/lists/NameLists.h"
 
 #include <cstdlib>
 #include <map>
 #include <string_view>
 
-#include "lists/ListResource.h"
+#include "core/lists/ListResource.h"
 
 namespace orvane::core {
 namespace {

@@ -1,7 +1,7 @@
-#include "lists/SkillFlags.h"
+#include "core/lists/SkillFlags.h"
 
-#include "lists/ListResource.h"
-#include "lists/NameLists.h"
+#include "core/lists/ListResource.h"
+#include "core/lists/NameLists.h"
 
 namespace orvane::core::SkillFlags {
 

@@ -1,4 +1,4 @@
-#include "patch/AddressList.h"
+#include "core/patch/AddressList.h"
 
 extern const unsigned char kAddressListData[];
 extern const std::size_t kAddressListDataSize;

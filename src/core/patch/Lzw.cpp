@@ -1,11 +1,11 @@
-#include "patch/Lzw.h"
+#include "core/patch/Lzw.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "platform/Files.h"
+#include "core/platform/Files.h"
 
 namespace orvane::core::lzw {
 

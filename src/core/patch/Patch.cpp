@@ -1,4 +1,4 @@
-#include "patch/Patch.h"
+#include "core/patch/Patch.h"
 
 #include <atomic>
 #include <cstdio>
@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 
-#include "files/OutputFile.h"
-#include "image/ImageFile.h"
-#include "image/ImageSize.h"
-#include "journal/Edit.h"
-#include "patch/AddressList.h"
-#include "patch/Crc32.h"
-#include "platform/Files.h"
+#include "core/files/OutputFile.h"
+#include "core/image/ImageFile.h"
+#include "core/image/ImageSize.h"
+#include "core/journal/Edit.h"
+#include "core/patch/AddressList.h"
+#include "core/base/Crc32.h"
+#include "core/platform/Files.h"
 
 namespace orvane::core::patch {
 namespace {

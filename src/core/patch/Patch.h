@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "patch/Lzw.h"
+#include "core/patch/Lzw.h"
 
 namespace orvane::core::patch {
 

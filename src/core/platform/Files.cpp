@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "core/platform/Files.h"
 
 // What every system's files do alike, on top of each system's own calls.
 namespace orvane::core::platform {

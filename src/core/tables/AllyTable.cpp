@@ -2,11 +2,11 @@
 // where it has one and its growth record, with the ranges of the ally page. A record is the
 // ally's whole block followed by its growth record, so that restoring one copies what the
 // page's "还原" copies and a diff sees every byte of the block.
-#include "character/CharacterRecord.h"
-#include "character/CharacterTable.h"
-#include "lists/NameLists.h"
-#include "tables/GrowthFields.h"
-#include "tables/UnitFields.h"
+#include "core/character/CharacterRecord.h"
+#include "core/character/CharacterTable.h"
+#include "core/lists/NameLists.h"
+#include "core/tables/GrowthFields.h"
+#include "core/tables/UnitFields.h"
 
 namespace orvane::core::tables {
 namespace {

@@ -1,7 +1,7 @@
 // The class table as data: the fields of the class page, through the class codec.
-#include "class/ClassRecord.h"
-#include "lists/NameLists.h"
-#include "tables/Table.h"
+#include "core/class/ClassRecord.h"
+#include "core/lists/NameLists.h"
+#include "core/tables/Table.h"
 
 namespace orvane::core::tables {
 namespace {

@@ -1,4 +1,4 @@
-#include "tables/Compare.h"
+#include "core/tables/Compare.h"
 
 #include <algorithm>
 #include <map>

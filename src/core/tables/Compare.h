@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "tables/Sheet.h"
-#include "tables/Table.h"
-#include "tables/TableOps.h"
+#include "core/tables/Sheet.h"
+#include "core/tables/Table.h"
+#include "core/tables/TableOps.h"
 
 namespace orvane::core::tables {
 

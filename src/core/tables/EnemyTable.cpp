@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "enemy/ChapterTable.h"
-#include "enemy/EnemyList.h"
-#include "enemy/EnemyRecord.h"
-#include "enemy/UnitKey.h"
-#include "enemy/UnitSearch.h"
-#include "lists/NameLists.h"
-#include "tables/Table.h"
-#include "tables/UnitFields.h"
+#include "core/enemy/ChapterTable.h"
+#include "core/enemy/EnemyList.h"
+#include "core/enemy/EnemyRecord.h"
+#include "core/enemy/UnitKey.h"
+#include "core/enemy/UnitSearch.h"
+#include "core/lists/NameLists.h"
+#include "core/tables/Table.h"
+#include "core/tables/UnitFields.h"
 
 namespace orvane::core::tables {
 namespace {

@@ -2,8 +2,8 @@
 
 // The growth record's fields as a table shows them, shared by the allies table (each ally's
 // growth record) and the growth table (all of them).
-#include "character/CharacterRecord.h"
-#include "tables/Table.h"
+#include "core/character/CharacterRecord.h"
+#include "core/tables/Table.h"
 
 namespace orvane::core::tables::growth {
 

@@ -1,8 +1,8 @@
 // The growth table as data: all 1,566 growth records, with the fields of the ally page's growth
 // groups; and those fields for the allies table.
-#include "character/CharacterTable.h"
-#include "lists/NameLists.h"
-#include "tables/GrowthFields.h"
+#include "core/character/CharacterTable.h"
+#include "core/lists/NameLists.h"
+#include "core/tables/GrowthFields.h"
 
 namespace orvane::core::tables {
 

@@ -1,7 +1,7 @@
 // The item table as data: the fields of the weapon and item page, through the item codec.
-#include "item/ItemRecord.h"
-#include "lists/NameLists.h"
-#include "tables/Table.h"
+#include "core/item/ItemRecord.h"
+#include "core/lists/NameLists.h"
+#include "core/tables/Table.h"
 
 namespace orvane::core::tables {
 namespace {

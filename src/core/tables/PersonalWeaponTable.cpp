@@ -1,10 +1,10 @@
 // The personal weapon table as data: 21 entries of an item and its owner (a line of
 // CharList.txt). The image holds no reference copy; the game's own table, which the dialog's
 // "RESET" writes, stands in for it.
-#include "item/PersonalWeapons.h"
-#include "lists/CharList.h"
-#include "lists/NameLists.h"
-#include "tables/Table.h"
+#include "core/item/PersonalWeapons.h"
+#include "core/lists/CharList.h"
+#include "core/lists/NameLists.h"
+#include "core/tables/Table.h"
 
 namespace orvane::core::tables {
 namespace {

@@ -1,11 +1,11 @@
-#include "tables/Query.h"
+#include "core/tables/Query.h"
 
 #include <array>
 #include <charconv>
 
-#include "lists/NameLists.h"
-#include "lists/SkillFlags.h"
-#include "tables/SheetText.h"
+#include "core/lists/NameLists.h"
+#include "core/lists/SkillFlags.h"
+#include "core/tables/SheetText.h"
 
 namespace orvane::core::tables {
 

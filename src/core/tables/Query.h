@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tables/Table.h"
+#include "core/tables/Table.h"
 
 namespace orvane::core::tables {
 

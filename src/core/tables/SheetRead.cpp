@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "tables/Sheet.h"
-#include "tables/SheetText.h"
+#include "core/tables/Sheet.h"
+#include "core/tables/SheetText.h"
 
 namespace orvane::core::tables {
 

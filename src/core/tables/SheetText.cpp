@@ -1,4 +1,4 @@
-#include "tables/SheetText.h"
+#include "core/tables/SheetText.h"
 
 #include <cstdint>
 

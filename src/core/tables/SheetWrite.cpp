@@ -1,4 +1,4 @@
-#include "tables/Sheet.h"
+#include "core/tables/Sheet.h"
 
 #include <algorithm>
 #include <charconv>

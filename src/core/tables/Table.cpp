@@ -1,4 +1,4 @@
-#include "tables/Table.h"
+#include "core/tables/Table.h"
 
 #include <charconv>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/BitField.h"
+#include "core/records/BitField.h"
 
 namespace orvane::core::tables {
 

@@ -1,4 +1,4 @@
-#include "tables/TableOps.h"
+#include "core/tables/TableOps.h"
 
 #include <charconv>
 #include <optional>

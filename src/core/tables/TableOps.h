@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tables/Sheet.h"
-#include "tables/Table.h"
+#include "core/tables/Sheet.h"
+#include "core/tables/Table.h"
 
 namespace orvane::core::tables {
 

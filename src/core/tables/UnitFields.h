@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "lists/NameLists.h"
-#include "lists/SkillFlags.h"
-#include "tables/Table.h"
-#include "unit/UnitRecord.h"
+#include "core/lists/NameLists.h"
+#include "core/lists/SkillFlags.h"
+#include "core/tables/Table.h"
+#include "core/unit/UnitRecord.h"
 
 namespace orvane::core::tables::unit {
 

@@ -1,9 +1,9 @@
-#include "text/Gbk.h"
+#include "core/text/Gbk.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "platform/Files.h"
+#include "core/platform/Files.h"
 
 namespace orvane::core {
 

@@ -5,16 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/CodePage.h"
+
 namespace orvane::core {
 
 // Text files of the game data (Location.ini, CharList.txt, EnemyList.txt) are in code page 936
-// (GBK); inside the program every string is UTF-8.
-
-// GBK bytes to UTF-8. A byte sequence that is not valid GBK becomes U+FFFD; never fails.
-std::string gbkToUtf8(std::string_view gbk);
-
-// UTF-8 to GBK bytes, or nothing when a character has no GBK code (or the input is not UTF-8).
-std::optional<std::string> utf8ToGbk(std::string_view utf8);
+// (GBK); inside the program every string is UTF-8. The conversion itself is the system's.
 
 // Splits GBK file content into UTF-8 lines. Lines end with LF or CRLF; the last line needs no
 // line end, and a final line end does not start an empty line.

@@ -1,7 +1,7 @@
-#include "text/LineReader.h"
+#include "core/text/LineReader.h"
 
-#include "platform/Files.h"
-#include "text/Gbk.h"
+#include "core/platform/Files.h"
+#include "core/text/Gbk.h"
 
 namespace orvane::core {
 

@@ -1,10 +1,10 @@
-#include "text/LocationIni.h"
+#include "core/text/LocationIni.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/Files.h"
-#include "text/Gbk.h"
+#include "core/platform/Files.h"
+#include "core/text/Gbk.h"
 
 namespace orvane::core {
 namespace {

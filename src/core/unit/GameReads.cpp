@@ -1,10 +1,10 @@
-#include "unit/GameReads.h"
+#include "core/unit/GameReads.h"
 
 #include <array>
 
-#include "class/ClassRecord.h"
-#include "image/ImageSize.h"
-#include "item/ItemRecord.h"
+#include "core/class/ClassRecord.h"
+#include "core/image/ImageSize.h"
+#include "core/item/ItemRecord.h"
 
 namespace orvane::core {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "image/ImageFile.h"
+#include "core/image/ImageFile.h"
 
 namespace orvane::core {
 

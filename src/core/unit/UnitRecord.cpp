@@ -1,4 +1,4 @@
-#include "unit/UnitRecord.h"
+#include "core/unit/UnitRecord.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "unit/UnitRules.h"
+#include "core/unit/UnitRules.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "class/ClassRecord.h"
+#include "core/class/ClassRecord.h"
 
 namespace orvane::core {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "unit/Stats.h"
-#include "unit/UnitRecord.h"
+#include "core/unit/Stats.h"
+#include "core/unit/UnitRecord.h"
 
 namespace orvane::core {
 

@@ -1,8 +1,8 @@
-#include "app/AboutDlg.h"
+#include "gui/app/AboutDlg.h"
 
 #include <QLabel>
 
-#include "app/AppIcon.h"
+#include "gui/app/AppIcon.h"
 
 namespace orvane::gui {
 

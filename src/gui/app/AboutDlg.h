@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dialog.h"
+#include "gui/dialog/Dialog.h"
 
 namespace orvane::gui {
 

@@ -1,9 +1,9 @@
-#include "app/FirstStart.h"
+#include "gui/app/FirstStart.h"
 
 #include <QDir>
 #include <QFile>
 
-#include "platform/UiServices.h"
+#include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
 

@@ -1,4 +1,4 @@
-#include "app/History.h"
+#include "gui/app/History.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -9,11 +9,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/Operations.h"
-#include "journal/Undo.h"
-#include "platform/ImageAccess.h"
-#include "platform/ToolWindow.h"
-#include "platform/UiServices.h"
+#include "gui/app/Operations.h"
+#include "core/journal/Undo.h"
+#include "gui/dialog/ImageAccess.h"
+#include "gui/dialog/ToolWindow.h"
+#include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
 

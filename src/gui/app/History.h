@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "image/ImageContext.h"
-#include "journal/Journal.h"
+#include "core/image/ImageContext.h"
+#include "core/journal/Journal.h"
 
 class QLabel;
 class QPushButton;

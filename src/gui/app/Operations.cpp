@@ -1,4 +1,4 @@
-#include "app/Operations.h"
+#include "gui/app/Operations.h"
 
 #include <QRegularExpression>
 #include <utility>

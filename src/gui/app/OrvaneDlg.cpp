@@ -1,4 +1,4 @@
-#include "app/OrvaneDlg.h"
+#include "gui/app/OrvaneDlg.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -7,22 +7,22 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/AboutDlg.h"
-#include "app/AppIcon.h"
-#include "app/History.h"
-#include "app/Operations.h"
-#include "art/PortraitArt.h"
-#include "character/Character.h"
-#include "class/Class.h"
-#include "enemy/Enemy.h"
-#include "item/Item.h"
-#include "journal/Undo.h"
-#include "patch/Patch.h"
-#include "platform/ImageAccess.h"
-#include "platform/TabControl.h"
-#include "platform/UiServices.h"
-#include "platform/WindowMessages.h"
-#include "text/LocationIni.h"
+#include "gui/app/AboutDlg.h"
+#include "gui/app/AppIcon.h"
+#include "gui/app/History.h"
+#include "gui/app/Operations.h"
+#include "gui/art/PortraitArt.h"
+#include "gui/character/Character.h"
+#include "gui/class/Class.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/item/Item.h"
+#include "core/journal/Undo.h"
+#include "core/patch/Patch.h"
+#include "gui/dialog/ImageAccess.h"
+#include "gui/dialog/TabControl.h"
+#include "gui/dialog/UiServices.h"
+#include "gui/dialog/WindowMessages.h"
+#include "core/text/LocationIni.h"
 
 namespace orvane::gui {
 

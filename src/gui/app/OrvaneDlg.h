@@ -2,10 +2,10 @@
 
 #include <QString>
 
-#include "image/ImageContext.h"
-#include "app/Operations.h"
-#include "platform/Dialog.h"
-#include "usage/WhereUsed.h"
+#include "core/image/ImageContext.h"
+#include "gui/app/Operations.h"
+#include "gui/dialog/Dialog.h"
+#include "gui/usage/WhereUsed.h"
 
 namespace orvane::gui {
 class CHistory;

@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "app/FirstStart.h"
-#include "app/OrvaneDlg.h"
-#include "platform/DialogLook.h"
-#include "image/ImageContext.h"
-#include "image/ProgramDir.h"
+#include "gui/app/FirstStart.h"
+#include "gui/app/OrvaneDlg.h"
+#include "gui/dialog/DialogLook.h"
+#include "core/image/ImageContext.h"
+#include "core/image/ProgramDir.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,11 +1,11 @@
-#include "art/PortraitArt.h"
+#include "gui/art/PortraitArt.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <optional>
 
-#include "platform/PictureCheck.h"
+#include "gui/dialog/PictureCheck.h"
 
 namespace orvane::gui::art {
 

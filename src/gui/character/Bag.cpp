@@ -1,14 +1,14 @@
-#include "character/Bag.h"
+#include "gui/character/Bag.h"
 
 #include <QKeyEvent>
 
-#include "character/CharacterTable.h"
-#include "image/ImageSize.h"
-#include "item/ItemRecord.h"
-#include "lists/NameLists.h"
-#include "platform/DataExchange.h"
-#include "platform/ImageAccess.h"
-#include "unit/GameReads.h"
+#include "core/character/CharacterTable.h"
+#include "core/image/ImageSize.h"
+#include "core/item/ItemRecord.h"
+#include "core/lists/NameLists.h"
+#include "gui/dialog/DataExchange.h"
+#include "gui/dialog/ImageAccess.h"
+#include "core/unit/GameReads.h"
 
 namespace orvane::gui {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "character/CharacterRecord.h"
-#include "image/ImageContext.h"
-#include "platform/Dialog.h"
+#include "core/character/CharacterRecord.h"
+#include "core/image/ImageContext.h"
+#include "gui/dialog/Dialog.h"
 
 namespace orvane::gui {
 

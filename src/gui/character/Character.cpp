@@ -1,4 +1,4 @@
-#include "character/Character.h"
+#include "gui/character/Character.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -6,16 +6,16 @@
 #include <QListWidget>
 #include <QPainter>
 
-#include "character/AllyPeak.h"
-#include "chart/GrowthChart.h"
-#include "character/CharacterTable.h"
-#include "character/Face.h"
-#include "art/PortraitArt.h"
-#include "lists/CharList.h"
-#include "lists/NameLists.h"
-#include "platform/WindowMessages.h"
-#include "unit/GameReads.h"
-#include "unit/UnitRules.h"
+#include "core/character/AllyPeak.h"
+#include "gui/chart/GrowthChart.h"
+#include "core/character/CharacterTable.h"
+#include "gui/character/Face.h"
+#include "gui/art/PortraitArt.h"
+#include "core/lists/CharList.h"
+#include "core/lists/NameLists.h"
+#include "gui/dialog/WindowMessages.h"
+#include "core/unit/GameReads.h"
+#include "core/unit/UnitRules.h"
 
 namespace orvane::gui {
 

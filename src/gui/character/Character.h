@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "character/CharacterRecord.h"
-#include "chart/GrowthChart.h"
-#include "unit/UnitPage.h"
+#include "core/character/CharacterRecord.h"
+#include "gui/chart/GrowthChart.h"
+#include "gui/unit/UnitPage.h"
 
 class QAction;
 

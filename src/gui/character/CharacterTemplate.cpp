@@ -2,7 +2,7 @@
 // horse, portrait, level and experience, the personal stats with their abilities and peaks, the
 // proficiencies below and the skills. Right: the three buttons, the item slots, the growth
 // groups and the proficiency growths along the bottom.
-#include "character/Character.h"
+#include "gui/character/Character.h"
 
 namespace orvane::gui {
 

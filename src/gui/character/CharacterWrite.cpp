@@ -1,8 +1,8 @@
 // What the ally page writes: confirm, the two restores.
-#include "character/Bag.h"
-#include "character/Character.h"
-#include "character/CharacterTable.h"
-#include "unit/UnitRules.h"
+#include "gui/character/Bag.h"
+#include "gui/character/Character.h"
+#include "core/character/CharacterTable.h"
+#include "core/unit/UnitRules.h"
 
 namespace orvane::gui {
 

@@ -1,11 +1,11 @@
-#include "character/Face.h"
+#include "gui/character/Face.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "art/PortraitArt.h"
-#include "platform/ImageAccess.h"
-#include "platform/WindowMessages.h"
+#include "gui/art/PortraitArt.h"
+#include "gui/dialog/ImageAccess.h"
+#include "gui/dialog/WindowMessages.h"
 
 namespace orvane::gui {
 

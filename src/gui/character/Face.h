@@ -3,8 +3,8 @@
 #include <QRect>
 #include <cstdint>
 
-#include "image/ImageContext.h"
-#include "platform/Dialog.h"
+#include "core/image/ImageContext.h"
+#include "gui/dialog/Dialog.h"
 
 namespace orvane::gui {
 

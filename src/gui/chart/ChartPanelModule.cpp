@@ -12,7 +12,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "chart/ChartPanel.h"
+#include "gui/chart/ChartPanel.h"
 
 namespace orvane::gui {
 namespace {

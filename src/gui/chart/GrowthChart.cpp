@@ -1,4 +1,4 @@
-#include "chart/GrowthChart.h"
+#include "gui/chart/GrowthChart.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -8,9 +8,9 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "character/Character.h"
-#include "platform/ToolWindow.h"
-#include "platform/UiServices.h"
+#include "gui/character/Character.h"
+#include "gui/dialog/ToolWindow.h"
+#include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
 namespace {

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "chart/ChartPanel.h"
-#include "unit/UnitRules.h"
+#include "gui/chart/ChartPanel.h"
+#include "core/unit/UnitRules.h"
 
 namespace orvane::gui {
 

@@ -1,9 +1,9 @@
-#include "class/Class.h"
+#include "gui/class/Class.h"
 
 #include <QContextMenuEvent>
 
-#include "image/ImageSize.h"
-#include "lists/NameLists.h"
+#include "core/image/ImageSize.h"
+#include "core/lists/NameLists.h"
 
 namespace orvane::gui {
 

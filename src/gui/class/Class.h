@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "class/ClassRecord.h"
-#include "platform/DataExchange.h"
-#include "platform/Page.h"
-#include "usage/WhereUsed.h"
+#include "core/class/ClassRecord.h"
+#include "gui/dialog/DataExchange.h"
+#include "gui/dialog/Page.h"
+#include "gui/usage/WhereUsed.h"
 
 namespace orvane::gui {
 

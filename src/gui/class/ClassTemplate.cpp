@@ -1,6 +1,6 @@
 // The layout of the class page, in dialog units.
-#include "class/Class.h"
-#include "platform/SkillBoxes.h"
+#include "gui/class/Class.h"
+#include "gui/dialog/SkillBoxes.h"
 
 namespace orvane::gui {
 

@@ -1,18 +1,18 @@
-#include "enemy/Enemy.h"
+#include "gui/enemy/Enemy.h"
 
 #include <QListWidget>
 #include <QPainter>
 
-#include "art/PortraitArt.h"
-#include "enemy/ChapterTable.h"
-#include "enemy/Map.h"
-#include "enemy/UnitKey.h"
-#include "lists/CharList.h"
-#include "lists/NameLists.h"
-#include "platform/UiServices.h"
-#include "platform/WindowMessages.h"
-#include "unit/GameReads.h"
-#include "unit/UnitRules.h"
+#include "gui/art/PortraitArt.h"
+#include "core/enemy/ChapterTable.h"
+#include "gui/enemy/Map.h"
+#include "core/enemy/UnitKey.h"
+#include "core/lists/CharList.h"
+#include "core/lists/NameLists.h"
+#include "gui/dialog/UiServices.h"
+#include "gui/dialog/WindowMessages.h"
+#include "core/unit/GameReads.h"
+#include "core/unit/UnitRules.h"
 
 namespace orvane::gui {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "enemy/EnemyList.h"
-#include "enemy/EnemyRecord.h"
-#include "enemy/UnitSearch.h"
-#include "enemy/Map.h"
-#include "unit/UnitPage.h"
+#include "core/enemy/EnemyList.h"
+#include "core/enemy/EnemyRecord.h"
+#include "core/enemy/UnitSearch.h"
+#include "gui/enemy/Map.h"
+#include "gui/unit/UnitPage.h"
 
 namespace orvane::gui {
 

@@ -2,8 +2,8 @@
 // unit's class, horse, portrait, level, HP and modifiers with the abilities beside them, the
 // weapon levels and the skill grid below. Right: the item rows with their behaviour codes, and
 // the page's buttons.
-#include "enemy/Enemy.h"
-#include "platform/SkillBoxes.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/dialog/SkillBoxes.h"
 
 namespace orvane::gui {
 

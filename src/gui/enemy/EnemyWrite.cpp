@@ -2,14 +2,14 @@
 #include <QListWidget>
 #include <cstdio>
 
-#include "character/Face.h"
-#include "enemy/ChapterTable.h"
-#include "enemy/Enemy.h"
-#include "enemy/Map.h"
-#include "lists/NameLists.h"
-#include "platform/UiServices.h"
-#include "platform/WindowMessages.h"
-#include "unit/UnitRules.h"
+#include "gui/character/Face.h"
+#include "core/enemy/ChapterTable.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/enemy/Map.h"
+#include "core/lists/NameLists.h"
+#include "gui/dialog/UiServices.h"
+#include "gui/dialog/WindowMessages.h"
+#include "core/unit/UnitRules.h"
 
 namespace orvane::gui {
 

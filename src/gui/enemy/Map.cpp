@@ -1,4 +1,4 @@
-#include "enemy/Map.h"
+#include "gui/enemy/Map.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "platform/PictureCheck.h"
+#include "gui/dialog/PictureCheck.h"
 
-#include "enemy/Enemy.h"
-#include "platform/ToolWindow.h"
-#include "platform/UiServices.h"
-#include "platform/WindowMessages.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/dialog/ToolWindow.h"
+#include "gui/dialog/UiServices.h"
+#include "gui/dialog/WindowMessages.h"
 
 namespace orvane::gui {
 

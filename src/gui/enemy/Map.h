@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Dialog.h"
+#include "gui/dialog/Dialog.h"
 
 namespace orvane::gui {
 

@@ -1,12 +1,12 @@
-#include "item/Item.h"
+#include "gui/item/Item.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 
-#include "image/ImageSize.h"
-#include "item/ItemFlags.h"
-#include "item/ItemUser.h"
-#include "lists/NameLists.h"
+#include "core/image/ImageSize.h"
+#include "gui/item/ItemFlags.h"
+#include "gui/item/ItemUser.h"
+#include "core/lists/NameLists.h"
 
 namespace orvane::gui {
 

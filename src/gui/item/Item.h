@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "item/ItemRecord.h"
-#include "platform/DataExchange.h"
-#include "platform/Page.h"
-#include "usage/WhereUsed.h"
+#include "core/item/ItemRecord.h"
+#include "gui/dialog/DataExchange.h"
+#include "gui/dialog/Page.h"
+#include "gui/usage/WhereUsed.h"
 
 class QAction;
 

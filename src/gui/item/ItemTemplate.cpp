@@ -1,8 +1,8 @@
 // The layout of the weapon and item page, in dialog units.
 #include <string>
 
-#include "item/Item.h"
-#include "item/ItemFlags.h"
+#include "gui/item/Item.h"
+#include "gui/item/ItemFlags.h"
 
 namespace orvane::gui {
 

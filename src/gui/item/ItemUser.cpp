@@ -1,13 +1,13 @@
-#include "item/ItemUser.h"
+#include "gui/item/ItemUser.h"
 
 #include <QComboBox>
 #include <QListWidget>
 
-#include "journal/Edit.h"
-#include "lists/CharList.h"
-#include "lists/NameLists.h"
-#include "platform/ImageAccess.h"
-#include "platform/UiServices.h"
+#include "core/journal/Edit.h"
+#include "core/lists/CharList.h"
+#include "core/lists/NameLists.h"
+#include "gui/dialog/ImageAccess.h"
+#include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
 

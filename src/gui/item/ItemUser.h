@@ -2,9 +2,9 @@
 
 #include <QStringList>
 
-#include "image/ImageContext.h"
-#include "item/PersonalWeapons.h"
-#include "platform/Dialog.h"
+#include "core/image/ImageContext.h"
+#include "core/item/PersonalWeapons.h"
+#include "gui/dialog/Dialog.h"
 
 namespace orvane::gui {
 

@@ -1,6 +1,6 @@
-#include "unit/UnitPage.h"
+#include "gui/unit/UnitPage.h"
 
-#include "unit/GameReads.h"
+#include "core/unit/GameReads.h"
 
 namespace orvane::gui {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Page.h"
-#include "unit/UnitRecord.h"
-#include "unit/UnitRules.h"
+#include "gui/dialog/Page.h"
+#include "core/unit/UnitRecord.h"
+#include "core/unit/UnitRules.h"
 
 namespace orvane::gui {
 

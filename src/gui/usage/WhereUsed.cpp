@@ -1,4 +1,4 @@
-#include "usage/WhereUsed.h"
+#include "gui/usage/WhereUsed.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -7,10 +7,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "platform/ImageAccess.h"
-#include "platform/ToolWindow.h"
-#include "tables/Compare.h"
-#include "tables/TableOps.h"
+#include "gui/dialog/ImageAccess.h"
+#include "gui/dialog/ToolWindow.h"
+#include "core/tables/Compare.h"
+#include "core/tables/TableOps.h"
 
 namespace orvane::gui {
 

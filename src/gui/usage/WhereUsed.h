@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "image/ImageContext.h"
-#include "image/ImageFile.h"
-#include "tables/Query.h"
+#include "core/image/ImageContext.h"
+#include "core/image/ImageFile.h"
+#include "core/tables/Query.h"
 
 class QAction;
 class QTreeWidget;

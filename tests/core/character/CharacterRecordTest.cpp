@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "character/CharacterRecord.h"
-#include "character/CharacterTable.h"
+#include "core/character/CharacterRecord.h"
+#include "core/character/CharacterTable.h"
 
 using namespace orvane::core;
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "class/ClassRecord.h"
+#include "core/class/ClassRecord.h"
 
 using namespace orvane::core;
 

@@ -2,16 +2,16 @@
 
 #include <random>
 
-#include "demo/DemoEnemies.h"
-#include "demo/DemoImage.h"
-#include "enemy/ChapterTable.h"
-#include "enemy/EnemyList.h"
-#include "enemy/EnemyRecord.h"
-#include "enemy/UnitSearch.h"
-#include "image/ImageFile.h"
-#include "lists/NameLists.h"
+#include "core/demo/DemoEnemies.h"
+#include "core/demo/DemoImage.h"
+#include "core/enemy/ChapterTable.h"
+#include "core/enemy/EnemyList.h"
+#include "core/enemy/EnemyRecord.h"
+#include "core/enemy/UnitSearch.h"
+#include "core/image/ImageFile.h"
+#include "core/lists/NameLists.h"
 #include "support/TestImage.h"
-#include "text/Gbk.h"
+#include "core/text/Gbk.h"
 
 using namespace orvane::core;
 using orvane::test::TempDir;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "enemy/UnitKey.h"
+#include "core/enemy/UnitKey.h"
 
 using orvane::core::parseUnitKey;
 using orvane::core::unitKey;

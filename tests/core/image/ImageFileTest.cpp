@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "image/ImageContext.h"
-#include "image/ImageFile.h"
-#include "image/ImageSize.h"
-#include "journal/Edit.h"
+#include "core/image/ImageContext.h"
+#include "core/image/ImageFile.h"
+#include "core/image/ImageSize.h"
+#include "core/journal/Edit.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core;

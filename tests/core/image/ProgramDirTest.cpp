@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "image/ProgramDir.h"
+#include "core/image/ProgramDir.h"
 #include "support/TestImage.h"
 
 using orvane::core::programDirectory;

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "item/ItemRecord.h"
+#include "core/item/ItemRecord.h"
 
 using namespace orvane::core;
 using namespace orvane::core::itemfield;

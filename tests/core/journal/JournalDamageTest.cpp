@@ -6,12 +6,12 @@
 
 #include <filesystem>
 
-#include "image/ImageFile.h"
-#include "journal/Edit.h"
-#include "journal/Journal.h"
-#include "journal/Recovery.h"
-#include "journal/Undo.h"
-#include "platform/Files.h"
+#include "core/image/ImageFile.h"
+#include "core/journal/Edit.h"
+#include "core/journal/Journal.h"
+#include "core/journal/Recovery.h"
+#include "core/journal/Undo.h"
+#include "core/platform/Files.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core;

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "journal/Journal.h"
-#include "platform/Files.h"
+#include "core/journal/Journal.h"
+#include "core/platform/Files.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core;

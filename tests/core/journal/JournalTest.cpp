@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "image/ImageFile.h"
-#include "journal/Edit.h"
-#include "journal/Journal.h"
-#include "journal/Undo.h"
+#include "core/image/ImageFile.h"
+#include "core/journal/Edit.h"
+#include "core/journal/Journal.h"
+#include "core/journal/Undo.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core;

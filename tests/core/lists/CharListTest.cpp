@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "enemy/EnemyList.h"
-#include "lists/CharList.h"
-#include "lists/NameLists.h"
+#include "core/enemy/EnemyList.h"
+#include "core/lists/CharList.h"
+#include "core/lists/NameLists.h"
 #include "support/TestImage.h"
-#include "text/Gbk.h"
+#include "core/text/Gbk.h"
 
 using namespace orvane::core;
 using orvane::test::TempDir;

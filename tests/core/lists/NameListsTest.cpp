@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lists/NameLists.h"
-#include "text/Gbk.h"
+#include "core/lists/NameLists.h"
+#include "core/text/Gbk.h"
 
 using namespace orvane::core;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lists/NameLists.h"
-#include "lists/SkillFlags.h"
+#include "core/lists/NameLists.h"
+#include "core/lists/SkillFlags.h"
 
 using namespace orvane::core;
 

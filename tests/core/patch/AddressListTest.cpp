@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "enemy/ChapterTable.h"
-#include "patch/AddressList.h"
+#include "core/enemy/ChapterTable.h"
+#include "core/patch/AddressList.h"
 
 using namespace orvane::core;
 using namespace orvane::core::patch;

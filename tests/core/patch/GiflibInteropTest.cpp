@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "patch/Lzw.h"
+#include "core/patch/Lzw.h"
 #include "support/GifMemory.h"
 
 using Bytes = std::vector<std::uint8_t>;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <random>
 
-#include "patch/Crc32.h"
-#include "patch/Lzw.h"
+#include "core/base/Crc32.h"
+#include "core/patch/Lzw.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core;

@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <random>
 
-#include "class/ClassRecord.h"
-#include "enemy/ChapterTable.h"
-#include "item/ItemRecord.h"
-#include "patch/AddressList.h"
-#include "patch/Crc32.h"
-#include "patch/Lzw.h"
-#include "patch/Patch.h"
+#include "core/class/ClassRecord.h"
+#include "core/enemy/ChapterTable.h"
+#include "core/item/ItemRecord.h"
+#include "core/patch/AddressList.h"
+#include "core/base/Crc32.h"
+#include "core/patch/Lzw.h"
+#include "core/patch/Patch.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core;

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "journal/Journal.h"
-#include "platform/Files.h"
-#include "platform/Process.h"
+#include "core/journal/Journal.h"
+#include "core/platform/Files.h"
+#include "core/platform/Process.h"
 #include "support/TestImage.h"
 
 using namespace orvane::core::platform;

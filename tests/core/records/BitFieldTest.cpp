@@ -3,7 +3,7 @@
 #include <array>
 #include <random>
 
-#include "records/BitField.h"
+#include "core/records/BitField.h"
 
 using orvane::core::BitField;
 

@@ -1,7 +1,7 @@
 // How names are compared when searching: width, kana and case folded, spaces at the ends dropped.
 #include <gtest/gtest.h>
 
-#include "tables/Query.h"
+#include "core/tables/Query.h"
 
 using orvane::core::tables::searchForm;
 

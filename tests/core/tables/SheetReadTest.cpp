@@ -2,7 +2,7 @@
 // quotes, line ends; and where a file is wrong, the line that says so.
 #include <gtest/gtest.h>
 
-#include "tables/Sheet.h"
+#include "core/tables/Sheet.h"
 
 using namespace orvane::core::tables;
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "support/TestImage.h"
-#include "text/Gbk.h"
-#include "text/LocationIni.h"
+#include "core/text/Gbk.h"
+#include "core/text/LocationIni.h"
 
 using namespace orvane::core;
 using orvane::test::readAll;

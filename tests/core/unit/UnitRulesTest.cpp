@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "unit/UnitRules.h"
+#include "core/unit/UnitRules.h"
 
 using namespace orvane::core;
 

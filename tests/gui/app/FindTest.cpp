@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "platform/FindBar.h"
+#include "gui/dialog/FindBar.h"
 #include "support/DemoWindow.h"
 
 using namespace orvane::gui;

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/FirstStart.h"
+#include "gui/app/FirstStart.h"
 #include "support/ScriptedUi.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/History.h"
-#include "app/Operations.h"
-#include "class/ClassRecord.h"
+#include "gui/app/History.h"
+#include "gui/app/Operations.h"
+#include "core/class/ClassRecord.h"
 #include "support/DemoWindow.h"
 
 using namespace orvane::gui;

@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QSet>
 
-#include "app/OrvaneDlg.h"
-#include "art/PortraitArt.h"
-#include "image/ImageContext.h"
+#include "gui/app/OrvaneDlg.h"
+#include "gui/art/PortraitArt.h"
+#include "core/image/ImageContext.h"
 #include "support/InflatingPng.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"

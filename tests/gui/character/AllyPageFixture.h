@@ -2,11 +2,11 @@
 
 #include <QComboBox>
 
-#include "character/Character.h"
-#include "character/CharacterTable.h"
-#include "demo/DemoCharList.h"
-#include "demo/DemoImage.h"
-#include "item/ItemRecord.h"
+#include "gui/character/Character.h"
+#include "core/character/CharacterTable.h"
+#include "core/demo/DemoCharList.h"
+#include "core/demo/DemoImage.h"
+#include "core/item/ItemRecord.h"
 #include "support/PageFixture.h"
 
 namespace orvane::test {

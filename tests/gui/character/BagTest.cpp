@@ -8,12 +8,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "character/Bag.h"
-#include "character/Character.h"
-#include "character/CharacterTable.h"
-#include "demo/DemoImage.h"
-#include "item/ItemRecord.h"
-#include "platform/ImageAccess.h"
+#include "gui/character/Bag.h"
+#include "gui/character/Character.h"
+#include "core/character/CharacterTable.h"
+#include "core/demo/DemoImage.h"
+#include "core/item/ItemRecord.h"
+#include "gui/dialog/ImageAccess.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 

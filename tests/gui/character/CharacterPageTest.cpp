@@ -8,22 +8,22 @@
 #include <QTest>
 #include <functional>
 
-#include "art/PortraitArt.h"
-#include "platform/ImageAccess.h"
+#include "gui/art/PortraitArt.h"
+#include "gui/dialog/ImageAccess.h"
 
-#include "character/AllyPeak.h"
-#include "character/Character.h"
-#include "class/ClassRecord.h"
-#include "character/CharacterTable.h"
-#include "character/Face.h"
-#include "demo/DemoCharList.h"
-#include "demo/DemoImage.h"
-#include "item/ItemRecord.h"
-#include "journal/Undo.h"
-#include "lists/NameLists.h"
-#include "platform/WindowMessages.h"
+#include "core/character/AllyPeak.h"
+#include "gui/character/Character.h"
+#include "core/class/ClassRecord.h"
+#include "core/character/CharacterTable.h"
+#include "gui/character/Face.h"
+#include "core/demo/DemoCharList.h"
+#include "core/demo/DemoImage.h"
+#include "core/item/ItemRecord.h"
+#include "core/journal/Undo.h"
+#include "core/lists/NameLists.h"
+#include "gui/dialog/WindowMessages.h"
 #include "gui/character/AllyPageFixture.h"
-#include "unit/UnitRules.h"
+#include "core/unit/UnitRules.h"
 
 using namespace orvane::gui;
 using namespace orvane::test;

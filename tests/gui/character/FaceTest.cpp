@@ -8,12 +8,12 @@
 #include <QTest>
 #include <memory>
 
-#include "art/PortraitArt.h"
-#include "character/Face.h"
-#include "image/ImageContext.h"
-#include "platform/ImageAccess.h"
-#include "platform/TabControl.h"
-#include "platform/WindowMessages.h"
+#include "gui/art/PortraitArt.h"
+#include "gui/character/Face.h"
+#include "core/image/ImageContext.h"
+#include "gui/dialog/ImageAccess.h"
+#include "gui/dialog/TabControl.h"
+#include "gui/dialog/WindowMessages.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 

@@ -11,8 +11,8 @@
 #include <QSvgRenderer>
 
 #include "gui/character/AllyPageFixture.h"
-#include "chart/GrowthChart.h"
-#include "lists/NameLists.h"
+#include "gui/chart/GrowthChart.h"
+#include "core/lists/NameLists.h"
 
 using namespace orvane::gui;
 using namespace orvane::test;

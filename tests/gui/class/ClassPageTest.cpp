@@ -6,9 +6,9 @@
 #include <QTest>
 #include <functional>
 
-#include "class/Class.h"
-#include "image/ImageSize.h"
-#include "journal/Undo.h"
+#include "gui/class/Class.h"
+#include "core/image/ImageSize.h"
+#include "core/journal/Undo.h"
 #include "support/PageFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"

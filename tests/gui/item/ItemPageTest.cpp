@@ -8,9 +8,9 @@
 #include <functional>
 #include <random>
 
-#include "item/Item.h"
-#include "item/ItemFlags.h"
-#include "journal/Undo.h"
+#include "gui/item/Item.h"
+#include "gui/item/ItemFlags.h"
+#include "core/journal/Undo.h"
 #include "support/PageFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"

@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "demo/DemoCharList.h"
-#include "item/Item.h"
-#include "item/ItemUser.h"
-#include "item/PersonalWeapons.h"
-#include "lists/NameLists.h"
+#include "core/demo/DemoCharList.h"
+#include "gui/item/Item.h"
+#include "gui/item/ItemUser.h"
+#include "core/item/PersonalWeapons.h"
+#include "core/lists/NameLists.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 

@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "image/ImageFile.h"
+#include "core/image/ImageFile.h"
 #include "support/DemoWindow.h"
-#include "usage/WhereUsed.h"
+#include "gui/usage/WhereUsed.h"
 
 using namespace orvane::gui;
 using namespace orvane::test;

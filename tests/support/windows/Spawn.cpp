@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/windows/Wide.h"
+#include "core/platform/windows/Wide.h"
 
 namespace orvane::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/windows/Wide.h"
+#include "core/platform/windows/Wide.h"
 #include "support/TestImage.h"
 
 namespace orvane::test {

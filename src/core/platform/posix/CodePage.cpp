@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "text/Gbk.h"
+#include "core/platform/CodePage.h"
 
 // Code page 936 through iconv's GBK.
 namespace orvane::core {

@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "core/platform/Files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

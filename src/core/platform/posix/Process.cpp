@@ -1,4 +1,4 @@
-#include "platform/Process.h"
+#include "core/platform/Process.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/windows/Wide.h"
-#include "text/Gbk.h"
+#include "core/platform/windows/Wide.h"
+#include "core/platform/CodePage.h"
 
 // Code page 936 through the system's own tables.
 namespace orvane::core {

@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "core/platform/Files.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/windows/Wide.h"
+#include "core/platform/windows/Wide.h"
 
 namespace orvane::core::platform {
 namespace {

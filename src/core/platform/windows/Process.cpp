@@ -1,4 +1,4 @@
-#include "platform/Process.h"
+#include "core/platform/Process.h"
 
 // clang-format off
 #include <windows.h>  // before the other system headers, which need its types
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/windows/Wide.h"
+#include "core/platform/windows/Wide.h"
 
 namespace orvane::core::platform {
 

@@ -1,4 +1,4 @@
-#include "patch/Crc32.h"
+#include "core/base/Crc32.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/DialogTemplate.h"
+#include "gui/dialog/DialogTemplate.h"
 
 namespace orvane::gui {
 

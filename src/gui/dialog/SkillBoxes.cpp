@@ -1,6 +1,6 @@
-#include "platform/SkillBoxes.h"
+#include "gui/dialog/SkillBoxes.h"
 
-#include "lists/SkillFlags.h"
+#include "core/lists/SkillFlags.h"
 
 namespace orvane::gui {
 

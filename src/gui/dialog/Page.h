@@ -8,12 +8,12 @@
 #include <span>
 #include <string>
 
-#include "image/ImageContext.h"
-#include "image/ImageFile.h"
-#include "platform/DataExchange.h"
-#include "platform/FindBar.h"
-#include "platform/Dialog.h"
-#include "platform/ImageAccess.h"
+#include "core/image/ImageContext.h"
+#include "core/image/ImageFile.h"
+#include "gui/dialog/DataExchange.h"
+#include "gui/dialog/FindBar.h"
+#include "gui/dialog/Dialog.h"
+#include "gui/dialog/ImageAccess.h"
 
 namespace orvane::gui {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DialogTemplate.h"
+#include "gui/dialog/DialogTemplate.h"
 
 namespace orvane::gui {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "image/ImageSize.h"
-#include "platform/Page.h"
+#include "core/image/ImageSize.h"
+#include "gui/dialog/Page.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 

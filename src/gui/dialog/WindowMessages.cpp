@@ -1,10 +1,10 @@
-#include "platform/WindowMessages.h"
+#include "gui/dialog/WindowMessages.h"
 
 #include <QApplication>
 #include <QWidget>
 
-#include "platform/Dialog.h"
-#include "platform/TabControl.h"
+#include "gui/dialog/Dialog.h"
+#include "gui/dialog/TabControl.h"
 
 namespace orvane::gui {
 

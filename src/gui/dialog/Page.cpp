@@ -1,4 +1,4 @@
-#include "platform/Page.h"
+#include "gui/dialog/Page.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -10,8 +10,8 @@
 #include <QShortcut>
 #include <vector>
 
-#include "image/ImageSize.h"
-#include "platform/UiServices.h"
+#include "core/image/ImageSize.h"
+#include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
 

@@ -1,4 +1,4 @@
-#include "platform/PictureCheck.h"
+#include "gui/dialog/PictureCheck.h"
 
 #include <QFile>
 #include <zlib.h>

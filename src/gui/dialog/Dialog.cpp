@@ -1,4 +1,4 @@
-#include "platform/Dialog.h"
+#include "gui/dialog/Dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,10 +18,10 @@
 #include <QSignalBlocker>
 #include <QTimerEvent>
 
-#include "platform/DialogUnits.h"
-#include "platform/DropDown.h"
-#include "platform/ListBox.h"
-#include "platform/TabControl.h"
+#include "gui/dialog/DialogUnits.h"
+#include "gui/dialog/DropDown.h"
+#include "gui/dialog/ListBox.h"
+#include "gui/dialog/TabControl.h"
 
 namespace orvane::gui {
 

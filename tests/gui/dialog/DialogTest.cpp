@@ -6,9 +6,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "platform/DataExchange.h"
-#include "platform/Dialog.h"
-#include "platform/DialogUnits.h"
+#include "gui/dialog/DataExchange.h"
+#include "gui/dialog/Dialog.h"
+#include "gui/dialog/DialogUnits.h"
 #include "support/ScriptedUi.h"
 
 using namespace orvane::gui;

@@ -1,4 +1,4 @@
-#include "platform/DialogUnits.h"
+#include "gui/dialog/DialogUnits.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -11,11 +11,11 @@
 #include <functional>
 #include <memory>
 
-#include "character/Bag.h"
-#include "character/CharacterTable.h"
-#include "demo/DemoCharList.h"
-#include "demo/DemoImage.h"
-#include "item/ItemUser.h"
+#include "gui/character/Bag.h"
+#include "core/character/CharacterTable.h"
+#include "core/demo/DemoCharList.h"
+#include "core/demo/DemoImage.h"
+#include "gui/item/ItemUser.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 

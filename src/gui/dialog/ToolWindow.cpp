@@ -1,4 +1,4 @@
-#include "platform/ToolWindow.h"
+#include "gui/dialog/ToolWindow.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -1,11 +1,11 @@
-#include "platform/ImageAccess.h"
+#include "gui/dialog/ImageAccess.h"
 
 #include <QStringList>
 
-#include "image/ImageSize.h"
-#include "journal/Edit.h"
-#include "journal/Recovery.h"
-#include "platform/UiServices.h"
+#include "core/image/ImageSize.h"
+#include "core/journal/Edit.h"
+#include "core/journal/Recovery.h"
+#include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
 

@@ -1,8 +1,8 @@
-#include "platform/TabControl.h"
+#include "gui/dialog/TabControl.h"
 
 #include <QSignalBlocker>
 
-#include "platform/Dialog.h"
+#include "gui/dialog/Dialog.h"
 
 namespace orvane::gui {
 

@@ -17,22 +17,22 @@
 #include <tuple>
 #include <QAbstractItemView>
 
-#include "app/AboutDlg.h"
-#include "app/OrvaneDlg.h"
-#include "class/Class.h"
-#include "enemy/Enemy.h"
-#include "enemy/Map.h"
-#include "item/Item.h"
-#include "item/ItemUser.h"
-#include "character/Bag.h"
-#include "character/Character.h"
-#include "character/Face.h"
-#include "lists/NameLists.h"
-#include "platform/DataExchange.h"
-#include "platform/DialogLook.h"
-#include "platform/DialogUnits.h"
-#include "platform/DropDown.h"
-#include "platform/Page.h"
+#include "gui/app/AboutDlg.h"
+#include "gui/app/OrvaneDlg.h"
+#include "gui/class/Class.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/enemy/Map.h"
+#include "gui/item/Item.h"
+#include "gui/item/ItemUser.h"
+#include "gui/character/Bag.h"
+#include "gui/character/Character.h"
+#include "gui/character/Face.h"
+#include "core/lists/NameLists.h"
+#include "gui/dialog/DataExchange.h"
+#include "gui/dialog/DialogLook.h"
+#include "gui/dialog/DialogUnits.h"
+#include "gui/dialog/DropDown.h"
+#include "gui/dialog/Page.h"
 
 using namespace orvane::gui;
 

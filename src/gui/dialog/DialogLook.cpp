@@ -1,4 +1,4 @@
-#include "platform/DialogLook.h"
+#include "gui/dialog/DialogLook.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -8,7 +8,7 @@
 #include <QTranslator>
 #include <cmath>
 
-#include "platform/DialogUnits.h"
+#include "gui/dialog/DialogUnits.h"
 
 namespace orvane::gui {
 

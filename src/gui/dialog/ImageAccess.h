@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "image/ImageContext.h"
-#include "image/ImageFile.h"
+#include "core/image/ImageContext.h"
+#include "core/image/ImageFile.h"
 
 class QWidget;
 

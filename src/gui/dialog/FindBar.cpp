@@ -1,4 +1,4 @@
-#include "platform/FindBar.h"
+#include "gui/dialog/FindBar.h"
 
 #include <QComboBox>
 #include <QHelpEvent>
@@ -10,8 +10,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "platform/ListBox.h"
-#include "tables/Query.h"
+#include "gui/dialog/ListBox.h"
+#include "core/tables/Query.h"
 
 namespace orvane::gui {
 

@@ -6,9 +6,9 @@
 #include <QImage>
 #include <QTest>
 
-#include "lists/NameLists.h"
-#include "platform/Dialog.h"
-#include "platform/DialogUnits.h"
+#include "core/lists/NameLists.h"
+#include "gui/dialog/Dialog.h"
+#include "gui/dialog/DialogUnits.h"
 
 using namespace orvane::gui;
 

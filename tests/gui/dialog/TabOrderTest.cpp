@@ -6,15 +6,15 @@
 #include <functional>
 #include <memory>
 
-#include "app/OrvaneDlg.h"
-#include "character/Bag.h"
-#include "character/Character.h"
-#include "character/Face.h"
-#include "class/Class.h"
-#include "enemy/Enemy.h"
-#include "enemy/Map.h"
-#include "item/Item.h"
-#include "item/ItemUser.h"
+#include "gui/app/OrvaneDlg.h"
+#include "gui/character/Bag.h"
+#include "gui/character/Character.h"
+#include "gui/character/Face.h"
+#include "gui/class/Class.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/enemy/Map.h"
+#include "gui/item/Item.h"
+#include "gui/item/ItemUser.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 

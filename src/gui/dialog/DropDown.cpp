@@ -1,4 +1,4 @@
-#include "platform/DropDown.h"
+#include "gui/dialog/DropDown.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -7,7 +7,7 @@
 #include <QStyleOptionComboBox>
 #include <QToolTip>
 
-#include "platform/DialogUnits.h"
+#include "gui/dialog/DialogUnits.h"
 
 namespace orvane::gui {
 

@@ -1,4 +1,4 @@
-#include "platform/UiServices.h"
+#include "gui/dialog/UiServices.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

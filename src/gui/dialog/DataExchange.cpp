@@ -1,9 +1,9 @@
-#include "platform/DataExchange.h"
+#include "gui/dialog/DataExchange.h"
 
 #include <QLineEdit>
 
-#include "platform/Dialog.h"
-#include "platform/UiServices.h"
+#include "gui/dialog/Dialog.h"
+#include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
 namespace {
