@@ -4,16 +4,12 @@
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QListWidget>
-#include <QPainter>
 
 #include "core/character/AllyPeak.h"
 #include "gui/chart/GrowthChart.h"
 #include "core/character/CharacterTable.h"
-#include "gui/character/Face.h"
-#include "gui/art/PortraitArt.h"
 #include "core/lists/CharList.h"
 #include "core/lists/NameLists.h"
-#include "gui/dialog/WindowMessages.h"
 #include "core/unit/GameReads.h"
 #include "core/unit/UnitRules.h"
 
@@ -39,7 +35,7 @@ struct CCharacter::Loaded {
 };
 
 CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
-    : UnitPage(characterTemplate(), {kClass, kHorse, kSlotItems, kEquipped}, image, parent) {
+    : UnitPage(characterTemplate(), {kClass, kHorse, kSlotItems, kEquipped, kPortraitBox, true}, image, parent) {
     setChoosers({kAllyList});
     if (const auto names = core::readCharList(image.programDir(), core::kCharListNames))
         addStrings(kNameList, *names);
@@ -310,29 +306,6 @@ void CCharacter::updateBagButton() {
     showControl(kBag, kind != 0 && curSel(kSlotItems[2]) == kBagItem);
 }
 
-void CCharacter::changePortrait() {
-    portraitRequest() = {recordPosition(), true, false};
-    CFace face(m_image, this);
-    face.exec();
-}
 
-bool CCharacter::userMessage(int message) {
-    if (message != WM_PORTRAIT_ALLY) return false;
-    const std::uint16_t n = chosenPortrait();
-    m_record[4] = static_cast<std::uint8_t>(n & 0xFF);
-    m_record[5] = static_cast<std::uint8_t>(n >> 8);
-    update(kPortraitBox);
-    return true;
-}
-
-void CCharacter::paintEvent(QPaintEvent* event) {
-    Page::paintEvent(event);
-    QPainter p(this);
-    // Before the first load the box is an empty frame.
-    if (m_ally >= 0)
-        art::drawPortrait(p, kPortraitBox.topLeft(), static_cast<int>(core::unitfield::kPortrait.read(m_record)));
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawRect(kPortraitBox.adjusted(-1, -1, 0, 0));
-}
 
 }  // namespace orvane::gui

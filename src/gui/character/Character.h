@@ -74,7 +74,6 @@ public:
     void confirm();       // "修改确定"
     void restoreOne();    // "还原": the ally shown
     void restoreAll();    // "全部还原"
-    bool userMessage(int message) override;
 
     int shownAlly() const { return m_ally; }
     void showGrowthChart();  // "成长预测图…"
@@ -85,7 +84,6 @@ protected:
         if (m_ally >= 0) load(m_ally);
     }
     void exchange(DataExchange& dx) override;
-    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     int storedItem(int row) const override { return core::decodeSlot(m_slots[static_cast<std::size_t>(row)]).item; }
 
@@ -95,14 +93,12 @@ private:
     void refreshEquipBoxes(std::span<const std::optional<int>, 8> types, std::span<const std::uint8_t> classRecord);
     void slotItemChanged(int slot);
     void sexClicked(int id);
-    void changePortrait();
     void openBag();
     void updateBagButton();
     core::SkillFlags::Field listSkills() const;
     void updateGrowthChart();  // from the boxes as they are, before any confirm
 
     int m_ally = -1;  // the ally shown, −1 before the first load
-    std::array<std::uint8_t, core::unitrecord::kBytes> m_record{};
     std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8> m_slots{};
     std::array<std::uint8_t, core::growthfield::kBytes> m_growth{};
     std::uint64_t m_growthPosition = 0;

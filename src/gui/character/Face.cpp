@@ -2,10 +2,13 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <array>
+#include <span>
 
 #include "gui/art/PortraitArt.h"
 #include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/WindowMessages.h"
+#include "core/unit/UnitRecord.h"
 
 namespace orvane::gui {
 
@@ -173,8 +176,14 @@ void CFace::confirm() {
     auto file = openImageOrTell(this, m_image, core::OpenMode::ReadWrite);
     if (!file) return;  // the picker stays open
     const std::uint16_t n = chosenPortrait();
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8)};
-    if (!writeImageOrTell(this, m_image, *file, portraitRequest().target + 4, bytes,
+    // The portrait field alone, written whole bytes as it lies in the unit record.
+    using core::unitfield::kPortrait;
+    static_assert(kPortrait.start % 8 == 0 && kPortrait.width % 8 == 0);
+    constexpr std::size_t kFirstByte = kPortrait.start / 8;
+    std::array<std::uint8_t, kFirstByte + kPortrait.width / 8> record{};
+    kPortrait.write(record, n);
+    const std::span<const std::uint8_t> bytes = std::span(record).subspan(kFirstByte);
+    if (!writeImageOrTell(this, m_image, *file, portraitRequest().target + kFirstByte, bytes,
                           "头像修改：头像 " + std::to_string(n)))
         return;
     file->close();

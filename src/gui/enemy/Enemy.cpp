@@ -1,9 +1,7 @@
 #include "gui/enemy/Enemy.h"
 
 #include <QListWidget>
-#include <QPainter>
 
-#include "gui/art/PortraitArt.h"
 #include "core/enemy/ChapterTable.h"
 #include "gui/enemy/Map.h"
 #include "core/enemy/UnitKey.h"
@@ -24,7 +22,7 @@ std::uint8_t& currentChapter() {
 }
 
 CEnemy::CEnemy(core::ImageContext& image, QWidget* parent)
-    : UnitPage(enemyTemplate(), {kClass, kHorse, kItems, kEquipped}, image, parent) {
+    : UnitPage(enemyTemplate(), {kClass, kHorse, kItems, kEquipped, kPortraitBox, false}, image, parent) {
     setChoosers({kChapter, kEnemyList});
     addStrings(kChapter, core::chapterNames());
     addStrings(kClass, core::classNames());
@@ -261,13 +259,5 @@ void CEnemy::refreshEquipBoxes(core::ImageFile& file) {
     }
 }
 
-void CEnemy::paintEvent(QPaintEvent* event) {
-    Page::paintEvent(event);
-    QPainter p(this);
-    if (hasRecord())
-        art::drawPortrait(p, kPortraitBox.topLeft(), static_cast<int>(core::unitfield::kPortrait.read(m_record)));
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawRect(kPortraitBox.adjusted(-1, -1, 0, 0));
-}
 
 }  // namespace orvane::gui

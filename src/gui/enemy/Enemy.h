@@ -68,7 +68,6 @@ public:
     void confirm();         // "修改确定"
     void restoreChapter();  // "本章还原"
     void showMap();         // "地图"
-    bool userMessage(int message) override;
 
     int shownEntry() const { return m_entry; }
     CMap* mapWindow() const { return m_map; }
@@ -76,7 +75,6 @@ public:
 protected:
     void reloadRecord() override;
     void exchange(DataExchange& dx) override;
-    void paintEvent(QPaintEvent* event) override;
     int storedItem(int row) const override {
         return core::decodeEnemySlot(m_slotBytes[static_cast<std::size_t>(row)]).item;
     }
@@ -86,7 +84,6 @@ private:
     void refreshEquipBoxes();                         // opens the image for it
     void refreshEquipBoxes(core::ImageFile& file);  // from an image already open
     void itemChanged(int row);
-    void changePortrait();
     void unload();
     void revertSelection();
     core::SkillFlags::Field boxSkills() const;
@@ -96,7 +93,6 @@ private:
     int m_shownChapter = -1;  // the chapter of the enemy shown
     int m_entry = -1;         // the entry of the enemy shown, −1 when none
     std::string m_shownName;  // its entry in the enemy list, as the list shows it
-    std::array<std::uint8_t, core::unitrecord::kBytes> m_record{};
     std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8> m_slotBytes{};
     core::BehaviourSlots m_behaviours{};
     QPointer<CMap> m_map;

@@ -2,7 +2,6 @@
 #include <QListWidget>
 #include <cstdio>
 
-#include "gui/character/Face.h"
 #include "core/enemy/ChapterTable.h"
 #include "gui/enemy/Enemy.h"
 #include "gui/enemy/Map.h"
@@ -60,20 +59,6 @@ void CEnemy::itemChanged(int row) {
     showValues();
 }
 
-void CEnemy::changePortrait() {
-    portraitRequest() = {recordPosition(), false, true};
-    CFace face(m_image, this);
-    face.exec();
-}
-
-bool CEnemy::userMessage(int message) {
-    if (message != WM_PORTRAIT_ENEMY) return false;
-    const std::uint16_t n = chosenPortrait();
-    m_record[4] = static_cast<std::uint8_t>(n & 0xFF);
-    m_record[5] = static_cast<std::uint8_t>(n >> 8);
-    update(kPortraitBox);
-    return true;
-}
 
 void CEnemy::confirm() {
     if (!hasRecord()) return;

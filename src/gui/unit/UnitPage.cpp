@@ -1,6 +1,11 @@
 #include "gui/unit/UnitPage.h"
 
+#include <QPainter>
+
 #include "core/unit/GameReads.h"
+#include "gui/art/PortraitArt.h"
+#include "gui/character/Face.h"
+#include "gui/dialog/WindowMessages.h"
 
 namespace orvane::gui {
 
@@ -9,6 +14,30 @@ UnitPage::UnitPage(const DialogTemplate& tmpl, const UnitControls& controls, cor
     : Page(tmpl, image, parent), m_controls(controls) {
     onSelChange(controls.horseCombo, [this] { horseChanged(); });
     for (int k = 0; k < 8; ++k) onClicked(controls.equipped[static_cast<std::size_t>(k)], [this, k] { equipClicked(k); });
+}
+
+void UnitPage::changePortrait() {
+    portraitRequest() = {recordPosition(), m_controls.ally, !m_controls.ally};
+    CFace face(m_image, this);
+    face.exec();
+}
+
+bool UnitPage::userMessage(int message) {
+    if (message != (m_controls.ally ? WM_PORTRAIT_ALLY : WM_PORTRAIT_ENEMY)) return false;
+    core::unitfield::kPortrait.write(m_record, chosenPortrait());
+    update(m_controls.portraitBox);
+    return true;
+}
+
+void UnitPage::paintEvent(QPaintEvent* event) {
+    Page::paintEvent(event);
+    QPainter p(this);
+    // Before the first load the box is an empty frame.
+    if (hasRecord())
+        art::drawPortrait(p, m_controls.portraitBox.topLeft(),
+                          static_cast<int>(core::unitfield::kPortrait.read(m_record)));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(m_controls.portraitBox.adjusted(-1, -1, 0, 0));
 }
 
 int UnitPage::shownItem(int row) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,8 @@ struct UnitControls {
     int horseCombo;
     std::array<int, 8> items;     // item combos of the eight slots
     std::array<int, 8> equipped;  // their "装着" boxes
+    QRect portraitBox;            // in client pixels
+    bool ally;                    // whose portrait the picker hands over: an ally's or an enemy's
 };
 
 // What the ally page and the enemy page have in common: the unit record's shared values and
@@ -27,7 +30,16 @@ public:
     UnitPage(const DialogTemplate& tmpl, const UnitControls& controls, core::ImageContext& image,
              QWidget* parent);
 
+    // A portrait chosen in the picker (told by message) goes into the record shown; false for
+    // any other message.
+    bool userMessage(int message) override;
+
 protected:
+    // The portrait of the record shown, in its framed box.
+    void paintEvent(QPaintEvent* event) override;
+    // "更改" beside the portrait: the picker, for the record shown.
+    void changePortrait();
+
     // The slot's item as read, for a number its list has no entry for.
     virtual int storedItem(int row) const = 0;
     // The slot's item: its list's entry, else as read.
@@ -52,6 +64,7 @@ protected:
     void horseChanged();
 
     const UnitControls m_controls;
+    std::array<std::uint8_t, core::unitrecord::kBytes> m_record{};  // the unit record shown
     bool m_horseChosen = false;  // the user chose a horse since the load
     std::int16_t m_strength = 0, m_defence = 0, m_agility = 0, m_magic = 0;
     std::int16_t m_horseHp = 0, m_horseMaxHp = 0;
