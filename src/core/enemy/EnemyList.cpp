@@ -17,6 +17,13 @@ std::optional<std::pair<int, int>> EnemySection::locate(int entry) const {
     return std::nullopt;
 }
 
+std::optional<int> EnemySection::entryAt(int group, int place) const {
+    if (group < 0 || group >= groups() || place < 0) return std::nullopt;
+    const int entry = groupStarts[static_cast<std::size_t>(group)] + place;
+    if (entry >= groupStarts[static_cast<std::size_t>(group) + 1]) return std::nullopt;
+    return entry;
+}
+
 namespace {
 
 // The section that follows the heading, from lines given one at a time by `next` (nothing at the

@@ -22,6 +22,9 @@ struct EnemySection {
     int groups() const { return groupStarts.empty() ? 0 : static_cast<int>(groupStarts.size()) - 1; }
     // The group of entry `e` and its place in it; nothing for an entry outside every group.
     std::optional<std::pair<int, int>> locate(int entry) const;
+    // The entry at `place` in group `group`: the list entry of a unit found in the image;
+    // nothing where the section lists no such entry.
+    std::optional<int> entryAt(int group, int place) const;
 };
 
 // The chapter's section, or nothing when the file or the heading is missing. The heading must

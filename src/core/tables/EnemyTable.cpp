@@ -216,10 +216,9 @@ std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint6
             const auto sections = readEnemySections(programDir, chapterNames());
             for (Unit& u : *units) {
                 const auto& section = sections[static_cast<std::size_t>(u.chapter)];
-                if (!section || u.block >= section->groups()) continue;
-                const int entry = section->groupStarts[static_cast<std::size_t>(u.block)] + u.number;
-                if (entry < section->groupStarts[static_cast<std::size_t>(u.block) + 1])
-                    u.name = section->entries[static_cast<std::size_t>(entry)];
+                if (!section) continue;
+                if (const auto entry = section->entryAt(u.block, u.number))
+                    u.name = section->entries[static_cast<std::size_t>(*entry)];
             }
         }
         return (*units)[static_cast<std::size_t>(i)].name;

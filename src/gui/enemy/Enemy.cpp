@@ -102,10 +102,9 @@ bool CEnemy::chooseByKey(const QString& key) {
         setCurSel(kChapter, address->chapter);
         chooseChapter();
     }
-    if (address->block >= m_section.groups()) return false;
-    const int entry = m_section.groupStarts[static_cast<std::size_t>(address->block)] + address->unit;
-    if (entry >= m_section.groupStarts[static_cast<std::size_t>(address->block) + 1]) return false;
-    controlAs<QListWidget>(kEnemyList)->setCurrentRow(entry);  // as a click: the enemy loads
+    const auto entry = m_section.entryAt(address->block, address->unit);
+    if (!entry) return false;
+    controlAs<QListWidget>(kEnemyList)->setCurrentRow(*entry);  // as a click: the enemy loads
     return true;
 }
 

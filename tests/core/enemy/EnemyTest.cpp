@@ -54,6 +54,13 @@ TEST(EnemyList, SectionsGroupsAndSeries) {
     EXPECT_EQ(s->locate(3), (std::pair{2, 0}));  // 3-d: the first of block 2
     EXPECT_EQ(s->locate(1), (std::pair{0, 1}));
     EXPECT_EQ(s->locate(4), std::nullopt);
+    // And back, from a unit's block and place: every entry, and nothing beside them.
+    for (int e = 0; e < 4; ++e) {
+        const auto [group, place] = *s->locate(e);
+        EXPECT_EQ(s->entryAt(group, place), e);
+    }
+    for (const auto& [group, place] : {std::pair{0, 2}, {1, 1}, {2, 1}, {3, 0}, {-1, 0}, {0, -1}})
+        EXPECT_EQ(s->entryAt(group, place), std::nullopt) << group << "," << place;
 }
 
 TEST(EnemyList, HeadingsMustMatchExactlyAndOddSectionsAreBounded) {
