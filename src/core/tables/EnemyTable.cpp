@@ -153,14 +153,6 @@ std::optional<std::string> explainOldKey(std::string_view text) {
            unitKey(chapter, block, unit) + "; dump the table again to get the keys of this version";
 }
 
-std::vector<Region> blocksOf(int chapter) {
-    std::vector<Region> out;
-    for (const UnitBlock& b : kUnitBlocks) {
-        if (chapter < 0 || b.chapter == chapter) out.push_back({b.working, b.reference, b.length});
-    }
-    return out;
-}
-
 std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint64_t imageBase,
                                const std::string& programDir) {
     auto units = std::make_shared<std::vector<Unit>>();
@@ -238,11 +230,11 @@ const Table& enemiesTable() {
         Table e;
         e.name = "enemies";
         e.fields = fields();
-        e.restoreAll = blocksOf(-1);
+        e.restoreAll = chapterBlocks(-1);
         e.keyForm = "C<chapter>-B<block>-U<unit> (chapters 01–41 in the order of the chapter list)";
         // A chapter alone restores its blocks, as "本章还原" does.
         e.restoreKey = [](std::string_view key) -> std::optional<std::vector<Region>> {
-            if (const auto c = chapterOf(key)) return blocksOf(*c);
+            if (const auto c = chapterOf(key)) return chapterBlocks(*c);
             return std::nullopt;
         };
         e.explainKey = explainOldKey;
@@ -265,6 +257,14 @@ const Table& enemiesTable() {
         return e;
     }();
     return t;
+}
+
+std::vector<Region> chapterBlocks(int chapter) {
+    std::vector<Region> out;
+    for (const UnitBlock& b : kUnitBlocks) {
+        if (chapter < 0 || b.chapter == chapter) out.push_back({b.working, b.reference, b.length});
+    }
+    return out;
 }
 
 }  // namespace orvane::core::tables

@@ -116,6 +116,8 @@ const Table& alliesTable();
 const Table& growthTable();
 const Table& personalWeaponsTable();
 const Table& enemiesTable();
+// The enemy unit blocks of `chapter` (0–40; all of them for −1), as restoring copies them.
+std::vector<Region> chapterBlocks(int chapter);
 
 // A field's value as written in a dump: the entry's text for list fields (the number when it
 // has no entry), else the number; empty for an absent value.

@@ -87,17 +87,7 @@ void CCharacter::restoreOne() {
 
 void CCharacter::restoreAll() {
     if (!ask(kRestoreAllAlliesQuestion)) return;
-    auto file = openImage(core::OpenMode::ReadWrite);
-    if (!file) return;
-    const std::uint64_t base = m_image.baseOffset();
-    std::vector<std::uint8_t> table(chartable::kTableBytes), growth(chartable::kGrowthTableBytes);
-    file->read(base + chartable::kBackupOffset, table);
-    file->read(base + chartable::kGrowthBackupOffset, growth);
-    if (!writeImageOrTell(this, m_image, *file,
-                          {{base + chartable::kTableOffset, table}, {base + chartable::kGrowthOffset, growth}},
-                          "我军人物全部还原"))
-        return;
-    file->close();
+    if (!restoreFromReference(core::tables::alliesTable().restoreAll, "我军人物全部还原")) return;
     setCurSel(kAllyList, 0);
     load(0);
 }

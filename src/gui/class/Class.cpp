@@ -152,10 +152,7 @@ void CClass::restoreOne() {
 
 void CClass::restoreAll() {
     if (!ask(kRestoreAllClassesQuestion)) return;
-    const std::uint64_t base = m_image.baseOffset();
-    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kTableBytes,
-                     "职业能力全部还原"))
-        return;
+    if (!restoreFromReference(core::tables::classesTable().restoreAll, "职业能力全部还原")) return;
     setCurSel(kClassList, 0);
     selectFromList();
 }

@@ -15,6 +15,8 @@ class QWidget;
 namespace orvane::gui {
 
 inline const char* const kImageMissingMessage = "没有打开镜像文件，或者其它进程正在使用镜像";
+// A restore whose reference bytes could not be read writes nothing (never zeros in their place).
+inline const char* const kReferenceUnreadableMessage = "无法读取镜像中的原始数据，没有写入任何内容。";
 inline const char* const kWriteFailedMessage = "写入镜像文件失败（%1），镜像可能只修改了一部分。";
 inline const char* const kWrongSizeMessage =
     "镜像文件的大小是%1字节，不是本修改器接受的大小（1079601152或4321804288字节），没有读写镜像。";

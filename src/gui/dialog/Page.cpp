@@ -102,8 +102,29 @@ bool Page::copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count,
     auto file = openImage(core::OpenMode::ReadWrite);
     if (!file) return false;
     std::vector<std::uint8_t> bytes(count);
-    file->read(from, bytes);
+    if (!file->read(from, bytes)) {
+        ui().message(this, QString::fromUtf8(kReferenceUnreadableMessage));
+        return false;
+    }
     return writeImage(*file, to, bytes, operation);
+}
+
+bool Page::restoreFromReference(const std::vector<core::tables::Region>& runs, const std::string& operation) {
+    auto file = openImage(core::OpenMode::ReadWrite);
+    if (!file) return false;
+    const std::uint64_t base = m_image.baseOffset();
+    std::vector<ImageWrite> writes;
+    for (const core::tables::Region& run : runs) {
+        std::vector<std::uint8_t> bytes(run.length);
+        if (!file->read(base + run.backupOffset, bytes)) {
+            ui().message(this, QString::fromUtf8(kReferenceUnreadableMessage));
+            return false;
+        }
+        writes.push_back({base + run.offset, std::move(bytes)});
+    }
+    if (!writeImageOrTell(this, m_image, *file, writes, operation)) return false;
+    file->close();
+    return true;
 }
 
 bool Page::ask(const char* question) {

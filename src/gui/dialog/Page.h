@@ -12,6 +12,7 @@
 #include "core/image/ImageFile.h"
 #include "gui/dialog/DataExchange.h"
 #include "gui/dialog/FindBar.h"
+#include "core/tables/Table.h"
 #include "gui/dialog/Dialog.h"
 #include "gui/dialog/ImageAccess.h"
 
@@ -63,6 +64,10 @@ protected:
     // returns false when it could not.
     bool copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count,
                      const std::string& operation);
+    // Copies the reference copy of every run over the live bytes (positions from the image base),
+    // in one operation: a table's "全部还原", a chapter's restore. Shows the image-missing,
+    // read-failed or write-failed message and returns false when it could not.
+    bool restoreFromReference(const std::vector<core::tables::Region>& runs, const std::string& operation);
 
     // A Yes/No question; true for Yes.
     bool ask(const char* question);

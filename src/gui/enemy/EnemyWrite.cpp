@@ -110,18 +110,7 @@ void CEnemy::restoreChapter() {
     const int chapter = curSel(kChapter);
     if (chapter < 0) return;
     if (!ask(kRestoreChapterQuestion)) return;
-    auto file = openImage(core::OpenMode::ReadWrite);
-    if (!file) return;
-    const std::uint64_t base = m_image.baseOffset();
-    std::vector<ImageWrite> writes;
-    for (const core::UnitBlock& b : core::kUnitBlocks) {
-        if (b.chapter != chapter) continue;
-        std::vector<std::uint8_t> bytes(b.length);
-        file->read(base + b.reference, bytes);
-        writes.push_back({base + b.working, std::move(bytes)});
-    }
-    if (!writeImageOrTell(this, m_image, *file, writes, "本章还原：" + chapterLabel(chapter))) return;
-    file->close();
+    if (!restoreFromReference(core::tables::chapterBlocks(chapter), "本章还原：" + chapterLabel(chapter))) return;
     // The first enemy of the chapter, read afresh; a chapter without a list shows none.
     if (controlAs<QListWidget>(kEnemyList)->count() == 0) {
         unload();

@@ -164,10 +164,7 @@ void CItem::restoreOne() {
 
 void CItem::restoreAll() {
     if (!ask(kRestoreAllItemsQuestion)) return;
-    const std::uint64_t base = m_image.baseOffset();
-    if (!copyInImage(base + table::kBackupOffset, base + table::kOffset, table::kRestoreAllBytes,
-                     "武器道具全部还原"))
-        return;
+    if (!restoreFromReference(core::tables::itemsTable().restoreAll, "武器道具全部还原")) return;
     setCurSel(kItemList, 0);
     selectItem();
 }
