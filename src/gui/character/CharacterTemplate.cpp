@@ -3,6 +3,7 @@
 // proficiencies below and the skills. Right: the three buttons, the item slots, the growth
 // groups and the proficiency growths along the bottom.
 #include "gui/character/Character.h"
+#include "gui/unit/UnitCaptions.h"
 
 namespace orvane::gui {
 
@@ -11,8 +12,6 @@ namespace {
 using K = ControlKind;
 using namespace charid;
 
-constexpr const char* kProficiencyNames[14] = {"短剑", "剑",   "枪",   "斧",   "弓",   "石弓", "炎",
-                                               "雷",   "风",   "神圣", "黑暗", "Ｓ盾", "Ｍ盾", "Ｌ盾"};
 constexpr const char* kGrowthNames[12] = {"短剑", "剑", "枪", "斧",   "弓",   "石弓",
                                           "炎",   "雷", "风", "神圣", "黑暗", "盾"};
 
@@ -55,7 +54,7 @@ std::vector<ControlSpec> characterControls() {
     c.push_back({kNoId, K::Static, "登场武器、盾牌熟练度[0,600]", 86, 148, 160, 8});
     for (int i = 0; i < 14; ++i) {
         const int x = 86 + 30 * (i % 7), row = i / 7;
-        c.push_back({kNoId, K::Static, kProficiencyNames[i], x, 160 + 26 * row, 28, 8});
+        c.push_back({kNoId, K::Static, kProficiencyCaptions[static_cast<std::size_t>(i)], x, 160 + 26 * row, 28, 8});
         c.push_back({kProficiencies[static_cast<std::size_t>(i)], K::Edit, nullptr, x, 170 + 26 * row, 26, 12, kCenter});
     }
     c.push_back({kNoId, K::Static, "个人特技", 300, 106, 40, 8});

@@ -4,6 +4,7 @@
 // the page's buttons.
 #include "gui/enemy/Enemy.h"
 #include "gui/dialog/SkillBoxes.h"
+#include "gui/unit/UnitCaptions.h"
 
 namespace orvane::gui {
 
@@ -12,8 +13,6 @@ namespace {
 using K = ControlKind;
 using namespace enemyid;
 
-constexpr const char* kLevelNames[14] = {"短剑", "剑",   "枪",   "斧",   "弓",   "石弓", "炎",
-                                         "雷",   "风",   "神圣", "黑暗", "Ｓ盾", "Ｍ盾", "Ｌ盾"};
 
 // In the order the Tab key goes: the chapter and its enemies, the unit's values down the middle
 // (weapon levels and skills last), the item rows across, the status and the buttons.
@@ -62,7 +61,7 @@ std::vector<ControlSpec> enemyControls() {
     c.push_back({kNoId, K::Static, "[0,600]", 114, 170, 30, 8});
     for (std::size_t i = 0; i < kLevels.size(); ++i) {
         const int x = 160 + 24 * static_cast<int>(i);
-        c.push_back({kNoId, K::Static, kLevelNames[i], x, 158, 22, 8});
+        c.push_back({kNoId, K::Static, kProficiencyCaptions[static_cast<std::size_t>(i)], x, 158, 22, 8});
         c.push_back({kLevels[i], K::Edit, nullptr, x, 168, 22, 12, kCenter});
     }
     c.push_back({kNoId, K::GroupBox, "个人特技", 114, 184, 388, 132});
