@@ -139,9 +139,8 @@ std::uint64_t frameSize(const Entry& e) {
     return 12 + payloadBytes;
 }
 
-std::optional<std::uint64_t> writeFrame(platform::File& file, std::uint64_t at, const Entry& e) {
+bool writeFrame(platform::File& file, std::uint64_t at, const Entry& e) {
     const std::uint64_t payloadBytes = frameSize(e) - 12;
-    if (payloadBytes > kLargestEntry) return std::nullopt;
     std::uint32_t crc = 0;
     forEachPiece(e, [&crc](std::string_view piece) {
         crc = crc32({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}, crc);
@@ -175,8 +174,7 @@ std::optional<std::uint64_t> writeFrame(platform::File& file, std::uint64_t at, 
     put32(edge, static_cast<std::uint32_t>(payloadBytes));
     take(edge);
     flush();
-    if (!ok) return std::nullopt;
-    return next - at;
+    return ok;
 }
 
 std::optional<Entry> decodeEntry(std::string_view payload, bool withBytes) {

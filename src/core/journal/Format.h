@@ -38,10 +38,11 @@ enum class HeaderRead { Missing, Ours, Damaged };
 // a journal header of a version this program reads.
 HeaderRead readHeader(platform::File& file, Header& header);
 
-// Writes `entry` in its frame at `at` of `file`: length, checksum, the entry, length once more.
-// The frame's size, or nothing when a write failed (or the entry is larger than any of ours).
+// The bytes `entry` takes in its frame.
 std::uint64_t frameSize(const Entry& entry);
-std::optional<std::uint64_t> writeFrame(platform::File& file, std::uint64_t at, const Entry& entry);
+// Writes `entry` in its frame at `at` of `file`: length, checksum, the entry, length once more.
+// False when a write failed.
+bool writeFrame(platform::File& file, std::uint64_t at, const Entry& entry);
 std::optional<Entry> decodeEntry(std::string_view payload, bool withBytes);
 
 struct Frame {
