@@ -8,8 +8,11 @@
 #include <QListWidget>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "core/image/ImageContext.h"
+#include "core/records/FieldSpec.h"
+#include "gui/dialog/DataExchange.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
@@ -45,6 +48,33 @@ struct PageFixture : testing::Test {
         auto* edit = page->template controlAs<QLineEdit>(id);
         edit->selectAll();
         QTest::keyClicks(edit, text);
+    }
+
+    // An edit box and the field of the record's field list it edits.
+    struct RangedBox {
+        int id;
+        core::FieldSpec field;
+    };
+    // Types one past each end of every box's field range and clicks `confirm`: each time exactly
+    // the range message with the field's range. Below the range only where it starts off 0, as
+    // "-1" in a byte box meets the byte check first. Each box gets its text back.
+    void expectRangesRefused(int confirm, const std::vector<RangedBox>& boxes) {
+        for (const RangedBox& b : boxes) {
+            const QString kept = page->text(b.id);
+            std::vector<int> outside{b.field.last() + 1};
+            if (b.field.min != 0) outside.push_back(b.field.min - 1);
+            for (int value : outside) {
+                scripted.messages.clear();
+                type(b.id, QString::number(value));
+                click(confirm);
+                const QString expected =
+                    QString::fromUtf8(gui::ddxmessage::kOutOfRange).arg(b.field.min).arg(b.field.last());
+                ASSERT_EQ(scripted.messages.size(), 1) << b.id << " " << value;
+                EXPECT_EQ(scripted.messages[0], expected) << b.id << " " << value;
+            }
+            type(b.id, kept);
+        }
+        scripted.messages.clear();
     }
 };
 

@@ -2,6 +2,11 @@
 
 namespace orvane::core {
 
+const std::vector<std::string>& sexNames() {
+    static const std::vector<std::string> names{"男性", "女性"};
+    return names;
+}
+
 namespace {
 template <std::size_t N>
 int get(const BitField& f, std::span<const std::uint8_t, N> bytes) {

@@ -18,6 +18,18 @@ inline constexpr BitField kRecordWord0{0, 16};  // shown in a hidden box, carrie
 inline constexpr BitField kLevelPadding{70, 7};  // bits 6–7 of byte 8, 0–4 of byte 9: become 0
 }  // namespace characterfield
 
+// What the ally page and the command line accept for the ally's own fields, its slots, its
+// inventory and its growth record.
+namespace allyspec {
+inline constexpr FieldSpec kLevel{"level", 1, 30};
+inline constexpr FieldSpec kExperience{"experience", 0, 99};
+inline constexpr FieldSpec kPersonalHitPoints{"personal_hp", 0, 50};
+inline constexpr FieldSpec kFirstSlotUses{"uses", 0, 255};  // only the first slot holds more
+inline constexpr FieldSpec kSlotUses{"uses", 0, 101};
+inline constexpr FieldSpec kLocked = flagSpec("locked");
+inline constexpr FieldSpec kInventoryUses{"uses", 0, 101};
+}  // namespace allyspec
+
 struct CharacterValues : UnitValues {
     int experience = 0;      // 0..127
     int personalHitPoints = 0;  // 0..127
@@ -87,6 +99,26 @@ struct GrowthValues {
     // Skill numbers: stored value + 1 (1–90, and above for stored bytes 90–254), 0 for 0xFF.
     std::array<int, growthfield::kLearnedSkills> learnedSkills{};
 };
+
+const std::vector<std::string>& sexNames();  // "男性", "女性"
+
+// What the ally page and the command line accept for a growth record's fields.
+namespace growthspec {
+// In the order of the data: HP, strength, agility, defence, magic.
+inline constexpr std::array<FieldSpec, kStatCount> kRates = {{{"hp_growth", 0, 100},
+                                                              {"strength_growth", 0, 100},
+                                                              {"agility_growth", 0, 100},
+                                                              {"defence_growth", 0, 100},
+                                                              {"magic_growth", 0, 100}}};
+inline constexpr FieldSpec kSex{"sex", 0, 0, &sexNames};
+inline constexpr std::array<FieldSpec, growthfield::kProficiencyGrowths> kProficiencies = {{
+    {"dagger_growth", 0, 10}, {"sword_growth", 0, 10}, {"spear_growth", 0, 10},
+    {"axe_growth", 0, 10}, {"bow_growth", 0, 10}, {"crossbow_growth", 0, 10},
+    {"fire_growth", 0, 10}, {"thunder_growth", 0, 10}, {"wind_growth", 0, 10},
+    {"holy_growth", 0, 10}, {"dark_growth", 0, 10}, {"shield_growth", 0, 10}}};
+inline constexpr FieldSpec kLearnedLevel{"level", 0, 30};
+inline constexpr FieldSpec kLearnedSkill{"skill", 0, 0, &skillNames};
+}  // namespace growthspec
 
 GrowthValues decodeGrowth(GrowthBytes record);
 // Starts from the record as read: byte 4 bit 1 becomes 0, the bytes not shown are carried.

@@ -4,6 +4,11 @@
 
 namespace orvane::core {
 
+const std::vector<std::string>& moveModeNames() {
+    static const std::vector<std::string> names{"步行", "骑马", "飞行"};
+    return names;
+}
+
 using namespace classfield;
 
 ClassValues decodeClass(std::span<const std::uint8_t, classtable::kEditedBytes> record) {

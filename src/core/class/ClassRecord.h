@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <span>
 
+#include "core/lists/NameLists.h"
 #include "core/lists/SkillFlags.h"
 #include "core/records/BitField.h"
+#include "core/records/FieldSpec.h"
 
 namespace orvane::core {
 
@@ -56,14 +58,37 @@ static_assert(fieldsFit(kProficiencies, classtable::kEditedBytes));
 inline constexpr int kBowType = 8;
 inline constexpr int kCrossbowType = 9;
 
-// The ranges the page accepts, shared with the command line.
-struct Range {
-    int min, max;
-};
-inline constexpr Range kHitPointsRange{0, 50}, kStrengthRange{0, 30}, kDefenceRange{0, 60},
-    kAgilityRange{0, 30}, kMagicRange{0, 30}, kMovementRange{0, 15}, kExperienceRange{0, 99},
-    kProficiencyRange{0, 60};
 }  // namespace classfield
+
+const std::vector<std::string>& moveModeNames();  // "步行", "骑马", "飞行"
+
+// What the class page and the command line accept for a class's fields.
+namespace classspec {
+inline constexpr FieldSpec kHitPoints{"hit_points", 0, 50};
+inline constexpr FieldSpec kStrength{"strength", 0, 30};
+inline constexpr FieldSpec kDefence{"defence", 0, 60};
+inline constexpr FieldSpec kAgility{"agility", 0, 30};
+inline constexpr FieldSpec kMagic{"magic", 0, 30};
+inline constexpr FieldSpec kMovement{"movement", 0, 15};
+inline constexpr FieldSpec kExperience{"experience", 0, 99};  // on the page only
+inline constexpr FieldSpec kMoveMode{"move_mode", 0, 0, &moveModeNames};
+inline constexpr FieldSpec kMoveType{"move_type", 0, 0, &moveTypeNames};
+// The weapon type bits 0–15, in the order of the types; written "weapon_dagger".
+inline constexpr std::array<FieldSpec, 16> kWeaponTypes = {{
+    flagSpec("dagger"), flagSpec("sword"), flagSpec("great_sword"), flagSpec("sceptre"),
+    flagSpec("spear"), flagSpec("lance"), flagSpec("fork"), flagSpec("axe"), flagSpec("bow"),
+    flagSpec("crossbow"), flagSpec("ballista"), flagSpec("fire"), flagSpec("thunder"),
+    flagSpec("wind"), flagSpec("holy"), flagSpec("dark")}};
+inline constexpr FieldSpec kSmallShield = flagSpec("small_shield");
+inline constexpr FieldSpec kMediumShield = flagSpec("medium_shield");
+inline constexpr FieldSpec kLargeShield = flagSpec("large_shield");
+// Maximum proficiencies, in the order of classfield::kProficiencies; written "max_dagger".
+inline constexpr std::array<FieldSpec, 14> kProficiencies = {{
+    {"dagger", 0, 60}, {"sword", 0, 60}, {"spear", 0, 60}, {"axe", 0, 60},
+    {"bow", 0, 60}, {"crossbow", 0, 60}, {"fire", 0, 60}, {"thunder", 0, 60},
+    {"wind", 0, 60}, {"holy", 0, 60}, {"dark", 0, 60}, {"small_shield", 0, 60},
+    {"medium_shield", 0, 60}, {"large_shield", 0, 60}}};
+}  // namespace classspec
 
 // A class record decoded into plain values.
 struct ClassValues {

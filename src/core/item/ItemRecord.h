@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <span>
 
+#include "core/lists/NameLists.h"
 #include "core/records/BitField.h"
+#include "core/records/FieldSpec.h"
 
 namespace orvane::core {
 
@@ -133,6 +135,18 @@ int encode(Selection selection);
 }  // namespace itemeffect
 
 // An item record decoded into plain values.
+// What the item page and the command line accept for the fields chosen from lists and ticked;
+// the typed numbers are itemfield::kNumbers.
+namespace itemspec {
+inline constexpr FieldSpec kType{"type", 0, 0, &weaponTypeNames};
+inline constexpr FieldSpec kUnlimitedRange = flagSpec("unlimited_range");
+inline constexpr FieldSpec kRank{"rank", 0, 0, &weaponRankNames};
+inline constexpr FieldSpec kWomenOnly = flagSpec("women_only");
+inline constexpr FieldSpec kWeaponEffect{"weapon_effect", 0, 0, &weaponEffectNames};
+inline constexpr FieldSpec kAccessoryEffect{"accessory_effect", 0, 0, &accessoryEffectNames};
+inline constexpr FieldSpec kFlag = flagSpec({});  // flag_0 … flag_N, bit n of the flag bytes
+}  // namespace itemspec
+
 struct ItemValues {
     int type = 0;  // 0–31; the type list has entries 0–24
     // Numeric fields, in the order of itemfield::kNumeric.

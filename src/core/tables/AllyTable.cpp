@@ -14,40 +14,6 @@ namespace {
 namespace u = unitfield;
 using chartable::kRecordInBlock;
 
-
-// The values before the slots, in the order of the fields.
-enum Head : std::size_t {
-    kName, kPortrait, kClass, kLevel, kExperience, kPersonalHp, kStrength, kDefence, kAgility,
-    kMagic, kShieldSlot, kWeaponSlot, kArrowSlot, kAccessorySlot, kHorse, kHorseHp, kHorseMaxHp,
-    kProficiencies, kSkills = kProficiencies + unitrecord::kProficiencyCount,
-    kSlots = kSkills + SkillFlags::kSkills,
-    kInventory = kSlots + 3 * unitrecord::kSlotCount,
-    kGrowth = kInventory + 2 * inventory::kMaxEntries,
-};
-
-std::vector<Field> fields() {
-    std::vector<Field> out;
-    unit::appendIdentity(out);
-    out.push_back({"level", 1, 30});
-    out.push_back({"experience", 0, 99});
-    out.push_back({"personal_hp", 0, 50});
-    unit::appendModifiersSlotsAndHorse(out);
-    unit::appendProficienciesAndSkills(out);
-    for (int k = 1; k <= unitrecord::kSlotCount; ++k) {
-        const std::string slot = "slot" + std::to_string(k);
-        out.push_back({slot + "_item", 0, unit::lastEntry(itemNames()), &itemNames()});
-        out.push_back({slot + "_uses", 0, k == 1 ? 255 : 101});  // only the first slot holds more
-        out.push_back({slot + "_locked", 0, 1});
-    }
-    for (int k = 1; k <= inventory::kMaxEntries; ++k) {
-        const std::string entry = "inventory" + std::to_string(k);
-        out.push_back({entry + "_item", 0, unit::lastEntry(itemNames()), &itemNames()});
-        out.push_back({entry + "_uses", 0, 101});
-    }
-    growth::appendFields(out);
-    return out;
-}
-
 const AllyRow& row(int ally) { return chartable::kRows[static_cast<std::size_t>(ally)]; }
 
 // Offsets inside the joined record: the block, then the growth record.
@@ -68,55 +34,76 @@ std::vector<Region> layout(int ally) {
             {growth, growth + chartable::kGrowthBackupDistance, growthfield::kBytes}};
 }
 
-Values decode(int ally, std::span<const std::uint8_t> bytes) {
-    const CharacterValues v =
-        decodeCharacter(bytes.subspan(recordAt()).first<unitrecord::kBytes>());
-    Values out{v.nameIndex, v.portrait, v.classIndex, v.level, v.experience, v.personalHitPoints};
-    unit::appendModifiersSlotsAndHorse(out, v);
-    unit::appendProficienciesAndSkills(out, v);
+// An ally decoded: its record, slots, inventory (the entries it has) and growth record.
+struct Ally {
+    CharacterValues unit;
+    std::array<SlotEntry, unitrecord::kSlotCount> slots{};
+    std::array<InventoryEntry, inventory::kMaxEntries> inventory{};
+    int entries = inventory::kMaxEntries;
+    GrowthValues growth;
+};
+
+// The ally's fields in the table's order, each bound to its decoded value.
+void walk(FieldWalk& w, Ally& a) {
+    unit::walkIdentity(w, a.unit);
+    w(allyspec::kLevel, a.unit.level);
+    w(allyspec::kExperience, a.unit.experience);
+    w(allyspec::kPersonalHitPoints, a.unit.personalHitPoints);
+    unit::walkModifiersSlotsAndHorse(w, a.unit);
+    unit::walkProficienciesAndSkills(w, a.unit);
     for (int k = 0; k < unitrecord::kSlotCount; ++k) {
-        const SlotEntry s = decodeSlot(bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
-        out.insert(out.end(), {s.item, s.uses, s.locked});
+        SlotEntry& s = a.slots[static_cast<std::size_t>(k)];
+        w("slot", k + 1, unitspec::kSlotItem, s.item);
+        w("slot", k + 1, k == 0 ? allyspec::kFirstSlotUses : allyspec::kSlotUses, s.uses);
+        w("slot", k + 1, allyspec::kLocked, s.locked);
     }
-    const int entries = chartable::inventoryEntries(row(ally).inventoryKind);
     for (int k = 0; k < inventory::kMaxEntries; ++k) {
-        if (k >= entries) {
-            out.insert(out.end(), {kAbsent, kAbsent});
-            continue;
+        InventoryEntry& e = a.inventory[static_cast<std::size_t>(k)];
+        if (k < a.entries) {
+            w("inventory", k + 1, unitspec::kSlotItem, e.item);
+            w("inventory", k + 1, allyspec::kInventoryUses, e.uses);
+        } else {
+            w.absent("inventory", k + 1, unitspec::kSlotItem);
+            w.absent("inventory", k + 1, allyspec::kInventoryUses);
         }
-        const InventoryEntry e =
-            decodeInventoryEntry(bytes.subspan(inventoryAt(k)).first<inventory::kEntryBytes>());
-        out.insert(out.end(), {e.item, e.uses});
     }
-    growth::appendValues(out, bytes.subspan(growthAt(ally)).first<growthfield::kBytes>());
+    growth::walk(w, a.growth);
+}
+
+Ally read(int ally, std::span<const std::uint8_t> bytes) {
+    Ally a;
+    a.unit = decodeCharacter(bytes.subspan(recordAt()).first<unitrecord::kBytes>());
+    for (int k = 0; k < unitrecord::kSlotCount; ++k)
+        a.slots[static_cast<std::size_t>(k)] =
+            decodeSlot(bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
+    a.entries = chartable::inventoryEntries(row(ally).inventoryKind);
+    for (int k = 0; k < a.entries; ++k)
+        a.inventory[static_cast<std::size_t>(k)] =
+            decodeInventoryEntry(bytes.subspan(inventoryAt(k)).first<inventory::kEntryBytes>());
+    a.growth = decodeGrowth(bytes.subspan(growthAt(ally)).first<growthfield::kBytes>());
+    return a;
+}
+
+Values decode(int ally, std::span<const std::uint8_t> bytes) {
+    Ally a = read(ally, bytes);
+    Values out;
+    FieldWalk w(out);
+    walk(w, a);
     return out;
 }
 
 void encode(int ally, std::span<std::uint8_t> bytes, const Values& values) {
-    const auto record = bytes.subspan(recordAt()).first<unitrecord::kBytes>();
-    CharacterValues v = decodeCharacter(record);
-    auto at = [&values](std::size_t i) { return static_cast<int>(values[i]); };
-    v.nameIndex = at(kName);
-    v.portrait = at(kPortrait);
-    v.classIndex = at(kClass);
-    v.level = at(kLevel);
-    v.experience = at(kExperience);
-    v.personalHitPoints = at(kPersonalHp);
-    unit::takeModifiersSlotsAndHorse(v, values, kStrength);
-    unit::takeProficienciesAndSkills(v, values, kProficiencies);
-    encodeCharacter(v, record);
-    for (int k = 0; k < unitrecord::kSlotCount; ++k) {
-        const std::size_t i = kSlots + 3 * static_cast<std::size_t>(k);
-        encodeSlot({at(i), at(i + 1), values[i + 2] != 0},
+    Ally a = read(ally, bytes);
+    FieldWalk w(values);
+    walk(w, a);
+    encodeCharacter(a.unit, bytes.subspan(recordAt()).first<unitrecord::kBytes>());
+    for (int k = 0; k < unitrecord::kSlotCount; ++k)
+        encodeSlot(a.slots[static_cast<std::size_t>(k)],
                    bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
-    }
-    const int entries = chartable::inventoryEntries(row(ally).inventoryKind);
-    for (int k = 0; k < entries; ++k) {
-        const std::size_t i = kInventory + 2 * static_cast<std::size_t>(k);
-        encodeInventoryEntry({at(i), at(i + 1)},
+    for (int k = 0; k < a.entries; ++k)
+        encodeInventoryEntry(a.inventory[static_cast<std::size_t>(k)],
                              bytes.subspan(inventoryAt(k)).first<inventory::kEntryBytes>());
-    }
-    growth::encode(values, kGrowth, bytes.subspan(growthAt(ally)).first<growthfield::kBytes>());
+    encodeGrowth(a.growth, bytes.subspan(growthAt(ally)).first<growthfield::kBytes>());
 }
 
 std::vector<BitField> knownBits(int ally) {
@@ -152,7 +139,10 @@ const Table& alliesTable() {
         .restoreAll = {{chartable::kTableOffset, chartable::kBackupOffset, chartable::kTableBytes},
                        {chartable::kGrowthOffset, chartable::kGrowthBackupOffset,
                         chartable::kGrowthTableBytes}},
-        .fields = fields(),
+        .fields = listFields([](FieldWalk& w) {
+            Ally a;
+            walk(w, a);
+        }),
         .displayName = [](int number) { return nameAt(allyNames(), number); },
         .decode = &decode,
         .encode = &encode,

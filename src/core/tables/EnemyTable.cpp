@@ -15,7 +15,6 @@
 #include "core/enemy/UnitKey.h"
 #include "core/enemy/UnitSearch.h"
 #include "core/lists/NameLists.h"
-#include "core/tables/Table.h"
 #include "core/tables/UnitFields.h"
 
 namespace orvane::core::tables {
@@ -23,37 +22,6 @@ namespace {
 
 constexpr int kRecordBytes = unitrecord::kBytes;
 constexpr int kSlotsBytes = unitrecord::kSlotCount * unitrecord::kSlotStride;  // 64
-
-// Positions of the values before the slots.
-enum Head : std::size_t {
-    kName, kPortrait, kClass, kLevel, kHp, kExperience, kMaxHp, kStrength, kDefence, kAgility,
-    kMagic, kShieldSlot, kWeaponSlot, kArrowSlot, kAccessorySlot, kHorse, kHorseHp, kHorseMaxHp,
-    kUnable, kLight, kUnknown, kLevels, kSkills = kLevels + 14, kSlots = kSkills + SkillFlags::kSkills,
-    kBehaviourValues = kSlots + 5 * unitrecord::kSlotCount,
-};
-
-std::vector<Field> fields() {
-    std::vector<Field> out;
-    unit::appendIdentity(out);
-    out.push_back({"level", 1, 60});  // the game takes levels up to 60
-    out.push_back({"hp", 0, 100});
-    out.push_back({"experience", 0, 99});
-    out.push_back({"max_hp", 0, 100});
-    unit::appendModifiersSlotsAndHorse(out);
-    for (const char* s : {"unable_to_fight", "light_wound", "unknown_status"}) out.push_back({s, 0, 1});
-    unit::appendProficienciesAndSkills(out);
-    for (int k = 1; k <= unitrecord::kSlotCount; ++k) {
-        const std::string slot = "slot" + std::to_string(k);
-        out.push_back({slot + "_item", 0, unit::lastEntry(itemNames()), &itemNames()});
-        out.push_back({slot + "_uses", 0, 101});
-        out.push_back({slot + "_drop", 0, 1});
-        out.push_back({slot + "_locked", 0, 1});
-        out.push_back({slot + "_special", 0, 1});
-    }
-    for (int n = 1; n <= unitsearch::kBehaviourSlots; ++n)
-        out.push_back({"behaviour" + std::to_string(n), 0, unit::lastEntry(enemyActionNames()), &enemyActionNames()});
-    return out;
-}
 
 struct Unit {
     int chapter, block, number;
@@ -68,46 +36,77 @@ std::span<const std::uint8_t, kRecordBytes> recordOf(std::span<const std::uint8_
     return bytes.first<kRecordBytes>();
 }
 
-Values decodeUnit(const Unit& u, std::span<const std::uint8_t> bytes) {
-    const EnemyValues v = decodeEnemy(recordOf(bytes));
-    Values out{v.nameIndex, v.portrait, v.classIndex, v.level, v.hitPoints, v.experience, v.maxHitPoints};
-    unit::appendModifiersSlotsAndHorse(out, v);
-    out.insert(out.end(), {v.unableToFight, v.lightWound, v.unknownStatus});
-    unit::appendProficienciesAndSkills(out, v);
-    for (std::size_t k = 0; k < unitrecord::kSlotCount; ++k) {
-        const EnemySlot s = decodeEnemySlot(bytes.subspan(kRecordBytes + k * unitrecord::kSlotStride).first<unitrecord::kSlotBytes>());
-        out.insert(out.end(), {s.item, s.uses, s.drop, s.locked, s.special});
+// A unit decoded: its record, slots and the codes of the behaviour entries it has.
+struct Decoded {
+    EnemyValues unit;
+    std::array<EnemySlot, unitrecord::kSlotCount> slots{};
+    std::array<int, unitsearch::kBehaviourSlots> behaviours{};
+    std::array<bool, unitsearch::kBehaviourSlots> present{};
+};
+
+// The unit's fields in the table's order, each bound to its decoded value.
+void walk(FieldWalk& w, Decoded& d) {
+    namespace spec = enemyspec;
+    unit::walkIdentity(w, d.unit);
+    w(spec::kLevel, d.unit.level);
+    w(spec::kHitPoints, d.unit.hitPoints);
+    w(spec::kExperience, d.unit.experience);
+    w(spec::kMaxHitPoints, d.unit.maxHitPoints);
+    unit::walkModifiersSlotsAndHorse(w, d.unit);
+    w(spec::kUnableToFight, d.unit.unableToFight);
+    w(spec::kLightWound, d.unit.lightWound);
+    w(spec::kUnknownStatus, d.unit.unknownStatus);
+    unit::walkProficienciesAndSkills(w, d.unit);
+    for (int k = 0; k < unitrecord::kSlotCount; ++k) {
+        EnemySlot& s = d.slots[static_cast<std::size_t>(k)];
+        w("slot", k + 1, unitspec::kSlotItem, s.item);
+        w("slot", k + 1, spec::kUses, s.uses);
+        w("slot", k + 1, spec::kDrop, s.drop);
+        w("slot", k + 1, spec::kLocked, s.locked);
+        w("slot", k + 1, spec::kSpecial, s.special);
     }
+    for (int n = 0; n < unitsearch::kBehaviourSlots; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        if (d.present[i])
+            w("behaviour", n + 1, spec::kBehaviour, d.behaviours[i]);
+        else
+            w.absent("behaviour", n + 1, spec::kBehaviour);
+    }
+}
+
+std::size_t slotAt(std::size_t k) { return kRecordBytes + k * unitrecord::kSlotStride; }
+
+Decoded read(const Unit& u, std::span<const std::uint8_t> bytes) {
+    Decoded d;
+    d.unit = decodeEnemy(recordOf(bytes));
+    for (std::size_t k = 0; k < d.slots.size(); ++k)
+        d.slots[k] = decodeEnemySlot(bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
     std::size_t code = kRecordBytes + kSlotsBytes;
-    for (const BehaviourSlot& b : u.behaviours) out.push_back(b.present ? bytes[code++] : kAbsent);
+    for (std::size_t n = 0; n < u.behaviours.size(); ++n) {
+        d.present[n] = u.behaviours[n].present;
+        if (d.present[n]) d.behaviours[n] = bytes[code++];
+    }
+    return d;
+}
+
+Values decodeUnit(const Unit& u, std::span<const std::uint8_t> bytes) {
+    Decoded d = read(u, bytes);
+    Values out;
+    FieldWalk w(out);
+    walk(w, d);
     return out;
 }
 
 void encodeUnitValues(const Unit& u, std::span<std::uint8_t> bytes, const Values& values) {
-    const auto record = bytes.first<kRecordBytes>();
-    EnemyValues v = decodeEnemy(record);
-    auto at = [&values](std::size_t i) { return static_cast<int>(values[i]); };
-    v.nameIndex = at(kName);
-    v.portrait = at(kPortrait);
-    v.classIndex = at(kClass);
-    v.level = at(kLevel);
-    v.hitPoints = at(kHp);
-    v.experience = at(kExperience);
-    v.maxHitPoints = at(kMaxHp);
-    unit::takeModifiersSlotsAndHorse(v, values, kStrength);
-    v.unableToFight = values[kUnable] != 0;
-    v.lightWound = values[kLight] != 0;
-    v.unknownStatus = values[kUnknown] != 0;
-    unit::takeProficienciesAndSkills(v, values, kLevels);
-    encodeEnemy(v, record);
-    for (std::size_t k = 0; k < unitrecord::kSlotCount; ++k) {
-        const std::size_t i = kSlots + 5 * k;
-        encodeEnemySlot({at(i), at(i + 1), values[i + 2] != 0, values[i + 3] != 0, values[i + 4] != 0},
-                        bytes.subspan(kRecordBytes + k * unitrecord::kSlotStride).first<unitrecord::kSlotBytes>());
-    }
+    Decoded d = read(u, bytes);
+    FieldWalk w(values);
+    walk(w, d);
+    encodeEnemy(d.unit, bytes.first<kRecordBytes>());
+    for (std::size_t k = 0; k < d.slots.size(); ++k)
+        encodeEnemySlot(d.slots[k], bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
     std::size_t code = kRecordBytes + kSlotsBytes;
     for (std::size_t n = 0; n < u.behaviours.size(); ++n) {
-        if (u.behaviours[n].present) bytes[code++] = static_cast<std::uint8_t>(at(kBehaviourValues + n));
+        if (d.present[n]) bytes[code++] = static_cast<std::uint8_t>(d.behaviours[n]);
     }
 }
 
@@ -229,7 +228,11 @@ const Table& enemiesTable() {
     static const Table t = [] {
         Table e;
         e.name = "enemies";
-        e.fields = fields();
+        e.fields = listFields([](FieldWalk& w) {
+            Decoded d;
+            d.present.fill(true);
+            walk(w, d);
+        });
         e.restoreAll = chapterBlocks(-1);
         e.keyForm = "C<chapter>-B<block>-U<unit> (chapters 01–41 in the order of the chapter list)";
         // A chapter alone restores its blocks, as "本章还原" does.

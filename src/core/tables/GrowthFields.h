@@ -3,18 +3,23 @@
 // The growth record's fields as a table shows them, shared by the allies table (each ally's
 // growth record) and the growth table (all of them).
 #include "core/character/CharacterRecord.h"
-#include "core/tables/Table.h"
+#include "core/tables/FieldWalk.h"
 
 namespace orvane::core::tables::growth {
 
-inline constexpr int kFieldCount = kStatCount + 1 + growthfield::kProficiencyGrowths +
-                                   2 * growthfield::kLearnedSkills;
+// The growth record's fields in the tables' order, each bound to its decoded value.
+inline void walk(FieldWalk& w, GrowthValues& v) {
+    for (std::size_t s = 0; s < growthspec::kRates.size(); ++s) w(growthspec::kRates[s], v.rates[s]);
+    w(growthspec::kSex, v.sex);
+    for (std::size_t i = 0; i < growthspec::kProficiencies.size(); ++i)
+        w(growthspec::kProficiencies[i], v.proficiencies[i]);
+    for (std::size_t i = 0; i < v.learnedLevels.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        w("learned", n, growthspec::kLearnedLevel, v.learnedLevels[i]);
+        w("learned", n, growthspec::kLearnedSkill, v.learnedSkills[i]);
+    }
+}
 
-void appendFields(std::vector<Field>& fields);
-// Appends the record's values in the order of the fields.
-void appendValues(Values& out, GrowthBytes record);
-// Writes values[at …] into the record as read.
-void encode(const Values& values, std::size_t at, std::span<std::uint8_t, growthfield::kBytes> record);
 // The bits that belong to a field, `bit` bits into the joined record.
 void appendKnownBits(std::vector<BitField>& bits, int bit);
 

@@ -1,7 +1,7 @@
 // The item table as data: the fields of the weapon and item page, through the item codec.
 #include "core/item/ItemRecord.h"
 #include "core/lists/NameLists.h"
-#include "core/tables/Table.h"
+#include "core/tables/FieldWalk.h"
 
 namespace orvane::core::tables {
 namespace {
@@ -9,70 +9,64 @@ namespace {
 namespace f = itemfield;
 namespace effect = itemeffect;
 
-constexpr std::size_t kTypeAt = 0, kNumbersAt = 1;
 constexpr std::size_t kNamedNumbers = f::kNumbers.size() - 1;  // all but the effect code
-constexpr std::size_t kUnlimitedAt = kNumbersAt + kNamedNumbers, kRankAt = kUnlimitedAt + 1,
-                      kWomenOnlyAt = kRankAt + 1, kWeaponEffectAt = kWomenOnlyAt + 1,
-                      kAccessoryEffectAt = kWeaponEffectAt + 1, kFlagsAt = kAccessoryEffectAt + 1;
 constexpr int kFlags = f::kFlagBytes * 8;
 
-std::vector<Field> itemFields() {
-    auto last = [](const std::vector<std::string>& list) {
-        return static_cast<std::int64_t>(list.size()) - 1;
-    };
-    std::vector<Field> fields{{"type", 0, last(weaponTypeNames()), &weaponTypeNames()}};
-    for (std::size_t i = 0; i < kNamedNumbers; ++i)
-        fields.push_back({f::kNumbers[i].name, f::kNumbers[i].min, f::kNumbers[i].max});
-    fields.push_back({"unlimited_range", 0, 1});
-    fields.push_back({"rank", 0, last(weaponRankNames()), &weaponRankNames()});
-    fields.push_back({"women_only", 0, 1});
-    fields.push_back({"weapon_effect", 0, last(weaponEffectNames()), &weaponEffectNames()});
-    fields.push_back(
-        {"accessory_effect", 0, last(accessoryEffectNames()), &accessoryEffectNames()});
-    for (int n = 0; n < kFlags; ++n) fields.push_back({"flag_" + std::to_string(n), 0, 1});
-    return fields;
+// An item decoded, with its effect code as the entries of the two effect lists.
+struct Item {
+    ItemValues v;
+    effect::Selection effect;
+};
+
+// The item's fields in the table's order, each bound to its decoded value.
+void walk(FieldWalk& w, Item& item) {
+    ItemValues& v = item.v;
+    w(itemspec::kType, v.type);
+    for (std::size_t i = 0; i < kNamedNumbers; ++i) {
+        const f::Number& n = f::kNumbers[i];
+        int& value = n.field.width == 0 ? v.attackCount : v.field(n.field);
+        w(FieldSpec{n.name, n.min, n.max}, value);
+    }
+    w(itemspec::kUnlimitedRange, v.unlimitedRange);
+    w(itemspec::kRank, v.rank);
+    w(itemspec::kWomenOnly, v.womenOnly);
+    w(itemspec::kWeaponEffect, item.effect.weapon);
+    w(itemspec::kAccessoryEffect, item.effect.accessory);
+    for (int n = 0; n < kFlags; ++n) {
+        std::uint8_t& byte = v.flags[static_cast<std::size_t>(n / 8)];
+        const auto bit = static_cast<std::uint8_t>(1u << (n % 8));
+        bool set = (byte & bit) != 0;
+        w("flag_", n, itemspec::kFlag, set);
+        byte = static_cast<std::uint8_t>(set ? byte | bit : byte & ~bit);
+    }
 }
 
-int numberOf(const ItemValues& v, std::size_t i) {
-    return f::kNumbers[i].field.width == 0 ? v.attackCount : v.field(f::kNumbers[i].field);
+Item read(std::span<const std::uint8_t, itemtable::kStride> bytes) {
+    Item item{decodeItem(bytes), {}};
+    item.effect = effect::decode(item.v.field(f::kEffectCode), item.v.type);
+    return item;
 }
 
 Values decode(int, std::span<const std::uint8_t> record) {
-    const ItemValues v = decodeItem(record.first<itemtable::kStride>());
-    Values out{v.type};
-    for (std::size_t i = 0; i < kNamedNumbers; ++i) out.push_back(numberOf(v, i));
-    const effect::Selection s = effect::decode(v.field(f::kEffectCode), v.type);
-    out.insert(out.end(), {v.unlimitedRange, v.rank, v.womenOnly, s.weapon, s.accessory});
-    for (int n = 0; n < kFlags; ++n)
-        out.push_back((v.flags[static_cast<std::size_t>(n / 8)] >> (n % 8)) & 1);
+    Item item = read(record.first<itemtable::kStride>());
+    Values out;
+    FieldWalk w(out);
+    walk(w, item);
     return out;
 }
 
 void encode(int, std::span<std::uint8_t> record, const Values& values) {
     const auto bytes = record.first<itemtable::kStride>();
-    ItemValues v = decodeItem(bytes);
-    auto at = [&values](std::size_t i) { return static_cast<int>(values[i]); };
-    v.type = at(kTypeAt);
-    for (std::size_t i = 0; i < kNamedNumbers; ++i) {
-        if (f::kNumbers[i].field.width == 0)
-            v.attackCount = at(kNumbersAt + i);
-        else
-            v.field(f::kNumbers[i].field) = at(kNumbersAt + i);
-    }
-    v.unlimitedRange = values[kUnlimitedAt] != 0;
-    v.womenOnly = values[kWomenOnlyAt] != 0;
-    v.field(f::kEffectCode) = effect::encode({at(kWeaponEffectAt), at(kAccessoryEffectAt)});
-    v.flags.fill(0);
-    for (int n = 0; n < kFlags; ++n) {
-        if (values[kFlagsAt + static_cast<std::size_t>(n)])
-            v.flags[static_cast<std::size_t>(n / 8)] |= static_cast<std::uint8_t>(1u << (n % 8));
-    }
+    Item item = read(bytes);
+    FieldWalk w(values);
+    walk(w, item);
+    ItemValues& v = item.v;
+    v.field(f::kEffectCode) = effect::encode(item.effect);
     // As on the page: no rank for "实数武器/道具" nor for a rank without a name; a type without
     // an entry stays as read.
     const bool rankFree = (v.flags[f::kRankFreeFlag / 8] >> (f::kRankFreeFlag % 8)) & 1;
-    const int rank = at(kRankAt);
-    v.rank = !rankFree && rank >= 0 && rank < static_cast<int>(weaponRankNames().size()) ? rank : 0;
-    encodeItem(v, bytes, {.keepType = v.type >= static_cast<int>(weaponTypeNames().size())});
+    if (rankFree || v.rank < 0 || v.rank > itemspec::kRank.last()) v.rank = 0;
+    encodeItem(v, bytes, {.keepType = v.type > itemspec::kType.last()});
 }
 
 std::vector<BitField> knownBits(int) {
@@ -95,7 +89,10 @@ const Table& itemsTable() {
         .stride = itemtable::kStride,
         .firstNumber = 1,
         .restoreAll = {{itemtable::kOffset, itemtable::kBackupOffset, itemtable::kRestoreAllBytes}},
-        .fields = itemFields(),
+        .fields = listFields([](FieldWalk& w) {
+            Item item;
+            walk(w, item);
+        }),
         .displayName = [](int number) { return nameAt(itemNames(), number); },
         .decode = &decode,
         .encode = &encode,

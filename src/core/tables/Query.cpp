@@ -6,6 +6,7 @@
 #include "core/lists/NameLists.h"
 #include "core/lists/SkillFlags.h"
 #include "core/tables/SheetText.h"
+#include "core/unit/UnitRecord.h"
 
 namespace orvane::core::tables {
 
@@ -111,7 +112,7 @@ Range rangeOf(Referent referent) {
         case Referent::Item: return {1, static_cast<int>(itemNames().size()) - 1, &itemNames()};
         case Referent::Class: return {0, static_cast<int>(classNames().size()) - 1, &classNames()};
         case Referent::Skill: return {1, SkillFlags::kSkills, &skillNames()};
-        case Referent::Portrait: return {0, 686, nullptr};
+        case Referent::Portrait: return {unitspec::kPortrait.min, unitspec::kPortrait.max, nullptr};
     }
     return {0, -1, nullptr};
 }
@@ -141,7 +142,7 @@ std::optional<int> referentNumber(Referent referent, std::string_view text, std:
     if (found.size() == 1) return found.front();
     if (found.empty()) {
         why = range.list ? std::string("no ") + referentName(referent) + " is named like \"" + std::string(text) + "\""
-                         : std::string("a portrait number 0–686");
+                         : "a portrait number " + std::to_string(range.first) + "–" + std::to_string(range.last);
         return std::nullopt;
     }
     why = std::string("more than one ") + referentName(referent) + " is named like \"" + std::string(text) + "\": give its number (";

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <span>
 
+#include "core/lists/NameLists.h"
 #include "core/lists/SkillFlags.h"
 #include "core/records/BitField.h"
+#include "core/records/FieldSpec.h"
 
 namespace orvane::core {
 
@@ -70,6 +72,31 @@ static_assert(fieldsFit(kShared, unitrecord::kBytes));
 static_assert(fieldsFit(kProficiencies, unitrecord::kBytes));
 static_assert(unitrecord::kSkillByte + SkillFlags::kFieldBytes <= 56);
 }  // namespace unitfield
+
+// What the unit pages and the command line accept for the fields both records hold.
+namespace unitspec {
+inline constexpr FieldSpec kNameIndex{"name_index", 0, 1565};  // lines of CharList.txt
+inline constexpr FieldSpec kPortrait{"portrait", 0, 686};
+inline constexpr FieldSpec kClass{"class", 0, 0, &classNames};
+inline constexpr FieldSpec kStrength{"strength", -15, 15};
+inline constexpr FieldSpec kDefence{"defence", -15, 15};
+inline constexpr FieldSpec kAgility{"agility", -15, 15};
+inline constexpr FieldSpec kMagic{"magic", -15, 15};
+inline constexpr FieldSpec kShieldSlot{"shield_slot", 0, 8};
+inline constexpr FieldSpec kWeaponSlot{"weapon_slot", 0, 8};
+inline constexpr FieldSpec kArrowSlot{"arrow_slot", 0, 8};
+inline constexpr FieldSpec kAccessorySlot{"accessory_slot", 0, 8};
+inline constexpr FieldSpec kHorse{"horse", 0, 0, &horseNames};
+inline constexpr FieldSpec kHorseHitPoints{"horse_hp", 0, 1010};
+inline constexpr FieldSpec kHorseMaxHitPoints{"horse_max_hp", 0, 1010};
+// Weapon levels, in the order of unitfield::kProficiencies.
+inline constexpr std::array<FieldSpec, unitrecord::kProficiencyCount> kProficiencies = {{
+    {"dagger", 0, 600}, {"sword", 0, 600}, {"spear", 0, 600}, {"axe", 0, 600},
+    {"bow", 0, 600}, {"crossbow", 0, 600}, {"fire", 0, 600}, {"thunder", 0, 600},
+    {"wind", 0, 600}, {"holy", 0, 600}, {"dark", 0, 600}, {"small_shield", 0, 600},
+    {"medium_shield", 0, 600}, {"large_shield", 0, 600}}};
+inline constexpr FieldSpec kSlotItem{"item", 0, 0, &itemNames};
+}  // namespace unitspec
 
 // The four equipped-slot fields: slot numbers 1–8, 0 for none (9–15 may be stored; they equip
 // nothing).

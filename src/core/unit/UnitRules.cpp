@@ -97,16 +97,17 @@ EquippableSet equippableSet(std::span<const std::uint8_t> record, GrantSkills un
     EquippableSet set;
     // No class record, no permissions: the unit's own skills widen nothing on their own.
     if (record.size() < static_cast<std::size_t>(classtable::kEditedBytes)) return set;
-    const int byte8 = record[8], byte9 = record[9], byte10 = record[10], byte27 = record[27];
-    for (int t = 0; t <= 3; ++t) set[t] = (byte8 >> (4 + t)) & 1;
-    for (int t = 4; t <= 11; ++t) set[t] = (byte9 >> (t - 4)) & 1;
-    for (int t = 12; t <= 15; ++t) set[t] = (byte10 >> (t - 12)) & 1;
-    set[16] = (byte10 >> 2) & 1;
-    set[17] = (byte10 >> 3) & 1;
-    for (int t = 18; t <= 20; ++t) set[t] = (byte27 >> (t - 14)) & 1;
+    namespace f = classfield;
+    const std::int64_t weapons = f::kWeaponTypes.read(record), shields = f::kShields.read(record);
+    for (std::size_t t = 0; t < 16; ++t) set[t] = (weapons >> t) & 1;
+    // Types 16 and 17 have no bits of their own: they follow the bits of types 14 and 15.
+    set[16] = set[14];
+    set[17] = set[15];
+    for (std::size_t s = 0; s < 3; ++s) set[18 + s] = (shields >> s) & 1;
     set[kArrowType] = set[kBowType] || set[kCrossbowType];
     set[kBallistaArrowType] = set[kBallistaType];
-    set[kAccessoryType] = !set[kBowType] && !set[kCrossbowType] && (byte27 & 0xF0) == 0;
+    // An accessory needs no bow, no crossbow, no shield, and byte 27 bit 7 clear.
+    set[kAccessoryType] = !set[kBowType] && !set[kCrossbowType] && shields == 0 && f::kByte27Bit7.read(record) == 0;
     if (unit.lance || classHasSkill(record, kLanceSkill)) set[kLanceType] = true;
     if (unit.greatSword || classHasSkill(record, kGreatSwordSkill)) set[kGreatSwordType] = true;
     if (unit.fork || classHasSkill(record, kForkSkill)) set[kForkType] = true;

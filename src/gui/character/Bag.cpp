@@ -47,7 +47,7 @@ CBag::CBag(core::ImageContext& image, QWidget* parent) : Dialog(bagTemplate(), p
 int CBag::entries() const { return core::chartable::inventoryEntries(inventoryRequest().kind); }
 
 void CBag::exchange(DataExchange& dx) {
-    for (std::size_t i = 0; i < 4; ++i) dx.uint8(kUses[i], m_uses[i], 0, 101);
+    for (std::size_t i = 0; i < 4; ++i) dx.uint8(kUses[i], m_uses[i], core::allyspec::kInventoryUses);
     dx.text(kTargetBox, m_targetText);
 }
 

@@ -20,6 +20,10 @@ namespace chartable = core::chartable;
 
 namespace {
 constexpr int kSkills = core::SkillFlags::kSkills;
+// The ranges of the boxes: the records' field lists.
+namespace unit = core::unitspec;
+namespace ally = core::allyspec;
+namespace growth = core::growthspec;
 }  // namespace
 
 // Everything one load reads, in one opening of the image.
@@ -35,7 +39,7 @@ struct CCharacter::Loaded {
 };
 
 CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
-    : UnitPage(characterTemplate(), {kClass, kHorse, kSlotItems, kEquipped, kPortraitBox, true}, image, parent) {
+    : UnitPage(characterTemplate(), {kClass, kHorse, kSlotItems, kEquipped, kPortraitBox, true, true}, image, parent) {
     setChoosers({kAllyList});
     if (const auto names = core::readCharList(image.programDir(), core::kCharListNames))
         addStrings(kNameList, *names);
@@ -59,8 +63,7 @@ CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
         // The record's skills as last read count here, not the list's.
         auto file = openImage(core::OpenMode::Read);
         if (!file) return;
-        std::array<std::optional<int>, 8> types;
-        for (int k = 0; k < 8; ++k) types[static_cast<std::size_t>(k)] = itemType(*file, shownItem(k));
+        const auto types = slotTypes(*file);
         m_classRecord = classRecord(*file, curSel(kClass));
         refreshEquipBoxes(types, m_classRecord);
         updateGrowthChart();
@@ -68,7 +71,10 @@ CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
     onClicked(kMale, [this] { sexClicked(kMale); });
     onClicked(kFemale, [this] { sexClicked(kFemale); });
     for (int k = 0; k < 8; ++k) {
-        onSelChange(kSlotItems[static_cast<std::size_t>(k)], [this, k] { slotItemChanged(k); });
+        onSelChange(kSlotItems[static_cast<std::size_t>(k)], [this, k] {
+            slotItemChanged(k);
+            if (k == 2) updateBagButton();
+        });
     }
     // The chart follows every box its estimate reads, as it is typed.
     for (int id : {kLevel, kPersonalHp, kStrength, kDefence, kAgility, kMagic}) onEditChange(id, [this] { updateGrowthChart(); });
@@ -97,22 +103,22 @@ void CCharacter::showGrowthChart() {
 void CCharacter::updateGrowthChart() {
     if (!m_chart || m_ally < 0) return;
     // A box being typed into that holds no value in its range yet counts as last loaded.
-    const auto box = [this](int id, int loaded, int low, int high) {
+    const auto box = [this](int id, int loaded, const core::FieldSpec& spec) {
         bool ok = false;
         const int v = text(id).trimmed().toInt(&ok);
-        return ok && v >= low && v <= high ? v : loaded;
+        return ok && v >= spec.min && v <= spec.last() ? v : loaded;
     };
     core::CharacterValues v = core::decodeCharacter(m_record);
-    v.level = box(kLevel, v.level, 1, 30);
-    v.personalHitPoints = box(kPersonalHp, v.personalHitPoints, 0, 50);
-    v.strength = box(kStrength, v.strength, -15, 15);
-    v.defence = box(kDefence, v.defence, -15, 15);
-    v.agility = box(kAgility, v.agility, -15, 15);
-    v.magic = box(kMagic, v.magic, -15, 15);
+    v.level = box(kLevel, v.level, ally::kLevel);
+    v.personalHitPoints = box(kPersonalHp, v.personalHitPoints, ally::kPersonalHitPoints);
+    v.strength = box(kStrength, v.strength, unit::kStrength);
+    v.defence = box(kDefence, v.defence, unit::kDefence);
+    v.agility = box(kAgility, v.agility, unit::kAgility);
+    v.magic = box(kMagic, v.magic, unit::kMagic);
     core::GrowthValues g = core::decodeGrowth(m_growth);
     for (std::size_t s = 0; s < 5; ++s) {
-        int& rate = g.rates[static_cast<std::size_t>(kDataOfPageStat[s])];
-        rate = box(kGrowthRates[s], rate, 0, 100);
+        const auto data = static_cast<std::size_t>(kDataOfPageStat[s]);
+        g.rates[data] = box(kGrowthRates[s], g.rates[data], core::growthspec::kRates[data]);
     }
     const core::PeakInputs in = core::allyPeakInputs(m_ally, v, g, m_classRecord, m_peakClassRecord);
     const std::string& name = core::allyAndSkillNames()[static_cast<std::size_t>(m_ally)];
@@ -121,28 +127,28 @@ void CCharacter::updateGrowthChart() {
 
 void CCharacter::exchange(DataExchange& dx) {
     // In the order of the page, top to bottom and left to right.
-    dx.int16(kHorseHp, m_horseHp, 0, 1010);
-    dx.int16(kHorseMaxHp, m_horseMaxHp, 0, 1010);
-    dx.uint8(kLevel, m_level, 1, 30);
-    dx.uint8(kExperience, m_experience, 0, 99);
-    dx.uint8(kPersonalHp, m_personalHp, 0, 50);
-    dx.int16(kStrength, m_strength, -15, 15);
-    dx.int16(kDefence, m_defence, -15, 15);
-    dx.int16(kAgility, m_agility, -15, 15);
-    dx.int16(kMagic, m_magic, -15, 15);
+    dx.int16(kHorseHp, m_horseHp, unit::kHorseHitPoints);
+    dx.int16(kHorseMaxHp, m_horseMaxHp, unit::kHorseMaxHitPoints);
+    dx.uint8(kLevel, m_level, ally::kLevel);
+    dx.uint8(kExperience, m_experience, ally::kExperience);
+    dx.uint8(kPersonalHp, m_personalHp, ally::kPersonalHitPoints);
+    dx.int16(kStrength, m_strength, unit::kStrength);
+    dx.int16(kDefence, m_defence, unit::kDefence);
+    dx.int16(kAgility, m_agility, unit::kAgility);
+    dx.int16(kMagic, m_magic, unit::kMagic);
     for (std::size_t i = 0; i < kProficiencies.size(); ++i)
-        dx.int16(kProficiencies[i], m_proficiencies[i], 0, 600);
+        dx.int16(kProficiencies[i], m_proficiencies[i], unit::kProficiencies[i]);
     for (std::size_t k = 0; k < 8; ++k) {
-        dx.uint8(kSlotUses[k], m_uses[k], 0, k == 0 ? 255 : 101);
+        dx.uint8(kSlotUses[k], m_uses[k], k == 0 ? ally::kFirstSlotUses : ally::kSlotUses);
         dx.check(kEquipped[k], m_equipped[k]);
         dx.check(kLocked[k], m_locked[k]);
     }
     for (std::size_t r = 0; r < kGrowthRates.size(); ++r)
-        dx.uint8(kGrowthRates[r], m_growthRates[r], 0, 100);
+        dx.uint8(kGrowthRates[r], m_growthRates[r], growth::kRates[static_cast<std::size_t>(kDataOfPageStat[r])]);
     for (std::size_t k = 0; k < kLearnedLevels.size(); ++k)
-        dx.uint8(kLearnedLevels[k], m_learnedLevels[k], 0, 30);
+        dx.uint8(kLearnedLevels[k], m_learnedLevels[k], growth::kLearnedLevel);
     for (std::size_t i = 0; i < kProficiencyGrowths.size(); ++i)
-        dx.uint8(kProficiencyGrowths[i], m_proficiencyGrowths[i], 0, 10);
+        dx.uint8(kProficiencyGrowths[i], m_proficiencyGrowths[i], growth::kProficiencies[i]);
     dx.int16(kNameIndex, m_nameIndex);
     dx.int16(kRecordWord0, m_word0);
     dx.text(kPositionBox, m_positionText);
@@ -257,47 +263,7 @@ void CCharacter::showLoaded(const Loaded& l) {
     updateGrowthChart();
 }
 
-void CCharacter::refreshEquipBoxes(std::span<const std::optional<int>, 8> types,
-                                   std::span<const std::uint8_t> classRecord) {
-    const core::EquippableSet set =
-        core::equippableSet(classRecord, core::grantSkillsOf(core::decodeCharacter(m_record).skills));
-    for (std::size_t k = 0; k < 8; ++k) {
-        const int entry = curSel(kSlotItems[k]);
-        // The empty slot, and an item the list does not know: hidden, the tick as it is.
-        if (entry <= 0 || !types[k]) {
-            showControl(kEquipped[k], false);
-            continue;
-        }
-        const bool equippable = *types[k] >= 0 && *types[k] < core::kEquippableTypes && set[static_cast<std::size_t>(*types[k])];
-        if (!equippable) untickEquipped(static_cast<int>(k));
-        showControl(kEquipped[k], equippable);
-    }
-}
-
-void CCharacter::slotItemChanged(int slot) {
-    const auto k = static_cast<std::size_t>(slot);
-    const int entry = curSel(kSlotItems[k]);
-    bool equippable = false;
-    int uses = 0;
-    if (auto file = openImage(core::OpenMode::Read)) {
-        const std::vector<std::uint8_t> cls = classRecord(*file, curSel(kClass));
-        const int type = entry > 0 ? itemType(*file, entry).value_or(-1) : -1;
-        uses = entry > 0 ? itemQuantity(*file, entry) : 0;
-        file->close();
-        DataExchange dx(*this, true);
-        exchange(dx);
-        // The list's skills count when every box could be taken, else the class's alone.
-        const core::GrantSkills grants = dx.failed() ? core::GrantSkills{} : core::grantSkillsOf(listSkills());
-        const core::EquippableSet set = core::equippableSet(cls, grants);
-        equippable = type >= 0 && type < core::kEquippableTypes && set[static_cast<std::size_t>(type)];
-    }
-    if (!equippable) untickEquipped(static_cast<int>(k));
-    showControl(kEquipped[k], equippable);
-    m_equipped[k] = isChecked(kEquipped[k]);
-    m_uses[k] = static_cast<std::uint8_t>(uses);
-    showValues();
-    if (slot == 2) updateBagButton();
-}
+core::GrantSkills CCharacter::shownGrants() const { return core::grantSkillsOf(listSkills()); }
 
 void CCharacter::sexClicked(int id) { setChecked(id == kMale ? kFemale : kMale, false); }
 

@@ -85,13 +85,11 @@ protected:
     }
     void exchange(DataExchange& dx) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    int storedItem(int row) const override { return core::decodeSlot(m_slots[static_cast<std::size_t>(row)]).item; }
+    core::GrantSkills shownGrants() const override;
 
 private:
     struct Loaded;
     void showLoaded(const Loaded& loaded);
-    void refreshEquipBoxes(std::span<const std::optional<int>, 8> types, std::span<const std::uint8_t> classRecord);
-    void slotItemChanged(int slot);
     void sexClicked(int id);
     void openBag();
     void updateBagButton();
@@ -99,7 +97,6 @@ private:
     void updateGrowthChart();  // from the boxes as they are, before any confirm
 
     int m_ally = -1;  // the ally shown, −1 before the first load
-    std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8> m_slots{};
     std::array<std::uint8_t, core::growthfield::kBytes> m_growth{};
     std::uint64_t m_growthPosition = 0;
     std::vector<std::uint8_t> m_classRecord;      // of the class in the box; empty for none
@@ -110,7 +107,6 @@ private:
     // Values of the boxes.
     std::uint8_t m_level = 0, m_experience = 0, m_personalHp = 0;
     std::array<std::int16_t, 14> m_proficiencies{};
-    std::array<std::uint8_t, 8> m_uses{};
     std::array<bool, 8> m_locked{};
     std::array<std::uint8_t, 5> m_growthRates{};  // page order
     std::array<std::uint8_t, 6> m_learnedLevels{};

@@ -43,21 +43,18 @@ void CClass::selectFromList() {
 
 void CClass::exchange(DataExchange& dx) {
     // The order in which a failing box is found.
-    namespace f = core::classfield;
-    auto number = [&dx](int id, std::uint8_t& value, f::Range range) {
-        dx.uint8(id, value, range.min, range.max);
-    };
-    number(kAgility, m_agility, f::kAgilityRange);
-    number(kDefence, m_defence, f::kDefenceRange);
-    number(kHitPoints, m_hitPoints, f::kHitPointsRange);
-    number(kMagic, m_magic, f::kMagicRange);
-    number(kStrength, m_strength, f::kStrengthRange);
+    namespace spec = core::classspec;
+    dx.uint8(kAgility, m_agility, spec::kAgility);
+    dx.uint8(kDefence, m_defence, spec::kDefence);
+    dx.uint8(kHitPoints, m_hitPoints, spec::kHitPoints);
+    dx.uint8(kMagic, m_magic, spec::kMagic);
+    dx.uint8(kStrength, m_strength, spec::kStrength);
     dx.text(kPositionBox, m_positionText);
-    number(kMovement, m_movement, f::kMovementRange);
+    dx.uint8(kMovement, m_movement, spec::kMovement);
     for (std::size_t i = 0; i < kProficiencies.size(); ++i)
-        number(kProficiencies[i], m_proficiencies[i], f::kProficiencyRange);
+        dx.uint8(kProficiencies[i], m_proficiencies[i], spec::kProficiencies[i]);
     dx.text(kIndexBox, m_indexText);
-    number(kExperience, m_experience, f::kExperienceRange);
+    dx.uint8(kExperience, m_experience, spec::kExperience);
 }
 
 void CClass::load() {

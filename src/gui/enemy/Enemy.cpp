@@ -22,7 +22,7 @@ std::uint8_t& currentChapter() {
 }
 
 CEnemy::CEnemy(core::ImageContext& image, QWidget* parent)
-    : UnitPage(enemyTemplate(), {kClass, kHorse, kItems, kEquipped, kPortraitBox, false}, image, parent) {
+    : UnitPage(enemyTemplate(), {kClass, kHorse, kItems, kEquipped, kPortraitBox, false, false}, image, parent) {
     setChoosers({kChapter, kEnemyList});
     addStrings(kChapter, core::chapterNames());
     addStrings(kClass, core::classNames());
@@ -46,26 +46,28 @@ CEnemy::CEnemy(core::ImageContext& image, QWidget* parent)
     onClicked(kRestoreChapter, [this] { restoreChapter(); });
     onClicked(kMap, [this] { showMap(); });
     for (int k = 0; k < 8; ++k) {
-        onSelChange(kItems[static_cast<std::size_t>(k)], [this, k] { itemChanged(k); });
+        onSelChange(kItems[static_cast<std::size_t>(k)], [this, k] { slotItemChanged(k); });
     }
 }
 
 void CEnemy::exchange(DataExchange& dx) {
     // The order in which a failing box is found.
-    dx.uint8(kExperience, m_experience, 0, 99);
-    dx.int16(kHorseHp, m_horseHp, 0, 1010);
-    dx.int16(kHorseMaxHp, m_horseMaxHp, 0, 1010);
-    dx.uint8(kLevel, m_level, 1, 60);  // the game takes levels up to 60
-    for (std::size_t k = 0; k < 8; ++k) dx.uint8(kUses[k], m_uses[k], 0, 101);
+    namespace unit = core::unitspec;
+    namespace enemy = core::enemyspec;
+    dx.uint8(kExperience, m_experience, enemy::kExperience);
+    dx.int16(kHorseHp, m_horseHp, unit::kHorseHitPoints);
+    dx.int16(kHorseMaxHp, m_horseMaxHp, unit::kHorseMaxHitPoints);
+    dx.uint8(kLevel, m_level, enemy::kLevel);
+    for (std::size_t k = 0; k < 8; ++k) dx.uint8(kUses[k], m_uses[k], enemy::kUses);
     // Weapon levels, with small shields before dark.
     for (std::size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 10u, 12u, 13u})
-        dx.int16(kLevels[i], m_levels[i], 0, 600);
-    dx.int16(kAgility, m_agility, -15, 15);
-    dx.int16(kDefence, m_defence, -15, 15);
-    dx.int16(kMagic, m_magic, -15, 15);
-    dx.int16(kStrength, m_strength, -15, 15);
-    dx.uint8(kMaxHp, m_maxHp, 0, 100);
-    dx.uint8(kHp, m_hp, 0, 100);
+        dx.int16(kLevels[i], m_levels[i], unit::kProficiencies[i]);
+    dx.int16(kAgility, m_agility, unit::kAgility);
+    dx.int16(kDefence, m_defence, unit::kDefence);
+    dx.int16(kMagic, m_magic, unit::kMagic);
+    dx.int16(kStrength, m_strength, unit::kStrength);
+    dx.uint8(kMaxHp, m_maxHp, enemy::kMaxHitPoints);
+    dx.uint8(kHp, m_hp, enemy::kHitPoints);
     for (std::size_t k = 0; k < 8; ++k) {
         dx.check(kEquipped[k], m_equipped[k]);
         dx.check(kDrop[k], m_drop[k]);
@@ -176,7 +178,7 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
     std::copy_n(unit.begin(), m_record.size(), m_record.begin());
     for (std::size_t k = 0; k < 8; ++k) {
         std::copy_n(unit.begin() + static_cast<std::ptrdiff_t>(core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride),
-                    m_slotBytes[k].size(), m_slotBytes[k].begin());
+                    m_slots[k].size(), m_slots[k].begin());
     }
     m_behaviours = core::findBehaviours(unit, position);
     for (std::size_t n = 0; n < m_behaviours.size(); ++n) {
@@ -198,7 +200,7 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
         setChecked(core::SkillFlags::checkBoxOfBit(bit), core::SkillFlags::test(v.skills, bit));
     for (std::size_t i = 0; i < m_levels.size(); ++i) m_levels[i] = static_cast<std::int16_t>(v.proficiencies[i]);
     for (std::size_t k = 0; k < 8; ++k) {
-        const core::EnemySlot s = core::decodeEnemySlot(m_slotBytes[k]);
+        const core::EnemySlot s = core::decodeEnemySlot(m_slots[k]);
         setCurSel(kItems[k], s.item);
         m_uses[k] = static_cast<std::uint8_t>(s.uses);
         m_drop[k] = s.drop;
@@ -236,27 +238,11 @@ void CEnemy::refreshEquipBoxes() {
 }
 
 void CEnemy::refreshEquipBoxes(core::ImageFile& file) {
-    const std::vector<std::uint8_t> cls = classRecord(file, curSel(kClass));
-    std::array<std::optional<int>, 8> types;
-    for (std::size_t k = 0; k < 8; ++k) {
-        if (curSel(kItems[k]) > 0) types[k] = itemType(file, curSel(kItems[k]));
-    }
-    // The unit's own grants as last read or written, not as the boxes show them now.
-    std::array<std::uint8_t, core::SkillFlags::kFieldBytes> skills{};
-    std::copy_n(m_record.begin() + core::unitrecord::kSkillByte, skills.size(), skills.begin());
-    const core::EquippableSet set = core::equippableSet(cls, core::grantSkillsOf(skills));
-    for (std::size_t k = 0; k < 8; ++k) {
-        const int entry = curSel(kItems[k]);
-        if (entry == 0) {
-            showControl(kEquipped[k], false);  // the tick stays
-            continue;
-        }
-        const bool equippable = entry > 0 && types[k] && *types[k] < core::kEquippableTypes &&
-                                set[static_cast<std::size_t>(*types[k])];
-        if (!equippable) untickEquipped(static_cast<int>(k));
-        showControl(kEquipped[k], equippable);
-    }
+    UnitPage::refreshEquipBoxes(slotTypes(file), classRecord(file, curSel(kClass)));
 }
 
+core::GrantSkills CEnemy::shownGrants() const {
+    return {isChecked(kLanceBox), isChecked(kGreatSwordBox), isChecked(kForkBox)};
+}
 
 }  // namespace orvane::gui

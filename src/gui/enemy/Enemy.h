@@ -75,15 +75,12 @@ public:
 protected:
     void reloadRecord() override;
     void exchange(DataExchange& dx) override;
-    int storedItem(int row) const override {
-        return core::decodeEnemySlot(m_slotBytes[static_cast<std::size_t>(row)]).item;
-    }
+    core::GrantSkills shownGrants() const override;
 
 private:
     bool readUnit(core::ImageFile& file, std::uint64_t recordPosition);
     void refreshEquipBoxes();                         // opens the image for it
     void refreshEquipBoxes(core::ImageFile& file);  // from an image already open
-    void itemChanged(int row);
     void unload();
     void revertSelection();
     core::SkillFlags::Field boxSkills() const;
@@ -93,13 +90,11 @@ private:
     int m_shownChapter = -1;  // the chapter of the enemy shown
     int m_entry = -1;         // the entry of the enemy shown, −1 when none
     std::string m_shownName;  // its entry in the enemy list, as the list shows it
-    std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8> m_slotBytes{};
     core::BehaviourSlots m_behaviours{};
     QPointer<CMap> m_map;
 
     std::uint8_t m_experience = 0, m_level = 0, m_maxHp = 0, m_hp = 0;
     std::array<std::int16_t, 14> m_levels{};
-    std::array<std::uint8_t, 8> m_uses{};
     std::array<bool, 8> m_drop{}, m_locked{}, m_special{};
     bool m_lightWound = false, m_unableToFight = false, m_unknownStatus = false;
 };

@@ -31,35 +31,6 @@ std::string trimmedName(std::string name) {
 
 using namespace enemyid;
 
-void CEnemy::itemChanged(int row) {
-    const auto k = static_cast<std::size_t>(row);
-    const int item = curSel(kItems[k]);
-    bool equippable = false;
-    if (auto file = openImage(core::OpenMode::Read)) {
-        const std::vector<std::uint8_t> cls = classRecord(*file, curSel(kClass));
-        const int type = item > 0 ? itemType(*file, item).value_or(-1) : -1;
-        file->close();
-        core::EquippableSet set = core::equippableSet(cls, {});
-        DataExchange dx(*this, true);
-        exchange(dx);
-        // The grant boxes as now ticked count when every box could be taken.
-        if (!dx.failed()) {
-            set |= core::equippableSet(cls, {isChecked(kLanceBox), isChecked(kGreatSwordBox), isChecked(kForkBox)});
-        }
-        equippable = type >= 0 && type < core::kEquippableTypes && set[static_cast<std::size_t>(type)];
-    }
-    if (!equippable) untickEquipped(static_cast<int>(k));
-    showControl(kEquipped[k], equippable);
-    m_equipped[k] = isChecked(kEquipped[k]);
-    int uses = 0;
-    if (item > 0) {
-        if (auto file = openImage(core::OpenMode::Read)) uses = itemQuantity(*file, item);
-    }
-    m_uses[k] = static_cast<std::uint8_t>(uses);
-    showValues();
-}
-
-
 void CEnemy::confirm() {
     if (!hasRecord()) return;
     // Every box is checked first: on any failure nothing is written.
@@ -80,7 +51,7 @@ void CEnemy::confirm() {
     for (std::size_t i = 0; i < m_levels.size(); ++i) v.proficiencies[i] = m_levels[i];
     auto record = m_record;
     core::encodeEnemy(v, record);
-    auto entries = m_slotBytes;
+    auto entries = m_slots;
     for (std::size_t k = 0; k < 8; ++k)
         core::encodeEnemySlot({shownItem(static_cast<int>(k)), m_uses[k], m_drop[k], m_locked[k], m_special[k]}, entries[k]);
     auto behaviours = m_behaviours;
@@ -100,7 +71,7 @@ void CEnemy::confirm() {
     const std::string operation = "个体敌人修改：" + chapterLabel(m_shownChapter) + "　" + trimmedName(m_shownName);
     if (!writeImageOrTell(this, m_image, *file, writes, operation)) return;
     m_record = record;
-    m_slotBytes = entries;
+    m_slots = entries;
     m_behaviours = behaviours;
     m_horseChosen = false;
     markWritten();

@@ -40,6 +40,10 @@ void UnitPage::paintEvent(QPaintEvent* event) {
     p.drawRect(m_controls.portraitBox.adjusted(-1, -1, 0, 0));
 }
 
+int UnitPage::storedItem(int row) const {
+    return static_cast<int>(core::slotfield::kItem.read(m_slots[static_cast<std::size_t>(row)]));
+}
+
 int UnitPage::shownItem(int row) const {
     const int entry = curSel(m_controls.items[static_cast<std::size_t>(row)]);
     return entry >= 0 ? entry : storedItem(row);
@@ -89,6 +93,56 @@ void UnitPage::takeUnit(core::UnitValues& v, core::ImageFile& file) const {
     v.horseHitPoints = m_horseHp;
     v.horseMaxHitPoints = m_horseMaxHp;
     if (m_horseChosen && curSel(m_controls.horseCombo) >= 0) v.horseItem = core::horseItemOf(curSel(m_controls.horseCombo));
+}
+
+std::array<std::optional<int>, 8> UnitPage::slotTypes(core::ImageFile& file) const {
+    std::array<std::optional<int>, 8> types;
+    for (int k = 0; k < 8; ++k) {
+        if (const int item = shownItem(k); item != 0) types[static_cast<std::size_t>(k)] = itemType(file, item);
+    }
+    return types;
+}
+
+void UnitPage::refreshEquipBoxes(std::span<const std::optional<int>, 8> types,
+                                 std::span<const std::uint8_t> classRecord) {
+    const core::EquippableSet set =
+        core::equippableSet(classRecord, core::grantSkillsOf(core::decodeUnit(m_record).skills));
+    for (std::size_t k = 0; k < 8; ++k) {
+        const int id = m_controls.equipped[k];
+        const int entry = curSel(m_controls.items[k]);
+        const bool unlisted = entry < 0 || !types[k];
+        if (entry == 0 || (unlisted && m_controls.unlistedItemKeepsTick)) {
+            showControl(id, false);  // the tick stays
+            continue;
+        }
+        const bool equippable = !unlisted && *types[k] >= 0 && *types[k] < core::kEquippableTypes &&
+                                set[static_cast<std::size_t>(*types[k])];
+        if (!equippable) untickEquipped(static_cast<int>(k));
+        showControl(id, equippable);
+    }
+}
+
+void UnitPage::slotItemChanged(int row) {
+    const auto k = static_cast<std::size_t>(row);
+    const int item = curSel(m_controls.items[k]);
+    bool equippable = false;
+    int uses = 0;
+    if (auto file = openImage(core::OpenMode::Read)) {
+        const std::vector<std::uint8_t> cls = classRecord(*file, curSel(m_controls.classCombo));
+        const int type = item > 0 ? itemType(*file, item).value_or(-1) : -1;
+        uses = item > 0 ? itemQuantity(*file, item) : 0;
+        file->close();
+        DataExchange dx(*this, true);
+        exchange(dx);
+        // The skills the page shows count when every box could be taken, else the class's alone.
+        const core::EquippableSet set = core::equippableSet(cls, dx.failed() ? core::GrantSkills{} : shownGrants());
+        equippable = type >= 0 && type < core::kEquippableTypes && set[static_cast<std::size_t>(type)];
+    }
+    if (!equippable) untickEquipped(row);
+    showControl(m_controls.equipped[k], equippable);
+    m_equipped[k] = isChecked(m_controls.equipped[k]);
+    m_uses[k] = static_cast<std::uint8_t>(uses);
+    showValues();
 }
 
 void UnitPage::untickEquipped(int row) {

@@ -435,3 +435,31 @@ TEST_F(AllyPage, AnUntickedHiddenBoxStaysUntickedAfterAFailingTake) {
         EXPECT_EQ(core::decodeCharacter(std::span<const std::uint8_t, 66>(rec.data(), 66)).equipped.weapon, 0);
     }
 }
+
+// The boxes take their ranges from the records' field lists, the same the command line checks
+// against: one past each end is refused with that range, and nothing is written.
+TEST_F(AllyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
+    namespace unit = core::unitspec;
+    namespace ally = core::allyspec;
+    namespace growthspec = core::growthspec;
+    std::vector<RangedBox> boxes = {
+        {kHorseHp, unit::kHorseHitPoints}, {kHorseMaxHp, unit::kHorseMaxHitPoints},
+        {kLevel, ally::kLevel},            {kExperience, ally::kExperience},
+        {kPersonalHp, ally::kPersonalHitPoints}, {kStrength, unit::kStrength},
+        {kDefence, unit::kDefence},        {kAgility, unit::kAgility},
+        {kMagic, unit::kMagic},
+    };
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i) boxes.push_back({kProficiencies[i], unit::kProficiencies[i]});
+    for (std::size_t k = 0; k < kSlotUses.size(); ++k)
+        boxes.push_back({kSlotUses[k], k == 0 ? ally::kFirstSlotUses : ally::kSlotUses});
+    for (std::size_t s = 0; s < kGrowthRates.size(); ++s)
+        boxes.push_back({kGrowthRates[s], growthspec::kRates[static_cast<std::size_t>(kDataOfPageStat[s])]});
+    for (int id : kLearnedLevels) boxes.push_back({id, growthspec::kLearnedLevel});
+    for (std::size_t i = 0; i < kProficiencyGrowths.size(); ++i)
+        boxes.push_back({kProficiencyGrowths[i], growthspec::kProficiencies[i]});
+    pick(1);
+    const Bytes blockBefore = block(1), growthBefore = growth(1);
+    expectRangesRefused(kConfirm, boxes);
+    EXPECT_EQ(block(1), blockBefore);
+    EXPECT_EQ(growth(1), growthBefore);
+}

@@ -337,3 +337,18 @@ TEST_F(ClassPage, ConfirmAndRestoresAreUndoneToTheByte) {
         EXPECT_EQ(image.get(table::kOffset, table::kTableBytes), before) << undone.done.front();
     }
 }
+
+// The boxes take their ranges from the class's field list, the same the command line checks
+// against: one past the end is refused with that range, and nothing is written.
+TEST_F(ClassPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
+    namespace spec = orvane::core::classspec;
+    std::vector<RangedBox> boxes = {
+        {kHitPoints, spec::kHitPoints}, {kStrength, spec::kStrength}, {kDefence, spec::kDefence},
+        {kAgility, spec::kAgility},     {kMagic, spec::kMagic},       {kMovement, spec::kMovement},
+    };  // the experience box is hidden, so neither taken nor checked
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i) boxes.push_back({kProficiencies[i], spec::kProficiencies[i]});
+    pick(3);
+    const std::string before = readRange(image.path(), table::kOffset, table::kTableBytes);
+    expectRangesRefused(kConfirm, boxes);
+    EXPECT_EQ(readRange(image.path(), table::kOffset, table::kTableBytes), before);
+}

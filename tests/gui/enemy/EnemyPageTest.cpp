@@ -598,3 +598,25 @@ TEST_F(EnemyPage, ThePortraitFrameTouchesNoControl) {
         }
     }
 }
+
+// The boxes take their ranges from the records' field lists, the same the command line checks
+// against: one past each end is refused with that range, and nothing is written.
+TEST_F(EnemyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
+    namespace unit = core::unitspec;
+    namespace enemyspec = core::enemyspec;
+    std::vector<RangedBox> boxes = {
+        {kExperience, enemyspec::kExperience}, {kHorseHp, unit::kHorseHitPoints},
+        {kHorseMaxHp, unit::kHorseMaxHitPoints}, {kLevel, enemyspec::kLevel},
+        {kAgility, unit::kAgility},        {kDefence, unit::kDefence},
+        {kMagic, unit::kMagic},            {kStrength, unit::kStrength},
+        {kMaxHp, enemyspec::kMaxHitPoints},    {kHp, enemyspec::kHitPoints},
+    };
+    for (int id : kUses) boxes.push_back({id, enemyspec::kUses});
+    for (std::size_t i = 0; i < kLevels.size(); ++i) boxes.push_back({kLevels[i], unit::kProficiencies[i]});
+    chapter(2);
+    enemy(0);
+    const std::uint64_t r = recordOf(2, 0);
+    const Bytes before = get(r, 256);
+    expectRangesRefused(kConfirm, boxes);
+    EXPECT_EQ(get(r, 256), before);
+}
