@@ -43,7 +43,7 @@ const std::vector<Run>& tableRuns() {
     static const std::vector<Run> runs = [] {
         std::vector<Run> all;
         for (const tables::Table* t : tables::allTables()) {
-            if (t->bind) {
+            if (t->bindsToImage()) {
                 for (const tables::Region& r : t->restoreAll) all.push_back({r.offset, r.length});
                 continue;
             }

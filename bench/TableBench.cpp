@@ -62,7 +62,7 @@ void BM_DumpPerRecord(benchmark::State& state) {
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
         const auto read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
         std::optional<tables::Table> bound;
-        if (unbound.bind) bound = unbound.bind(read, 0, home);
+        if (unbound.bindsToImage()) bound = unbound.functions.bind(read, 0, home);
         const tables::Table& t = bound ? *bound : unbound;
         const auto data = tables::readTableData(t, false, read);
         benchmark::DoNotOptimize(tables::writeSheet(t, *data, tables::Format::Tsv));
@@ -87,7 +87,7 @@ const Dumped& dumped(int which) {
         const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
         for (const tables::Table* t : tables::allTables()) {
             std::optional<tables::Table> bound;
-            if (t->bind) bound = t->bind(read, 0, "/nonexistent");
+            if (t->bindsToImage()) bound = t->functions.bind(read, 0, "/nonexistent");
             const tables::Table* use = bound ? &*bound : t;
             const auto data = tables::readTableData(*use, false, read);
             out.push_back({t, tables::writeSheet(*use, *data, tables::Format::Tsv)});
@@ -140,7 +140,7 @@ void BM_ApplyDryRun(benchmark::State& state) {
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
         const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
         std::optional<tables::Table> bound;
-        if (d.table->bind) bound = d.table->bind(read, 0, "/nonexistent");
+        if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, "/nonexistent");
         const tables::Table* use = bound ? &*bound : d.table;
         const auto data = tables::readTableData(*use, false, read);
         benchmark::DoNotOptimize(tables::planApply(*use, *sheet, *data));

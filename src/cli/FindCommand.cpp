@@ -58,7 +58,7 @@ int runFind(const FindOptions& o) {
                   "nothing is named like \"" + o.text + "\"", [&](const TableSide& side, Rows& rows) {
                       const Table& table = side.table();
                       for (const int i : findRecords(table, o.text))
-                          rows.push_back({{table.recordKey(i), !table.key}, {table.name}, {recordName(table, i)}});
+                          rows.push_back({{table.recordKey(i), !table.keyed()}, {table.name}, {recordName(table, i)}});
                   });
 }
 
@@ -81,7 +81,7 @@ int runWhereUsed(const WhereOptions& o) {
                   [&](const TableSide& side, Rows& rows) {
                       const Table& table = side.table();
                       for (const Use& use : usesOf(table, side.data, *referent, *number))
-                          rows.push_back({{table.recordKey(use.index), !table.key}, {table.name},
+                          rows.push_back({{table.recordKey(use.index), !table.keyed()}, {table.name},
                                           {recordName(table, use.index)}, {use.field}});
                   });
 }

@@ -25,7 +25,7 @@ int runRestore(const std::string& tableName, const std::string& imagePath, const
     std::vector<Region> regions = table->restoreAll;
     if (which != "--all") {
         std::optional<std::vector<Region>> chosen;
-        if (table->restoreKey) chosen = table->restoreKey(which);
+        if (table->functions.restoreKey) chosen = table->functions.restoreKey(which);
         if (!chosen) {
             if (const auto index = table->indexOfKey(which)) chosen = table->regions(*index);
         }
@@ -43,9 +43,9 @@ int runRestore(const std::string& tableName, const std::string& imagePath, const
     for (const Region& region : regions) {
         std::vector<std::uint8_t> reference(region.length), live(region.length);
         bool read = image->file.read(image->base + region.offset, live);
-        if (table->builtInReference) {
+        if (table->hasBuiltInReference()) {
             // The program's own copy, laid out like the live table.
-            const auto ref = table->builtInReference().subspan(region.offset - table->offset, region.length);
+            const auto ref = table->functions.builtInReference().subspan(region.offset - table->offset, region.length);
             reference.assign(ref.begin(), ref.end());
         } else {
             read = read && image->file.read(image->base + region.backupOffset, reference);

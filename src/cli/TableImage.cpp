@@ -52,8 +52,8 @@ std::optional<tables::TableData> readTable(OpenImage& image, const tables::Table
 
 const tables::Table* bindToImage(const tables::Table& table, OpenImage& image,
                                  std::optional<tables::Table>& storage) {
-    if (!table.bind) return &table;
-    storage = table.bind([&image](std::uint64_t at, std::span<std::uint8_t> bytes) { return image.file.read(at, bytes); },
+    if (!table.bindsToImage()) return &table;
+    storage = table.functions.bind([&image](std::uint64_t at, std::span<std::uint8_t> bytes) { return image.file.read(at, bytes); },
                          image.base, programDirectory());
     if (!storage) {
         tell("%s", "orvane-cli: the image could not be read\n");

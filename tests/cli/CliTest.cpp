@@ -64,7 +64,7 @@ TEST(CliDemo, MakesASparseImageOfTheSmallerSize) {
     const std::string live = readRange(path, 0xD395CC, 24400),
                       backup = readRange(path, 0x8F158A0, 24400);
     EXPECT_EQ(live, backup);
-    for (int i = 0; i < 244; ++i) {
+    for (std::size_t i = 0; i < 244; ++i) {
         const auto hp = ((static_cast<std::uint8_t>(live[i * 100 + 2]) >> 5) |
                          (static_cast<std::uint8_t>(live[i * 100 + 3]) & 0x0F) << 3);
         EXPECT_GE(hp, 20) << i;

@@ -44,7 +44,7 @@ inline std::string inflatingPng(QSize size) {
     chunk(png, "IHDR", header);
     z_stream z{};
     deflateInit(&z, 9);
-    std::string body = deflated(z, std::string(static_cast<std::size_t>(size.height()) * (1 + 3 * size.width()), '\0'), Z_FULL_FLUSH);
+    std::string body = deflated(z, std::string(static_cast<std::size_t>(size.height()) * static_cast<std::size_t>(1 + 3 * size.width()), '\0'), Z_FULL_FLUSH);
     const std::string more = deflated(z, std::string(1 << 20, '\0'), Z_FULL_FLUSH);
     for (int i = 0; i < 1000; ++i) body += more;
     body += deflated(z, {}, Z_FINISH);

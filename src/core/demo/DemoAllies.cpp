@@ -55,26 +55,26 @@ void writeAlly(const DemoData& data, int ally, std::span<std::uint8_t> block) {
     v.proficiencies.fill(0);
     static constexpr int kProficiencyOfType[18] = {0, 1, 1, 1, 2, 2, 2, 3, 4,
                                                    5, -1, 6, 7, 8, 9, 10, 9, 10};
+    auto may = [&set](int type) { return set[static_cast<std::size_t>(type)]; };
     for (int t = 0; t < 18; ++t) {
-        if (set[t] && kProficiencyOfType[t] >= 0)
+        if (may(t) && kProficiencyOfType[t] >= 0)
             v.proficiencies[static_cast<std::size_t>(kProficiencyOfType[t])] = 50 + 10 * dice.roll(30);
     }
     for (int t = 18; t <= 20; ++t) {
-        if (set[t]) v.proficiencies[static_cast<std::size_t>(t - 7)] = 50 + 10 * dice.roll(20);
+        if (may(t)) v.proficiencies[static_cast<std::size_t>(t - 7)] = 50 + 10 * dice.roll(20);
     }
 
     // Slots: a weapon the class may wield, a spare weapon or a staff, something to use, then a
     // shield or an accessory where the class may have one.
     std::array<SlotEntry, unitrecord::kSlotCount> slots{};
-    slots[0].item = pickItem(data, dice, 1, 327, [&](int t) { return t <= 17 && set[t]; });
-    slots[1].item = pickItem(data, dice, 1, 327, [&](int t) { return t <= 17 && set[t]; });
+    slots[0].item = pickItem(data, dice, 1, 327, [&](int t) { return t <= 17 && may(t); });
+    slots[1].item = pickItem(data, dice, 1, 327, [&](int t) { return t <= 17 && may(t); });
     const bool bag = row.inventoryKind == 1 || row.inventoryKind == 2;  // allies 0 and 3
     slots[2].item = bag ? kBag : pickItem(data, dice, 461, 516, [](int t) { return t == 24; });
     slots[3].item = pickItem(data, dice, 329, 460, [&](int t) {
-        return t >= 18 && t <= 23 && set[t] && t != 21 && t != 22;
+        return t >= 18 && t <= 23 && may(t) && t != 21 && t != 22;
     });
-    if (set[21] || set[22])
-        slots[4].item = pickItem(data, dice, 401, 428, [&](int t) { return set[t]; });
+    if (may(21) || may(22)) slots[4].item = pickItem(data, dice, 401, 428, may);
     if (ally % 3 == 0)
         slots[5].item = pickItem(data, dice, 461, 516, [](int t) { return t == 24; });
     std::array<SlotState, unitrecord::kSlotCount> states{};

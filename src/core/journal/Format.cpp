@@ -38,7 +38,7 @@ struct Reader {
         }
         std::uint64_t v = 0;
         for (int i = 0; i < bytes; ++i)
-            v |= std::uint64_t{static_cast<unsigned char>(data[at + i])} << (8 * i);
+            v |= std::uint64_t{static_cast<unsigned char>(data[at + static_cast<std::size_t>(i)])} << (8 * i);
         at += static_cast<std::size_t>(bytes);
         return v;
     }

@@ -26,7 +26,7 @@ std::size_t inventoryAt(int k) {
 }
 std::size_t growthAt(int ally) { return static_cast<std::size_t>(row(ally).blockLength); }
 
-std::vector<Region> layout(int ally) {
+std::vector<Region> layout(const Table&, int ally) {
     const AllyRow& r = row(ally);
     const std::uint64_t growth = chartable::growthOffset(r.growthIndex);
     return {{r.blockOffset(), r.blockOffset() - chartable::kBackupDistance,
@@ -84,7 +84,7 @@ Ally read(int ally, std::span<const std::uint8_t> bytes) {
     return a;
 }
 
-Values decode(int ally, std::span<const std::uint8_t> bytes) {
+Values decode(const Table&, int ally, std::span<const std::uint8_t> bytes) {
     Ally a = read(ally, bytes);
     Values out;
     FieldWalk w(out);
@@ -92,7 +92,7 @@ Values decode(int ally, std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-void encode(int ally, std::span<std::uint8_t> bytes, const Values& values) {
+void encode(const Table&, int ally, std::span<std::uint8_t> bytes, const Values& values) {
     Ally a = read(ally, bytes);
     FieldWalk w(values);
     walk(w, a);
@@ -106,7 +106,7 @@ void encode(int ally, std::span<std::uint8_t> bytes, const Values& values) {
     encodeGrowth(a.growth, bytes.subspan(growthAt(ally)).first<growthfield::kBytes>());
 }
 
-std::vector<BitField> knownBits(int ally) {
+std::vector<BitField> knownBits(const Table&, int ally) {
     const int record = static_cast<int>(recordAt()) * 8;
     std::vector<BitField> bits;
     auto add = [&bits](const BitField& f, int at) { bits.push_back({f.start + at, f.width}); };
@@ -135,7 +135,6 @@ const Table& alliesTable() {
         .name = "allies",
         .count = chartable::kAllies,
         .firstNumber = 0,
-        .layout = &layout,
         .restoreAll = {{chartable::kTableOffset, chartable::kBackupOffset, chartable::kTableBytes},
                        {chartable::kGrowthOffset, chartable::kGrowthBackupOffset,
                         chartable::kGrowthTableBytes}},
@@ -143,10 +142,11 @@ const Table& alliesTable() {
             Ally a;
             walk(w, a);
         }),
-        .displayName = [](int number) { return nameAt(allyNames(), number); },
-        .decode = &decode,
-        .encode = &encode,
-        .knownBits = &knownBits,
+        .functions = {.layout = &layout,
+                      .displayName = [](const Table&, int number) { return nameAt(allyNames(), number); },
+                      .decode = &decode,
+                      .encode = &encode,
+                      .knownBits = &knownBits},
     };
     return t;
 }

@@ -33,7 +33,7 @@ void walk(FieldWalk& w, ClassValues& v) {
     w.skills(v.skills);
 }
 
-Values decode(int, std::span<const std::uint8_t> record) {
+Values decode(const Table&, int, std::span<const std::uint8_t> record) {
     ClassValues v = decodeClass(record.first<classtable::kEditedBytes>());
     Values out;
     FieldWalk w(out);
@@ -41,7 +41,7 @@ Values decode(int, std::span<const std::uint8_t> record) {
     return out;
 }
 
-void encode(int, std::span<std::uint8_t> record, const Values& values) {
+void encode(const Table&, int, std::span<std::uint8_t> record, const Values& values) {
     const auto edited = record.first<classtable::kEditedBytes>();
     ClassValues v = decodeClass(edited);
     FieldWalk w(values);
@@ -52,7 +52,7 @@ void encode(int, std::span<std::uint8_t> record, const Values& values) {
                  .keepMoveType = v.moveType > spec::kMoveType.last()});
 }
 
-std::vector<BitField> knownBits(int) {
+std::vector<BitField> knownBits(const Table&, int) {
     std::vector<BitField> bits{f::kStrength,    f::kAgility,  f::kDefence,   f::kMagic,
                                f::kHitPoints,   f::kMoveMode, f::kMoveType,  f::kMovement,
                                f::kWeaponTypes, f::kShields,  f::kByte27Bit7};
@@ -77,10 +77,10 @@ const Table& classesTable() {
             ClassValues v;
             walk(w, v);
         }),
-        .displayName = [](int number) { return nameAt(classNames(), number); },
-        .decode = &decode,
-        .encode = &encode,
-        .knownBits = &knownBits,
+        .functions = {.displayName = [](const Table&, int number) { return nameAt(classNames(), number); },
+                      .decode = &decode,
+                      .encode = &encode,
+                      .knownBits = &knownBits},
     };
     return t;
 }

@@ -13,8 +13,8 @@ namespace {
 // Record indices by key, for tables whose keys are no plain numbers.
 std::unordered_map<std::string, int> keysOf(const Table& table) {
     std::unordered_map<std::string, int> out;
-    if (table.key) {
-        for (int i = 0; i < table.count; ++i) out.emplace(table.key(i), i);
+    if (table.keyed()) {
+        for (int i = 0; i < table.count; ++i) out.emplace(table.recordKey(i), i);
     }
     return out;
 }
@@ -62,7 +62,7 @@ private:
 // closed: read as the tables read, runs near each other in one transfer.
 bool sameFoundRuns(const Table& table, const ReadSource& readFirst, std::uint64_t firstBase,
                    const ReadSource& readSecond, std::uint64_t secondBase) {
-    if (table.foundIn.empty() || !table.closed) return false;
+    if (table.foundIn.empty() || !table.functions.closed) return false;
     std::vector<std::size_t> order(table.foundIn.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return table.foundIn[a].offset < table.foundIn[b].offset; });
@@ -80,7 +80,7 @@ bool sameFoundRuns(const Table& table, const ReadSource& readFirst, std::uint64_
         if (!readFirst(firstBase + from, first) || !readSecond(secondBase + from, second) || first != second) return false;
         for (std::size_t k = head; k < last; ++k) {
             const Region& run = table.foundIn[order[k]];
-            if (!table.closed(order[k], std::span(first).subspan(static_cast<std::size_t>(run.offset - from), run.length)))
+            if (!table.functions.closed(order[k], std::span(first).subspan(static_cast<std::size_t>(run.offset - from), run.length)))
                 return false;
         }
         head = last;
@@ -109,10 +109,10 @@ std::optional<TableSide> readSide(const Table& table, const ReadSource& read, st
                                   const std::string& programDir, bool reference) {
     TableSide side;
     side.plain = &table;
-    if (!table.bind) return readOtherCopy(side, read, base, reference);
+    if (!table.bindsToImage()) return readOtherCopy(side, read, base, reference);
     KeptReads kept(read);
     const ReadSource throughKept = [&kept](std::uint64_t at, std::span<std::uint8_t> out) { return kept(at, out); };
-    side.bound = table.bind(throughKept, base, programDir);
+    side.bound = table.functions.bind(throughKept, base, programDir);
     if (!side.bound) return std::nullopt;
     return readOtherCopy(side, reference ? read : throughKept, base, reference);
 }
@@ -133,7 +133,7 @@ TableDiff diffSides(const TableSide& first, const TableSide& second) {
     const Table& a = first.table();
     const Table& b = second.table();
     TableDiff diff;
-    if (!a.key) {
+    if (!a.keyed()) {
         for (int i = 0; i < a.count && i < b.count; ++i) {
             if (auto c = compareRecords(a, i, first.data.record(i), b, i, second.data.record(i)))
                 diff.changes.push_back(std::move(*c));
@@ -143,7 +143,7 @@ TableDiff diffSides(const TableSide& first, const TableSide& second) {
     const auto inSecond = keysOf(b);
     std::set<int> paired;
     for (int i = 0; i < a.count; ++i) {
-        const std::string key = a.key(i);
+        const std::string key = a.recordKey(i);
         const auto it = inSecond.find(key);
         if (it == inSecond.end()) {
             diff.onlyInFirst.push_back(key);
@@ -154,7 +154,7 @@ TableDiff diffSides(const TableSide& first, const TableSide& second) {
             diff.changes.push_back(std::move(*c));
     }
     for (int j = 0; j < b.count; ++j) {
-        if (!paired.count(j)) diff.onlyInSecond.push_back(b.key(j));
+        if (!paired.count(j)) diff.onlyInSecond.push_back(b.recordKey(j));
     }
     return diff;
 }
@@ -182,7 +182,7 @@ std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format forma
                 auto cell = [&](const std::string& text, std::int64_t value) {
                     return RowCell{text, text == std::to_string(value)};
                 };
-                rows.push_back({{key, !table.key}, {table.name}, {name}, {field.name},
+                rows.push_back({{key, !table.keyed()}, {table.name}, {name}, {field.name},
                                 cell(before, f.fromValue), cell(after, f.toValue)});
             }
         }
@@ -257,7 +257,7 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
             plan.problems.push_back({row.line, row.record, field, value, accepted});
         };
         std::optional<int> index;
-        if (table.key) {
+        if (table.keyed()) {
             if (const auto it = byKey.find(row.key); it != byKey.end()) index = it->second;
         } else {
             index = table.indexOfKey(row.key);

@@ -152,10 +152,53 @@ std::optional<std::string> explainOldKey(std::string_view text) {
            unitKey(chapter, block, unit) + "; dump the table again to get the keys of this version";
 }
 
-std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint64_t imageBase,
-                               const std::string& programDir) {
-    auto units = std::make_shared<std::vector<Unit>>();
-    units->reserve(1024);
+}  // namespace
+
+// The units of an image, found when the table is bound to it; their names from EnemyList.txt
+// are read once for all chapters when a name is first asked for: a command that names no unit
+// (a diff of equal tables) never reads it.
+struct FoundRecords {
+    std::vector<Unit> units;
+    std::string programDir;
+    bool named = false;
+
+    Unit& operator[](int i) { return units[static_cast<std::size_t>(i)]; }
+};
+
+namespace {
+
+Unit& unitOf(const Table& t, int i) { return (*t.found)[i]; }
+
+std::vector<Region> unitLayout(const Table& t, int i) {
+    const Unit& u = unitOf(t, i);
+    std::vector<Region> r{{u.position, u.reference, kRecordBytes},
+                          {u.position + unitrecord::kSlotsAt, u.reference + unitrecord::kSlotsAt, kSlotsBytes}};
+    for (const BehaviourSlot& b : u.behaviours) {
+        if (b.present) r.push_back({b.position, b.position - u.position + u.reference, 1});
+    }
+    return r;
+}
+
+std::string unitName(const Table& t, int i) {
+    FoundRecords& found = *t.found;
+    if (!found.named) {
+        found.named = true;
+        const auto sections = readEnemySections(found.programDir, chapterNames());
+        for (Unit& u : found.units) {
+            const auto& section = sections[static_cast<std::size_t>(u.chapter)];
+            if (!section) continue;
+            if (const auto entry = section->entryAt(u.block, u.number))
+                u.name = section->entries[static_cast<std::size_t>(*entry)];
+        }
+    }
+    return found[i].name;
+}
+
+std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase, const std::string& programDir) {
+    auto found = std::make_shared<FoundRecords>();
+    found->programDir = programDir;
+    std::vector<Unit>& units = found->units;
+    units.reserve(1024);
     std::vector<std::uint8_t> blockBytes;
     for (const UnitBlock& b : kUnitBlocks) {
         // The block, its end tag and the behaviour words of its last unit in one transfer:
@@ -179,47 +222,43 @@ std::optional<Table> bindUnits(const Table& base, const ReadAt& read, std::uint6
             for (BehaviourSlot& s : u.behaviours) {
                 if (s.present) s.position -= imageBase;
             }
-            units->push_back(std::move(u));
+            units.push_back(std::move(u));
         }
     }
-    Table t = base;
-    t.bind = nullptr;
-    t.count = static_cast<int>(units->size());
-    t.layout = [units](int i) {
-        const Unit& u = (*units)[static_cast<std::size_t>(i)];
-        std::vector<Region> r{{u.position, u.reference, kRecordBytes},
-                              {u.position + unitrecord::kSlotsAt, u.reference + unitrecord::kSlotsAt, kSlotsBytes}};
-        for (const BehaviourSlot& b : u.behaviours) {
-            if (b.present) r.push_back({b.position, b.position - u.position + u.reference, 1});
-        }
-        return r;
+    Table t = enemiesTable();
+    t.count = static_cast<int>(units.size());
+    t.found = std::move(found);
+    TableFunctions& f = t.functions;
+    f.bind = nullptr;
+    f.layout = &unitLayout;
+    f.displayName = &unitName;
+    f.decode = [](const Table& table, int i, std::span<const std::uint8_t> bytes) {
+        return decodeUnit(unitOf(table, i), bytes);
     };
-    t.key = [units](int i) { return (*units)[static_cast<std::size_t>(i)].key; };
-    t.label = [units](int i) {
-        return chapterNames()[static_cast<std::size_t>((*units)[static_cast<std::size_t>(i)].chapter)];
+    f.encode = [](const Table& table, int i, std::span<std::uint8_t> bytes, const Values& v) {
+        encodeUnitValues(unitOf(table, i), bytes, v);
     };
-    // The names from EnemyList.txt, read once for all chapters when a name is first asked for:
-    // a command that names no unit (a diff of equal tables) never reads it.
-    auto named = std::make_shared<bool>(false);
-    t.displayName = [units, named, programDir](int i) {
-        if (!*named) {
-            *named = true;
-            const auto sections = readEnemySections(programDir, chapterNames());
-            for (Unit& u : *units) {
-                const auto& section = sections[static_cast<std::size_t>(u.chapter)];
-                if (!section) continue;
-                if (const auto entry = section->entryAt(u.block, u.number))
-                    u.name = section->entries[static_cast<std::size_t>(*entry)];
-            }
-        }
-        return (*units)[static_cast<std::size_t>(i)].name;
+    f.knownBits = [](const Table& table, int i) { return knownBitsOf(unitOf(table, i)); };
+    f.key = [](const Table& table, int i) { return unitOf(table, i).key; };
+    f.label = [](const Table& table, int i) {
+        return chapterNames()[static_cast<std::size_t>(unitOf(table, i).chapter)];
     };
-    t.decode = [units](int i, std::span<const std::uint8_t> bytes) { return decodeUnit((*units)[static_cast<std::size_t>(i)], bytes); };
-    t.encode = [units](int i, std::span<std::uint8_t> bytes, const Values& v) {
-        encodeUnitValues((*units)[static_cast<std::size_t>(i)], bytes, v);
-    };
-    t.knownBits = [units](int i) { return knownBitsOf((*units)[static_cast<std::size_t>(i)]); };
     return t;
+}
+
+// A chapter alone restores its blocks, as "本章还原" does.
+std::optional<std::vector<Region>> restoreChapter(std::string_view key) {
+    if (const auto c = chapterOf(key)) return chapterBlocks(*c);
+    return std::nullopt;
+}
+
+// Whether the search for units stops inside these bytes of the run of block `run`: at its end tag.
+bool endsInRun(std::size_t run, std::span<const std::uint8_t> bytes) {
+    const std::size_t searched = std::min<std::size_t>(kUnitBlocks[run].length + 8, bytes.size()) & ~std::size_t{3};
+    for (std::size_t i = 0; i + 4 <= searched; i += 4) {
+        if (bytes[i] == 't' && bytes[i + 1] == 'e' && bytes[i + 2] == 'a' && bytes[i + 3] == 'm') return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -236,27 +275,16 @@ const Table& enemiesTable() {
         e.restoreAll = chapterBlocks(-1);
         e.keyForm = "C<chapter>-B<block>-U<unit> (chapters 01–41 in the order of the chapter list)";
         // A chapter alone restores its blocks, as "本章还原" does.
-        e.restoreKey = [](std::string_view key) -> std::optional<std::vector<Region>> {
-            if (const auto c = chapterOf(key)) return chapterBlocks(*c);
-            return std::nullopt;
-        };
-        e.explainKey = explainOldKey;
+        e.functions.restoreKey = &restoreChapter;
+        e.functions.explainKey = &explainOldKey;
         // Each block and the words after it, with the behaviour words of a unit that ends it:
         // all that finding its units and reading them reads, where the end tag stands at most
         // one word past the block's length (the search for units stops at it, and every unit
         // record lies before it).
         for (const UnitBlock& b : kUnitBlocks) e.foundIn.push_back({b.working, b.reference, b.length + 8 + kUnitSpan});
-        e.closed = [](std::size_t run, std::span<const std::uint8_t> bytes) {
-            const std::size_t searched = std::min<std::size_t>(kUnitBlocks[run].length + 8, bytes.size()) & ~std::size_t{3};
-            for (std::size_t i = 0; i + 4 <= searched; i += 4) {
-                if (bytes[i] == 't' && bytes[i + 1] == 'e' && bytes[i + 2] == 'a' && bytes[i + 3] == 'm') return true;
-            }
-            return false;
-        };
+        e.functions.closed = &endsInRun;
         e.labelColumn = "chapter";
-        e.bind = [](const ReadAt& read, std::uint64_t base, const std::string& programDir) {
-            return bindUnits(enemiesTable(), read, base, programDir);
-        };
+        e.functions.bind = &bindUnits;
         return e;
     }();
     return t;

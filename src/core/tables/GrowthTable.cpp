@@ -23,7 +23,7 @@ void appendKnownBits(std::vector<BitField>& bits, int bit) {
 
 namespace {
 
-Values decode(int, std::span<const std::uint8_t> record) {
+Values decode(const Table&, int, std::span<const std::uint8_t> record) {
     GrowthValues v = decodeGrowth(record.first<growthfield::kBytes>());
     Values out;
     FieldWalk w(out);
@@ -31,7 +31,7 @@ Values decode(int, std::span<const std::uint8_t> record) {
     return out;
 }
 
-void encode(int, std::span<std::uint8_t> record, const Values& values) {
+void encode(const Table&, int, std::span<std::uint8_t> record, const Values& values) {
     const auto bytes = record.first<growthfield::kBytes>();
     GrowthValues v = decodeGrowth(bytes);
     FieldWalk w(values);
@@ -39,14 +39,14 @@ void encode(int, std::span<std::uint8_t> record, const Values& values) {
     encodeGrowth(v, bytes);
 }
 
-std::vector<BitField> knownBits(int) {
+std::vector<BitField> knownBits(const Table&, int) {
     std::vector<BitField> bits;
     growth::appendKnownBits(bits, 0);
     return bits;
 }
 
 // The name of the ally whose growth record it is; the other units' names are not ours to know.
-std::string growthName(int index) {
+std::string growthName(const Table&, int index) {
     for (std::size_t a = 0; a < chartable::kRows.size(); ++a) {
         if (chartable::kRows[a].growthIndex == index) return nameAt(allyNames(), static_cast<int>(a));
     }
@@ -69,10 +69,7 @@ const Table& growthTable() {
             GrowthValues v;
             growth::walk(w, v);
         }),
-        .displayName = &growthName,
-        .decode = &decode,
-        .encode = &encode,
-        .knownBits = &knownBits,
+        .functions = {.displayName = &growthName, .decode = &decode, .encode = &encode, .knownBits = &knownBits},
     };
     return t;
 }

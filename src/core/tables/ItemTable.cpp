@@ -47,7 +47,7 @@ Item read(std::span<const std::uint8_t, itemtable::kStride> bytes) {
     return item;
 }
 
-Values decode(int, std::span<const std::uint8_t> record) {
+Values decode(const Table&, int, std::span<const std::uint8_t> record) {
     Item item = read(record.first<itemtable::kStride>());
     Values out;
     FieldWalk w(out);
@@ -55,7 +55,7 @@ Values decode(int, std::span<const std::uint8_t> record) {
     return out;
 }
 
-void encode(int, std::span<std::uint8_t> record, const Values& values) {
+void encode(const Table&, int, std::span<std::uint8_t> record, const Values& values) {
     const auto bytes = record.first<itemtable::kStride>();
     Item item = read(bytes);
     FieldWalk w(values);
@@ -69,7 +69,7 @@ void encode(int, std::span<std::uint8_t> record, const Values& values) {
     encodeItem(v, bytes, {.keepType = v.type > itemspec::kType.last()});
 }
 
-std::vector<BitField> knownBits(int) {
+std::vector<BitField> knownBits(const Table&, int) {
     std::vector<BitField> bits{f::kType, f::kRank, f::kByte28,
                                BitField{f::kFlagByte * 8, f::kFlagBytes * 8}};
     for (const f::Number& n : f::kNumbers) {
@@ -93,10 +93,10 @@ const Table& itemsTable() {
             Item item;
             walk(w, item);
         }),
-        .displayName = [](int number) { return nameAt(itemNames(), number); },
-        .decode = &decode,
-        .encode = &encode,
-        .knownBits = &knownBits,
+        .functions = {.displayName = [](const Table&, int number) { return nameAt(itemNames(), number); },
+                      .decode = &decode,
+                      .encode = &encode,
+                      .knownBits = &knownBits},
     };
     return t;
 }

@@ -11,19 +11,19 @@ namespace {
 
 namespace pw = personalweapons;
 
-Values decode(int, std::span<const std::uint8_t> record) {
+Values decode(const Table&, int, std::span<const std::uint8_t> record) {
     const BitField item{0, 16, true}, owner{16, 16, true};
     return {item.read(record), owner.read(record)};
 }
 
-void encode(int, std::span<std::uint8_t> record, const Values& values) {
+void encode(const Table&, int, std::span<std::uint8_t> record, const Values& values) {
     // As in the dialog: no entry has only one of its numbers 0.
     const bool empty = values[0] == 0 || values[1] == 0;
     BitField{0, 16, true}.write(record, empty ? 0 : values[0]);
     BitField{16, 16, true}.write(record, empty ? 0 : values[1]);
 }
 
-std::vector<BitField> knownBits(int) { return {{0, 16}, {16, 16}}; }
+std::vector<BitField> knownBits(const Table&, int) { return {{0, 16}, {16, 16}}; }
 
 std::span<const std::uint8_t> defaults() {
     static const pw::Bytes bytes = pw::defaultBytes();
@@ -41,13 +41,13 @@ const Table& personalWeaponsTable() {
         .stride = pw::kEntryBytes,
         .firstNumber = 1,
         .restoreAll = {{pw::kOffset, pw::kOffset, pw::kBytes}},
-        .builtInReference = &defaults,
         .fields = {{"item", 0, static_cast<std::int64_t>(itemNames().size()) - 1, &itemNames()},
                    {"owner", 0, kCharListOwners - 1}},
-        .displayName = [](int) { return std::string(); },
-        .decode = &decode,
-        .encode = &encode,
-        .knownBits = &knownBits,
+        .functions = {.builtInReference = &defaults,
+                      .displayName = [](const Table&, int) { return std::string(); },
+                      .decode = &decode,
+                      .encode = &encode,
+                      .knownBits = &knownBits},
     };
     return t;
 }

@@ -103,9 +103,9 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
             const Values values = table.decode(i, data.record(i));
             out += i ? ",\n\t\t{" : "\n\t\t{";
             out += "\n\t\t\t\"record\": " +
-                   (table.key ? jsonString(table.recordKey(i)) : table.recordKey(i));
+                   (table.keyed() ? jsonString(table.recordKey(i)) : table.recordKey(i));
             out += ",\n\t\t\t\"name\": " + jsonString(table.displayName(i + table.firstNumber));
-            if (table.label) out += ",\n\t\t\t" + jsonString(table.labelColumn) + ": " + jsonString(table.label(i));
+            if (table.labelled()) out += ",\n\t\t\t" + jsonString(table.labelColumn) + ": " + jsonString(table.label(i));
             for (std::size_t f = 0; f < table.fields.size(); ++f) {
                 const Field& field = table.fields[f];
                 if (values[f] == kAbsent) continue;
@@ -136,7 +136,7 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
     std::string out = csv ? "\xEF\xBB\xBF" : "";
     out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 4 + 64));
     out += table.name + separator + "name";
-    if (table.label) out += separator + table.labelColumn;
+    if (table.labelled()) out += separator + table.labelColumn;
     for (const Field& field : table.fields) out += separator + field.name;
     out += lineEnd;
     for (int i = 0; i < table.count; ++i) {
@@ -144,7 +144,7 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
         cell(out, table.recordKey(i));
         out += separator;
         cell(out, table.displayName(i + table.firstNumber));
-        if (table.label) {
+        if (table.labelled()) {
             out += separator;
             cell(out, table.label(i));
         }

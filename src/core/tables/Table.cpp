@@ -12,19 +12,19 @@ int Table::fieldIndex(std::string_view fieldName) const {
 }
 
 std::vector<Region> Table::regions(int index) const {
-    if (layout) return layout(index);
+    if (functions.layout) return functions.layout(*this, index);
     const auto at = static_cast<std::uint64_t>(index) * static_cast<std::uint64_t>(stride);
     return {{offset + at, backupOffset + at, static_cast<std::size_t>(stride)}};
 }
 
 std::string Table::recordKey(int index) const {
-    return key ? key(index) : std::to_string(index + firstNumber);
+    return keyed() ? functions.key(*this, index) : std::to_string(index + firstNumber);
 }
 
 std::optional<int> Table::indexOfKey(std::string_view text) const {
-    if (key) {
+    if (keyed()) {
         for (int i = 0; i < count; ++i) {
-            if (key(i) == text) return i;
+            if (functions.key(*this, i) == text) return i;
         }
         return std::nullopt;
     }
@@ -40,7 +40,7 @@ std::optional<int> Table::indexOfKey(std::string_view text) const {
 }
 
 std::string Table::keyRange() const {
-    if (key) return "a key " + keyForm + " of a record of this image";
+    if (keyed()) return "a key " + keyForm + " of a record of this image";
     return "a record number " + std::to_string(firstNumber) + "–" + std::to_string(firstNumber + count - 1);
 }
 

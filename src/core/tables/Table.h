@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,44 @@ struct Region {
     std::size_t length;
 };
 
+struct Table;
+// The records a table bound to one image found in it (the enemy units): known only to the table
+// that finds them.
+struct FoundRecords;
+// Reads bytes at an offset from the image base; false on a short read.
+using ReadImage = std::function<bool(std::uint64_t, std::span<std::uint8_t>)>;
+
+// What a table does, as plain functions. Each is given the table, so that a table bound to an
+// image reads its found records; a fixed table's functions ignore it. Unset where a table has
+// nothing of the kind.
+struct TableFunctions {
+    std::vector<Region> (*layout)(const Table&, int index) = nullptr;  // when not back to back
+    // Where the image holds no reference copy (the personal weapon table), the program's own,
+    // laid out like the live records from `offset` on.
+    std::span<const std::uint8_t> (*builtInReference)() = nullptr;
+    std::string (*displayName)(const Table&, int number) = nullptr;
+    Values (*decode)(const Table&, int index, std::span<const std::uint8_t> record) = nullptr;
+    // Writes `values` into `record` (the record as read).
+    void (*encode)(const Table&, int index, std::span<std::uint8_t> record, const Values& values) = nullptr;
+    // The bits of a record that belong to a field (the rest is "other bytes").
+    std::vector<BitField> (*knownBits)(const Table&, int index) = nullptr;
+
+    // Tables whose records are found in the image (the enemy units) are bound to an image
+    // first: `bind` returns the table with its records, keyed by `key` ("C10-B3-U00") instead
+    // of a number.
+    std::optional<Table> (*bind)(const ReadImage& read, std::uint64_t base, const std::string& programDir) = nullptr;
+    // Of the bytes of run `run` of `foundIn`: whether the search for records stops inside them.
+    bool (*closed)(std::size_t run, std::span<const std::uint8_t> bytes) = nullptr;
+    std::string (*key)(const Table&, int index) = nullptr;
+    // What restoring a key copies (a whole chapter, say); nothing when it names nothing.
+    std::optional<std::vector<Region>> (*restoreKey)(std::string_view key) = nullptr;
+    // Why a text that is no key of this table was refused, where it looks like a key of an
+    // older form; nothing otherwise.
+    std::optional<std::string> (*explainKey)(std::string_view text) = nullptr;
+    // The text of `labelColumn` for a record.
+    std::string (*label)(const Table&, int index) = nullptr;
+};
+
 // A table of the image: where its live records and their untouched reference copies lie, what
 // a record is called, and its fields. Decoding and encoding go through the record codecs with
 // the rules of the page's confirm: encoding starts from the record as read.
@@ -51,40 +90,33 @@ struct Table {
     int count = 0;        // records
     int stride = 0;       // bytes a record (records back to back)
     int firstNumber = 0;  // number of record 0 as the user knows it (items start at 1)
-    std::function<std::vector<Region>(int index)> layout{};  // the record's runs, when not back to back
-    std::vector<Region> restoreAll{};                         // what "全部还原" copies
-    // Where the image holds no reference copy (the personal weapon table), the program's own,
-    // laid out like the live records from `offset` on.
-    std::function<std::span<const std::uint8_t>()> builtInReference{};
+    std::vector<Region> restoreAll{};  // what "全部还原" copies
     std::vector<Field> fields{};
-    std::function<std::string(int number)> displayName{};
-    std::function<Values(int index, std::span<const std::uint8_t> record)> decode{};
-    // Writes `values` into `record` (the record as read).
-    std::function<void(int index, std::span<std::uint8_t> record, const Values& values)> encode{};
-    // The bits of a record that belong to a field (the rest is "other bytes").
-    std::function<std::vector<BitField>(int index)> knownBits{};
-
-    // Tables whose records are found in the image (the enemy units) are bound to an image first:
-    // `bind` returns the table with its records, keyed by `key` ("9.3.2") instead of a number,
-    // and `restoreKey` gives what restoring a key copies (a whole chapter, say).
-    std::function<std::optional<Table>(const std::function<bool(std::uint64_t, std::span<std::uint8_t>)>& read,
-                                       std::uint64_t base, const std::string& programDir)>
-        bind{};
+    TableFunctions functions{};
     // The runs (from the image base) in which a source's records are found, whatever it holds,
     // where `closed` says of a run's bytes that the search stops inside it: two sources whose
     // runs are equal and closed hold the same records, found and read from the same bytes.
     std::vector<Region> foundIn{};
-    std::function<bool(std::size_t run, std::span<const std::uint8_t> bytes)> closed{};
-    std::function<std::string(int index)> key{};
     std::string keyForm{};  // how a key is written, for messages: "C<chapter>-B<block>-U<unit>"
-    std::function<std::optional<std::vector<Region>>(std::string_view key)> restoreKey{};
-    // Why a text that is no key of this table was refused, where it looks like a key of an
-    // older form; nothing otherwise.
-    std::function<std::optional<std::string>(std::string_view text)> explainKey{};
     // A column of text after the name that tells the records apart for people (an enemy's
     // chapter): written in dumps, ignored when read back.
     std::string labelColumn{};
-    std::function<std::string(int index)> label{};
+    std::shared_ptr<FoundRecords> found{};  // a bound table's records
+
+    bool bindsToImage() const { return functions.bind != nullptr; }
+    bool keyed() const { return functions.key != nullptr; }
+    bool labelled() const { return functions.label != nullptr; }
+    bool hasBuiltInReference() const { return functions.builtInReference != nullptr; }
+
+    std::string displayName(int number) const { return functions.displayName(*this, number); }
+    Values decode(int index, std::span<const std::uint8_t> record) const {
+        return functions.decode(*this, index, record);
+    }
+    void encode(int index, std::span<std::uint8_t> record, const Values& values) const {
+        functions.encode(*this, index, record, values);
+    }
+    std::vector<BitField> knownBits(int index) const { return functions.knownBits(*this, index); }
+    std::string label(int index) const { return functions.label(*this, index); }
 
     int fieldIndex(std::string_view fieldName) const;  // −1 when there is none
     std::vector<Region> regions(int index) const;       // record `index`'s runs
@@ -137,14 +169,14 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
         std::size_t length, into;
     };
     TableData data;
-    if (!table.layout) {
+    if (!table.functions.layout) {
         // Records back to back: the table in one transfer, each record where its number puts it.
         const auto stride = static_cast<std::size_t>(table.stride);
         for (int i = 0; i <= table.count; ++i) data.starts.push_back(static_cast<std::size_t>(i) * stride);
         data.bytes.resize(data.starts.back());
         if (data.bytes.empty()) return data;
-        if (reference && table.builtInReference) {
-            const auto ref = table.builtInReference();
+        if (reference && table.hasBuiltInReference()) {
+            const auto ref = table.functions.builtInReference();
             if (ref.size() < data.bytes.size()) return std::nullopt;
             std::copy_n(ref.begin(), data.bytes.size(), data.bytes.begin());
             return data;
@@ -165,8 +197,8 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
     data.bytes.resize(total);
     std::sort(pieces.begin(), pieces.end(),
               [](const Piece& a, const Piece& b) { return a.from < b.from; });
-    if (reference && table.builtInReference) {
-        const auto ref = table.builtInReference();
+    if (reference && table.hasBuiltInReference()) {
+        const auto ref = table.functions.builtInReference();
         for (const Piece& p : pieces) {
             const auto at = static_cast<std::size_t>(p.from - table.offset);
             if (at + p.length > ref.size()) return std::nullopt;

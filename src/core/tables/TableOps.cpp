@@ -195,24 +195,24 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
     std::vector<int> fieldOf;
     for (const std::string& name : sheet.fields) {
         fieldOf.push_back(table.fieldIndex(name));
-        if (name != "record" && fieldOf.back() < 0 && !(table.label && name == table.labelColumn))
+        if (name != "record" && fieldOf.back() < 0 && !(table.labelled() && name == table.labelColumn))
             plan.problems.push_back({1, 0, name, "", "no such field in " + table.name});
     }
     std::set<int> seen;
     // A keyed table's keys, found once rather than for each row.
     std::unordered_map<std::string, int> byKey;
-    if (table.key) {
-        for (int i = 0; i < table.count; ++i) byKey.emplace(table.key(i), i);
+    if (table.keyed()) {
+        for (int i = 0; i < table.count; ++i) byKey.emplace(table.recordKey(i), i);
     }
     auto indexOf = [&](const std::string& key) -> std::optional<int> {
-        if (!table.key) return table.indexOfKey(key);
+        if (!table.keyed()) return table.indexOfKey(key);
         const auto it = byKey.find(key);
         return it == byKey.end() ? std::nullopt : std::optional<int>(it->second);
     };
     for (const SheetRow& row : sheet.rows) {
         const auto found = indexOf(row.key);
         if (!found) {
-            const auto why = table.explainKey ? table.explainKey(row.key) : std::nullopt;
+            const auto why = table.functions.explainKey ? table.functions.explainKey(row.key) : std::nullopt;
             plan.problems.push_back({row.line, row.record, "record", row.key, why ? *why : table.keyRange()});
             continue;
         }

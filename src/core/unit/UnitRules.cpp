@@ -29,9 +29,9 @@ StatArray classStatsOf(std::span<const std::uint8_t> record) {
 
 StatArray abilities(const StatArray& classStats, const StatArray& personal) {
     StatArray out{};
-    for (int s = 0; s < kStatCount; ++s) {
+    for (std::size_t s = 0; s < out.size(); ++s) {
         out[s] = classStats[s] + personal[s];
-        if (s != kHitPointsStat) out[s] = std::max(out[s], 0);
+        if (s != static_cast<std::size_t>(kHitPointsStat)) out[s] = std::max(out[s], 0);
     }
     return out;
 }
@@ -39,7 +39,7 @@ StatArray abilities(const StatArray& classStats, const StatArray& personal) {
 std::array<PeakRange, kStatCount> peakRangesAt(const PeakInputs& in, int target) {
     std::array<PeakRange, kStatCount> out{};
     const StatArray cap = peakCaps(in);
-    for (int s = 0; s < kStatCount; ++s) {
+    for (std::size_t s = 0; s < out.size(); ++s) {
         const int difference = in.peakClass ? (*in.peakClass)[s] - in.currentClass[s] : 0;
         const int base = in.abilities[s] + difference;
         PeakRange& r = out[s];
@@ -59,8 +59,8 @@ std::array<PeakRange, kStatCount> peakRangesAt(const PeakInputs& in, int target)
 
 StatArray peakCaps(const PeakInputs& in) {
     StatArray cap{};
-    for (int s = 0; s < kStatCount; ++s) {
-        const int headroom = s == kHitPointsStat ? kHitPointsHeadroom : kStatHeadroom;
+    for (std::size_t s = 0; s < cap.size(); ++s) {
+        const int headroom = s == static_cast<std::size_t>(kHitPointsStat) ? kHitPointsHeadroom : kStatHeadroom;
         cap[s] = (in.peakClass ? (*in.peakClass)[s] : in.currentClass[s]) + headroom;
     }
     return cap;

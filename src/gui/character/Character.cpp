@@ -117,8 +117,8 @@ void CCharacter::updateGrowthChart() {
     v.magic = box(kMagic, v.magic, unit::kMagic);
     core::GrowthValues g = core::decodeGrowth(m_growth);
     for (std::size_t s = 0; s < 5; ++s) {
-        const auto data = static_cast<std::size_t>(kDataOfPageStat[s]);
-        g.rates[data] = box(kGrowthRates[s], g.rates[data], core::growthspec::kRates[data]);
+        const auto stat = static_cast<std::size_t>(kDataOfPageStat[s]);
+        g.rates[stat] = box(kGrowthRates[s], g.rates[stat], core::growthspec::kRates[stat]);
     }
     const core::PeakInputs in = core::allyPeakInputs(m_ally, v, g, m_classRecord, m_peakClassRecord);
     const std::string& name = core::allyAndSkillNames()[static_cast<std::size_t>(m_ally)];
@@ -240,9 +240,9 @@ void CCharacter::showLoaded(const Loaded& l) {
     const core::StatArray& abilities = in.abilities;
     const auto peaks = core::peakRanges(in);
     for (std::size_t s = 0; s < 5; ++s) {
-        const auto data = static_cast<std::size_t>(kDataOfPageStat[s]);
-        setText(kAbilities[s], QString::fromStdString(core::abilityText(abilities[data])));
-        setText(kPeaks[s], QString::fromStdString(core::peakText(peaks[data])));
+        const auto stat = static_cast<std::size_t>(kDataOfPageStat[s]);
+        setText(kAbilities[s], QString::fromStdString(core::abilityText(abilities[stat])));
+        setText(kPeaks[s], QString::fromStdString(core::peakText(peaks[stat])));
     }
 
     m_growthText = QString::number(static_cast<std::uint32_t>(m_growthPosition), 16);

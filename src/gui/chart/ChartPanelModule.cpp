@@ -32,31 +32,31 @@ public:
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
     }
 
-    void draw(const ChartData& data) override {
+    void draw(const ChartData& shown) override {
         m_chart->removeAllSeries();
         for (QAbstractAxis* axis : m_chart->axes()) {
             m_chart->removeAxis(axis);
             delete axis;
         }
-        m_chart->setTitle(data.title);
+        m_chart->setTitle(shown.title);
 
-        int first = data.lastLevel, top = 0;
-        for (const ChartCurve& curve : data.curves) {
+        int first = shown.lastLevel, top = 0;
+        for (const ChartCurve& curve : shown.curves) {
             for (const ChartLevel& l : curve.levels) {
                 first = std::min(first, l.level);
                 top = std::max({top, l.high, l.cap});
             }
         }
         auto* levels = new QValueAxis;
-        levels->setTitleText(data.levelAxis);
+        levels->setTitleText(shown.levelAxis);
         levels->setLabelFormat("%d");
         // A unit already at the last level still gets an axis one level wide.
-        levels->setRange(std::min(first, data.lastLevel - 1), data.lastLevel);
+        levels->setRange(std::min(first, shown.lastLevel - 1), shown.lastLevel);
         levels->setTickType(QValueAxis::TicksDynamic);
         levels->setTickAnchor(0);
-        levels->setTickInterval(data.lastLevel - first > 12 ? 5 : 1);
+        levels->setTickInterval(shown.lastLevel - first > 12 ? 5 : 1);
         auto* values = new QValueAxis;
-        values->setTitleText(data.valueAxis);
+        values->setTitleText(shown.valueAxis);
         values->setLabelFormat("%d");
         values->setRange(0, std::max(10, (top + 9) / 10 * 10));
         values->setTickType(QValueAxis::TicksDynamic);
@@ -65,7 +65,7 @@ public:
         m_chart->addAxis(levels, Qt::AlignBottom);
         m_chart->addAxis(values, Qt::AlignLeft);
 
-        for (const ChartCurve& curve : data.curves) {
+        for (const ChartCurve& curve : shown.curves) {
             auto* low = new QLineSeries(m_chart);
             auto* high = new QLineSeries(m_chart);
             auto* cap = new QLineSeries(m_chart);

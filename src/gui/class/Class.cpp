@@ -84,7 +84,7 @@ void CClass::load() {
     m_experience = static_cast<std::uint8_t>(v.experience);
     setCurSel(kMoveType, v.moveType);  // none for types without an entry
     m_movement = static_cast<std::uint8_t>(v.movement);
-    for (int type = 0; type < 16; ++type)
+    for (std::size_t type = 0; type < kWeaponBoxOfType.size(); ++type)
         setChecked(kWeaponBoxOfType[type], (v.weaponTypes >> type) & 1);
     for (int bit = 0; bit < core::SkillFlags::kBits; ++bit) {
         setChecked(core::SkillFlags::checkBoxOfBit(bit), core::SkillFlags::test(v.skills, bit));
@@ -118,7 +118,7 @@ void CClass::confirm() {
     const int moveType = curSel(kMoveType);
     if (moveType >= 0) v.moveType = moveType;
     v.weaponTypes = 0;
-    for (int type = 0; type < 16; ++type) {
+    for (std::size_t type = 0; type < kWeaponBoxOfType.size(); ++type) {
         if (isChecked(kWeaponBoxOfType[type]))
             v.weaponTypes = static_cast<std::uint16_t>(v.weaponTypes | 1u << type);
     }

@@ -66,11 +66,11 @@ std::vector<ControlSpec> classControls() {
 
         {kNoId, K::GroupBox, "职业特技", 178, 185, 390, 113},
     };
-    for (int i = 0; i < 14; ++i)
-        c.push_back({kProficiencies[i], K::Edit, nullptr, 232 + 24 * i, 122, 20, 12});
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i)
+        c.push_back({kProficiencies[i], K::Edit, nullptr, 232 + 24 * static_cast<int>(i), 122, 20, 12});
     // Weapon permissions, two rows.
-    for (int i = 0; i < 16; ++i) {
-        const int row = i / 8, col = i % 8;
+    for (std::size_t i = 0; i < kWeaponBoxOfType.size(); ++i) {
+        const int row = static_cast<int>(i / 8), col = static_cast<int>(i % 8);
         c.push_back({kWeaponBoxOfType[i], K::CheckBox, kWeaponCaptions[i], 232 + 42 * col,
                      139 + 10 * row, 40, 10});
     }

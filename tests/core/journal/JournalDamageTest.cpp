@@ -34,7 +34,7 @@ struct OneImage {
     }
     // The three edits a, b, c at 10, 20, 30; the offsets of their entries in the journal.
     std::vector<std::uint64_t> threeEdits() {
-        for (const auto& [what, at] : {std::pair{"a", 10}, {"b", 20}, {"c", 30}})
+        for (const auto& [what, at] : {std::pair{"a", 10u}, {"b", 20u}, {"c", 30u}})
             EXPECT_TRUE(edit(what, at, static_cast<std::uint8_t>(at / 10)).ok);
         std::vector<std::uint64_t> offsets;
         for (const auto& e : journal::readAll(home.path(), image.path(), false))
@@ -81,13 +81,13 @@ TEST(JournalDamage, EveryDamageIsFoundKeptAsideOrFencedAndNeverHidesALaterEdit) 
     // of b (the second entry): length, checksum, id, kind, time, target, operation length,
     // operation, region count, position, length, before, after, length once more.
     std::vector<Damage> damages;
-    for (std::uint64_t at : {0, 4, 5, 9}) {
+    for (std::uint64_t at : {0u, 4u, 5u, 9u}) {
         damages.push_back({"header byte", [at](const std::string& j, const auto&) { flipBit(j, at, 0); }, Where::Header});
     }
     damages.push_back({"image size", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 20, 1); }, Where::Header});
     damages.push_back({"carried-over end", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 12, 1); }, Where::Header});
     damages.push_back({"header checksum", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 2, 1); }, Where::Header});
-    for (std::uint64_t field : {0, 1, 4, 8, 16, 17, 25, 33, 37, 38, 42, 50, 54, 55, 56}) {
+    for (std::uint64_t field : {0u, 1u, 4u, 8u, 16u, 17u, 25u, 33u, 37u, 38u, 42u, 50u, 54u, 55u, 56u}) {
         damages.push_back({"frame field",
                            [field](const std::string& j, const auto& e) { flipBit(j, e[1] + field, 2); }, Where::Inside});
     }

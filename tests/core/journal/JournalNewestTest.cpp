@@ -34,7 +34,9 @@ struct JournalOnly {
         e.operation = "op";
         e.regions.push_back({100, {0}, {1}});
         EXPECT_TRUE(writer->append(e, false));
-        if (end) EXPECT_TRUE(writer->mark(e.id, *end, false));
+        if (end) {
+            EXPECT_TRUE(writer->mark(e.id, *end, false));
+        }
         return e.id;
     }
 };

@@ -104,17 +104,17 @@ TEST_P(NameLists, EveryEntryHasAGbkForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, NameLists, testing::ValuesIn(kLists),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(NameLists, ItemListsNameTheSameItemOneIndexApart) {
-    for (int item = 1; item <= 642; ++item) {
+    for (std::size_t item = 1; item <= 642; ++item) {
         ASSERT_EQ(itemNames()[item], itemNamesWithoutEmpty()[item - 1]) << item;
     }
 }
 
 TEST(NameLists, OnlyTwelveEntriesCarryAGroupLetter) {
     int lettered = 0;
-    for (int n = 0; n < 643; ++n) {
+    for (std::size_t n = 0; n < 643; ++n) {
         if (itemNamesWithGroupLetters()[n] != itemNames()[n]) {
             ++lettered;
             EXPECT_EQ(itemNamesWithGroupLetters()[n].substr(1), itemNames()[n]);

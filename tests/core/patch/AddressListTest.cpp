@@ -52,13 +52,13 @@ TEST(AddressList, GivenEntriesAndOrder) {
                                   {19106000, 19108820, 180008, 182828},
                                   {149301296, 149312648, 2534164, 2545516},
                                   {149313584, 149317044, 2545516, 2548976}};
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(e[i].imageStart, given[i].imageStart);
         EXPECT_EQ(e[i].imageEnd, given[i].imageEnd);
         EXPECT_EQ(e[i].patchStart, given[i].patchStart);
         EXPECT_EQ(e[i].patchEnd, given[i].patchEnd);
     }
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(e[530 + i].imageStart, given[3 + i].imageStart);
         EXPECT_EQ(e[530 + i].patchEnd, given[3 + i].patchEnd);
     }

@@ -90,7 +90,7 @@ Bytes giflibEncodePackets(int width, int height, const Bytes& pixels) {
     const std::size_t start = 6 + 7 + 768 + 10 + 1;
     if (file.size() < start || file[start - 1] != 8) return {};
     std::size_t end = start;
-    while (end < file.size() && file[end] != 0) end += 1 + file[end];
+    while (end < file.size() && file[end] != 0) end += 1u + file[end];
     return Bytes(file.begin() + static_cast<std::ptrdiff_t>(start),
                  file.begin() + static_cast<std::ptrdiff_t>(end + 1));
 }
@@ -124,4 +124,4 @@ INSTANTIATE_TEST_SUITE_P(Inputs, GiflibInterop,
                                          Shape{"random", 600, 512, 1},
                                          Shape{"tableLike", 1456, 1750, 2},
                                          Shape{"zeros", 2048, 1024, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });

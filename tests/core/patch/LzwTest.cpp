@@ -39,7 +39,7 @@ Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
 // The packets of a stream, checked for form: counts 1–255, every one but the last 255.
 std::vector<std::size_t> packetSizes(const Bytes& stream) {
     std::vector<std::size_t> sizes;
-    for (std::size_t at = 0; at < stream.size(); at += 1 + stream[at]) sizes.push_back(stream[at]);
+    for (std::size_t at = 0; at < stream.size(); at += 1u + stream[at]) sizes.push_back(stream[at]);
     return sizes;
 }
 
@@ -222,7 +222,7 @@ TEST(Lzw, PulledInPiecesAndReadInPiecesGivesTheSameBytes) {
         Bytes out, chunk(piece);
         std::size_t n;
         while ((n = d.read(chunk)) > 0)
-            out.insert(out.begin() + out.size(), chunk.begin(), chunk.begin() + n);
+            out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_TRUE(out == mixed) << piece;
         EXPECT_TRUE(d.endedByEndCode());
     }

@@ -23,8 +23,8 @@ TEST(BitField, EveryOffsetAndWidthRoundTripsAndLeavesOtherBitsAlone) {
                 }
                 for (int bit = 0; bit < 64; ++bit) {
                     if (bit >= start && bit < start + width) continue;
-                    ASSERT_EQ((record[bit / 8] >> (bit % 8)) & 1,
-                              (before[bit / 8] >> (bit % 8)) & 1)
+                    const auto byte = static_cast<std::size_t>(bit / 8);
+                    ASSERT_EQ((record[byte] >> (bit % 8)) & 1, (before[byte] >> (bit % 8)) & 1)
                         << "bit " << bit << " changed by field " << start << "/" << width;
                 }
             }

@@ -20,7 +20,7 @@ TEST(UnitRules, PeakRanges) {
         int ally, level, ability, current;
         std::optional<int> peak;
         int growth, spread;
-        int stat;  // which stat the case checks
+        std::size_t stat;  // which stat the case checks
         PeakRange expected;
         const char* text;
     };
@@ -157,7 +157,7 @@ TEST(UnitRules, TheProjectionEndsAtThePeakEstimate) {
         in.ally = any(0, 34);
         in.level = any(0, 45);
         in.levelRule = round % 5 == 0;
-        for (int s = 0; s < kStatCount; ++s) {
+        for (std::size_t s = 0; s < in.abilities.size(); ++s) {
             in.abilities[s] = any(-30, 90);
             in.currentClass[s] = any(0, 60);
             in.growthRates[s] = any(0, 255);
@@ -165,7 +165,7 @@ TEST(UnitRules, TheProjectionEndsAtThePeakEstimate) {
         }
         if (round % 3 != 0) {
             StatArray peak{};
-            for (int s = 0; s < kStatCount; ++s) peak[s] = any(0, 60);
+            for (int& stat : peak) stat = any(0, 60);
             in.peakClass = peak;
         }
         const auto rows = projection(in);
@@ -176,7 +176,7 @@ TEST(UnitRules, TheProjectionEndsAtThePeakEstimate) {
         EXPECT_EQ(rows.back().range, peakRanges(in)) << round;
         for (const ProjectionRow& r : rows) {
             EXPECT_EQ(r.cap, peakCaps(in));
-            for (int s = 0; s < kStatCount; ++s) EXPECT_LE(r.range[s].high, std::max(r.cap[s], r.range[s].low));
+            for (std::size_t s = 0; s < r.cap.size(); ++s) EXPECT_LE(r.range[s].high, std::max(r.cap[s], r.range[s].low));
         }
     }
 }

@@ -20,7 +20,7 @@ struct UndoRedo : DemoWindow {
     CClass* classes = nullptr;
     UndoRedo() { classes = static_cast<CClass*>(showTab(1)); }
     std::uint8_t strengthByte(int cls) {
-        return static_cast<std::uint8_t>(readRange(demoPath(), orvane::core::classtable::kOffset + cls * 100, 1)[0]) & 0x1F;
+        return static_cast<std::uint8_t>(readRange(demoPath(), orvane::core::classtable::kOffset + static_cast<std::uint64_t>(cls) * 100, 1)[0]) & 0x1F;
     }
     // Sets class `cls`'s strength on the page and confirms it: one journaled edit.
     void editStrength(int cls, int value) {

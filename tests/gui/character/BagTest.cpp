@@ -107,7 +107,7 @@ TEST_F(Bag, SaveWritesItemsAndUsesKeepingBytesFourToSeven) {
     const std::string after = entries(3);
     EXPECT_EQ(after.substr(8, 8), std::string("\x00\x00\x50\x06\xDE\xAD\xBE\xEF", 8));  // 101 × 16
     EXPECT_EQ(after.substr(24, 2), std::string("\xDB\x01", 2));  // 475
-    for (int e = 0; e < 4; ++e) EXPECT_EQ(after.substr(8u * e + 4, 4), before.substr(8u * e + 4, 4)) << e;
+    for (unsigned e = 0; e < 4; ++e) EXPECT_EQ(after.substr(8u * e + 4, 4), before.substr(8u * e + 4, 4)) << e;
     EXPECT_EQ(after[2] & 0x0F, 0);
 }
 

@@ -50,7 +50,7 @@ Bytes sampleRecord() {
     r[35] = 0xC0;                     // kept bits 30–31 of word 32
     r[39] = 0xC0;                     // kept bits 30–31 of word 36
     r[40] = 0x99;                     // untouched
-    for (int i = 41; i < table::kStride; ++i) r[i] = static_cast<std::uint8_t>(0xF0 + i % 16);
+    for (std::size_t i = 41; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>(0xF0 + i % 16);
     return r;
 }
 

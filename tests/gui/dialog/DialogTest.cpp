@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"UnsignedTooBig", "3", "5", "4294967296", 3, "“请填入一个正整数。”"},
         ValidationCase{"FirstFailureWins", "99", "300", "-1", 1,
                        "“请填入一个在0和30之间的整数。”"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Validation, ShowPassWritesMembersIntoBoxes) {
     Dialog dialog(kTestTemplate);

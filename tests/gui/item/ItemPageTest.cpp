@@ -45,7 +45,7 @@ Bytes plainRecord(unsigned seed, int type = 1) {
     field::kRank.write(s, 2);
     field::kEffectCode.write(s, 0);
     r[28] = 0x10;    // attack count 4
-    r[30] &= ~0x08;  // not rank-free
+    r[30] &= 0xF7;   // not rank-free
     r[22] |= 0xC0;   // bits 182–183 set
     return r;
 }
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(p.page->control(kWeaponEffect)->isVisible());
                  },
                  nullptr, [](const Bytes& r) { EXPECT_EQ(r[0], 0xFE); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ItemPage, ConfirmKeepsWhatThePageDoesNotOwn) {
     Bytes r = plainRecord(5);
@@ -282,8 +282,8 @@ TEST_F(ItemPage, ConfirmKeepsWhatThePageDoesNotOwn) {
     click(1258);  // 全防御无效化 (byte 29 bit 2): tick it
     click(kConfirm);
     const Bytes after = record(100);
-    for (int b : {10, 11, 23, 24, 25}) EXPECT_EQ(after[b], r[b]) << b;
-    for (int b = 39; b < 56; ++b) EXPECT_EQ(after[b], r[b]) << b;
+    for (std::size_t b : {10u, 11u, 23u, 24u, 25u}) EXPECT_EQ(after[b], r[b]) << b;
+    for (std::size_t b = 39; b < 56; ++b) EXPECT_EQ(after[b], r[b]) << b;
     EXPECT_EQ(after[4] & 0xF0, 0xF0);
     EXPECT_EQ(after[7] & 0xF0, 0xF0);
     EXPECT_EQ(after[22] & 0xC0, 0);

@@ -57,8 +57,8 @@ std::string gbkToUtf8(std::string_view gbk) {
     out.reserve(gbk.size() * 3 / 2);
     const iconv_t cd = converter(true);
     if (!cd) {
-        for (unsigned char c : gbk)
-            out += c < 0x80 ? std::string(1, char(c)) : std::string(kReplacement);
+        for (const char c : gbk)
+            out += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : std::string(kReplacement);
         return out;
     }
     while (!convertSome(cd, gbk, out)) {
