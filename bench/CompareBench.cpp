@@ -55,7 +55,8 @@ const std::vector<Run>& tableRuns() {
         std::vector<Run> out;
         for (const Run& r : all) {
             if (!out.empty() && r.at <= out.back().at + out.back().length + tables::kReadGap)
-                out.back().length = std::max<std::size_t>(out.back().length, r.at + r.length - out.back().at);
+                out.back().length =
+                    std::max<std::size_t>(out.back().length, r.at + r.length - out.back().at);
             else
                 out.push_back(r);
         }
@@ -72,7 +73,8 @@ void BM_CompareRawTableReads(benchmark::State& state) {
             const int fd = ::open(path->c_str(), O_RDONLY);
             for (const Run& r : tableRuns()) {
                 buffer.resize(r.length);
-                benchmark::DoNotOptimize(::pread(fd, buffer.data(), r.length, static_cast<off_t>(r.at)));
+                benchmark::DoNotOptimize(
+                    ::pread(fd, buffer.data(), r.length, static_cast<off_t>(r.at)));
             }
             ::close(fd);
         }
@@ -86,8 +88,12 @@ void BM_CompareTwoImages(benchmark::State& state) {
     for (auto _ : state) {
         auto a = ImageFile::open(demoImage(), OpenMode::Read);
         auto b = ImageFile::open(otherImage(), OpenMode::Read);
-        const tables::ReadSource readA = [&](std::uint64_t at, std::span<std::uint8_t> out) { return a->read(at, out); };
-        const tables::ReadSource readB = [&](std::uint64_t at, std::span<std::uint8_t> out) { return b->read(at, out); };
+        const tables::ReadSource readA = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+            return a->read(at, out);
+        };
+        const tables::ReadSource readB = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+            return b->read(at, out);
+        };
         for (const tables::Table* t : tables::allTables()) {
             const auto sides = tables::readSides(*t, readA, 0, readB, 0, home);
             differences += tables::diffSides(sides->first, sides->second).changes.size();

@@ -38,7 +38,9 @@ constexpr std::size_t kUnit = 2;
 void chooseEnemy(benchmark::State& state) {
     for (auto _ : state) {
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
-        const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) { return image->read(at, out); };
+        const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+            return image->read(at, out);
+        };
         const auto tags = findUnitTags(read, block().working, kUnit + 1, block().length + 4);
         const std::uint64_t record = tags.at(kUnit) + 12;
         UnitSpanBytes unit{};
@@ -53,7 +55,8 @@ void rawPread(benchmark::State& state) {
     std::vector<std::uint8_t> bytes(block().length + 4 + 1012);
     for (auto _ : state) {
         const int fd = ::open(demoImage().c_str(), O_RDONLY);
-        benchmark::DoNotOptimize(::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(block().working)));
+        benchmark::DoNotOptimize(
+            ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(block().working)));
         ::close(fd);
     }
 }

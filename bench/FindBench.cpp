@@ -32,7 +32,9 @@ std::string home() {
 
 // 0 items, 1 growth, 2 enemies.
 const tables::Table& tableOf(std::int64_t arg) {
-    return arg == 0 ? tables::itemsTable() : arg == 1 ? tables::growthTable() : tables::enemiesTable();
+    return arg == 0   ? tables::itemsTable()
+           : arg == 1 ? tables::growthTable()
+                      : tables::enemiesTable();
 }
 
 // The baseline: the table's records read from the image, bound where the table is found there.
@@ -40,7 +42,9 @@ void BM_PlainRead(benchmark::State& state) {
     const tables::Table& table = tableOf(state.range(0));
     for (auto _ : state) {
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
-        const tables::ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
+        const tables::ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
+            return image->read(at, b);
+        };
         benchmark::DoNotOptimize(tables::readSide(table, read, 0, home()));
     }
 }
@@ -51,7 +55,9 @@ BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 void BM_FindPerKeyPress(benchmark::State& state) {
     const tables::Table& table = tableOf(state.range(0));
     auto image = ImageFile::open(demoImage(), OpenMode::Read);
-    const tables::ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
+    const tables::ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
+        return image->read(at, b);
+    };
     const auto side = tables::readSide(table, read, 0, home());
     for (auto _ : state) benchmark::DoNotOptimize(tables::findRecords(side->table(), "ｿｰﾄﾞ"));
     state.counters["records"] = side->table().count;
@@ -62,7 +68,9 @@ BENCHMARK(BM_FindPerKeyPress)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosec
 void BM_WhereUsedItem(benchmark::State& state) {
     for (auto _ : state) {
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
-        const tables::ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
+        const tables::ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
+            return image->read(at, b);
+        };
         std::size_t uses = 0;
         for (const tables::Table* t : {&tables::alliesTable(), &tables::enemiesTable()}) {
             const auto side = tables::readSide(*t, read, 0, home());
@@ -77,7 +85,9 @@ BENCHMARK(BM_WhereUsedItem)->Unit(benchmark::kMicrosecond);
 void BM_PlainReadAlliesAndEnemies(benchmark::State& state) {
     for (auto _ : state) {
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
-        const tables::ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
+        const tables::ReadSource read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
+            return image->read(at, b);
+        };
         for (const tables::Table* t : {&tables::alliesTable(), &tables::enemiesTable()})
             benchmark::DoNotOptimize(tables::readSide(*t, read, 0, home()));
     }

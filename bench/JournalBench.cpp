@@ -113,7 +113,9 @@ struct LongJournal {
     ~LongJournal() { std::filesystem::remove_all(dir); }
     // The journal as it was made: what a timed operation appended is cut off again, so that
     // every iteration meets the same journal (the image holds what it held).
-    void rewind() const { std::filesystem::resize_file(journal::journalPath(dir, image), journalSize); }
+    void rewind() const {
+        std::filesystem::resize_file(journal::journalPath(dir, image), journalSize);
+    }
     std::uint64_t journalSize = 0;
 };
 

@@ -1,7 +1,8 @@
 // Loading an ally on the ally page (reading its record, slots, growth record and classes,
 // decoding them and filling the page), and choosing an enemy of a chapter on the enemy page,
 // each against a bare Qt form of the same boxes, lists and check boxes, with the same entries,
-// set to the values the page shows for that unit: what filling the controls alone costs. Run with --benchmark_enable_random_interleaving
+// set to the values the page shows for that unit: what filling the controls alone costs. Run with
+// --benchmark_enable_random_interleaving
 // --benchmark_repetitions=5 and read the ratio (goal: at most 2×).
 #include <benchmark/benchmark.h>
 
@@ -14,16 +15,16 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <filesystem>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <variant>
 
-#include "gui/character/Character.h"
-#include "core/demo/DemoEnemies.h"
-#include "gui/enemy/Enemy.h"
 #include "core/demo/DemoCharList.h"
+#include "core/demo/DemoEnemies.h"
 #include "core/demo/DemoImage.h"
 #include "core/image/ImageContext.h"
+#include "gui/character/Character.h"
+#include "gui/enemy/Enemy.h"
 
 namespace {
 
@@ -60,8 +61,12 @@ struct Fixture {
         chapter->setCurrentIndex(best);
         emit chapter->activated(best);
     }
-    int enemyCount() const { return enemies->controlAs<QListWidget>(gui::enemyid::kEnemyList)->count(); }
-    void chooseEnemy(int e) const { enemies->controlAs<QListWidget>(gui::enemyid::kEnemyList)->setCurrentRow(e); }
+    int enemyCount() const {
+        return enemies->controlAs<QListWidget>(gui::enemyid::kEnemyList)->count();
+    }
+    void chooseEnemy(int e) const {
+        enemies->controlAs<QListWidget>(gui::enemyid::kEnemyList)->setCurrentRow(e);
+    }
     ~Fixture() {
         enemies.reset();
         page.reset();
@@ -92,7 +97,8 @@ struct BareForm {
                 l->setSelectionMode(list->selectionMode());
                 for (int i = 0; i < list->count(); ++i) l->addItem(list->item(i)->text());
                 twin = l;
-            } else if (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) {
+            } else if (qobject_cast<QLineEdit*>(w) &&
+                       !qobject_cast<QComboBox*>(w->parentWidget())) {
                 twin = new QLineEdit(&form);
             } else if (qobject_cast<QRadioButton*>(w)) {
                 twin = new QRadioButton(&form);
@@ -108,16 +114,20 @@ struct BareForm {
             load(unit);
             std::vector<Value> v;
             for (const auto& [w, twin] : pairs) {
-                if (auto* combo = qobject_cast<QComboBox*>(w)) v.emplace_back(combo->currentIndex());
+                if (auto* combo = qobject_cast<QComboBox*>(w))
+                    v.emplace_back(combo->currentIndex());
                 else if (auto* list = qobject_cast<QListWidget*>(w)) {
                     std::vector<int> rows;
                     for (int i = 0; i < list->count(); ++i) {
                         if (list->item(i)->isSelected()) rows.push_back(i);
                     }
                     v.emplace_back(rows);
-                } else if (auto* edit = qobject_cast<QLineEdit*>(w)) v.emplace_back(edit->text());
-                else if (auto* label = qobject_cast<QLabel*>(w)) v.emplace_back(label->text());
-                else v.emplace_back(qobject_cast<QAbstractButton*>(w)->isChecked());
+                } else if (auto* edit = qobject_cast<QLineEdit*>(w))
+                    v.emplace_back(edit->text());
+                else if (auto* label = qobject_cast<QLabel*>(w))
+                    v.emplace_back(label->text());
+                else
+                    v.emplace_back(qobject_cast<QAbstractButton*>(w)->isChecked());
             }
             values.push_back(std::move(v));
         }
@@ -126,7 +136,8 @@ struct BareForm {
         const auto& v = values[static_cast<std::size_t>(ally)];
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             QWidget* twin = pairs[i].second;
-            if (auto* c = qobject_cast<QComboBox*>(twin)) c->setCurrentIndex(std::get<int>(v[i]));
+            if (auto* c = qobject_cast<QComboBox*>(twin))
+                c->setCurrentIndex(std::get<int>(v[i]));
             else if (auto* l = qobject_cast<QListWidget*>(twin)) {
                 // The selection at once, as the page sets it.
                 QItemSelection selection;
@@ -135,9 +146,12 @@ struct BareForm {
                     selection.select(index, index);
                 }
                 l->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-            } else if (auto* e = qobject_cast<QLineEdit*>(twin)) e->setText(std::get<QString>(v[i]));
-            else if (auto* t = qobject_cast<QLabel*>(twin)) t->setText(std::get<QString>(v[i]));
-            else qobject_cast<QAbstractButton*>(twin)->setChecked(std::get<bool>(v[i]));
+            } else if (auto* e = qobject_cast<QLineEdit*>(twin))
+                e->setText(std::get<QString>(v[i]));
+            else if (auto* t = qobject_cast<QLabel*>(twin))
+                t->setText(std::get<QString>(v[i]));
+            else
+                qobject_cast<QAbstractButton*>(twin)->setChecked(std::get<bool>(v[i]));
         }
     }
 };
@@ -156,7 +170,9 @@ BENCHMARK(BM_AllyLoad)->Unit(benchmark::kMicrosecond);
 std::unique_ptr<BareForm> g_allyForm, g_enemyForm;
 
 void BM_AllyBareForm(benchmark::State& state) {
-    if (!g_allyForm) g_allyForm = std::make_unique<BareForm>(*fixture().page, 35, [](int ally) { fixture().page->load(ally); });
+    if (!g_allyForm)
+        g_allyForm = std::make_unique<BareForm>(*fixture().page, 35,
+                                                [](int ally) { fixture().page->load(ally); });
     BareForm& bare = *g_allyForm;
     int ally = 0;
     for (auto _ : state) {
@@ -179,7 +195,9 @@ BENCHMARK(BM_EnemyChoose)->Unit(benchmark::kMicrosecond);
 
 void BM_EnemyBareForm(benchmark::State& state) {
     const int count = fixture().enemyCount();
-    if (!g_enemyForm) g_enemyForm = std::make_unique<BareForm>(*fixture().enemies, count, [](int e) { fixture().chooseEnemy(e); });
+    if (!g_enemyForm)
+        g_enemyForm = std::make_unique<BareForm>(*fixture().enemies, count,
+                                                 [](int e) { fixture().chooseEnemy(e); });
     BareForm& bare = *g_enemyForm;
     int enemy = 0;
     for (auto _ : state) {

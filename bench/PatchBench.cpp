@@ -66,12 +66,15 @@ std::vector<patch::AddressEntry> entries() {
 void readRegions(int fd, const std::vector<patch::AddressEntry>& list, std::uint8_t* buffer) {
     (void)!::pread(fd, buffer, patch::kFixedBlockBytes, patch::kFixedBlockOffset);
     for (const auto& e : list)
-        (void)!::pread(fd, buffer + e.patchStart, e.imageEnd - e.imageStart, static_cast<off_t>(e.imageStart));
+        (void)!::pread(fd, buffer + e.patchStart, e.imageEnd - e.imageStart,
+                       static_cast<off_t>(e.imageStart));
 }
-void writeRegions(int fd, const std::vector<patch::AddressEntry>& list, const std::uint8_t* buffer) {
+void writeRegions(int fd, const std::vector<patch::AddressEntry>& list,
+                  const std::uint8_t* buffer) {
     (void)!::pwrite(fd, buffer, patch::kFixedBlockBytes, patch::kFixedBlockOffset);
     for (const auto& e : list)
-        (void)!::pwrite(fd, buffer + e.patchStart, e.imageEnd - e.imageStart, static_cast<off_t>(e.imageStart));
+        (void)!::pwrite(fd, buffer + e.patchStart, e.imageEnd - e.imageStart,
+                        static_cast<off_t>(e.imageStart));
 }
 
 void BM_RawRegionReads(benchmark::State& state) {
@@ -156,7 +159,8 @@ void BM_PatchImport(benchmark::State& state) {
         state.PauseTiming();
         // An import that wrote nothing measures nothing: each must have been one journaled edit
         // of every region of the address list.
-        const auto written = journal::readNewest(dir, target, {journal::Reach::For::Edits, 1}).entries;
+        const auto written =
+            journal::readNewest(dir, target, {journal::Reach::For::Edits, 1}).entries;
         if (written.size() != 1 || written.front().bytesWritten < patch::kWorkFileBytes / 2) {
             state.SkipWithError("an import changed (almost) nothing: the two patches are alike");
             break;

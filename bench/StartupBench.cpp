@@ -68,7 +68,9 @@ void BM_LookRoundEditor(benchmark::State& state) {
 }
 BENCHMARK(BM_LookRoundEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LookRoundBareQt(benchmark::State& state) { startUp(state, {ORVANE_STARTUP_BARE_QT, "--visit"}); }
+void BM_LookRoundBareQt(benchmark::State& state) {
+    startUp(state, {ORVANE_STARTUP_BARE_QT, "--visit"});
+}
 BENCHMARK(BM_LookRoundBareQt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

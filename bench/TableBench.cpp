@@ -7,18 +7,18 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DemoBenchImage.h"
 #include "core/demo/DemoCharList.h"
 #include "core/demo/DemoEnemies.h"
+#include "core/enemy/UnitSearch.h"
 #include "core/image/ImageFile.h"
 #include "core/tables/Sheet.h"
 #include "core/tables/TableOps.h"
-#include "core/enemy/UnitSearch.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ void BM_ItemTableDump(benchmark::State& state) {
     for (auto _ : state) {
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
         const auto data = tables::readTableData(
-            t, false, [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); });
+            t, false,
+            [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); });
         benchmark::DoNotOptimize(
             tables::writeSheet(t, *data, static_cast<tables::Format>(state.range(0))));
     }
@@ -54,13 +55,16 @@ BENCHMARK(BM_ItemTableDump)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecon
 // directory: compare the time per record (items_per_second).
 void BM_DumpPerRecord(benchmark::State& state) {
     const std::string home = demoImage().substr(0, demoImage().rfind('/'));
-    static const bool lists = writeDemoCharList(home, nullptr, nullptr) && writeDemoEnemyList(home, nullptr, nullptr);
+    static const bool lists =
+        writeDemoCharList(home, nullptr, nullptr) && writeDemoEnemyList(home, nullptr, nullptr);
     benchmark::DoNotOptimize(lists);
     const tables::Table& unbound = state.range(0) ? tables::enemiesTable() : tables::alliesTable();
     std::int64_t records = 0;
     for (auto _ : state) {
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
-        const auto read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
+        const auto read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
+            return image->read(at, b);
+        };
         std::optional<tables::Table> bound;
         if (unbound.bindsToImage()) bound = unbound.functions.bind(read, 0, home);
         const tables::Table& t = bound ? *bound : unbound;
@@ -84,7 +88,9 @@ const Dumped& dumped(int which) {
     static std::vector<Dumped> all = [] {
         std::vector<Dumped> out;
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
-        const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
+        const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
+            return image->read(at, b);
+        };
         for (const tables::Table* t : tables::allTables()) {
             std::optional<tables::Table> bound;
             if (t->bindsToImage()) bound = t->functions.bind(read, 0, "/nonexistent");
@@ -104,10 +110,12 @@ void BM_PlainParse(benchmark::State& state) {
         const char* p = text.data();
         const char* end = p + text.size();
         while (p < end) {
-            const char* line = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* line =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             if (!line) line = end;
             while (p < line) {
-                const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(line - p)));
+                const char* tab = static_cast<const char*>(
+                    std::memchr(p, '\t', static_cast<std::size_t>(line - p)));
                 if (!tab) tab = line;
                 char* stop = nullptr;
                 sum += std::strtol(p, &stop, 10);
@@ -138,7 +146,9 @@ void BM_ApplyDryRun(benchmark::State& state) {
         std::string error;
         const auto sheet = tables::readSheet(d.text, error);
         auto image = ImageFile::open(demoImage(), OpenMode::Read);
-        const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) { return image->read(at, b); };
+        const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
+            return image->read(at, b);
+        };
         std::optional<tables::Table> bound;
         if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, "/nonexistent");
         const tables::Table* use = bound ? &*bound : d.table;

@@ -23,6 +23,7 @@ packages=(
   dpkg-dev file                # the Debian package (cpack: dpkg-shlibdeps finds its libraries)
   desktop-file-utils appstream # validating the desktop entry and the AppStream metadata
   clang libclang-rt-14-dev     # fuzzing the decompressor
+  clang-format                 # the formatting check of the test command
   xvfb xauth                   # the editor under a real X server in the tests
   openbox x11-utils            # a window manager over it, and xwininfo/xprop to see what it did
   g++-mingw-w64-x86-64-posix   # the core and orvane-cli.exe for Windows

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         auto* page = new QWidget;
         auto* form = new QFormLayout(page);
         form->addRow(new QListWidget);
-        for (int i = 0; i < 8; ++i) form->addRow(QStringLiteral("数值"), new QLineEdit(QStringLiteral("0")));
+        for (int i = 0; i < 8; ++i)
+            form->addRow(QStringLiteral("数值"), new QLineEdit(QStringLiteral("0")));
         form->addRow(QStringLiteral("职业"), new QComboBox);
         tabs->addTab(page, QString::fromUtf8(name));
     }

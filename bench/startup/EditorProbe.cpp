@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "FirstPaint.h"
+#include "core/image/ImageContext.h"
 #include "gui/app/OrvaneDlg.h"
 #include "gui/character/Character.h"
-#include "gui/enemy/Enemy.h"
-#include "core/image/ImageContext.h"
 #include "gui/dialog/DialogLook.h"
 #include "gui/dialog/TabControl.h"
+#include "gui/enemy/Enemy.h"
 
 namespace {
 

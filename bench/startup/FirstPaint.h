@@ -12,7 +12,8 @@ inline void quitAfterFirstPaint(QDialog& window) {
         QDialog* window;
         explicit Filter(QDialog* w) : QObject(w), window(w) {}
         bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) QTimer::singleShot(0, window, [w = window] { w->done(0); });
+            if (event->type() == QEvent::Paint)
+                QTimer::singleShot(0, window, [w = window] { w->done(0); });
             return false;
         }
     };

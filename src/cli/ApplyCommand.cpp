@@ -28,7 +28,9 @@ void addRecord(core::journal::Edit& edit, const OpenImage& image, const Table& t
     for (const Region& region : table.regions(index)) {
         const auto before = old.subspan(at, region.length);
         const auto after = record.subspan(at, region.length);
-        edit.add({image.base + region.offset, {before.begin(), before.end()}, {after.begin(), after.end()}});
+        edit.add({image.base + region.offset,
+                  {before.begin(), before.end()},
+                  {after.begin(), after.end()}});
         at += region.length;
     }
 }
@@ -39,16 +41,18 @@ std::string nameOfInput(const std::string& path) {
 
 // A changeset: each table it names bound to the image and read, every row checked, conflicts
 // listed; then one edit for all of it.
-int applyChangeset(const std::string& imagePath, const std::string& path, const Sheet& sheet, bool dryRun,
-                   Settle settle) {
+int applyChangeset(const std::string& imagePath, const std::string& path, const Sheet& sheet,
+                   bool dryRun, Settle settle) {
     std::vector<Problem> problems;
     const auto columns = changesetColumns(sheet, problems);
     if (!columns) {
-        for (const Problem& p : problems) tell("orvane-cli: %s: %s\n", path.c_str(), describe(p).c_str());
+        for (const Problem& p : problems)
+            tell("orvane-cli: %s: %s\n", path.c_str(), describe(p).c_str());
         tell("orvane-cli: nothing was written\n");
         return 1;
     }
-    auto image = openTableImage(imagePath, dryRun ? core::OpenMode::Read : core::OpenMode::ReadWrite);
+    auto image =
+        openTableImage(imagePath, dryRun ? core::OpenMode::Read : core::OpenMode::ReadWrite);
     if (!image) return 1;
     struct Part {
         std::optional<Table> bound;
@@ -67,38 +71,47 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
         auto data = readTable(*image, *part.table);
         if (!data) return 1;
         part.data = std::move(*data);
-        part.plan = planChangeset(*part.table, sheet, *columns, part.data, settle, conflicts, already);
+        part.plan =
+            planChangeset(*part.table, sheet, *columns, part.data, settle, conflicts, already);
         problems.insert(problems.end(), part.plan.problems.begin(), part.plan.problems.end());
     }
     if (!problems.empty()) {
-        for (const Problem& p : problems) tell("orvane-cli: %s: %s\n", path.c_str(), describe(p).c_str());
+        for (const Problem& p : problems)
+            tell("orvane-cli: %s: %s\n", path.c_str(), describe(p).c_str());
         tell("orvane-cli: nothing was written\n");
         return 1;
     }
     for (const Conflict& c : conflicts) {
-        const char* settled = settle == Settle::Theirs ? " (taken: --theirs)" : settle == Settle::Ours ? " (kept: --ours)" : "";
+        const char* settled = settle == Settle::Theirs ? " (taken: --theirs)"
+                              : settle == Settle::Ours ? " (kept: --ours)"
+                                                       : "";
         tell("orvane-cli: %s: conflict: %s%s\n", path.c_str(), describe(c).c_str(), settled);
     }
     if (!conflicts.empty() && settle == Settle::Refuse) {
-        tell("orvane-cli: %zu conflict(s): nothing was written; --theirs takes the changeset's values, --ours keeps the image's\n",
-             conflicts.size());
+        tell(
+            "orvane-cli: %zu conflict(s): nothing was written; --theirs takes the changeset's "
+            "values, --ours keeps the image's\n",
+            conflicts.size());
         return 1;
     }
     std::size_t records = 0;
     for (const Part& part : parts) {
-        for (const RecordChange& c : part.plan.changes) say("%s\n", describe(*part.table, c).c_str());
+        for (const RecordChange& c : part.plan.changes)
+            say("%s\n", describe(*part.table, c).c_str());
         records += part.plan.changes.size();
     }
     if (already > 0) say("%d field(s) already as the changeset has them\n", already);
     if (records == 0) say("nothing to change\n");
     if (dryRun || records == 0) return 0;
 
-    core::journal::Edit edit(image->file, core::programDirectory(),
-                             "apply " + nameOfInput(path) + ": " + std::to_string(records) + " records of a changeset");
+    core::journal::Edit edit(
+        image->file, core::programDirectory(),
+        "apply " + nameOfInput(path) + ": " + std::to_string(records) + " records of a changeset");
     for (const Part& part : parts) {
         for (std::size_t i = 0; i < part.plan.changes.size(); ++i) {
             const int index = part.plan.changes[i].index;
-            addRecord(edit, *image, *part.table, index, part.data.record(index), part.plan.newRecords[i]);
+            addRecord(edit, *image, *part.table, index, part.data.record(index),
+                      part.plan.newRecords[i]);
         }
     }
     if (!reportCommit(edit.commit())) return 1;
@@ -109,7 +122,8 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     return 0;
 }
 
-int runApply(const std::string& imagePath, const std::string& dumpPath, bool dryRun, Settle settle) {
+int runApply(const std::string& imagePath, const std::string& dumpPath, bool dryRun,
+             Settle settle) {
     // Only a regular file of a dump's size (or standard input, read no further than that) is
     // read: never a pipe that may not end, nor a huge file read whole into memory.
     const auto text = readInput(dumpPath, kLargestDump, "dump");
@@ -121,8 +135,11 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
         tell("orvane-cli: %s: %s\n", dumpPath.c_str(), error.c_str());
         return 1;
     }
-    if (sheet->table == kChangeset) return applyChangeset(imagePath, dumpPath, *sheet, dryRun, settle);
-    if (settle != Settle::Refuse) return fail("--theirs and --ours settle the conflicts of a changeset; " + dumpPath + " is a dump");
+    if (sheet->table == kChangeset)
+        return applyChangeset(imagePath, dumpPath, *sheet, dryRun, settle);
+    if (settle != Settle::Refuse)
+        return fail("--theirs and --ours settle the conflicts of a changeset; " + dumpPath +
+                    " is a dump");
     const Table* table = tableNamed(sheet->table);
     if (!table) return 1;
 
@@ -147,9 +164,9 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     if (plan.changes.empty()) say("nothing to change\n");
     if (dryRun || plan.changes.empty()) return 0;
 
-    core::journal::Edit edit(
-        image->file, core::programDirectory(),
-        "apply " + nameOfInput(dumpPath) + ": " + std::to_string(plan.changes.size()) + " " + table->name);
+    core::journal::Edit edit(image->file, core::programDirectory(),
+                             "apply " + nameOfInput(dumpPath) + ": " +
+                                 std::to_string(plan.changes.size()) + " " + table->name);
     for (std::size_t i = 0; i < plan.changes.size(); ++i) {
         const int index = plan.changes[i].index;
         addRecord(edit, *image, *table, index, bytes->record(index), plan.newRecords[i]);
@@ -165,27 +182,40 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
 }  // namespace
 
 void addApply(CLI::App& app, int& status) {
-    auto* cmd = app.add_subcommand("apply", "write a (changed) dump back into an image, checked first");
+    auto* cmd =
+        app.add_subcommand("apply", "write a (changed) dump back into an image, checked first");
     cmd->footer(
-        "Writes the values of a dump (any rows and columns of it) into IMAGE. Everything is checked\n"
-        "first; on any problem each one is listed and nothing is written. Only records whose bytes\n"
+        "Writes the values of a dump (any rows and columns of it) into IMAGE. Everything is "
+        "checked\n"
+        "first; on any problem each one is listed and nothing is written. Only records whose "
+        "bytes\n"
         "change are written, and every changed field is listed.\n"
-        "A changeset (written by diff -o) makes a mod's changes: where IMAGE holds a field's before\n"
-        "value, its after value is written; where it holds the after value already, nothing is done;\n"
-        "any other value is a conflict. Conflicts are listed and nothing is written, unless --theirs\n"
+        "A changeset (written by diff -o) makes a mod's changes: where IMAGE holds a field's "
+        "before\n"
+        "value, its after value is written; where it holds the after value already, nothing is "
+        "done;\n"
+        "any other value is a conflict. Conflicts are listed and nothing is written, unless "
+        "--theirs\n"
         "(take the changeset's value) or --ours (keep the image's) settles them.");
     auto image = std::make_shared<std::string>();
     auto file = std::make_shared<std::string>();
     auto dryRun = std::make_shared<bool>(false);
     cmd->add_option("IMAGE", *image, "the disc image written")->required();
-    cmd->add_option("FILE", *file, "the dump or changeset read: TSV, CSV or JSON (- for standard input)")->required();
+    cmd->add_option("FILE", *file,
+                    "the dump or changeset read: TSV, CSV or JSON (- for standard input)")
+        ->required();
     cmd->add_flag("--dry-run", *dryRun, "only list what would change");
     auto theirs = std::make_shared<bool>(false);
     auto ours = std::make_shared<bool>(false);
-    auto* theirsFlag = cmd->add_flag("--theirs", *theirs, "a changeset's conflicts take its after value");
-    cmd->add_flag("--ours", *ours, "a changeset's conflicts keep the image's value")->excludes(theirsFlag);
+    auto* theirsFlag =
+        cmd->add_flag("--theirs", *theirs, "a changeset's conflicts take its after value");
+    cmd->add_flag("--ours", *ours, "a changeset's conflicts keep the image's value")
+        ->excludes(theirsFlag);
     cmd->callback([=, &status] {
-        status = runApply(*image, *file, *dryRun, *theirs ? Settle::Theirs : *ours ? Settle::Ours : Settle::Refuse);
+        status = runApply(*image, *file, *dryRun,
+                          *theirs ? Settle::Theirs
+                          : *ours ? Settle::Ours
+                                  : Settle::Refuse);
     });
 }
 

@@ -20,7 +20,8 @@ void addHelp(CLI::App& app, int& status) {
         std::string path;
         for (const std::string& w : *words) {
             path += (path.empty() ? "" : " ") + about->get_name();
-            const auto found = about->get_subcommands([&w](const CLI::App* s) { return s->get_name() == w; });
+            const auto found =
+                about->get_subcommands([&w](const CLI::App* s) { return s->get_name() == w; });
             if (found.empty()) {
                 tell("orvane-cli: no command '%s'\n", w.c_str());
                 status = 2;
@@ -30,7 +31,9 @@ void addHelp(CLI::App& app, int& status) {
         }
         // The program's own help without a command: asked of the formatter, as the program's
         // help() would hand over to the command being run, which is "help" itself.
-        say("%s", about == &app ? app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal).c_str()
+        say("%s", about == &app ? app.get_formatter()
+                                      ->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal)
+                                      .c_str()
                                 : about->help(path).c_str());
         status = 0;
     });
@@ -45,7 +48,8 @@ void printCompletions(CLI::App& app, const std::vector<std::string>& words) {
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {
         const std::string& w = words[i];
         if (w.starts_with("-")) continue;
-        const auto subs = at->get_subcommands([&w](const CLI::App* s) { return s->get_name() == w; });
+        const auto subs =
+            at->get_subcommands([&w](const CLI::App* s) { return s->get_name() == w; });
         if (!subs.empty() && positionals == 0) {
             at = subs.front();
             continue;
@@ -65,11 +69,13 @@ void printCompletions(CLI::App& app, const std::vector<std::string>& words) {
         }
         // The positional this word fills: a TABLE takes a table's name (files are the shell's).
         std::size_t index = 0;
-        for (const CLI::Option* o : at->get_options([](const CLI::Option* o) { return o->get_positional(); })) {
+        for (const CLI::Option* o :
+             at->get_options([](const CLI::Option* o) { return o->get_positional(); })) {
             const int many = o->get_items_expected_max();
             const bool here = positionals >= index && (many > 1 || positionals == index);
             if (here && o->get_name(true) == "TABLE") {
-                for (const core::tables::Table* t : core::tables::allTables()) candidates.push_back(t->name);
+                for (const core::tables::Table* t : core::tables::allTables())
+                    candidates.push_back(t->name);
             }
             index += static_cast<std::size_t>(std::max(many, 1));
         }
@@ -82,11 +88,16 @@ void printCompletions(CLI::App& app, const std::vector<std::string>& words) {
 void describeCommandLine(CLI::App& app, int& status) {
     app.name("orvane-cli");
     app.description(
-        "orvane-cli: the tables of a PS2 disc image as data: dump, apply, diff, restore, patches, undo.\n"
-        "Tables: classes, items, allies, growth, personal-weapons, enemies. The default patch and the\n"
-        "undo journals (Journal/) live in the program directory: $ORVANE_HOME, else the directory of\n"
-        "this program, or the user's data directory when it is installed ('paths' says). Exit status:\n"
-        "0 done, 1 refused or failed, 2 wrong usage. A FILE given as - is standard input or output.");
+        "orvane-cli: the tables of a PS2 disc image as data: dump, apply, diff, restore, patches, "
+        "undo.\n"
+        "Tables: classes, items, allies, growth, personal-weapons, enemies. The default patch and "
+        "the\n"
+        "undo journals (Journal/) live in the program directory: $ORVANE_HOME, else the directory "
+        "of\n"
+        "this program, or the user's data directory when it is installed ('paths' says). Exit "
+        "status:\n"
+        "0 done, 1 refused or failed, 2 wrong usage. A FILE given as - is standard input or "
+        "output.");
     app.set_version_flag("--version", versionText());
     app.require_subcommand(1);
     // Options are written with - and -- on every system: a path such as /tmp/x.iso stays a path.

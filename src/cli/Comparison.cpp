@@ -9,12 +9,14 @@ namespace orvane::cli {
 using namespace orvane::core::tables;
 
 void addComparisonOptions(CLI::App* cmd, ComparisonOptions& o) {
-    cmd->add_option("--table", o.tables, "compare this table only (may be given more than once)")->option_text("TABLE");
+    cmd->add_option("--table", o.tables, "compare this table only (may be given more than once)")
+        ->option_text("TABLE");
     cmd->add_flag("--exit-code", o.exitCode, "exit 1 when there are differences");
     addSheetOutputOptions(cmd, o.out);
 }
 
-int compareSides(const ComparisonOptions& o, const ReadSides& sides, const std::pair<std::string, std::string>& names,
+int compareSides(const ComparisonOptions& o, const ReadSides& sides,
+                 const std::pair<std::string, std::string>& names,
                  const std::vector<std::string>& inputs) {
     std::vector<const Table*> chosen;
     for (const std::string& name : o.tables) {
@@ -50,8 +52,10 @@ int compareSides(const ComparisonOptions& o, const ReadSides& sides, const std::
             const Table& first = read[t].first.table();
             const Table& second = read[t].second.table();
             for (const RecordChange& c : diffs[t].changes) say("%s\n", describe(first, c).c_str());
-            for (const std::string& key : diffs[t].onlyInFirst) say("%s\n", describeOnly(first, key, names.first).c_str());
-            for (const std::string& key : diffs[t].onlyInSecond) say("%s\n", describeOnly(second, key, names.second).c_str());
+            for (const std::string& key : diffs[t].onlyInFirst)
+                say("%s\n", describeOnly(first, key, names.first).c_str());
+            for (const std::string& key : diffs[t].onlyInSecond)
+                say("%s\n", describeOnly(second, key, names.second).c_str());
         }
     } else {
         std::vector<ChangesetPart> parts;
@@ -59,14 +63,20 @@ int compareSides(const ComparisonOptions& o, const ReadSides& sides, const std::
             parts.push_back({&read[t].first, &diffs[t]});
             // A changeset carries fields; a unit in one image only is said, not carried.
             for (const std::string& key : diffs[t].onlyInFirst)
-                tell("orvane-cli: not in the changeset: %s\n", describeOnly(read[t].first.table(), key, names.first).c_str());
+                tell("orvane-cli: not in the changeset: %s\n",
+                     describeOnly(read[t].first.table(), key, names.first).c_str());
             for (const std::string& key : diffs[t].onlyInSecond)
-                tell("orvane-cli: not in the changeset: %s\n", describeOnly(read[t].second.table(), key, names.second).c_str());
+                tell("orvane-cli: not in the changeset: %s\n",
+                     describeOnly(read[t].second.table(), key, names.second).c_str());
         }
         int skipped = 0;
-        const std::string text = writeChangeset(parts, *format, names.first, names.second, &skipped);
+        const std::string text =
+            writeChangeset(parts, *format, names.first, names.second, &skipped);
         if (skipped > 0)
-            tell("orvane-cli: not in the changeset: %d field(s) that one side's record does not have\n", skipped);
+            tell(
+                "orvane-cli: not in the changeset: %d field(s) that one side's record does not "
+                "have\n",
+                skipped);
         if (!writeOutput(output, rules, text)) return 1;
     }
     return o.exitCode && any ? 1 : 0;

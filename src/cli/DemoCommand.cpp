@@ -15,7 +15,8 @@ namespace {
 int writeLists(const std::string& dir) {
     std::string error;
     bool chars = false, enemies = false;
-    if (!core::writeDemoCharList(dir, &chars, &error) || !core::writeDemoEnemyList(dir, &enemies, &error))
+    if (!core::writeDemoCharList(dir, &chars, &error) ||
+        !core::writeDemoEnemyList(dir, &enemies, &error))
         return fail(error);
     say("%s/CharList.txt %s\n", dir.c_str(), chars ? "written" : "kept");
     say("%s/EnemyList.txt %s\n", dir.c_str(), enemies ? "written" : "kept");
@@ -57,15 +58,19 @@ int makeImage(const std::string& path, bool force) {
 void addDemo(CLI::App& app, int& status) {
     auto* cmd = app.add_subcommand("demo", "make the demo image, or the demo name lists");
     cmd->footer(
-        "Makes the demo image (a sparse file of invented tables) at PATH; an image already there is\n"
-        "kept unless --force. With --lists DIR: writes the demo CharList.txt and EnemyList.txt into\n"
-        "DIR, each unless one is there. With neither: both into the program directory (see 'paths'),\n"
+        "Makes the demo image (a sparse file of invented tables) at PATH; an image already there "
+        "is\n"
+        "kept unless --force. With --lists DIR: writes the demo CharList.txt and EnemyList.txt "
+        "into\n"
+        "DIR, each unless one is there. With neither: both into the program directory (see "
+        "'paths'),\n"
         "the image as OrvaneDemo.iso.");
     auto path = std::make_shared<std::string>();
     auto lists = std::make_shared<std::string>();
     auto force = std::make_shared<bool>(false);
     auto* image = cmd->add_option("PATH", *path, "where the demo image goes");
-    auto* dir = cmd->add_option("--lists", *lists, "write the demo name lists into DIR")->option_text("DIR");
+    auto* dir = cmd->add_option("--lists", *lists, "write the demo name lists into DIR")
+                    ->option_text("DIR");
     image->excludes(dir);
     cmd->add_flag("--force", *force, "replace a file that is there");
     cmd->callback([=, &status] {

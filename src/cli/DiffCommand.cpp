@@ -20,7 +20,9 @@ struct DiffOptions {
 };
 
 ReadSource readerOf(OpenImage& image) {
-    return [&image](std::uint64_t at, std::span<std::uint8_t> bytes) { return image.file.read(at, bytes); };
+    return [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
+        return image.file.read(at, bytes);
+    };
 }
 
 std::optional<TableSide> sideOf(const Table& table, OpenImage& image, bool reference = false) {
@@ -65,28 +67,35 @@ int runDiff(DiffOptions o) {
         if (!second) return 1;
     }
     OpenImage& theOther = second ? *second : *image;
-    return compareSides(
-        o.compare,
-        [&](const Table& table) {
-            auto sides = readSides(table, readerOf(*image), image->base, readerOf(theOther), theOther.base,
-                                   core::programDirectory());
-            if (!sides) tell("%s", "orvane-cli: an image could not be read\n");
-            return sides;
-        },
-        {o.image, other}, {o.image, other});
+    return compareSides(o.compare,
+                        [&](const Table& table) {
+                            auto sides =
+                                readSides(table, readerOf(*image), image->base, readerOf(theOther),
+                                          theOther.base, core::programDirectory());
+                            if (!sides) tell("%s", "orvane-cli: an image could not be read\n");
+                            return sides;
+                        },
+                        {o.image, other}, {o.image, other});
 }
 
 }  // namespace
 
 void addDiff(CLI::App& app, int& status) {
-    auto* cmd = app.add_subcommand("diff", "what differs from the image's reference copies, or from another image");
+    auto* cmd = app.add_subcommand(
+        "diff", "what differs from the image's reference copies, or from another image");
     cmd->footer(
-        "With IMAGE alone, lists every record whose live bytes differ from the untouched reference\n"
-        "copy the image carries; with OTHER, every record that differs between the two images (either\n"
-        "accepted size on either side; enemy units paired by chapter, block and place in the block).\n"
-        "Field by field, and \"other bytes\" where bytes outside the fields differ; all tables, or\n"
-        "those named. With -o FILE or --format, writes a changeset instead: each changed field with\n"
-        "its value before (the reference copy, or IMAGE) and after (the live record, or OTHER), which\n"
+        "With IMAGE alone, lists every record whose live bytes differ from the untouched "
+        "reference\n"
+        "copy the image carries; with OTHER, every record that differs between the two images "
+        "(either\n"
+        "accepted size on either side; enemy units paired by chapter, block and place in the "
+        "block).\n"
+        "Field by field, and \"other bytes\" where bytes outside the fields differ; all tables, "
+        "or\n"
+        "those named. With -o FILE or --format, writes a changeset instead: each changed field "
+        "with\n"
+        "its value before (the reference copy, or IMAGE) and after (the live record, or OTHER), "
+        "which\n"
         "apply takes to make the same changes in another image.");
     auto o = std::make_shared<DiffOptions>();
     cmd->add_option("IMAGE", o->image, "the disc image read")->required();

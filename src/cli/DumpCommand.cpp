@@ -46,12 +46,17 @@ void addDump(CLI::App& app, int& status) {
     auto* cmd = app.add_subcommand("dump", "every record of a table, as TSV, CSV or JSON");
     cmd->footer(
         "TSV on standard output; into FILE as its extension says (.tsv, .txt, .csv, .json, in any\n"
-        "case), or as --format says. TSV and CSV have a header row (the table name above the record\n"
-        "keys, then name and the field names) and one row per record; CSV is RFC 4180 in UTF-8 with a\n"
-        "byte-order mark, as spreadsheets open it. An existing FILE is replaced only when the new one\n"
+        "case), or as --format says. TSV and CSV have a header row (the table name above the "
+        "record\n"
+        "keys, then name and the field names) and one row per record; CSV is RFC 4180 in UTF-8 "
+        "with a\n"
+        "byte-order mark, as spreadsheets open it. An existing FILE is replaced only when the new "
+        "one\n"
         "is whole; never an input, and a file of a disc image's size only with --force.");
     auto o = std::make_shared<DumpOptions>();
-    cmd->add_option("TABLE", o->table, "classes, items, allies, growth, personal-weapons or enemies")->required();
+    cmd->add_option("TABLE", o->table,
+                    "classes, items, allies, growth, personal-weapons or enemies")
+        ->required();
     cmd->add_option("IMAGE", o->image, "the disc image read")->required();
     addSheetOutputOptions(cmd, o->out);
     cmd->callback([o, &status] { status = runDump(*o); });

@@ -6,11 +6,11 @@
 #include "Commands.h"
 #include "Io.h"
 #include "TableImage.h"
+#include "core/files/OutputFile.h"
 #include "core/image/ProgramDir.h"
 #include "core/journal/Journal.h"
 #include "core/journal/Recovery.h"
 #include "core/journal/Undo.h"
-#include "core/files/OutputFile.h"
 #include "core/platform/Files.h"
 #include "core/platform/Process.h"
 
@@ -33,7 +33,8 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
     using namespace orvane::core::journal;
     // A missing image has no history to show: said as every command says it.
     const core::platform::PathInfo info = core::platform::inspect(image);
-    if (info.failure == core::platform::Failure::Missing) return fail(core::fileProblem(image, info.failure));
+    if (info.failure == core::platform::Failure::Missing)
+        return fail(core::fileProblem(image, info.failure));
     if (info.directory) return fail(image + ": is a directory");
     const std::string home = core::programDirectory();
     const std::string path = journalPath(home, image);
@@ -43,9 +44,8 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
                 tell("orvane-cli: clearing the journal needs --yes when not asked on a terminal\n");
                 return 2;
             }
-            tell(
-                         "Clear the journal of %s? Its edits can no longer be undone. [y/N] ",
-                         image.c_str());
+            tell("Clear the journal of %s? Its edits can no longer be undone. [y/N] ",
+                 image.c_str());
             std::string answer;
             std::getline(std::cin, answer);
             if (answer != "y" && answer != "Y" && answer != "yes") return 1;
@@ -61,17 +61,18 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
     // back first.
     const Recovery earlier = recover(image, home);
     if (earlier.any()) tell("orvane-cli: %s\n", earlier.describe().c_str());
-    const History history =
-        all ? readHistory(home, image, false) : readNewest(home, image, {Reach::For::Edits, kNewestShown});
+    const History history = all ? readHistory(home, image, false)
+                                : readNewest(home, image, {Reach::For::Edits, kNewestShown});
     const std::vector<EditState> states = editStates(history.entries);
     const auto size = static_cast<long long>(core::platform::inspect(path).size);
     if (history.complete)
         say("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
     else
-        say("journal: %s (%lld bytes; the newest %zu edits, --all lists every one)\n", path.c_str(), size,
-            states.size());
+        say("journal: %s (%lld bytes; the newest %zu edits, --all lists every one)\n", path.c_str(),
+            size, states.size());
     if (!history.problem.empty()) {
-        say("the journal cannot be read: %s; the next edit keeps it under another name and starts a new one\n",
+        say("the journal cannot be read: %s; the next edit keeps it under another name and starts "
+            "a new one\n",
             history.problem.c_str());
         return 1;
     }
@@ -90,8 +91,10 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
         // Damage at the end is where the next edit would go: that edit starts a new journal.
         // Damage further in is a fence the later edits stand behind.
         const bool atTheEnd = d.to >= static_cast<std::uint64_t>(size);
-        say("damaged: bytes %llu-%llu of the journal cannot be read%s; the entries there are lost, and %s\n",
-            static_cast<unsigned long long>(d.from), static_cast<unsigned long long>(d.to), where.c_str(),
+        say("damaged: bytes %llu-%llu of the journal cannot be read%s; the entries there are lost, "
+            "and %s\n",
+            static_cast<unsigned long long>(d.from), static_cast<unsigned long long>(d.to),
+            where.c_str(),
             atTheEnd ? "the next edit keeps this journal under another name and starts a new one"
                      : "undo and redo do not reach past them without --force");
     }
@@ -103,7 +106,7 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
                           : it->undone                         ? "  [undone]"
                                                                : "";
         say("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(it->edit->id),
-                    when(it->edit->time).c_str(), it->edit->operation.c_str(), bytes, tag);
+            when(it->edit->time).c_str(), it->edit->operation.c_str(), bytes, tag);
     }
     return history.damaged.empty() ? 0 : 1;
 }
@@ -114,8 +117,7 @@ int undoOrRedo(const std::string& image, int count, bool force, bool redoing) {
     const core::journal::UndoResult r = redoing ? core::journal::redo(image, home, count, force)
                                                 : core::journal::undo(image, home, count, force);
     if (!r.notice.empty()) tell("orvane-cli: %s\n", r.notice.c_str());
-    for (const std::string& op : r.done)
-        say("%s: %s\n", redoing ? "redone" : "undone", op.c_str());
+    for (const std::string& op : r.done) say("%s: %s\n", redoing ? "redone" : "undone", op.c_str());
     if (!r.ok) {
         tell("orvane-cli: %s\n", r.error.c_str());
         return 1;
@@ -144,11 +146,12 @@ void addHistory(CLI::App& app, int& status) {
 
 void addUndoRedo(CLI::App& app, int& status) {
     for (const bool redoing : {false, true}) {
-        auto* cmd = app.add_subcommand(
-            redoing ? "redo" : "undo",
-            redoing ? "make undone edits again, oldest undone first" : "undo the newest edits not yet undone");
+        auto* cmd = app.add_subcommand(redoing ? "redo" : "undo",
+                                       redoing ? "make undone edits again, oldest undone first"
+                                               : "undo the newest edits not yet undone");
         cmd->footer(
-            "N edits, 1 by default. A region that no longer holds what the edit wrote is named and\n"
+            "N edits, 1 by default. A region that no longer holds what the edit wrote is named "
+            "and\n"
             "nothing is changed, unless --force.");
         auto image = std::make_shared<std::string>();
         auto count = std::make_shared<int>(1);

@@ -13,8 +13,8 @@ int runInfo(const std::string& path) {
     auto image = openTableImage(path, core::OpenMode::Read);
     if (!image) return 1;
     const auto size = image->file.size().value_or(0);
-    say("image: %s\nsize: %" PRIu64 " bytes (accepted)\nbase offset: 0x%" PRIX64 "\n", path.c_str(), size,
-                image->base);
+    say("image: %s\nsize: %" PRIu64 " bytes (accepted)\nbase offset: 0x%" PRIX64 "\n", path.c_str(),
+        size, image->base);
     return 0;
 }
 

@@ -45,7 +45,8 @@ int fail(const std::string& message) {
 
 core::OutputRules outputRules(std::vector<std::string> inputs, bool force) {
     const std::string home = core::programDirectory();
-    for (const char* own : {"CharList.txt", "EnemyList.txt", "Location.ini"}) inputs.push_back(home + "/" + own);
+    for (const char* own : {"CharList.txt", "EnemyList.txt", "Location.ini"})
+        inputs.push_back(home + "/" + own);
     return {std::move(inputs), force};
 }
 
@@ -76,7 +77,8 @@ std::optional<std::string> readInput(const std::string& path, std::size_t limit,
         return text;
     }
     const core::platform::PathInfo info = core::platform::inspect(path);
-    if (info.failure == core::platform::Failure::Missing) return fail(core::fileProblem(path, info.failure)), std::nullopt;
+    if (info.failure == core::platform::Failure::Missing)
+        return fail(core::fileProblem(path, info.failure)), std::nullopt;
     if (info.directory) return fail(path + ": is a directory"), std::nullopt;
     if (!info.regular) return fail(path + ": not a regular file"), std::nullopt;
     if (info.size > limit) return fail(path + ": larger than any " + what), std::nullopt;

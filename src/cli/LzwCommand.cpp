@@ -16,7 +16,8 @@ int runLzw(bool compressing, const std::string& in, const std::string& out, bool
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(nullptr, &std::fclose);
     if (in != "-") {
         const platform::PathInfo info = platform::inspect(in);
-        if (info.failure == platform::Failure::Missing) return fail(core::fileProblem(in, info.failure));
+        if (info.failure == platform::Failure::Missing)
+            return fail(core::fileProblem(in, info.failure));
         if (info.directory) return fail(in + ": is a directory");
         if (!info.regular) return fail(in + ": not a regular file");
         input.reset(platform::openStream(in, "rb"));
@@ -33,23 +34,30 @@ int runLzw(bool compressing, const std::string& in, const std::string& out, bool
     // error when standard output carries the result.
     std::FILE* diagnostics = out == "-" ? stderr : stdout;
     core::lzw::FileExpansion expansion;
-    const bool ok = compressing ? core::lzw::compressStream(source, sink, diagnostics)
-                                : core::lzw::decompressStream(source, sink, diagnostics, &expansion);
+    const bool ok = compressing
+                        ? core::lzw::compressStream(source, sink, diagnostics)
+                        : core::lzw::decompressStream(source, sink, diagnostics, &expansion);
     std::fflush(diagnostics);
-    if (!ok) return fail(output->error().empty() ? (in == "-" ? "standard input" : in) + ": cannot be read" : output->error());
+    if (!ok)
+        return fail(output->error().empty()
+                        ? (in == "-" ? "standard input" : in) + ": cannot be read"
+                        : output->error());
     if (!output->commit()) return fail(output->error());
     // What was decoded stays in OUT (to salvage what a damaged stream still holds), but a stream
     // that needed repairs or never reached its end code is not reported as a success.
     if (!compressing && expansion.repairs > 0)
-        return fail(in + " is corrupt: " + std::to_string(expansion.repairs) + " codes were invalid and taken as 0");
-    if (!compressing && !expansion.endCode) return fail(in + " ends before its end code (truncated?)");
+        return fail(in + " is corrupt: " + std::to_string(expansion.repairs) +
+                    " codes were invalid and taken as 0");
+    if (!compressing && !expansion.endCode)
+        return fail(in + " ends before its end code (truncated?)");
     return 0;
 }
 
 }  // namespace
 
 void addLzw(CLI::App& app, int& status) {
-    auto* lzw = app.add_subcommand("lzw", "the patch stream's LZW codec (GIF-style packets) on files");
+    auto* lzw =
+        app.add_subcommand("lzw", "the patch stream's LZW codec (GIF-style packets) on files");
     lzw->require_subcommand(1);
     for (const bool compressing : {true, false}) {
         auto* cmd = lzw->add_subcommand(compressing ? "compress" : "decompress",

@@ -18,7 +18,8 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
     using namespace orvane::core::patch;
     namespace platform = core::platform;
     // The image first, in the words every command uses for it.
-    if (!openTableImage(imagePath, exporting ? core::OpenMode::Read : core::OpenMode::ReadWrite)) return 1;
+    if (!openTableImage(imagePath, exporting ? core::OpenMode::Read : core::OpenMode::ReadWrite))
+        return 1;
     const std::string home = core::programDirectory();
     PatchOptions options;
     options.patchPath = patchArg;
@@ -28,7 +29,8 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
     // editor's does.
     const std::string patchPath = patchArg.empty() ? home + "/" + kPatchFileName : patchArg;
     if (exporting) {
-        if (auto problem = core::outputProblem(patchPath, outputRules({imagePath}, force))) return fail(*problem);
+        if (auto problem = core::outputProblem(patchPath, outputRules({imagePath}, force)))
+            return fail(*problem);
     }
     // A patch from standard input is kept in a private file of the program directory while it
     // is imported: read whole (no longer than a valid patch) and verified before the image is
@@ -38,7 +40,8 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
         const auto bytes = readInput("-", kLongestPatch, "patch");
         if (!bytes) return 1;
         stdinCopy = home + "/.standard-input-" + std::to_string(platform::processId()) + ".patch";
-        auto file = platform::File::open(stdinCopy, {platform::Access::Write, platform::Disposition::Replace});
+        auto file = platform::File::open(stdinCopy,
+                                         {platform::Access::Write, platform::Disposition::Replace});
         if (!file || !file->writeAt(0, bytes->data(), bytes->size()) || !file->close()) {
             platform::removeFile(stdinCopy);
             return fail(stdinCopy + ": cannot be written");
@@ -49,17 +52,18 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
     const bool terminal = platform::isTerminal(stderr);
     const char* verb = exporting ? "exporting" : "importing";
     if (terminal) {
-        options.progress = [verb](int percent) {
-            tell("\r%s %d%%", verb, percent);
-        };
+        options.progress = [verb](int percent) { tell("\r%s %d%%", verb, percent); };
     }
-    const PatchResult result = exporting ? exportPatch(imagePath, home, options) : importPatch(imagePath, home, options);
+    const PatchResult result =
+        exporting ? exportPatch(imagePath, home, options) : importPatch(imagePath, home, options);
     if (!stdinCopy.empty()) platform::removeFile(stdinCopy);
     if (terminal) tell("%s", "\r\033[K");
     if (result.ok) {
         if (!exporting && !result.checksummed) {
-            tell("orvane-cli: note: the patch carried no checksum; it was checked by its length and end "
-                 "code only\n");
+            tell(
+                "orvane-cli: note: the patch carried no checksum; it was checked by its length and "
+                "end "
+                "code only\n");
         }
         return 0;
     }
@@ -70,9 +74,11 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
 
 // What importing PATCH into IMAGE would change, read from the image with the patch laid over a
 // scratch copy of what is read: nothing is written.
-int runInspect(const std::string& patchPath, const std::string& imagePath, const ComparisonOptions& o, bool unchecked) {
+int runInspect(const std::string& patchPath, const std::string& imagePath,
+               const ComparisonOptions& o, bool unchecked) {
     using namespace orvane::core::tables;
-    if (core::platform::sameFile(imagePath, patchPath)) return fail(core::patch::message::kSameFile);
+    if (core::platform::sameFile(imagePath, patchPath))
+        return fail(core::patch::message::kSameFile);
     auto image = openTableImage(imagePath, core::OpenMode::Read);
     if (!image) return 1;
     core::patch::PatchOptions options;
@@ -80,25 +86,27 @@ int runInspect(const std::string& patchPath, const std::string& imagePath, const
     core::patch::PatchResult result;
     const auto view = core::patch::readPatch(patchPath, options, result);
     if (!view) {
-        for (const std::string& m : result.messages) fail(m.empty() ? "a line of the address list has the wrong length" : m);
+        for (const std::string& m : result.messages)
+            fail(m.empty() ? "a line of the address list has the wrong length" : m);
         return 1;
     }
     const std::uint64_t base = image->base;
-    const ReadSource plain = [&](std::uint64_t at, std::span<std::uint8_t> bytes) { return image->file.read(at, bytes); };
+    const ReadSource plain = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
+        return image->file.read(at, bytes);
+    };
     const ReadSource patched = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
         if (!image->file.read(at, bytes)) return false;
         if (at >= base) view->overlay(at - base, bytes);
         return true;
     };
     const std::string home = core::programDirectory();
-    return compareSides(
-        o,
-        [&](const Table& table) {
-            auto sides = readSides(table, plain, base, patched, base, home);
-            if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
-            return sides;
-        },
-        {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath});
+    return compareSides(o,
+                        [&](const Table& table) {
+                            auto sides = readSides(table, plain, base, patched, base, home);
+                            if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
+                            return sides;
+                        },
+                        {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath});
 }
 
 }  // namespace
@@ -109,23 +117,28 @@ void addPatch(CLI::App& app, int& status) {
     auto image = std::make_shared<std::string>();
     auto file = std::make_shared<std::string>();
     auto force = std::make_shared<bool>(false);
-    auto* ex = patch->add_subcommand(
-        "export", "export the edited regions of IMAGE into PATCH (default OrvanePatch.dat in the program directory)");
+    auto* ex = patch->add_subcommand("export",
+                                     "export the edited regions of IMAGE into PATCH (default "
+                                     "OrvanePatch.dat in the program directory)");
     ex->add_option("IMAGE", *image, "the disc image read")->required();
     ex->add_option("PATCH", *file, "the patch written");
     ex->add_flag("--force", *force, "replace PATCH even when it is of a disc image's size");
     ex->callback([=, &status] { status = runPatch(true, *image, *file, *force, false); });
-    auto* im = patch->add_subcommand("import", "write PATCH into IMAGE, as one edit that undo takes back");
+    auto* im =
+        patch->add_subcommand("import", "write PATCH into IMAGE, as one edit that undo takes back");
     im->add_option("IMAGE", *image, "the disc image written")->required();
     im->add_option("PATCH", *file, "the patch read (- for standard input)")->required();
     auto unchecked = std::make_shared<bool>(false);
     im->add_flag("--unchecked", *unchecked,
                  "take a patch without a checksum (an older export); it cannot be verified");
     im->callback([=, &status] { status = runPatch(false, *image, *file, false, *unchecked); });
-    auto* in = patch->add_subcommand("inspect", "what importing PATCH into IMAGE would change, field by field");
+    auto* in = patch->add_subcommand(
+        "inspect", "what importing PATCH into IMAGE would change, field by field");
     in->footer(
-        "Nothing is written: the patch is read and verified as an import reads it, and laid over the\n"
-        "tables as read from IMAGE. The output is diff's: text, or a changeset with -o or --format.");
+        "Nothing is written: the patch is read and verified as an import reads it, and laid over "
+        "the\n"
+        "tables as read from IMAGE. The output is diff's: text, or a changeset with -o or "
+        "--format.");
     auto compare = std::make_shared<ComparisonOptions>();
     in->add_option("PATCH", *file, "the patch read")->required();
     in->add_option("IMAGE", *image, "the disc image read")->required();

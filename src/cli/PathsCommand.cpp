@@ -8,10 +8,14 @@ namespace {
 
 const char* whyChosen(core::HomeKind kind) {
     switch (kind) {
-        case core::HomeKind::Option: return "given with --home";
-        case core::HomeKind::Environment: return "ORVANE_HOME";
-        case core::HomeKind::UserData: return "the user's data directory: the program is installed";
-        case core::HomeKind::Program: return "the program's own directory";
+        case core::HomeKind::Option:
+            return "given with --home";
+        case core::HomeKind::Environment:
+            return "ORVANE_HOME";
+        case core::HomeKind::UserData:
+            return "the user's data directory: the program is installed";
+        case core::HomeKind::Program:
+            return "the program's own directory";
     }
     return "";
 }
@@ -36,7 +40,8 @@ void addPaths(CLI::App& app, int& status) {
         "The program directory holds Location.ini, the name lists, the undo journals, the default\n"
         "patch and the user's art: --home or ORVANE_HOME when set, else the user's data directory\n"
         "($XDG_DATA_HOME/orvane or ~/.local/share/orvane; %APPDATA%\\Orvane on Windows) for an\n"
-        "installed program or one whose directory cannot be written, else the program's directory.");
+        "installed program or one whose directory cannot be written, else the program's "
+        "directory.");
     cmd->callback([&status] { status = runPaths(); });
 }
 

@@ -38,21 +38,24 @@ std::string jsonText(const std::string& text) {
     return out + "\"";
 }
 
-std::string written(const std::vector<core::ProjectionRow>& rows, core::tables::Format format, int ally,
-                    const std::string& name) {
+std::string written(const std::vector<core::ProjectionRow>& rows, core::tables::Format format,
+                    int ally, const std::string& name) {
     using core::tables::Format;
     std::vector<std::string> columns{"level"};
     for (const char* stat : kStatNames) {
-        for (const char* end : {"_low", "_high", "_cap"}) columns.push_back(std::string(stat) + end);
+        for (const char* end : {"_low", "_high", "_cap"})
+            columns.push_back(std::string(stat) + end);
     }
     auto values = [](const core::ProjectionRow& r) {
         std::vector<int> v{r.level};
-        for (std::size_t s = 0; s < core::kStatCount; ++s) v.insert(v.end(), {r.range[s].low, r.range[s].high, r.cap[s]});
+        for (std::size_t s = 0; s < core::kStatCount; ++s)
+            v.insert(v.end(), {r.range[s].low, r.range[s].high, r.cap[s]});
         return v;
     };
     std::string out;
     if (format == Format::Json) {
-        out = "{\n\t\"ally\": " + std::to_string(ally) + ",\n\t\"name\": " + jsonText(name) + ",\n\t\"rows\": [";
+        out = "{\n\t\"ally\": " + std::to_string(ally) + ",\n\t\"name\": " + jsonText(name) +
+              ",\n\t\"rows\": [";
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto v = values(rows[i]);
             out += i ? ",\n\t\t{" : "\n\t\t{";
@@ -69,7 +72,8 @@ std::string written(const std::vector<core::ProjectionRow>& rows, core::tables::
     out += end;
     for (const auto& r : rows) {
         const auto v = values(r);
-        for (std::size_t c = 0; c < v.size(); ++c) out += (c ? separator : "") + std::to_string(v[c]);
+        for (std::size_t c = 0; c < v.size(); ++c)
+            out += (c ? separator : "") + std::to_string(v[c]);
         out += end;
     }
     return out;
@@ -87,16 +91,18 @@ int runProjection(const ProjectionOptions& o) {
     const AllyRow& row = chartable::kRows[static_cast<std::size_t>(o.ally)];
     std::array<std::uint8_t, unitrecord::kBytes> record{};
     std::array<std::uint8_t, growthfield::kBytes> growth{};
-    const bool read = image->file.read(image->base + row.recordOffset, record) &&
-                      image->file.read(image->base + chartable::growthOffset(row.growthIndex), growth);
+    const bool read =
+        image->file.read(image->base + row.recordOffset, record) &&
+        image->file.read(image->base + chartable::growthOffset(row.growthIndex), growth);
     if (!read) return fail(o.image + ": cannot be read");
     const CharacterValues v = decodeCharacter(record);
     const auto currentClass = readClassRecord(image->file, image->base, v.classIndex);
     if (currentClass.empty())
-        return fail("ally " + std::to_string(o.ally) + " has no class (class byte " + std::to_string(v.classIndex) +
-                    "): there is nothing to project");
-    const auto peakClass = row.peakClass != 0 ? readClassRecord(image->file, image->base, row.peakClass - 1)
-                                              : std::vector<std::uint8_t>{};
+        return fail("ally " + std::to_string(o.ally) + " has no class (class byte " +
+                    std::to_string(v.classIndex) + "): there is nothing to project");
+    const auto peakClass = row.peakClass != 0
+                               ? readClassRecord(image->file, image->base, row.peakClass - 1)
+                               : std::vector<std::uint8_t>{};
     const PeakInputs in = allyPeakInputs(o.ally, v, decodeGrowth(growth), currentClass, peakClass);
     const std::string name = tables::alliesTable().displayName(o.ally);
     return writeOutput(output, rules, written(projection(in), *format, o.ally, name)) ? 0 : 1;
@@ -105,17 +111,22 @@ int runProjection(const ProjectionOptions& o) {
 }  // namespace
 
 void addProjection(CLI::App& app, int& status) {
-    auto* cmd = app.add_subcommand("projection", "how an ally's stats grow, level by level to 30, as the ally page estimates them");
+    auto* cmd = app.add_subcommand(
+        "projection",
+        "how an ally's stats grow, level by level to 30, as the ally page estimates them");
     cmd->footer(
         "One row for each level from the ally's level to 30: the low and high ends of each stat's\n"
-        "estimate as if that level were the one aimed at (the last row is the page's 峰值能力), and the\n"
+        "estimate as if that level were the one aimed at (the last row is the page's 峰值能力), "
+        "and the\n"
         "class's cap. Columns: level, then hp_low, hp_high, hp_cap and the same for strength,\n"
-        "agility, defence and magic. TSV on standard output; into FILE as its extension says (.tsv,\n"
+        "agility, defence and magic. TSV on standard output; into FILE as its extension says "
+        "(.tsv,\n"
         ".csv, .json) or as --format says.");
     auto o = std::make_shared<ProjectionOptions>();
     cmd->add_option("IMAGE", o->image, "the disc image read")->required();
-    cmd->add_option("ALLY", o->ally, "the ally, 0–34 in the order of the ally list")->required()->check(
-        CLI::Range(0, core::chartable::kAllies - 1));
+    cmd->add_option("ALLY", o->ally, "the ally, 0–34 in the order of the ally list")
+        ->required()
+        ->check(CLI::Range(0, core::chartable::kAllies - 1));
     addSheetOutputOptions(cmd, o->out);
     cmd->callback([o, &status] { status = runProjection(*o); });
 }

@@ -13,7 +13,8 @@ namespace orvane::cli {
 
 namespace {
 
-int runRestore(const std::string& tableName, const std::string& imagePath, const std::string& which) {
+int runRestore(const std::string& tableName, const std::string& imagePath,
+               const std::string& which) {
     using namespace orvane::core::tables;
     const Table* table = tableNamed(tableName);
     if (!table) return 1;
@@ -31,7 +32,7 @@ int runRestore(const std::string& tableName, const std::string& imagePath, const
         }
         if (!chosen) {
             tell("orvane-cli: %s: '%s' is not %s\n", table->name.c_str(), which.c_str(),
-                         table->keyRange().c_str());
+                 table->keyRange().c_str());
             return 2;
         }
         regions = *chosen;
@@ -45,7 +46,8 @@ int runRestore(const std::string& tableName, const std::string& imagePath, const
         bool read = image->file.read(image->base + region.offset, live);
         if (table->hasBuiltInReference()) {
             // The program's own copy, laid out like the live table.
-            const auto ref = table->functions.builtInReference().subspan(region.offset - table->offset, region.length);
+            const auto ref = table->functions.builtInReference().subspan(
+                region.offset - table->offset, region.length);
             reference.assign(ref.begin(), ref.end());
         } else {
             read = read && image->file.read(image->base + region.backupOffset, reference);
@@ -71,11 +73,15 @@ int runRestore(const std::string& tableName, const std::string& imagePath, const
 }  // namespace
 
 void addRestore(CLI::App& app, int& status) {
-    auto* cmd = app.add_subcommand("restore", "copy the reference copy back over a record or a table");
+    auto* cmd =
+        app.add_subcommand("restore", "copy the reference copy back over a record or a table");
     cmd->footer(
-        "Copies the untouched reference copy back over one record (its number as dump shows it) or,\n"
-        "with --all, over the whole table, as the pages' 还原 and 全部还原 do. The personal weapon\n"
-        "table has no copy in the image: it is restored to the game's own table (the dialog's RESET).\n"
+        "Copies the untouched reference copy back over one record (its number as dump shows it) "
+        "or,\n"
+        "with --all, over the whole table, as the pages' 还原 and 全部还原 do. The personal "
+        "weapon\n"
+        "table has no copy in the image: it is restored to the game's own table (the dialog's "
+        "RESET).\n"
         "For enemies, a chapter number 1–41 (or C01–C41, as the keys and the map files number the\n"
         "chapters of the chapter list) restores the whole chapter, as the page's 本章还原 does.");
     auto table = std::make_shared<std::string>();

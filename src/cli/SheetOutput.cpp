@@ -5,8 +5,10 @@
 namespace orvane::cli {
 
 void addSheetOutputOptions(CLI::App* cmd, SheetOutput& o) {
-    cmd->add_option("-o,--output", o.output, "the file written (- or none: standard output)")->option_text("FILE");
-    cmd->add_option("--format", o.format, "tsv, csv or json")->check(CLI::IsMember({"tsv", "csv", "json"}));
+    cmd->add_option("-o,--output", o.output, "the file written (- or none: standard output)")
+        ->option_text("FILE");
+    cmd->add_option("--format", o.format, "tsv, csv or json")
+        ->check(CLI::IsMember({"tsv", "csv", "json"}));
     cmd->add_flag("--force", o.force, "replace FILE even when it is of a disc image's size");
 }
 
@@ -15,7 +17,8 @@ std::optional<core::tables::Format> sheetFormat(const SheetOutput& o, const char
     if (auto named = core::tables::formatNamed(o.format)) return named;
     if (o.path() == "-") return Format::Tsv;
     if (auto byName = core::tables::formatOfPath(o.output)) return byName;
-    fail(o.output + ": " + what + " is written as .tsv, .csv or .json (spreadsheet files such as .xlsx are not "
+    fail(o.output + ": " + what +
+         " is written as .tsv, .csv or .json (spreadsheet files such as .xlsx are not "
          "written); --format tsv|csv|json writes one of these under another name");
     return std::nullopt;
 }

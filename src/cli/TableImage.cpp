@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/image/ImageSize.h"
 #include "Io.h"
+#include "core/image/ImageSize.h"
 #include "core/image/ProgramDir.h"
 #include "core/journal/Recovery.h"
 
@@ -26,7 +26,8 @@ std::optional<OpenImage> openTableImage(const std::string& path, OpenMode mode) 
                                                              : Failure::Other;
         std::string message = fileProblem(path, why);
         // A file that is there and can be read but not opened for writing.
-        if (why == Failure::Other && mode != OpenMode::Read && ImageFile::open(path, OpenMode::Read))
+        if (why == Failure::Other && mode != OpenMode::Read &&
+            ImageFile::open(path, OpenMode::Read))
             message = path + ": not writable";
         fail(message);
         return std::nullopt;
@@ -42,10 +43,10 @@ std::optional<OpenImage> openTableImage(const std::string& path, OpenMode mode) 
 
 std::optional<tables::TableData> readTable(OpenImage& image, const tables::Table& table,
                                            bool reference) {
-    auto data = tables::readTableData(
-        table, reference, [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
-            return image.file.read(image.base + at, bytes);
-        });
+    auto data = tables::readTableData(table, reference,
+                                      [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                                          return image.file.read(image.base + at, bytes);
+                                      });
     if (!data) tell("%s", "orvane-cli: the image could not be read\n");
     return data;
 }
@@ -53,8 +54,11 @@ std::optional<tables::TableData> readTable(OpenImage& image, const tables::Table
 const tables::Table* bindToImage(const tables::Table& table, OpenImage& image,
                                  std::optional<tables::Table>& storage) {
     if (!table.bindsToImage()) return &table;
-    storage = table.functions.bind([&image](std::uint64_t at, std::span<std::uint8_t> bytes) { return image.file.read(at, bytes); },
-                         image.base, programDirectory());
+    storage = table.functions.bind(
+        [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
+            return image.file.read(at, bytes);
+        },
+        image.base, programDirectory());
     if (!storage) {
         tell("%s", "orvane-cli: the image could not be read\n");
         return nullptr;
@@ -74,12 +78,11 @@ bool reportCommit(const journal::CommitResult& result) {
     if (!result.notice.empty()) tell("orvane-cli: %s\n", result.notice.c_str());
     if (result.ok) return true;
     if (result.journalFailed) {
-        tell(
-                     "orvane-cli: cannot write the undo journal (%s): nothing was written\n",
-                     result.error.c_str());
+        tell("orvane-cli: cannot write the undo journal (%s): nothing was written\n",
+             result.error.c_str());
     } else {
         tell("orvane-cli: writing the image failed (%s); %s\n", result.error.c_str(),
-            result.restored ? "it was put back as it was" : "the image may be partly changed");
+             result.restored ? "it was put back as it was" : "the image may be partly changed");
     }
     return false;
 }

@@ -21,8 +21,7 @@ std::optional<OpenImage> openTableImage(const std::string& path, core::OpenMode 
 
 // A whole table (live or reference copy) in as few transfers as its layout allows; nothing
 // (reason printed) on a short read.
-std::optional<core::tables::TableData> readTable(OpenImage& image,
-                                                 const core::tables::Table& table,
+std::optional<core::tables::TableData> readTable(OpenImage& image, const core::tables::Table& table,
                                                  bool reference = false);
 
 // The table bound to the image where its records are found in the image (the enemy units),

@@ -4,7 +4,6 @@
 
 #include "Commands.h"
 #include "Io.h"
-#include "Io.h"
 #include "Version.h"
 #include "core/platform/Process.h"
 
@@ -23,7 +22,8 @@ int main(int argc, char** argv) {
         // The commands, or the subcommands of one: for the manual page.
         const CLI::App* at = &app;
         if (words.size() > 2) at = app.get_subcommand(words[2]);
-        for (const CLI::App* s : at->get_subcommands([](const CLI::App*) { return true; })) say("%s\n", s->get_name().c_str());
+        for (const CLI::App* s : at->get_subcommands([](const CLI::App*) { return true; }))
+            say("%s\n", s->get_name().c_str());
         return 0;
     }
     if (words[1] == "__complete") {
@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
     // A command the program does not have is named as such (the parser would only say that a
     // command is missing).
     const std::string& first = words[1];
-    if (!first.starts_with("-") && app.get_subcommands([&first](const CLI::App* c) { return c->get_name() == first; }).empty()) {
+    if (!first.starts_with("-") &&
+        app.get_subcommands([&first](const CLI::App* c) { return c->get_name() == first; })
+            .empty()) {
         tell("orvane-cli: unknown command '%s'\n", first.c_str());
         tell("%s", "Run 'orvane-cli --help' for the commands.\n");
         return 2;

@@ -8,10 +8,10 @@
 
 #include "CliRun.h"
 #include "core/character/CharacterTable.h"
-#include "core/unit/UnitRecord.h"
 #include "core/lists/NameLists.h"
-#include "support/TestImage.h"
 #include "core/text/Gbk.h"
+#include "core/unit/UnitRecord.h"
+#include "support/TestImage.h"
 
 using namespace orvane::test;
 namespace core = orvane::core;
@@ -82,7 +82,8 @@ TEST(AllyTableCommands, DumpListsTheAlliesWithSlotsInventoriesAndGrowth) {
     } inventories[] = {{"0", 2}, {"3", 4}, {"6", 3}, {"1", 0}, {"34", 0}};
     for (const auto& inv : inventories) {
         for (int k = 1; k <= 4; ++k) {
-            const std::string uses = rows.at(inv.ally).at("inventory" + std::to_string(k) + "_uses");
+            const std::string uses =
+                rows.at(inv.ally).at("inventory" + std::to_string(k) + "_uses");
             EXPECT_EQ(uses.empty(), k > inv.entries) << "ally " << inv.ally << " entry " << k;
         }
     }
@@ -125,9 +126,16 @@ TEST(AllyTableCommands, EditsLandOnTheirFieldsAndTheOldDumpPutsTheImageBack) {
         EXPECT_NE(r.out.find("allies 3 クリス: level"), std::string::npos) << r.out;
         const auto after = parseTsv(image.dump("allies"));
         const std::map<std::string, std::map<std::string, std::string>> wanted = {
-            {"3", {{"level", "30"}, {"magic", "-15"}, {"slot1_uses", "255"}, {"slot8_locked", "1"},
-                   {"inventory3_uses", "7"}, {"horse", "ティコ"}, {"hp_growth", "100"},
-                   {"sex", "男性"}, {"skill_59", "1"}}},
+            {"3",
+             {{"level", "30"},
+              {"magic", "-15"},
+              {"slot1_uses", "255"},
+              {"slot8_locked", "1"},
+              {"inventory3_uses", "7"},
+              {"horse", "ティコ"},
+              {"hp_growth", "100"},
+              {"sex", "男性"},
+              {"skill_59", "1"}}},
             {"20", {{"slot2_item", "カトラス"}, {"learned6_skill", "结界"}}},
         };
         // Exactly the edited cells changed, and diff names them without "other bytes".
@@ -142,7 +150,8 @@ TEST(AllyTableCommands, EditsLandOnTheirFieldsAndTheOldDumpPutsTheImageBack) {
         }
         // Ally 20's growth record is shared with the growth table.
         r = cli({"diff", image.path, "growth"});
-        EXPECT_NE(r.out.find("growth 112 ペルスヴェル: learned6_skill"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("growth 112 ペルスヴェル: learned6_skill"), std::string::npos)
+            << r.out;
 
         // Only the two allies' blocks and growth records moved.
         const std::string changed = image.tables();
@@ -177,7 +186,8 @@ TEST(AllyTableCommands, ValuesOutsideThePageRangesAndMissingEntriesAreRefused) {
         const char* dump;
         const char* message;
     } cases[] = {
-        {"allies\tinventory1_item\n1\t携帯袋\n", "inventory1_item: \"携帯袋\": nothing: allies 1 has no such field"},
+        {"allies\tinventory1_item\n1\t携帯袋\n",
+         "inventory1_item: \"携帯袋\": nothing: allies 1 has no such field"},
         {"allies\tinventory3_uses\n0\t5\n", "nothing: allies 0 has no such field"},
         {"allies\tslot2_uses\n0\t102\n", "slot2_uses: \"102\": a whole number 0–101"},
         {"allies\tslot1_uses\n0\t256\n", "slot1_uses: \"256\": a whole number 0–255"},
@@ -264,10 +274,10 @@ TEST(AllyTableCommands, StoredValuesWithoutAnEntryStayAsReadWhenOtherFieldsChang
     const auto& row = chartable::kRows[1];
     const std::uint64_t record = row.recordOffset;
     const std::uint64_t growth = chartable::growthOffset(row.growthIndex);
-    writeRange(image.path, record + 64, std::string("\x11\x02", 2));      // horse item 529
-    writeRange(image.path, record + 7, std::string("\0", 1));             // class byte 0
-    writeRange(image.path, record + 176 + 8, std::string("\xBC\x02", 2)); // slot 2: item 700
-    writeRange(image.path, growth + 26, std::string("\x5F", 1));          // learned skill byte 95
+    writeRange(image.path, record + 64, std::string("\x11\x02", 2));       // horse item 529
+    writeRange(image.path, record + 7, std::string("\0", 1));              // class byte 0
+    writeRange(image.path, record + 176 + 8, std::string("\xBC\x02", 2));  // slot 2: item 700
+    writeRange(image.path, growth + 26, std::string("\x5F", 1));           // learned skill byte 95
     const std::string before = image.tables();
 
     const auto rows = parseTsv(image.dump("allies"));
@@ -279,7 +289,8 @@ TEST(AllyTableCommands, StoredValuesWithoutAnEntryStayAsReadWhenOtherFieldsChang
     // … and the whole row applied back with another level changes the level alone.
     auto r = cli({"apply", image.path, image.dir.file("d.tsv")});
     EXPECT_EQ(r.out, "nothing to change\n") << r.err;
-    r = image.apply("allies\tlevel\thorse\tclass\tslot2_item\tlearned1_skill\n1\t29\t\t-1\t700\t96\n");
+    r = image.apply(
+        "allies\tlevel\thorse\tclass\tslot2_item\tlearned1_skill\n1\t29\t\t-1\t700\t96\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = before;
     expected[record + 8 - chartable::kTableOffset] = 29;
@@ -298,8 +309,12 @@ TEST(AllyTableCommands, PersonalWeaponsCompareWithTheGamesTableAndRestoreToIt) {
     auto r = image.apply("personal-weapons\titem\towner\n3\t0\t\n5\tダガー\t7\n");
     ASSERT_EQ(r.status, 0) << r.err;
     r = cli({"diff", image.path, "personal-weapons"});
-    EXPECT_NE(r.out.find("personal-weapons 3: item バルムンク  → \"\", owner 149 → 0"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("personal-weapons 5: item ロードグラム  → ダガー, owner 83 → 7"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("personal-weapons 3: item バルムンク  → \"\", owner 149 → 0"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("personal-weapons 5: item ロードグラム  → ダガー, owner 83 → 7"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(readRange(image.path, 0xD62CF0 + 8, 4), std::string(4, '\0'));
     EXPECT_EQ(image.apply("personal-weapons\towner\n1\t1567\n").status, 1);
 
@@ -327,12 +342,15 @@ TEST(EnemyTableCommands, UnitsAreKeyedByChapterBlockAndUnit) {
     EXPECT_EQ(cli({"diff", image.path, "enemies", "--exit-code"}).status, 0);
 
     const std::string before = readRange(image.path, 0x04400030, 2968);  // list place 9, block 1
-    auto r = image.apply("enemies\tchapter\tlevel\tslot1_drop\nC10-B1-U00\tx\t60\t1\nC10-B1-U01\t\t61\t\n");
+    auto r = image.apply(
+        "enemies\tchapter\tlevel\tslot1_drop\nC10-B1-U00\tx\t60\t1\nC10-B1-U01\t\t61\t\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("level: \"61\": a whole number 1–60"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("chapter"), std::string::npos) << r.err;  // the chapter column is not read
     r = image.apply("enemies\tlevel\tslot1_drop\nC10-B1-U00\t60\t1\nC99-B0-U00\t1\t\n");
-    EXPECT_NE(r.err.find("record: \"C99-B0-U00\": a key C<chapter>-B<block>-U<unit>"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("record: \"C99-B0-U00\": a key C<chapter>-B<block>-U<unit>"),
+              std::string::npos)
+        << r.err;
     // A dump keyed the old way says what the key is now.
     r = image.apply("enemies\tlevel\n9.1.0\t60\n");
     EXPECT_EQ(r.status, 1);
@@ -383,12 +401,14 @@ TEST(SpreadsheetCells, TrimmedEntriesFloatWholesAndNamesAreTakenOrSaid) {
     const Case cases[] = {
         {"allies\tslot1_item\n0\tナルコーゼ\n", 0, "slot1_item アドラスティア → ナルコーゼ "},
         {"allies\tslot1_item\n0\t  シーフダガー  \n", 0, "→ シーフダガー "},
-        {"allies\tslot1_item\n0\t剣予备\n", 1, "more than one entry of its list is written so: give its number (53, 60, 77"},
+        {"allies\tslot1_item\n0\t剣予备\n", 1,
+         "more than one entry of its list is written so: give its number (53, 60, 77"},
         {"allies\tslot1_item\n0\tナルコー\n", 1, "near it: ナルコーゼ (6)"},
         {"items\tprice\tweight\n3\t9.0\t+4\n", 0, "price 4900 → 9"},
         {"items\tprice\n3\t9.00\n", 0, "nothing to change"},
         {"items\tprice\n3\t9.5\n", 1, "price: \"9.5\": a whole number 0–65535"},
-        {"items\tname\tprice\n3\tknife\t\n", 0, "line 2, name: \"knife\": names come from the lists; ignored"},
+        {"items\tname\tprice\n3\tknife\t\n", 0,
+         "line 2, name: \"knife\": names come from the lists; ignored"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dump);
@@ -421,7 +441,9 @@ TEST(Projection, EveryFormAndAnAllyWithoutAClass) {
     EXPECT_EQ(cli({"projection", image.path, "1", "-o", image.dir.file("p.xlsx")}).status, 1);
 
     // Without a class there is nothing to project.
-    writeRange(image.path, chartable::kRows[4].recordOffset + orvane::core::unitfield::kClassByte.start / 8, std::string(1, '\0'));
+    writeRange(image.path,
+               chartable::kRows[4].recordOffset + orvane::core::unitfield::kClassByte.start / 8,
+               std::string(1, '\0'));
     const auto none = cli({"projection", image.path, "4"});
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("ally 4 has no class"), std::string::npos) << none.err;

@@ -202,7 +202,8 @@ TEST(CliPatch, SwappedArgumentsLeaveBothFilesAlone) {
         const char* message;
     } cases[] = {
         {{"patch", "export", patch, image.path()}, "is not an accepted image size"},
-        {{"patch", "export", image.path(), image.path()}, "is also an input of the command; it was not overwritten"},
+        {{"patch", "export", image.path(), image.path()},
+         "is also an input of the command; it was not overwritten"},
         {{"patch", "import", patch, image.path()}, "is not an accepted image size"},
         {{"patch", "import", image.path(), image.path()}, "the same file"},
     };
@@ -334,8 +335,8 @@ TEST(Cli, ImagesPatchesDumpsAndJournalsOnChinesePaths) {
     writeAll(dump, tsv);
     r = run({"apply", image, dump});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string changed = "hit_points " + std::to_string(value) + " → " +
-                                std::to_string(value + 1) + "\n";
+    const std::string changed =
+        "hit_points " + std::to_string(value) + " → " + std::to_string(value + 1) + "\n";
     EXPECT_NE(run({"diff", image}).out.find(changed), std::string::npos);
 
     // Carried to the other image by a patch, and undone in the first through its journal.
@@ -386,7 +387,8 @@ TEST(Cli, EditorsOnOneImageAtOnceAreLetInOneAtATime) {
     for (int round = 0; round < 5; ++round) {
         std::vector<std::future<ProcessResult>> runs;
         for (int k = 1; k <= 4; ++k) {
-            const std::vector<std::string> args{"apply", image, dir.file(std::to_string(k) + ".tsv")};
+            const std::vector<std::string> args{"apply", image,
+                                                dir.file(std::to_string(k) + ".tsv")};
             runs.push_back(std::async(std::launch::async, [args] { return cli(args); }));
         }
         for (auto& run : runs) {

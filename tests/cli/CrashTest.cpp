@@ -48,9 +48,9 @@ struct Operation {
 void makeImage(const Round& r) { ASSERT_EQ(r.run({"demo", r.image}).status, 0); }
 
 // Edits in three tables, so that an operation writes several regions.
-const char* const kEdits[] = {"classes\tstrength\tmove_type\n7\t3\t飞行\n12\t4\t骑马\n100\t5\t飞行\n",
-                              "items\tprice\tweight\n3\t4242\t9\n200\t1\t1\n",
-                              "allies\tlevel\n2\t17\n"};
+const char* const kEdits[] = {
+    "classes\tstrength\tmove_type\n7\t3\t飞行\n12\t4\t骑马\n100\t5\t飞行\n",
+    "items\tprice\tweight\n3\t4242\t9\n200\t1\t1\n", "allies\tlevel\n2\t17\n"};
 
 void applyEdits(const Round& r, const std::string& image) {
     for (std::size_t i = 0; i < std::size(kEdits); ++i) {
@@ -66,7 +66,9 @@ const Operation kOperations[] = {
          makeImage(r);
          writeAll(r.file("all.tsv"), kEdits[0]);
      },
-     [](const Round& r) { return std::vector<std::string>{"apply", r.image, r.file("all.tsv")}; },
+     [](const Round& r) {
+         return std::vector<std::string>{"apply", r.image, r.file("all.tsv")};
+     },
      {"undo"},
      {"undo"}},
     {"patch import",
@@ -88,7 +90,9 @@ const Operation kOperations[] = {
          writeAll(r.file("all.tsv"), kEdits[0]);
          ASSERT_EQ(r.run({"apply", r.image, r.file("all.tsv")}).status, 0);
      },
-     [](const Round& r) { return std::vector<std::string>{"undo", r.image}; },
+     [](const Round& r) {
+         return std::vector<std::string>{"undo", r.image};
+     },
      {"redo"},
      {"undo"}},
 };
@@ -133,12 +137,13 @@ TEST(Crash, AKilledOperationLeavesTheOldOrTheNewStateAndHistoryAgrees) {
         ASSERT_GE(regions.size(), 2u) << op.name;
         for (long k : spread(calls)) {
             for (const char* action : {"kill", "half"}) {
-                SCOPED_TRACE(std::string(op.name) + ", " + action + " at call " + std::to_string(k) +
-                             " of " + std::to_string(calls));
+                SCOPED_TRACE(std::string(op.name) + ", " + action + " at call " +
+                             std::to_string(k) + " of " + std::to_string(calls));
                 Round r;
                 op.setUp(r);
-                const auto killed = r.run(op.args(r), {"ORVANE_FAULT_AT=" + std::to_string(k),
-                                                       std::string("ORVANE_FAULT_ACTION=") + action});
+                const auto killed =
+                    r.run(op.args(r), {"ORVANE_FAULT_AT=" + std::to_string(k),
+                                       std::string("ORVANE_FAULT_ACTION=") + action});
                 EXPECT_EQ(killed.status, -1) << killed.err;
                 // The next command, whatever it is, finds the image whole.
                 const auto history = r.run({"history", r.image});
@@ -170,12 +175,13 @@ TEST(Crash, AFailedWriteOrSyncIsReportedAndRecordedAsNothingDone) {
         const auto regions = regionsOf(op, calls);
         for (const char* call : {"pwrite", "fdatasync"}) {
             for (int k = 1; k <= 3; ++k) {
-                SCOPED_TRACE(std::string(op.name) + ", " + call + " " + std::to_string(k) + " fails");
+                SCOPED_TRACE(std::string(op.name) + ", " + call + " " + std::to_string(k) +
+                             " fails");
                 Round r;
                 op.setUp(r);
-                const auto failed = r.run(op.args(r), {"ORVANE_FAULT_AT=" + std::to_string(k),
-                                                       "ORVANE_FAULT_ACTION=eio",
-                                                       std::string("ORVANE_FAULT_CALLS=") + call});
+                const auto failed = r.run(
+                    op.args(r), {"ORVANE_FAULT_AT=" + std::to_string(k), "ORVANE_FAULT_ACTION=eio",
+                                 std::string("ORVANE_FAULT_CALLS=") + call});
                 EXPECT_EQ(failed.status, 1) << failed.out;
                 EXPECT_EQ(stateOf(r, regions), Holds::Old) << failed.err;
                 EXPECT_EQ(failed.err.find("partly"), std::string::npos) << failed.err;

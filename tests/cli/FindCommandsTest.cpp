@@ -1,8 +1,8 @@
 // find and where-used on the demo image, checked against the table dumps read independently.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
 
@@ -29,7 +29,8 @@ struct Demo {
 using Row = std::tuple<std::string, std::string, std::string>;  // table, record, field
 
 std::string keyOf(const json& record) {
-    return record["record"].is_string() ? record["record"].get<std::string>() : std::to_string(record["record"].get<long>());
+    return record["record"].is_string() ? record["record"].get<std::string>()
+                                        : std::to_string(record["record"].get<long>());
 }
 
 // The rows of a where-used or find answer in JSON.
@@ -51,7 +52,8 @@ TEST(Find, NamesAreFoundHoweverTheyAreTyped) {
     EXPECT_NE(plain.out.find("\n45\titems\tサンダーソード\n"), std::string::npos) << plain.out;
     EXPECT_NE(plain.out.find("\n13\titems\tソードブレイカー\n"), std::string::npos) << plain.out;
     // The same records for hiragana, half-width katakana and spaces around.
-    for (const char* typed : {"そーど", "ｿｰﾄﾞ", "  ソード "}) EXPECT_EQ(cli({"find", demo.image, typed}).out, plain.out) << typed;
+    for (const char* typed : {"そーど", "ｿｰﾄﾞ", "  ソード "})
+        EXPECT_EQ(cli({"find", demo.image, typed}).out, plain.out) << typed;
 
     // A key as the table commands print it; a table named; the output forms of dump.
     ProcessResult r = cli({"find", demo.image, "45", "--table", "items"});
@@ -60,7 +62,9 @@ TEST(Find, NamesAreFoundHoweverTheyAreTyped) {
     EXPECT_EQ(rowsOf(r.out, "name").size(), 1u) << r.out;
     EXPECT_EQ(json::parse(r.out)["records"][0]["record"], "C01-B0-U00");
     r = cli({"find", demo.image, "サンダーソード", "--format", "csv"});
-    EXPECT_EQ(r.out, "\xEF\xBB\xBF" "find,table,name\r\n45,items,サンダーソード\r\n");
+    EXPECT_EQ(r.out,
+              "\xEF\xBB\xBF"
+              "find,table,name\r\n45,items,サンダーソード\r\n");
 
     // Nothing found: said, an empty sheet, not a failure; a table that is none is refused.
     r = cli({"find", demo.image, "存在しない名前"});
@@ -75,16 +79,21 @@ TEST(Find, NamesAreFoundHoweverTheyAreTyped) {
 // Every use where-used names is one the dumps show, and every one the dumps show is named.
 TEST(WhereUsed, AgreesWithTheDumps) {
     Demo demo;
-    const json allies = demo.dump("allies"), enemies = demo.dump("enemies"), weapons = demo.dump("personal-weapons"),
-               classes = demo.dump("classes"), growth = demo.dump("growth");
+    const json allies = demo.dump("allies"), enemies = demo.dump("enemies"),
+               weapons = demo.dump("personal-weapons"), classes = demo.dump("classes"),
+               growth = demo.dump("growth");
     const json& first = allies["records"][0];
     const auto collect = [&](const std::function<bool(const std::string&, const json&)>& holds) {
         std::set<Row> out;
-        for (const auto& [name, table] : {std::pair{"allies", &allies}, {"enemies", &enemies}, {"personal-weapons", &weapons},
-                                          {"classes", &classes}, {"growth", &growth}}) {
+        for (const auto& [name, table] : {std::pair{"allies", &allies},
+                                          {"enemies", &enemies},
+                                          {"personal-weapons", &weapons},
+                                          {"classes", &classes},
+                                          {"growth", &growth}}) {
             for (const json& record : (*table)["records"]) {
                 for (const auto& [field, value] : record.items()) {
-                    if (field != "record" && field != "name" && field != "chapter" && holds(field, value))
+                    if (field != "record" && field != "name" && field != "chapter" &&
+                        holds(field, value))
                         out.insert({name, keyOf(record), field});
                 }
             }
@@ -97,18 +106,20 @@ TEST(WhereUsed, AgreesWithTheDumps) {
         std::vector<std::string> args;
         std::set<Row> expected;
     } cases[] = {
-        {{"item", item},
-         collect([&](const std::string& f, const json& v) {
-             return (f.ends_with("_item") || f == "item") && v.is_string() && v.get<std::string>() == item;
+        {{"item", item}, collect([&](const std::string& f, const json& v) {
+             return (f.ends_with("_item") || f == "item") && v.is_string() &&
+                    v.get<std::string>() == item;
          })},
-        {{"class", className},
-         collect([&](const std::string& f, const json& v) { return f == "class" && v.is_string() && v.get<std::string>() == className; })},
-        {{"portrait", std::to_string(portrait)},
-         collect([&](const std::string& f, const json& v) { return f == "portrait" && v == portrait; })},
-        {{"skill", "3"},
-         collect([&](const std::string& f, const json& v) {
+        {{"class", className}, collect([&](const std::string& f, const json& v) {
+             return f == "class" && v.is_string() && v.get<std::string>() == className;
+         })},
+        {{"portrait", std::to_string(portrait)}, collect([&](const std::string& f, const json& v) {
+             return f == "portrait" && v == portrait;
+         })},
+        {{"skill", "3"}, collect([&](const std::string& f, const json& v) {
              return (f == "skill_3" && v == 1) ||
-                    (f.starts_with("learned") && f.ends_with("_skill") && v == orvane::core::skillNames()[3]);
+                    (f.starts_with("learned") && f.ends_with("_skill") &&
+                     v == orvane::core::skillNames()[3]);
          })},
     };
     for (const auto& c : cases) {
@@ -129,7 +140,9 @@ TEST(WhereUsed, WhatIsLookedUpMustNameOneThing) {
         int status;
         const char* said;
     } cases[] = {
-        {{"item", "ソード"}, 1, "more than one item is named like \"ソード\": give its number (13 ソードブレイカー"},
+        {{"item", "ソード"},
+         1,
+         "more than one item is named like \"ソード\": give its number (13 ソードブレイカー"},
         {{"item", "643"}, 1, "an item number 1–642"},
         {{"item", "0"}, 1, "an item number 1–642"},
         {{"class", "存在しない"}, 1, "no class is named like"},

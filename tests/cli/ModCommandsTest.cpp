@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "CliRun.h"
-#include "support/Process.h"
-#include "support/TestImage.h"
 #include "core/enemy/ChapterTable.h"
 #include "core/enemy/UnitSearch.h"
 #include "core/tables/Table.h"
+#include "support/Process.h"
+#include "support/TestImage.h"
 
 using namespace orvane::test;
 namespace core = orvane::core;
@@ -100,7 +100,9 @@ TEST(ImageDiff, AnImageWithItselfOrWithTheSameTablesInTheOtherSizeShowsNothing) 
     struct Form {
         const char* format;
         const char* row;
-    } forms[] = {{"tsv", "3\titems\t"}, {"csv", "3,items,"}, {"json", "\"record\": 3,\n\t\t\t\"table\": \"items\""}};
+    } forms[] = {{"tsv", "3\titems\t"},
+                 {"csv", "3,items,"},
+                 {"json", "\"record\": 3,\n\t\t\t\"table\": \"items\""}};
     for (const Form& f : forms) {
         r = cli({"diff", images.plain, large, "--table", "items", "--format", f.format});
         EXPECT_EQ(r.status, 0) << r.err;
@@ -139,10 +141,12 @@ TEST(ImageDiff, UnitsFoundPastABlockWithoutItsEndTagAreCompared) {
         }
     }
     ASSERT_NE(tag, std::string::npos);
-    for (const std::string& image : {images.plain, b}) writeRange(image, block.working + tag, "xxxx");
+    for (const std::string& image : {images.plain, b})
+        writeRange(image, block.working + tag, "xxxx");
     EXPECT_EQ(cli({"diff", images.plain, b, "--exit-code"}).status, 0);
     // A unit tag beyond everything the blocks hold, in one image only.
-    const std::uint64_t past = (block.working + block.length + 8 + core::kUnitSpan + 64) & ~std::uint64_t{3};
+    const std::uint64_t past =
+        (block.working + block.length + 8 + core::kUnitSpan + 64) & ~std::uint64_t{3};
     writeRange(b, past, "UNIT");
     const ProcessResult r = cli({"diff", images.plain, b, "--table", "enemies"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -187,7 +191,8 @@ TEST(Changesets, TwoModsMergeFieldByField) {
     const std::string onlyA = tableBytes(target, 0);
     r = cli({"apply", target, modB});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("conflict: line 2: items 1 ダガー, base_attack: the image holds 20, the changeset changes 18 → 25"),
+    EXPECT_NE(r.err.find("conflict: line 2: items 1 ダガー, base_attack: the image holds 20, the "
+                         "changeset changes 18 → 25"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("1 conflict(s): nothing was written"), std::string::npos) << r.err;
@@ -223,15 +228,21 @@ TEST(Changesets, WrongOrHostileChangesetsAreRefusedWithNothingWritten) {
     const struct {
         std::string text, said;
     } cases[] = {
-        {head + "1\tweapons\t\tweight\t7\t8\n", "line 2, table: \"weapons\": a table: classes, items"},
+        {head + "1\tweapons\t\tweight\t7\t8\n",
+         "line 2, table: \"weapons\": a table: classes, items"},
         {head + "1\titems\t\tsharpness\t7\t8\n", "line 2, field: \"sharpness\": a field of items"},
-        {head + "999\titems\t\tweight\t7\t8\n", "line 2, record: \"999\": a record number 1–642 of items"},
+        {head + "999\titems\t\tweight\t7\t8\n",
+         "line 2, record: \"999\": a record number 1–642 of items"},
         {head + "C99-B0-U00\tenemies\t\tlevel\t1\t2\n", "line 2, record: \"C99-B0-U00\""},
         {head + "1\titems\t\tweight\t7\t300\n", "line 2, weight: \"300\": a whole number"},
-        {head + "1\titems\t\tweight\t7\t8\n1\titems\t\tweight\t7\t9\n", "line 3, field: \"weight\": each field of a record once"},
-        {"changeset\ttable\tfield\tbefore\n1\titems\tweight\t7\n", "a changeset needs the column \"after\""},
-        {"changeset\ttable\tfield\tafter\tcolour\n1\titems\tweight\t8\tred\n", "colour: \"\": no such column in a changeset"},
-        {"{\"table\": \"changeset\", \"records\": [{\"record\": 1, \"table\": \"items\", \"field\": \"weight\", \"after\": [8]}]}",
+        {head + "1\titems\t\tweight\t7\t8\n1\titems\t\tweight\t7\t9\n",
+         "line 3, field: \"weight\": each field of a record once"},
+        {"changeset\ttable\tfield\tbefore\n1\titems\tweight\t7\n",
+         "a changeset needs the column \"after\""},
+        {"changeset\ttable\tfield\tafter\tcolour\n1\titems\tweight\t8\tred\n",
+         "colour: \"\": no such column in a changeset"},
+        {"{\"table\": \"changeset\", \"records\": [{\"record\": 1, \"table\": \"items\", "
+         "\"field\": \"weight\", \"after\": [8]}]}",
          "\"after\" is no value"},
     };
     const auto before = tableBytes(target, 0);
@@ -297,13 +308,16 @@ TEST(Xdelta, AModSentAsAWholeImageDeltaIsReadFieldByField) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_LT(std::filesystem::file_size(delta), 64u * 1024);
     // Decoded through a sparse copy: the holes of the image stay holes.
-    r = runProcess({"/bin/sh", "-c", std::string(ORVANE_XDELTA3) + " -d -c -s \"$1\" \"$2\" | cp --sparse=always /dev/stdin \"$3\"",
+    r = runProcess({"/bin/sh", "-c",
+                    std::string(ORVANE_XDELTA3) +
+                        " -d -c -s \"$1\" \"$2\" | cp --sparse=always /dev/stdin \"$3\"",
                     "sh", images.plain, delta, made},
                    {});
     ASSERT_EQ(r.status, 0) << r.err;
     r = cli({"diff", images.plain, made});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, cli({"diff", images.plain, a}).out);
-    EXPECT_NE(r.out.find("items 1 ダガー: base_attack 18 → 20, weight 7 → 8"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("items 1 ダガー: base_attack 18 → 20, weight 7 → 8"), std::string::npos)
+        << r.out;
 #endif
 }

@@ -29,7 +29,8 @@ std::string fingerprint(const std::string& path) {
     if (!fs::is_regular_file(path)) return "special";
     const std::uint64_t size = fs::file_size(path);
     std::string print = std::to_string(size) + ":";
-    for (const std::uint64_t at : {std::uint64_t{0}, std::uint64_t{0xD395CC}, size / 2, size > 8 ? size - 8 : 0})
+    for (const std::uint64_t at :
+         {std::uint64_t{0}, std::uint64_t{0xD395CC}, size / 2, size > 8 ? size - 8 : 0})
         print += readRange(path, at, 8);
     return print;
 }
@@ -52,11 +53,32 @@ TEST(CliOutput, HostileOutputsAreRefusedAndEveryFileStaysAsItWas) {
     const std::string packed = dir.file("text.z");
     ASSERT_EQ(cli({"lzw", "compress", text, packed}).status, 0);
     const std::vector<Writer> writers = {
-        {"dump -o", {image.path()}, [&](const std::string& out) { return std::vector<std::string>{"dump", "items", image.path(), "--format", "tsv", "-o", out}; }},
-        {"patch export", {image.path()}, [&](const std::string& out) { return std::vector<std::string>{"patch", "export", image.path(), out}; }},
-        {"lzw compress", {text}, [&](const std::string& out) { return std::vector<std::string>{"lzw", "compress", text, out}; }},
-        {"lzw decompress", {packed}, [&](const std::string& out) { return std::vector<std::string>{"lzw", "decompress", packed, out}; }},
-        {"demo", {}, [&](const std::string& out) { return std::vector<std::string>{"demo", out}; }},
+        {"dump -o",
+         {image.path()},
+         [&](const std::string& out) {
+             return std::vector<std::string>{"dump", "items", image.path(), "--format",
+                                             "tsv",  "-o",    out};
+         }},
+        {"patch export",
+         {image.path()},
+         [&](const std::string& out) {
+             return std::vector<std::string>{"patch", "export", image.path(), out};
+         }},
+        {"lzw compress",
+         {text},
+         [&](const std::string& out) {
+             return std::vector<std::string>{"lzw", "compress", text, out};
+         }},
+        {"lzw decompress",
+         {packed},
+         [&](const std::string& out) {
+             return std::vector<std::string>{"lzw", "decompress", packed, out};
+         }},
+        {"demo",
+         {},
+         [&](const std::string& out) {
+             return std::vector<std::string>{"demo", out};
+         }},
     };
     const std::string small = dir.file("other-small.iso"), large = dir.file("other-large.iso");
     makeSparseFile(small, TestImage::kSmall);
@@ -71,7 +93,8 @@ TEST(CliOutput, HostileOutputsAreRefusedAndEveryFileStaysAsItWas) {
         std::string output;
         const char* message;
     };
-    // Other names of each input: a symbolic link, dir/../name, a hard link where the system has them.
+    // Other names of each input: a symbolic link, dir/../name, a hard link where the system has
+    // them.
     std::map<std::string, std::vector<std::string>> aliases;
     for (const Writer& w : writers) {
         for (const std::string& input : w.inputs) {
@@ -98,7 +121,8 @@ TEST(CliOutput, HostileOutputsAreRefusedAndEveryFileStaysAsItWas) {
         }
         for (const std::string& input : w.inputs) {
             cases.push_back({input, "is also an input of the command"});
-            for (const std::string& alias : aliases[input]) cases.push_back({alias, "is also an input"});
+            for (const std::string& alias : aliases[input])
+                cases.push_back({alias, "is also an input"});
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(c.output);
@@ -110,14 +134,16 @@ TEST(CliOutput, HostileOutputsAreRefusedAndEveryFileStaysAsItWas) {
             const auto r = cli(w.args(c.output));
             EXPECT_EQ(r.status, 1) << r.err;
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-            for (std::size_t i = 0; i < watched.size(); ++i) EXPECT_EQ(fingerprint(watched[i]), before[i]) << watched[i];
+            for (std::size_t i = 0; i < watched.size(); ++i)
+                EXPECT_EQ(fingerprint(watched[i]), before[i]) << watched[i];
             EXPECT_EQ(filesIn(dir.path()), listing);  // nothing left behind
             // --force never lets an input be written.
             if (std::string(c.message).find("input") != std::string::npos) {
                 auto args = w.args(c.output);
                 args.push_back("--force");
                 EXPECT_EQ(cli(args).status, 1);
-                for (std::size_t i = 0; i < watched.size(); ++i) EXPECT_EQ(fingerprint(watched[i]), before[i]);
+                for (std::size_t i = 0; i < watched.size(); ++i)
+                    EXPECT_EQ(fingerprint(watched[i]), before[i]);
             }
         }
         // --force replaces an image-sized file that is no input.
@@ -212,16 +238,26 @@ TEST(CliOutput, StandardInputAndOutput) {
     r = cli({"patch", "import", image.path(), "-"}, dir.file("p.dat"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(image.get(19'005'528, 3), (std::vector<std::uint8_t>{4, 5, 6}));
-    EXPECT_NE(cli({"history", image.path()}).out.find("patch import (standard input)"), std::string::npos);
+    EXPECT_NE(cli({"history", image.path()}).out.find("patch import (standard input)"),
+              std::string::npos);
 }
 
 TEST(CliOutput, HelpAnywhereVersionAndUsageErrors) {
     TempDir dir;
     const std::vector<std::vector<std::string>> commands = {
-        {"info", "IMG"}, {"demo", "PATH"}, {"lzw", "compress", "IN", "OUT"}, {"lzw", "decompress", "IN", "OUT"},
-        {"patch", "export", "IMG"}, {"patch", "import", "IMG", "P"}, {"dump", "items", "IMG"},
-        {"apply", "IMG", "F"}, {"diff", "IMG"}, {"restore", "items", "IMG", "1"}, {"history", "IMG"},
-        {"undo", "IMG"}, {"redo", "IMG"},
+        {"info", "IMG"},
+        {"demo", "PATH"},
+        {"lzw", "compress", "IN", "OUT"},
+        {"lzw", "decompress", "IN", "OUT"},
+        {"patch", "export", "IMG"},
+        {"patch", "import", "IMG", "P"},
+        {"dump", "items", "IMG"},
+        {"apply", "IMG", "F"},
+        {"diff", "IMG"},
+        {"restore", "items", "IMG", "1"},
+        {"history", "IMG"},
+        {"undo", "IMG"},
+        {"redo", "IMG"},
     };
     for (const auto& words : commands) {
         const std::size_t names = words[0] == "lzw" || words[0] == "patch" ? 2 : 1;
@@ -253,7 +289,8 @@ TEST(CliOutput, HelpAnywhereVersionAndUsageErrors) {
     r = cli({"dump", "items", "x.iso", "--frobnicate"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--frobnicate"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage: orvane-cli dump [OPTIONS] TABLE IMAGE"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage: orvane-cli dump [OPTIONS] TABLE IMAGE"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
     r = cli({"help"});  // the program's own help, every command listed
     EXPECT_EQ(r.status, 0);
@@ -282,15 +319,33 @@ TEST(CliOutput, EveryCommandNamesImageProblemsAlike) {
         {odd.path(), ": 12345 bytes is not an accepted image size"},
     };
     const std::vector<std::function<std::vector<std::string>(const std::string&)>> commands = {
-        [](const std::string& i) { return std::vector<std::string>{"info", i}; },
-        [&](const std::string& i) { return std::vector<std::string>{"dump", "items", i, "-o", dir.file("x.tsv")}; },
-        [&](const std::string& i) { return std::vector<std::string>{"apply", i, dir.file("d.tsv")}; },
-        [](const std::string& i) { return std::vector<std::string>{"diff", i}; },
-        [](const std::string& i) { return std::vector<std::string>{"restore", "items", i, "1"}; },
-        [&](const std::string& i) { return std::vector<std::string>{"patch", "export", i, dir.file("p")}; },
-        [&](const std::string& i) { return std::vector<std::string>{"patch", "import", i, dir.file("p")}; },
-        [](const std::string& i) { return std::vector<std::string>{"undo", i}; },
-        [](const std::string& i) { return std::vector<std::string>{"redo", i}; },
+        [](const std::string& i) {
+            return std::vector<std::string>{"info", i};
+        },
+        [&](const std::string& i) {
+            return std::vector<std::string>{"dump", "items", i, "-o", dir.file("x.tsv")};
+        },
+        [&](const std::string& i) {
+            return std::vector<std::string>{"apply", i, dir.file("d.tsv")};
+        },
+        [](const std::string& i) {
+            return std::vector<std::string>{"diff", i};
+        },
+        [](const std::string& i) {
+            return std::vector<std::string>{"restore", "items", i, "1"};
+        },
+        [&](const std::string& i) {
+            return std::vector<std::string>{"patch", "export", i, dir.file("p")};
+        },
+        [&](const std::string& i) {
+            return std::vector<std::string>{"patch", "import", i, dir.file("p")};
+        },
+        [](const std::string& i) {
+            return std::vector<std::string>{"undo", i};
+        },
+        [](const std::string& i) {
+            return std::vector<std::string>{"redo", i};
+        },
     };
     for (const auto& [path, message] : images) {
         for (const auto& command : commands) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -252,7 +251,8 @@ TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
     for (const char* command : {"dump", "apply", "diff", "restore"}) {
         const auto r = cli({command, "--help"});
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find(std::string("Usage: orvane-cli ") + command), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("Usage: orvane-cli ") + command), std::string::npos)
+            << r.out;
     }
 }
 
@@ -392,13 +392,16 @@ TEST(UndoCommands, HistoryListsTheNewestEditsAndAllOfThemWithDamageOnAsking) {
     // 60 edits journaled as the commands journal them, without writing the image.
     {
         std::string error, notice;
-        auto writer = core::journal::Writer::open(home.path(), image.path, TestImage::kSmall, error, notice);
+        auto writer =
+            core::journal::Writer::open(home.path(), image.path, TestImage::kSmall, error, notice);
         ASSERT_TRUE(writer) << error;
         for (int i = 1; i <= 60; ++i) {
             core::journal::Entry e;
             e.operation = "edit " + std::to_string(i);
-            e.regions.push_back({100, {static_cast<std::uint8_t>(i - 1)}, {static_cast<std::uint8_t>(i)}});
-            ASSERT_TRUE(writer->append(e, false) && writer->mark(e.id, core::journal::Kind::Done, false));
+            e.regions.push_back(
+                {100, {static_cast<std::uint8_t>(i - 1)}, {static_cast<std::uint8_t>(i)}});
+            ASSERT_TRUE(writer->append(e, false) &&
+                        writer->mark(e.id, core::journal::Kind::Done, false));
         }
     }
     writeRange(image.path, 100, std::string(1, char{60}));
@@ -421,9 +424,11 @@ TEST(UndoCommands, HistoryListsTheNewestEditsAndAllOfThemWithDamageOnAsking) {
     EXPECT_EQ(run({"history", image.path}).status, 0);
     r = run({"history", image.path, "--all"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("after \"edit 1\", before \"edit 3\"; the entries there are lost, and undo and redo do "
-                         "not reach past them without --force"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "after \"edit 1\", before \"edit 3\"; the entries there are lost, and undo and redo do "
+            "not reach past them without --force"),
+        std::string::npos)
         << r.out;
     EXPECT_EQ(run({"undo", image.path, "57"}).status, 0);
     EXPECT_EQ(image.get(100, 1), Bytes{3});
@@ -454,14 +459,18 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
         {manyRows, 1, "more rows than the table has records"},
         {manyColumns, 1, "more columns than the table has fields"},
         {"classes\tstrength\tstrength\n1\t3\t4\n", 1, "the column \"strength\" is given twice"},
-        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 3, \"strength\": 4}]}", 1,
-         "\"strength\" is given twice"},
-        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 18446744073709551615}]}", 1,
-         "strength: \"18446744073709551615\": a whole number"},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 3, \"strength\": "
+         "4}]}",
+         1, "\"strength\" is given twice"},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": "
+         "18446744073709551615}]}",
+         1, "strength: \"18446744073709551615\": a whole number"},
         {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": true}]}", 1,
          "strength: \"true\": a whole number"},
-        {"{\"table\": \"classes\", \"records\": [{\"record\": true, \"strength\": 3}]}", 1, "record: \"true\""},
-        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"weapon_spear\": true}]}", 0, "weapon_spear 0 → 1"},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": true, \"strength\": 3}]}", 1,
+         "record: \"true\""},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"weapon_spear\": true}]}", 0,
+         "weapon_spear 0 → 1"},
         {"classes\tstrength\n" + std::string(16u << 20, '\n'), 0, ""},
     };
     for (const auto& c : cases) {
@@ -500,7 +509,8 @@ TEST(TableCommands, TheFormatFollowsTheExtensionInAnyCase) {
         const auto r = cli(args);
         EXPECT_EQ(r.status, c.status) << r.err;
         if (!c.starts) {
-            EXPECT_NE(r.err.find("a dump is written as .tsv, .csv or .json"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("a dump is written as .tsv, .csv or .json"), std::string::npos)
+                << r.err;
             EXPECT_FALSE(exists(image.dir.file(c.file)));
             continue;
         }

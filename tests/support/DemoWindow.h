@@ -6,15 +6,15 @@
 #include <QTest>
 #include <memory>
 
-#include "gui/app/OrvaneDlg.h"
-#include "gui/character/Character.h"
-#include "gui/class/Class.h"
 #include "core/demo/DemoCharList.h"
 #include "core/demo/DemoEnemies.h"
 #include "core/demo/DemoImage.h"
+#include "gui/app/OrvaneDlg.h"
+#include "gui/character/Character.h"
+#include "gui/class/Class.h"
+#include "gui/dialog/TabControl.h"
 #include "gui/enemy/Enemy.h"
 #include "gui/item/Item.h"
-#include "gui/dialog/TabControl.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
@@ -41,8 +41,10 @@ struct DemoWindow : testing::Test {
     // Clicks tab `tab` (0 allies, 1 classes, 2 items, 3 enemies) and returns its page.
     gui::Page* showTab(int tab) {
         gui::TabControl* tabs = window->tabs();
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
-        gui::Page* pages[] = {window->characterPage(), window->classPage(), window->itemPage(), window->enemyPage()};
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                          tabs->tabBar()->tabRect(tab).center());
+        gui::Page* pages[] = {window->characterPage(), window->classPage(), window->itemPage(),
+                              window->enemyPage()};
         return pages[tab];
     }
 };

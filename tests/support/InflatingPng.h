@@ -1,9 +1,10 @@
 #pragma once
 
+#include <zlib.h>
+
 #include <QSize>
 #include <cstdint>
 #include <string>
-#include <zlib.h>
 
 namespace orvane::test {
 
@@ -17,7 +18,7 @@ inline void chunk(std::string& png, const char* type, const std::string& data) {
     const std::string typed = std::string(type, 4) + data;
     png += typed;
     put32be(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                                    static_cast<uInt>(typed.size()))));
+                                                  static_cast<uInt>(typed.size()))));
 }
 inline std::string deflated(z_stream& z, const std::string& in, int flush) {
     std::string out(in.size() + 1024, '\0');
@@ -44,7 +45,11 @@ inline std::string inflatingPng(QSize size) {
     chunk(png, "IHDR", header);
     z_stream z{};
     deflateInit(&z, 9);
-    std::string body = deflated(z, std::string(static_cast<std::size_t>(size.height()) * static_cast<std::size_t>(1 + 3 * size.width()), '\0'), Z_FULL_FLUSH);
+    std::string body = deflated(z,
+                                std::string(static_cast<std::size_t>(size.height()) *
+                                                static_cast<std::size_t>(1 + 3 * size.width()),
+                                            '\0'),
+                                Z_FULL_FLUSH);
     const std::string more = deflated(z, std::string(1 << 20, '\0'), Z_FULL_FLUSH);
     for (int i = 0; i < 1000; ++i) body += more;
     body += deflated(z, {}, Z_FINISH);

@@ -67,8 +67,9 @@ struct PageFixture : testing::Test {
                 scripted.messages.clear();
                 type(b.id, QString::number(value));
                 click(confirm);
-                const QString expected =
-                    QString::fromUtf8(gui::ddxmessage::kOutOfRange).arg(b.field.min).arg(b.field.last());
+                const QString expected = QString::fromUtf8(gui::ddxmessage::kOutOfRange)
+                                             .arg(b.field.min)
+                                             .arg(b.field.last());
                 ASSERT_EQ(scripted.messages.size(), 1) << b.id << " " << value;
                 EXPECT_EQ(scripted.messages[0], expected) << b.id << " " << value;
             }

@@ -36,7 +36,8 @@ public:
     }
 
     // The save dialog takes the same scripted answers; what it proposed is kept.
-    std::optional<QString> saveFile(QWidget* owner, const QString& suggested, const QString& filter) override {
+    std::optional<QString> saveFile(QWidget* owner, const QString& suggested,
+                                    const QString& filter) override {
         proposed << suggested;
         return openFile(owner, filter);
     }

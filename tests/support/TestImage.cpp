@@ -60,7 +60,8 @@ TempDir::~TempDir() {
 }
 
 void makeSparseFile(const std::string& path, std::uint64_t size) {
-    platform::File file = openOrThrow(path, platform::Access::Write, platform::Disposition::Replace);
+    platform::File file =
+        openOrThrow(path, platform::Access::Write, platform::Disposition::Replace);
     if (!file.resize(size) || !file.close()) throw std::runtime_error("sparse file: " + path);
 }
 

@@ -4,11 +4,11 @@
 //
 //   orvane_make_art OUTDIR
 //
-// writes into OUTDIR/art portraits.png (1200 × 3225: 16 × 43 cells of 75 × 75), thumbnails.png (480 × 1440:
-// three pages of 16 × 16 cells of 30 × 30), arrow_up.png and arrow_down.png (12 frames of
+// writes into OUTDIR/art portraits.png (1200 × 3225: 16 × 43 cells of 75 × 75), thumbnails.png (480
+// × 1440: three pages of 16 × 16 cells of 30 × 30), arrow_up.png and arrow_down.png (12 frames of
 // 30 × 60: 0–9 an animation, 10 and 11 blank), pages.png (the digits 0, 1, 2 in frames of
-// 30 × 60), bar.png (30 × 360) and into OUTDIR/maps the 41 chapter maps 01.png … 41.png: 8-bit palette
-// battlefields of 203–500 × 163–335 pixels whose numbered markers follow the entries of the
+// 30 × 60), bar.png (30 × 360) and into OUTDIR/maps the 41 chapter maps 01.png … 41.png: 8-bit
+// palette battlefields of 203–500 × 163–335 pixels whose numbered markers follow the entries of the
 // demo EnemyList.txt, coloured by numbering series.
 #include <QDir>
 #include <QGuiApplication>
@@ -58,11 +58,14 @@ std::uint32_t mix(std::uint32_t n, std::uint32_t salt) {
     x ^= x >> 12;
     return x;
 }
-int pick(int n, int salt, int choices) { return static_cast<int>(mix(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(salt)) % static_cast<std::uint32_t>(choices)); }
+int pick(int n, int salt, int choices) {
+    return static_cast<int>(mix(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(salt)) %
+                            static_cast<std::uint32_t>(choices));
+}
 
-const QColor kSkins[] = {{250, 224, 196}, {236, 196, 160}, {204, 156, 116}, {150, 104, 72},
-                         {255, 236, 220}};
-const QColor kHair[] = {{30, 28, 32},   {96, 60, 32},  {226, 190, 90},  {170, 50, 30},
+const QColor kSkins[] = {
+    {250, 224, 196}, {236, 196, 160}, {204, 156, 116}, {150, 104, 72}, {255, 236, 220}};
+const QColor kHair[] = {{30, 28, 32},    {96, 60, 32},  {226, 190, 90}, {170, 50, 30},
                         {200, 200, 210}, {50, 80, 170}, {60, 130, 70},  {120, 60, 140}};
 const QColor kEyes[] = {{40, 80, 160}, {60, 120, 60}, {90, 50, 30}, {150, 30, 40}};
 const QColor kMetals[] = {{232, 196, 64}, {200, 204, 214}, {190, 60, 50}, {90, 160, 210}};
@@ -81,7 +84,8 @@ QImage portrait(int n) {
 
     const QColor skin = kSkins[pick(n, 1, 5)];
     const QColor hair = kHair[pick(n, 2, 8)];
-    const QColor armour = QColor::fromHsv((n * 97 + 40) % 360, 60 + pick(n, 3, 3) * 60, 90 + pick(n, 4, 3) * 50);
+    const QColor armour =
+        QColor::fromHsv((n * 97 + 40) % 360, 60 + pick(n, 3, 3) * 60, 90 + pick(n, 4, 3) * 50);
     const QColor metal = kMetals[pick(n, 5, 4)];
     const int style = n % 7;
     const int faceWidth = 22 + 2 * pick(n, 6, 4);
@@ -109,7 +113,8 @@ QImage portrait(int n) {
     // Long hair falls behind the head.
     if (style == 1 || style == 6) {
         p.setBrush(hair);
-        p.drawRoundedRect(QRectF(head.left() - 4, 14, head.width() + 8, style == 1 ? 40 : 30), 8, 8);
+        p.drawRoundedRect(QRectF(head.left() - 4, 14, head.width() + 8, style == 1 ? 40 : 30), 8,
+                          8);
     }
     p.setPen(QPen(skin.darker(140), 1));
     p.setBrush(skin);
@@ -162,7 +167,8 @@ QImage portrait(int n) {
             break;
     }
     // A circlet on some.
-    if (style != 3 && style != 4 && pick(n, 8, 3) == 0) p.fillRect(QRectF(head.left(), 22, head.width(), 2.5), metal);
+    if (style != 3 && style != 4 && pick(n, 8, 3) == 0)
+        p.fillRect(QRectF(head.left(), 22, head.width(), 2.5), metal);
 
     // Eyes and mouth.
     const QColor eye = kEyes[pick(n, 9, 4)];
@@ -183,11 +189,23 @@ QImage portrait(int n) {
     p.setPen(QPen(metal.darker(170), 1));
     const QPointF c(cx, 64);
     switch (pick(n, 10, 5)) {
-        case 0: p.drawEllipse(c, 5, 5); break;
-        case 1: p.drawPolygon(QPolygonF({c + QPointF(0, -6), c + QPointF(6, 0), c + QPointF(0, 6), c + QPointF(-6, 0)})); break;
-        case 2: p.drawPolygon(QPolygonF({c + QPointF(0, -6), c + QPointF(6, 5), c + QPointF(-6, 5)})); break;
-        case 3: p.drawRect(QRectF(c.x() - 1.5, c.y() - 6, 3, 12)); p.drawRect(QRectF(c.x() - 6, c.y() - 1.5, 12, 3)); break;
-        case 4: p.drawRect(QRectF(c.x() - 7, c.y() - 2, 14, 4)); break;
+        case 0:
+            p.drawEllipse(c, 5, 5);
+            break;
+        case 1:
+            p.drawPolygon(QPolygonF(
+                {c + QPointF(0, -6), c + QPointF(6, 0), c + QPointF(0, 6), c + QPointF(-6, 0)}));
+            break;
+        case 2:
+            p.drawPolygon(QPolygonF({c + QPointF(0, -6), c + QPointF(6, 5), c + QPointF(-6, 5)}));
+            break;
+        case 3:
+            p.drawRect(QRectF(c.x() - 1.5, c.y() - 6, 3, 12));
+            p.drawRect(QRectF(c.x() - 6, c.y() - 1.5, 12, 3));
+            break;
+        case 4:
+            p.drawRect(QRectF(c.x() - 7, c.y() - 2, 14, 4));
+            break;
     }
 
     // Frame and number.
@@ -292,7 +310,9 @@ QImage chapterMap(int chapter, const std::vector<Marker>& markers) {
         p.setBrush(desert ? QColor(200, 176, 110) : QColor(60, 120, 60));
         const QPointF c(pick(n, 30 + i, w), pick(n, 50 + i, h));
         for (int j = 0; j < 5; ++j)
-            p.drawEllipse(c + QPointF(pick(n, 70 + 7 * i + j, 30) - 15, pick(n, 90 + 7 * i + j, 24) - 12), 9, 8);
+            p.drawEllipse(
+                c + QPointF(pick(n, 70 + 7 * i + j, 30) - 15, pick(n, 90 + 7 * i + j, 24) - 12), 9,
+                8);
     }
     for (int i = 0; i < 2 + pick(n, 21, 3); ++i) {
         const double x = pick(n, 110 + i, w), y = pick(n, 130 + i, h);
@@ -304,7 +324,8 @@ QImage chapterMap(int chapter, const std::vector<Marker>& markers) {
     // A river across, a road along it.
     QPainterPath river;
     river.moveTo(0, h * (0.2 + 0.1 * pick(n, 22, 5)));
-    river.cubicTo(w * 0.3, pick(n, 23, h), w * 0.6, pick(n, 24, h), w, h * (0.3 + 0.1 * pick(n, 25, 5)));
+    river.cubicTo(w * 0.3, pick(n, 23, h), w * 0.6, pick(n, 24, h), w,
+                  h * (0.3 + 0.1 * pick(n, 25, 5)));
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(70, 120, 200), 7 + pick(n, 26, 5), Qt::SolidLine, Qt::RoundCap));
     p.drawPath(river);
@@ -334,7 +355,8 @@ QImage chapterMap(int chapter, const std::vector<Marker>& markers) {
         const QString number = QString::number(markers[m].number);
         const int width = 4 * static_cast<int>(number.size()) * 2 - 2;
         p.setRenderHint(QPainter::Antialiasing, false);
-        drawDigits(p, static_cast<int>(c.x()) - width / 2, static_cast<int>(c.y()) - 5, number, 2, Qt::white);
+        drawDigits(p, static_cast<int>(c.x()) - width / 2, static_cast<int>(c.y()) - 5, number, 2,
+                   Qt::white);
         p.setRenderHint(QPainter::Antialiasing);
     }
     p.end();
@@ -372,19 +394,23 @@ int main(int argc, char** argv) {
         for (int n = 0; n < kPortraits; ++n) {
             const QImage face = portrait(n);
             ps.drawImage((n % kColumns) * kCell, (n / kColumns) * kCell, face);
-            const QImage small = face.scaled(kThumb, kThumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            pt.drawImage((n % kColumns) * kThumb, (n / 256) * 480 + ((n % 256) / kColumns) * kThumb, small);
+            const QImage small =
+                face.scaled(kThumb, kThumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            pt.drawImage((n % kColumns) * kThumb, (n / 256) * 480 + ((n % 256) / kColumns) * kThumb,
+                         small);
         }
     }
     const bool ok = save(sheet, dir, "portraits.png") && save(thumbs, dir, "thumbnails.png") &&
-                    save(arrows(true), dir, "arrow_up.png") && save(arrows(false), dir, "arrow_down.png") &&
+                    save(arrows(true), dir, "arrow_up.png") &&
+                    save(arrows(false), dir, "arrow_down.png") &&
                     save(pageDigits(), dir, "pages.png") && save(bar(), dir, "bar.png");
     if (!ok) return 1;
     QDir().mkpath(root + "/maps");
     const auto markers = chapterMarkers();
     for (int c = 0; c < 41; ++c) {
         const QString name = QStringLiteral("maps/%1.png").arg(c + 1, 2, 10, QLatin1Char('0'));
-        if (!save(chapterMap(c, markers[static_cast<std::size_t>(c)]), root, qPrintable(name))) return 1;
+        if (!save(chapterMap(c, markers[static_cast<std::size_t>(c)]), root, qPrintable(name)))
+            return 1;
     }
     return 0;
 }

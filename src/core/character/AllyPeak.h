@@ -11,6 +11,7 @@ namespace orvane::core {
 // record, and the records of its class and of the class it aims at (empty where there is none:
 // no class, or an ally that aims at its current class).
 PeakInputs allyPeakInputs(int ally, const CharacterValues& values, const GrowthValues& growth,
-                          std::span<const std::uint8_t> currentClass, std::span<const std::uint8_t> peakClass);
+                          std::span<const std::uint8_t> currentClass,
+                          std::span<const std::uint8_t> peakClass);
 
 }  // namespace orvane::core

@@ -90,7 +90,8 @@ void encodeGrowth(const GrowthValues& v, std::span<std::uint8_t, growthfield::kB
     for (int i = 0; i < kLearnedSkills; ++i) {
         const auto at = static_cast<std::size_t>(i);
         learnedLevel(i).write(record, v.learnedLevels[at]);
-        learnedSkill(i).write(record, v.learnedSkills[at] == 0 ? kNoSkill : v.learnedSkills[at] - 1);
+        learnedSkill(i).write(record,
+                              v.learnedSkills[at] == 0 ? kNoSkill : v.learnedSkills[at] - 1);
     }
 }
 

@@ -14,7 +14,7 @@ namespace orvane::core {
 // experience's low bits are written as whole bytes) and the skill words' bits 30–31; everything
 // the editor does not show is carried.
 namespace characterfield {
-inline constexpr BitField kRecordWord0{0, 16};  // shown in a hidden box, carried
+inline constexpr BitField kRecordWord0{0, 16};   // shown in a hidden box, carried
 inline constexpr BitField kLevelPadding{70, 7};  // bits 6–7 of byte 8, 0–4 of byte 9: become 0
 }  // namespace characterfield
 
@@ -31,7 +31,7 @@ inline constexpr FieldSpec kInventoryUses{"uses", 0, 101};
 }  // namespace allyspec
 
 struct CharacterValues : UnitValues {
-    int experience = 0;      // 0..127
+    int experience = 0;         // 0..127
     int personalHitPoints = 0;  // 0..127
 };
 
@@ -78,7 +78,7 @@ inline constexpr int kBytes = 32;
 inline constexpr BitField kHitPoints{0, 7};
 inline constexpr BitField kStrength{7, 7};
 inline constexpr BitField kDefence{14, 7};
-inline constexpr BitField kSex{32, 1};       // 0 male, 1 female
+inline constexpr BitField kSex{32, 1};        // 0 male, 1 female
 inline constexpr BitField kByte4Bit1{33, 1};  // becomes 0
 inline constexpr BitField kAgility{34, 7};
 inline constexpr BitField kMagic{41, 7};
@@ -111,11 +111,19 @@ inline constexpr std::array<FieldSpec, kStatCount> kRates = {{{"hp_growth", 0, 1
                                                               {"defence_growth", 0, 100},
                                                               {"magic_growth", 0, 100}}};
 inline constexpr FieldSpec kSex{"sex", 0, 0, &sexNames};
-inline constexpr std::array<FieldSpec, growthfield::kProficiencyGrowths> kProficiencies = {{
-    {"dagger_growth", 0, 10}, {"sword_growth", 0, 10}, {"spear_growth", 0, 10},
-    {"axe_growth", 0, 10}, {"bow_growth", 0, 10}, {"crossbow_growth", 0, 10},
-    {"fire_growth", 0, 10}, {"thunder_growth", 0, 10}, {"wind_growth", 0, 10},
-    {"holy_growth", 0, 10}, {"dark_growth", 0, 10}, {"shield_growth", 0, 10}}};
+inline constexpr std::array<FieldSpec, growthfield::kProficiencyGrowths> kProficiencies = {
+    {{"dagger_growth", 0, 10},
+     {"sword_growth", 0, 10},
+     {"spear_growth", 0, 10},
+     {"axe_growth", 0, 10},
+     {"bow_growth", 0, 10},
+     {"crossbow_growth", 0, 10},
+     {"fire_growth", 0, 10},
+     {"thunder_growth", 0, 10},
+     {"wind_growth", 0, 10},
+     {"holy_growth", 0, 10},
+     {"dark_growth", 0, 10},
+     {"shield_growth", 0, 10}}};
 inline constexpr FieldSpec kLearnedLevel{"level", 0, 30};
 inline constexpr FieldSpec kLearnedSkill{"skill", 0, 0, &skillNames};
 }  // namespace growthspec

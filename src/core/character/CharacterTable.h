@@ -14,7 +14,7 @@ inline constexpr int kAllies = 35;
 inline constexpr std::uint64_t kTableOffset = 0x8E6282C;  // the blocks lie back to back
 inline constexpr std::uint64_t kTableEnd = 0x8E65318;
 inline constexpr std::size_t kTableBytes = kTableEnd - kTableOffset;  // 10,988
-inline constexpr std::uint64_t kBackupDistance = 0x4C8E40;          // backup lies this far before
+inline constexpr std::uint64_t kBackupDistance = 0x4C8E40;            // backup lies this far before
 inline constexpr std::uint64_t kBackupOffset = kTableOffset - kBackupDistance;  // 0x89999EC
 inline constexpr int kRecordInBlock = 16;  // a block starts this far before its record
 inline constexpr int kInventoryAt = 252;   // inventory entries at record + 252
@@ -35,10 +35,10 @@ struct AllyRow {
     std::uint64_t recordOffset;
     int blockLength;
     int growthIndex;
-    int peakClass;        // class index + 1 of the class the estimate aims at; 0: the current one
-    bool levelRule;       // estimate without spreads (allies 10 and 33)
-    StatArray spreads;    // HP, strength, agility, defence, magic
-    int inventoryKind;    // 0 none; 1, 2, 3: two, four, three inventory entries
+    int peakClass;      // class index + 1 of the class the estimate aims at; 0: the current one
+    bool levelRule;     // estimate without spreads (allies 10 and 33)
+    StatArray spreads;  // HP, strength, agility, defence, magic
+    int inventoryKind;  // 0 none; 1, 2, 3: two, four, three inventory entries
 
     constexpr std::uint64_t blockOffset() const { return recordOffset - chartable::kRecordInBlock; }
 };
@@ -84,7 +84,9 @@ inline constexpr std::array<AllyRow, kAllies> kRows = {{
 }};
 
 // The number of inventory entries of an inventory kind (0 for allies without one).
-constexpr int inventoryEntries(int kind) { return kind == 1 ? 2 : kind == 2 ? 4 : kind == 3 ? 3 : 0; }
+constexpr int inventoryEntries(int kind) {
+    return kind == 1 ? 2 : kind == 2 ? 4 : kind == 3 ? 3 : 0;
+}
 
 // The blocks lie back to back, each ending where the next begins.
 constexpr bool blocksAreContiguous() {

@@ -74,20 +74,29 @@ inline constexpr FieldSpec kExperience{"experience", 0, 99};  // on the page onl
 inline constexpr FieldSpec kMoveMode{"move_mode", 0, 0, &moveModeNames};
 inline constexpr FieldSpec kMoveType{"move_type", 0, 0, &moveTypeNames};
 // The weapon type bits 0–15, in the order of the types; written "weapon_dagger".
-inline constexpr std::array<FieldSpec, 16> kWeaponTypes = {{
-    flagSpec("dagger"), flagSpec("sword"), flagSpec("great_sword"), flagSpec("sceptre"),
-    flagSpec("spear"), flagSpec("lance"), flagSpec("fork"), flagSpec("axe"), flagSpec("bow"),
-    flagSpec("crossbow"), flagSpec("ballista"), flagSpec("fire"), flagSpec("thunder"),
-    flagSpec("wind"), flagSpec("holy"), flagSpec("dark")}};
+inline constexpr std::array<FieldSpec, 16> kWeaponTypes = {
+    {flagSpec("dagger"), flagSpec("sword"), flagSpec("great_sword"), flagSpec("sceptre"),
+     flagSpec("spear"), flagSpec("lance"), flagSpec("fork"), flagSpec("axe"), flagSpec("bow"),
+     flagSpec("crossbow"), flagSpec("ballista"), flagSpec("fire"), flagSpec("thunder"),
+     flagSpec("wind"), flagSpec("holy"), flagSpec("dark")}};
 inline constexpr FieldSpec kSmallShield = flagSpec("small_shield");
 inline constexpr FieldSpec kMediumShield = flagSpec("medium_shield");
 inline constexpr FieldSpec kLargeShield = flagSpec("large_shield");
 // Maximum proficiencies, in the order of classfield::kProficiencies; written "max_dagger".
-inline constexpr std::array<FieldSpec, 14> kProficiencies = {{
-    {"dagger", 0, 60}, {"sword", 0, 60}, {"spear", 0, 60}, {"axe", 0, 60},
-    {"bow", 0, 60}, {"crossbow", 0, 60}, {"fire", 0, 60}, {"thunder", 0, 60},
-    {"wind", 0, 60}, {"holy", 0, 60}, {"dark", 0, 60}, {"small_shield", 0, 60},
-    {"medium_shield", 0, 60}, {"large_shield", 0, 60}}};
+inline constexpr std::array<FieldSpec, 14> kProficiencies = {{{"dagger", 0, 60},
+                                                              {"sword", 0, 60},
+                                                              {"spear", 0, 60},
+                                                              {"axe", 0, 60},
+                                                              {"bow", 0, 60},
+                                                              {"crossbow", 0, 60},
+                                                              {"fire", 0, 60},
+                                                              {"thunder", 0, 60},
+                                                              {"wind", 0, 60},
+                                                              {"holy", 0, 60},
+                                                              {"dark", 0, 60},
+                                                              {"small_shield", 0, 60},
+                                                              {"medium_shield", 0, 60},
+                                                              {"large_shield", 0, 60}}};
 }  // namespace classspec
 
 // A class record decoded into plain values.

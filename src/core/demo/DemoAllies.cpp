@@ -21,8 +21,8 @@ namespace {
 
 // One class per ally, in the order of the ally list: lords, knights, archers, mages, clerics.
 constexpr int kAllyClasses[chartable::kAllies] = {
-    0,  12, 24,  14, 17, 5,  31,  115, 86, 112, 64, 78,  59, 28, 116, 18, 109, 79,
-    62, 20, 92, 117, 65, 85, 35, 110, 49, 83,  84, 106, 121, 29, 67, 113, 43};
+    0,  12, 24, 14,  17, 5,  31, 115, 86, 112, 64, 78,  59,  28, 116, 18,  109, 79,
+    62, 20, 92, 117, 65, 85, 35, 110, 49, 83,  84, 106, 121, 29, 67,  113, 43};
 constexpr int kBag = 474;  // "携帯袋"
 constexpr int kFirstHorse = 517;
 
@@ -53,12 +53,13 @@ void writeAlly(const DemoData& data, int ally, std::span<std::uint8_t> block) {
     for (int k = 0; k < 2; ++k)
         SkillFlags::set(v.skills, SkillFlags::bitOfSkill(1 + dice.roll(SkillFlags::kSkills)), true);
     v.proficiencies.fill(0);
-    static constexpr int kProficiencyOfType[18] = {0, 1, 1, 1, 2, 2, 2, 3, 4,
+    static constexpr int kProficiencyOfType[18] = {0, 1,  1, 1, 2, 2, 2,  3, 4,
                                                    5, -1, 6, 7, 8, 9, 10, 9, 10};
     auto may = [&set](int type) { return set[static_cast<std::size_t>(type)]; };
     for (int t = 0; t < 18; ++t) {
         if (may(t) && kProficiencyOfType[t] >= 0)
-            v.proficiencies[static_cast<std::size_t>(kProficiencyOfType[t])] = 50 + 10 * dice.roll(30);
+            v.proficiencies[static_cast<std::size_t>(kProficiencyOfType[t])] =
+                50 + 10 * dice.roll(30);
     }
     for (int t = 18; t <= 20; ++t) {
         if (may(t)) v.proficiencies[static_cast<std::size_t>(t - 7)] = 50 + 10 * dice.roll(20);
@@ -97,13 +98,15 @@ void writeAlly(const DemoData& data, int ally, std::span<std::uint8_t> block) {
     encodeCharacter(v, record);
     for (std::size_t k = 0; k < slots.size(); ++k) {
         const auto entry = record.data() + unitrecord::kSlotsAt + k * unitrecord::kSlotStride;
-        encodeSlot(slots[k], std::span<std::uint8_t, unitrecord::kSlotBytes>(entry, unitrecord::kSlotBytes));
+        encodeSlot(slots[k],
+                   std::span<std::uint8_t, unitrecord::kSlotBytes>(entry, unitrecord::kSlotBytes));
     }
     for (int k = 0; k < chartable::inventoryEntries(row.inventoryKind); ++k) {
         const auto entry = record.data() + chartable::kInventoryAt + k * inventory::kEntryBytes;
         const int item = k == 0 ? 0 : pickItem(data, dice, 461, 516, [](int t) { return t == 24; });
-        encodeInventoryEntry({item, item ? data.usesOf(item) : 0},
-                             std::span<std::uint8_t, inventory::kEntryBytes>(entry, inventory::kEntryBytes));
+        encodeInventoryEntry(
+            {item, item ? data.usesOf(item) : 0},
+            std::span<std::uint8_t, inventory::kEntryBytes>(entry, inventory::kEntryBytes));
     }
 }
 
@@ -111,8 +114,9 @@ std::vector<std::uint8_t> demoCharacterTable(const DemoData& data) {
     std::vector<std::uint8_t> table(chartable::kTableBytes);
     for (int ally = 0; ally < chartable::kAllies; ++ally) {
         const AllyRow& row = chartable::kRows[static_cast<std::size_t>(ally)];
-        writeAlly(data, ally, std::span(table).subspan(row.blockOffset() - chartable::kTableOffset,
-                                                       static_cast<std::size_t>(row.blockLength)));
+        writeAlly(data, ally,
+                  std::span(table).subspan(row.blockOffset() - chartable::kTableOffset,
+                                           static_cast<std::size_t>(row.blockLength)));
     }
     return table;
 }
@@ -150,15 +154,17 @@ bool writeDemoAllyTables(ImageFile& image) {
     std::vector<std::uint8_t> growth = demoGrowthTable();
     // The allies' sex agrees with their class.
     for (std::size_t a = 0; a < chartable::kRows.size(); ++a) {
-        const bool female =
-            classNames()[static_cast<std::size_t>(kAllyClasses[a])].find("【女】") != std::string::npos;
+        const bool female = classNames()[static_cast<std::size_t>(kAllyClasses[a])].find(
+                                "【女】") != std::string::npos;
         auto& byte4 = growth[static_cast<std::size_t>(chartable::kRows[a].growthIndex) *
-                                 chartable::kGrowthStride + 4];
+                                 chartable::kGrowthStride +
+                             4];
         byte4 = static_cast<std::uint8_t>((byte4 & ~1u) | (female ? 1u : 0u));
     }
     return writeDemoTable(image, chartable::kTableOffset, chartable::kBackupOffset,
                           demoCharacterTable(data)) &&
-           writeDemoTable(image, chartable::kGrowthOffset, chartable::kGrowthBackupOffset, growth) &&
+           writeDemoTable(image, chartable::kGrowthOffset, chartable::kGrowthBackupOffset,
+                          growth) &&
            writeDemoBytes(image, personalweapons::kOffset, personalweapons::defaultBytes());
 }
 

@@ -17,8 +17,8 @@ constexpr const char* kSyllables[] = {
     "ゲ", "ゴ", "ザ", "ジ", "ズ", "ゼ", "ダ", "デ", "ド", "バ", "ビ", "ブ", "ベ", "ボ", "ヴァ"};
 constexpr const char* kEndings[] = {"", "", "", "ー", "ン", "ス", "ル", "ド", "ア", "ト"};
 // Soldiers of the enemy armies, named by their trade as the game names its generic units.
-constexpr const char* kTrades[] = {"帝国兵", "山贼", "海贼", "佣兵", "骑士", "弓兵",
-                                   "魔道士", "神官", "盗贼", "暗杀者"};
+constexpr const char* kTrades[] = {"帝国兵", "山贼",   "海贼", "佣兵", "骑士",
+                                   "弓兵",   "魔道士", "神官", "盗贼", "暗杀者"};
 }  // namespace
 
 std::vector<std::string> demoCharNames() {

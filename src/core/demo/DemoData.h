@@ -25,7 +25,7 @@ struct DemoData {
             .subspan(static_cast<std::size_t>(n - 1) * itemtable::kStride)
             .first<itemtable::kStride>();
     }
-    int typeOf(int n) const { return item(n)[0] & 0x1F; }
+    int typeOf(int n) const { return static_cast<int>(itemfield::kType.read(item(n))); }
     int usesOf(int n) const { return static_cast<int>(itemfield::kQuantity.read(item(n))); }
 };
 

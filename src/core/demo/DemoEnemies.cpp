@@ -13,12 +13,14 @@ namespace orvane::core {
 namespace {
 
 // Classes that fill the enemy armies: soldiers, knights, archers, bandits, mages, priests.
-constexpr int kEnemyClasses[] = {5,  6,  8,  9,  12, 20, 24, 28,  48,  59,  60,  61,  62,  63,  64,
-                                 65, 67, 68, 69, 70, 72, 73, 74,  75,  78,  79,  85,  86,  92,  93,
-                                 94, 96, 98, 100, 102, 103, 104, 106, 109, 111, 115, 117, 121, 128, 129};
+constexpr int kEnemyClasses[] = {5,   6,   8,   9,   12,  20,  24,  28,  48, 59,  60,  61,
+                                 62,  63,  64,  65,  67,  68,  69,  70,  72, 73,  74,  75,
+                                 78,  79,  85,  86,  92,  93,  94,  96,  98, 100, 102, 103,
+                                 104, 106, 109, 111, 115, 117, 121, 128, 129};
 constexpr int kMaxUnitsPerBlock = 6;
 constexpr int kUnitHead = unitsearch::kRecordAfterTag;
-constexpr int kUnitBody = unitrecord::kSlotsAt + unitrecord::kSlotCount * unitrecord::kSlotStride;  // 240
+constexpr int kUnitBody =
+    unitrecord::kSlotsAt + unitrecord::kSlotCount * unitrecord::kSlotStride;  // 240
 
 struct DemoUnit {
     int classIndex;
@@ -37,10 +39,11 @@ const std::vector<std::vector<DemoUnit>>& demoUnits() {
             std::vector<DemoUnit> block;
             std::uint32_t used = 4;  // the end tag
             while (static_cast<int>(block.size()) < kMaxUnitsPerBlock) {
-                DemoUnit u{kEnemyClasses[dice.roll(static_cast<int>(std::size(kEnemyClasses)))], dice.roll(4),
-                           static_cast<std::uint32_t>(dice.roll(1 << 30))};
+                DemoUnit u{kEnemyClasses[dice.roll(static_cast<int>(std::size(kEnemyClasses)))],
+                           dice.roll(4), static_cast<std::uint32_t>(dice.roll(1 << 30))};
                 if (!block.empty() && used + static_cast<std::uint32_t>(u.size()) > b.length) break;
-                if (block.empty() && used + static_cast<std::uint32_t>(u.size()) > b.length) u.behaviours = 0;
+                if (block.empty() && used + static_cast<std::uint32_t>(u.size()) > b.length)
+                    u.behaviours = 0;
                 used += static_cast<std::uint32_t>(u.size());
                 block.push_back(u);
             }
@@ -89,11 +92,16 @@ std::vector<std::uint8_t> unitBytes(const DemoData& data, const DemoUnit& u) {
     v.horseHitPoints = v.horseMaxHitPoints;
 
     std::array<EnemySlot, unitrecord::kSlotCount> slots{};
-    slots[0].item = pickItem(data, dice, 1, 327, [&](int t) { return t <= 17 && set[static_cast<std::size_t>(t)]; });
-    slots[1].item = pickItem(data, dice, 329, 460, [&](int t) { return t <= 23 && t != 21 && t != 22 && set[static_cast<std::size_t>(t)]; });
+    slots[0].item = pickItem(data, dice, 1, 327,
+                             [&](int t) { return t <= 17 && set[static_cast<std::size_t>(t)]; });
+    slots[1].item = pickItem(data, dice, 329, 460, [&](int t) {
+        return t <= 23 && t != 21 && t != 22 && set[static_cast<std::size_t>(t)];
+    });
     if (set[21] || set[22])
-        slots[2].item = pickItem(data, dice, 401, 428, [&](int t) { return set[static_cast<std::size_t>(t)]; });
-    if (dice.roll(3) == 0) slots[3].item = pickItem(data, dice, 461, 516, [](int t) { return t == 24; });
+        slots[2].item =
+            pickItem(data, dice, 401, 428, [&](int t) { return set[static_cast<std::size_t>(t)]; });
+    if (dice.roll(3) == 0)
+        slots[3].item = pickItem(data, dice, 461, 516, [](int t) { return t == 24; });
     std::array<SlotState, unitrecord::kSlotCount> states{};
     for (std::size_t k = 0; k < slots.size(); ++k) {
         EnemySlot& s = slots[k];
@@ -111,7 +119,9 @@ std::vector<std::uint8_t> unitBytes(const DemoData& data, const DemoUnit& u) {
     for (auto& b : body) b = static_cast<std::uint8_t>(dice.roll(256));
     std::copy(record.begin(), record.end(), body.begin());
     for (std::size_t k = 0; k < slots.size(); ++k) {
-        auto entry = std::span(body).subspan(unitrecord::kSlotsAt + k * unitrecord::kSlotStride).first<unitrecord::kSlotBytes>();
+        auto entry = std::span(body)
+                         .subspan(unitrecord::kSlotsAt + k * unitrecord::kSlotStride)
+                         .first<unitrecord::kSlotBytes>();
         encodeEnemySlot(slots[k], entry);
     }
     // No tag may turn up by chance inside the unit: the filler is lower-case letters without
@@ -124,7 +134,9 @@ std::vector<std::uint8_t> unitBytes(const DemoData& data, const DemoUnit& u) {
     for (int j = 0; j < u.behaviours; ++j) {
         const char tag[5] = {'C', 'P', '2', static_cast<char>('1' + 2 * j + dice.roll(2)), 0};
         put(out, tag);
-        for (int i = 4; i < 16; ++i) out.push_back(static_cast<std::uint8_t>(i == unitsearch::kCodeAfterTag ? dice.roll(16) : 'x'));
+        for (int i = 4; i < 16; ++i)
+            out.push_back(
+                static_cast<std::uint8_t>(i == unitsearch::kCodeAfterTag ? dice.roll(16) : 'x'));
     }
     put(out, "ENDC");
     return out;
@@ -142,7 +154,8 @@ bool writeDemoEnemyBlocks(ImageFile& image) {
             bytes.insert(bytes.end(), unit.begin(), unit.end());
         }
         put(bytes, "team");
-        if (!writeDemoTable(image, kUnitBlocks[b].working, kUnitBlocks[b].reference, bytes)) return false;
+        if (!writeDemoTable(image, kUnitBlocks[b].working, kUnitBlocks[b].reference, bytes))
+            return false;
     }
     return true;
 }
@@ -157,7 +170,8 @@ std::vector<std::string> demoEnemyListLines() {
             // The first block numbers its units in series 0, the others in series 1 and 2.
             const int block = kUnitBlocks[b].block;
             lines.push_back(block == 0 ? "////" : block % 2 ? "/////" : "//////");
-            for (const DemoUnit& u : units[b]) lines.push_back(classNames()[static_cast<std::size_t>(u.classIndex)]);
+            for (const DemoUnit& u : units[b])
+                lines.push_back(classNames()[static_cast<std::size_t>(u.classIndex)]);
         }
         lines.push_back("////////");
     }

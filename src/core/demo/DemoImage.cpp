@@ -30,8 +30,7 @@ bool createDemoImage(const std::string& path, std::string* error) {
     }
     auto image = ImageFile::open(path, OpenMode::ReadWrite);
     if (!image || !writeDemoClassTable(*image) || !writeDemoItemTable(*image) ||
-        !writeDemoAllyTables(*image) ||
-        !writeDemoEnemyBlocks(*image)) {
+        !writeDemoAllyTables(*image) || !writeDemoEnemyBlocks(*image)) {
         if (error) *error = path + ": cannot write the demo tables";
         image.reset();  // a file held open cannot be removed on every system
         platform::removeFile(path);

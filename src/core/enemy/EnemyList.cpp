@@ -12,7 +12,8 @@ using namespace enemylist;
 std::optional<std::pair<int, int>> EnemySection::locate(int entry) const {
     for (int g = groups() - 1; g >= 0; --g) {
         const auto at = static_cast<std::size_t>(g);
-        if (entry >= groupStarts[at] && entry < groupStarts[at + 1]) return std::pair{g, entry - groupStarts[at]};
+        if (entry >= groupStarts[at] && entry < groupStarts[at + 1])
+            return std::pair{g, entry - groupStarts[at]};
     }
     return std::nullopt;
 }
@@ -33,13 +34,16 @@ EnemySection parseSection(Next next) {
     EnemySection section;
     std::array<int, 3> counters{};
     int series = -1;  // no marker yet: names here belong to no group
-    auto startGroup = [&section] { section.groupStarts.push_back(static_cast<int>(section.entries.size())); };
+    auto startGroup = [&section] {
+        section.groupStarts.push_back(static_cast<int>(section.entries.size()));
+    };
     for (int n = 0; n < kLineLimit; ++n) {
         const std::optional<std::string> line = next();
         if (!line || *line == "////////") break;
         const int marker = *line == "////" ? 0 : *line == "/////" ? 1 : *line == "//////" ? 2 : -1;
         if (marker >= 0) {
-            if (static_cast<int>(section.groupStarts.size()) == kMaxGroups) break;  // the rest is ignored
+            if (static_cast<int>(section.groupStarts.size()) == kMaxGroups)
+                break;  // the rest is ignored
             startGroup();
             series = marker;
             continue;
@@ -54,8 +58,10 @@ EnemySection parseSection(Next next) {
 
 }  // namespace
 
-std::optional<EnemySection> readEnemySection(const std::string& programDir, const std::string& chapter) {
-    auto reader = LineReader::open(programDir + "/EnemyList.txt", LineReader::budgetFor(2 * kLineLimit));
+std::optional<EnemySection> readEnemySection(const std::string& programDir,
+                                             const std::string& chapter) {
+    auto reader =
+        LineReader::open(programDir + "/EnemyList.txt", LineReader::budgetFor(2 * kLineLimit));
     if (!reader) return std::nullopt;
     bool found = false;
     for (int n = 0; n < kLineLimit && !found; ++n) {
@@ -67,10 +73,11 @@ std::optional<EnemySection> readEnemySection(const std::string& programDir, cons
     return parseSection([&reader] { return reader->next(); });
 }
 
-std::vector<std::optional<EnemySection>> readEnemySections(const std::string& programDir,
-                                                           const std::vector<std::string>& chapters) {
+std::vector<std::optional<EnemySection>> readEnemySections(
+    const std::string& programDir, const std::vector<std::string>& chapters) {
     std::vector<std::optional<EnemySection>> sections(chapters.size());
-    auto reader = LineReader::open(programDir + "/EnemyList.txt", LineReader::budgetFor(2 * kLineLimit));
+    auto reader =
+        LineReader::open(programDir + "/EnemyList.txt", LineReader::budgetFor(2 * kLineLimit));
     if (!reader) return sections;
     // Every line a section can reach, read once: a heading among the first kLineLimit lines and
     // kLineLimit lines after it.
@@ -82,7 +89,8 @@ std::vector<std::optional<EnemySection>> readEnemySections(const std::string& pr
     }
     const std::size_t headings = std::min<std::size_t>(lines.size(), kLineLimit);
     for (std::size_t c = 0; c < chapters.size(); ++c) {
-        const auto heading = std::find(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(headings), chapters[c]);
+        const auto heading = std::find(
+            lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(headings), chapters[c]);
         if (heading == lines.begin() + static_cast<std::ptrdiff_t>(headings)) continue;
         auto at = heading + 1;
         sections[c] = parseSection([&]() -> std::optional<std::string> {

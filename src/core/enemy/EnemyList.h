@@ -19,7 +19,9 @@ struct EnemySection {
     std::vector<std::string> entries;  // "1-name": the number in its series, a hyphen, the name
     std::vector<int> groupStarts;      // first entry of each group, then the entry count
 
-    int groups() const { return groupStarts.empty() ? 0 : static_cast<int>(groupStarts.size()) - 1; }
+    int groups() const {
+        return groupStarts.empty() ? 0 : static_cast<int>(groupStarts.size()) - 1;
+    }
     // The group of entry `e` and its place in it; nothing for an entry outside every group.
     std::optional<std::pair<int, int>> locate(int entry) const;
     // The entry at `place` in group `group`: the list entry of a unit found in the image;
@@ -31,10 +33,11 @@ struct EnemySection {
 // match exactly (a trailing space does not). A section of more than 13 groups keeps its first
 // 13; name lines before the first marker belong to no group and are not listed; a section that
 // runs to the end of the file without its end line ends there.
-std::optional<EnemySection> readEnemySection(const std::string& programDir, const std::string& chapter);
+std::optional<EnemySection> readEnemySection(const std::string& programDir,
+                                             const std::string& chapter);
 
 // The sections of all `chapters` from one read of the file, each as readEnemySection gives it.
-std::vector<std::optional<EnemySection>> readEnemySections(const std::string& programDir,
-                                                           const std::vector<std::string>& chapters);
+std::vector<std::optional<EnemySection>> readEnemySections(
+    const std::string& programDir, const std::vector<std::string>& chapters);
 
 }  // namespace orvane::core

@@ -24,7 +24,8 @@ void encodeEnemy(const EnemyValues& v, MutableUnitBytes record) {
     kExperience.write(record, v.experience);
     kMaxHitPoints.write(record, v.maxHitPoints);
     kUnableToFight.write(record, v.unableToFight ? kUnable : 0);
-    kStatus.write(record, (v.lightWound ? kLightWound : 0) | (v.unknownStatus ? kUnknownStatus : 0));
+    kStatus.write(record,
+                  (v.lightWound ? kLightWound : 0) | (v.unknownStatus ? kUnknownStatus : 0));
 }
 
 EnemySlot decodeEnemySlot(std::span<const std::uint8_t, unitrecord::kSlotBytes> entry) {

@@ -11,8 +11,8 @@ namespace {
 bool isWord(const std::uint8_t* at, const char* tag) { return std::memcmp(at, tag, 4) == 0; }
 }  // namespace
 
-std::vector<std::uint64_t> findUnitTags(const ReadAt& read, std::uint64_t working, std::size_t wanted,
-                                        std::size_t firstRead) {
+std::vector<std::uint64_t> findUnitTags(const ReadAt& read, std::uint64_t working,
+                                        std::size_t wanted, std::size_t firstRead) {
     std::vector<std::uint64_t> tags;
     if (wanted == 0) return tags;
     std::vector<std::uint8_t> chunk;

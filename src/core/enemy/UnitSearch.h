@@ -26,7 +26,8 @@ inline constexpr int kCodeAfterTag = 10;
 // `wanted` of them, stopping at the end tag "team" and never looking past 4,000,000 bytes. The
 // block is read in a few large transfers: the first of `firstRead` bytes (the block's length and
 // its end tag, where the caller knows it), then 64 KiB at a time.
-std::vector<std::uint64_t> findUnitTags(const ReadAt& read, std::uint64_t working, std::size_t wanted,
+std::vector<std::uint64_t> findUnitTags(const ReadAt& read, std::uint64_t working,
+                                        std::size_t wanted,
                                         std::size_t firstRead = unitsearch::kChunk);
 
 // A behaviour slot of a unit: present when its tag ("CP21" … "CP28") was found, its code's
@@ -44,7 +45,8 @@ BehaviourSlots findBehaviours(const ReadAt& read, std::uint64_t recordPosition);
 
 // A unit as one read brings it: the record, its slot entries and the behaviour words, which all
 // lie in the 1,012 bytes from the record position.
-inline constexpr std::size_t kUnitSpan = unitsearch::kBehaviourWords * 4 + unitsearch::kCodeAfterTag + 2;
+inline constexpr std::size_t kUnitSpan =
+    unitsearch::kBehaviourWords * 4 + unitsearch::kCodeAfterTag + 2;
 using UnitSpanBytes = std::array<std::uint8_t, kUnitSpan>;
 BehaviourSlots findBehaviours(const UnitSpanBytes& bytes, std::uint64_t recordPosition);
 

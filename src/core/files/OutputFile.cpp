@@ -13,7 +13,9 @@ namespace {
 bool isStandardOutput(const std::string& path) { return path == "-"; }
 
 // Outputs written straight through, with no private file: standard output and the null device.
-bool isStream(const std::string& path) { return isStandardOutput(path) || platform::isNullDevice(path); }
+bool isStream(const std::string& path) {
+    return isStandardOutput(path) || platform::isNullDevice(path);
+}
 
 }  // namespace
 
@@ -86,7 +88,8 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, const Outp
         std::string message;
         out.m_file = platform::File::open(out.m_temp, options, &why, &message);
         if (!out.m_file && why != platform::Failure::Exists) {
-            error = path + ": cannot be written (" + (message.empty() ? "no access" : message) + ")";
+            error =
+                path + ": cannot be written (" + (message.empty() ? "no access" : message) + ")";
             out.m_temp.clear();
             return std::nullopt;
         }
@@ -127,11 +130,14 @@ OutputFile::~OutputFile() {
 bool OutputFile::write(std::span<const std::uint8_t> bytes) {
     if (m_stream) {
         // Standard output may be a Windows console, which takes text as UTF-16.
-        const bool ok = m_stream == stdout
-                            ? platform::writeText(stdout, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})
-                            : std::fwrite(bytes.data(), 1, bytes.size(), m_stream) == bytes.size();
+        const bool ok =
+            m_stream == stdout
+                ? platform::writeText(stdout,
+                                      {reinterpret_cast<const char*>(bytes.data()), bytes.size()})
+                : std::fwrite(bytes.data(), 1, bytes.size(), m_stream) == bytes.size();
         if (ok) return true;
-        m_error = (m_stream == stdout ? std::string("standard output") : m_path) + ": cannot be written";
+        m_error =
+            (m_stream == stdout ? std::string("standard output") : m_path) + ": cannot be written";
         return false;
     }
     if (!m_file->writeAt(m_written, bytes.data(), bytes.size())) {
@@ -146,7 +152,8 @@ bool OutputFile::commit() {
     if (m_stream) {
         m_done = true;
         if (std::fflush(m_stream) == 0) return true;
-        m_error = (m_stream == stdout ? std::string("standard output") : m_path) + ": cannot be written";
+        m_error =
+            (m_stream == stdout ? std::string("standard output") : m_path) + ": cannot be written";
         return false;
     }
     bool ok = m_file->sync();

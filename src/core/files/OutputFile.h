@@ -53,7 +53,8 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
-    OutputFile(std::string path, OutputRules rules) : m_path(std::move(path)), m_rules(std::move(rules)) {}
+    OutputFile(std::string path, OutputRules rules)
+        : m_path(std::move(path)), m_rules(std::move(rules)) {}
 
     std::string m_path;
     OutputRules m_rules;

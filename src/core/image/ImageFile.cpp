@@ -18,8 +18,8 @@ std::optional<ImageFile> ImageFile::open(const std::string& path, OpenMode mode,
     auto file = platform::File::open(path, options, &why);
     if (!file) {
         if (error)
-            *error = why == platform::Failure::Missing  ? OpenError::Missing
-                     : why == platform::Failure::Locked   ? OpenError::Locked
+            *error = why == platform::Failure::Missing      ? OpenError::Missing
+                     : why == platform::Failure::Locked     ? OpenError::Locked
                      : why == platform::Failure::NotRegular ? OpenError::NotRegular
                                                             : OpenError::Other;
         return std::nullopt;

@@ -12,7 +12,7 @@ namespace orvane::core {
 namespace journal {
 class Edit;
 class Rollback;
-}
+}  // namespace journal
 struct DemoWriter;
 
 enum class OpenMode { Read, Write, ReadWrite };

@@ -57,7 +57,8 @@ std::string currentDirectory() {
 
 Home chooseHome(const HomeFacts& facts) {
     if (!facts.option.empty()) return {withoutTrailingSlash(facts.option), HomeKind::Option};
-    if (!facts.environment.empty()) return {withoutTrailingSlash(facts.environment), HomeKind::Environment};
+    if (!facts.environment.empty())
+        return {withoutTrailingSlash(facts.environment), HomeKind::Environment};
     if ((facts.installed || !facts.executableDirWritable) && !facts.userDataDir.empty())
         return {withoutTrailingSlash(facts.userDataDir), HomeKind::UserData};
     return {withoutTrailingSlash(facts.executableDir), HomeKind::Program};
@@ -70,7 +71,8 @@ std::string userDataDirectory() {
 #else
     // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
     const std::string dataHome = platform::environment("XDG_DATA_HOME");
-    if (!dataHome.empty() && dataHome.front() == '/') return withoutTrailingSlash(dataHome) + "/orvane";
+    if (!dataHome.empty() && dataHome.front() == '/')
+        return withoutTrailingSlash(dataHome) + "/orvane";
     const std::string home = platform::environment("HOME");
     if (home.empty() || home.front() != '/') return {};
     return withoutTrailingSlash(home) + "/.local/share/orvane";

@@ -17,7 +17,7 @@ struct HomeFacts {
     std::string option;       // --home, empty when not given
     std::string environment;  // ORVANE_HOME, empty when unset
     std::string executableDir;
-    bool installed = false;           // the executable sits in PREFIX/bin beside PREFIX/share/orvane
+    bool installed = false;  // the executable sits in PREFIX/bin beside PREFIX/share/orvane
     bool executableDirWritable = true;
     std::string userDataDir;  // $XDG_DATA_HOME/orvane, ~/.local/share/orvane, %APPDATA%\Orvane
 };

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <span>
 
+#include "core/lists/CharList.h"
+#include "core/lists/NameLists.h"
+#include "core/records/BitField.h"
+#include "core/records/FieldSpec.h"
+
 namespace orvane::core {
 
 // The personal weapon table: 21 entries of an item number and the owner's number (a line of
@@ -21,13 +26,20 @@ struct Entry {
     bool empty() const { return item == 0 && owner == 0; }
     bool operator==(const Entry&) const = default;
 };
+// The two numbers of an entry, in bits of the entry.
+inline constexpr BitField kItem{0, 16, true};
+inline constexpr BitField kOwner{16, 16, true};
+// What the dialog and the command line accept for them.
+inline constexpr FieldSpec kItemSpec{"item", 0, 0, &itemNames};
+inline constexpr FieldSpec kOwnerSpec{"owner", 0, kCharListOwners - 1};
+
 using Table = std::array<Entry, kEntries>;
 using Bytes = std::array<std::uint8_t, kBytes>;
 // The game's own table, which "RESET" writes back.
 inline constexpr std::array<Entry, kEntries> kDefaults = {{
-    {256, 132}, {200, 90},  {59, 149},  {58, 129},  {57, 83},   {46, 129},  {338, 83},
-    {264, 125}, {66, 111},  {169, 109}, {109, 128}, {203, 125}, {271, 127}, {229, 124},
-    {55, 110},  {511, 83},  {62, 83},   {303, 131}, {51, 86},   {209, 90},  {499, 83},
+    {256, 132}, {200, 90}, {59, 149},  {58, 129},  {57, 83},   {46, 129},  {338, 83},
+    {264, 125}, {66, 111}, {169, 109}, {109, 128}, {203, 125}, {271, 127}, {229, 124},
+    {55, 110},  {511, 83}, {62, 83},   {303, 131}, {51, 86},   {209, 90},  {499, 83},
 }};
 
 Table decode(std::span<const std::uint8_t, kBytes> bytes);

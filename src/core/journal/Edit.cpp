@@ -95,7 +95,8 @@ CommitResult Edit::commit() {
     }
     if (!m_image.isAtPath()) {
         result.journalFailed = true;
-        result.error = "another file has been put in the place of " + m_image.path() + " since it was opened";
+        result.error =
+            "another file has been put in the place of " + m_image.path() + " since it was opened";
         return result;
     }
     m_entry.time = static_cast<std::int64_t>(std::time(nullptr));

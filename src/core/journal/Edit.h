@@ -28,10 +28,10 @@ struct CommitResult {
 // operation that never ended, appends the journal entry and forces it to the disk, then writes,
 // syncs the image and marks the entry done. A write that fails puts back what was written
 // before it and marks the entry rolled back; a kill at any point leaves an entry without its
-// mark, which the next opening of the image rolls back. Regions that would not change are left out; an operation that changes
-// nothing writes nothing, not even a journal entry. Regions may overlap (an enemy's behaviour
-// code can lie inside its record): the one staged later wins where they meet, as if each were
-// written in turn, and the entry keeps one region for the bytes they share.
+// mark, which the next opening of the image rolls back. Regions that would not change are left out;
+// an operation that changes nothing writes nothing, not even a journal entry. Regions may overlap
+// (an enemy's behaviour code can lie inside its record): the one staged later wins where they meet,
+// as if each were written in turn, and the entry keeps one region for the bytes they share.
 class Edit {
 public:
     Edit(ImageFile& image, std::string programDir, std::string operation, Kind kind = Kind::Edit,

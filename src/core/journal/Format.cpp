@@ -38,7 +38,8 @@ struct Reader {
         }
         std::uint64_t v = 0;
         for (int i = 0; i < bytes; ++i)
-            v |= std::uint64_t{static_cast<unsigned char>(data[at + static_cast<std::size_t>(i)])} << (8 * i);
+            v |= std::uint64_t{static_cast<unsigned char>(data[at + static_cast<std::size_t>(i)])}
+                 << (8 * i);
         at += static_cast<std::size_t>(bytes);
         return v;
     }
@@ -182,7 +183,8 @@ std::optional<Entry> decodeEntry(std::string_view payload, bool withBytes) {
     Entry e;
     e.id = r.get(8);
     const std::uint64_t kind = r.get(1);
-    if (kind < static_cast<std::uint64_t>(Kind::Edit) || kind > static_cast<std::uint64_t>(Kind::LeftAsIs))
+    if (kind < static_cast<std::uint64_t>(Kind::Edit) ||
+        kind > static_cast<std::uint64_t>(Kind::LeftAsIs))
         return std::nullopt;
     e.kind = static_cast<Kind>(kind);
     e.time = static_cast<std::int64_t>(r.get(8));
@@ -208,7 +210,8 @@ std::optional<std::string> readPayload(platform::File& file, const Frame& frame)
     std::string bytes(static_cast<std::size_t>(frame.length) + 12, '\0');
     if (!file.readExactly(frame.at, bytes.data(), bytes.size())) return std::nullopt;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (get32(b) != frame.length || get32(b + 8 + frame.length) != frame.length) return std::nullopt;
+    if (get32(b) != frame.length || get32(b + 8 + frame.length) != frame.length)
+        return std::nullopt;
     std::string payload = bytes.substr(8, frame.length);
     if (crcOf(payload) != get32(b + 4) || !decodeEntry(payload, false)) return std::nullopt;
     return payload;

@@ -52,10 +52,10 @@ struct Frame {
 };
 
 struct Layout {
-    std::vector<Frame> frames;     // the whole, readable frames in order
-    std::vector<Damage> damaged;   // what lies between them and cannot be read
-    std::uint64_t end = 0;         // where the next frame goes
-    bool cutShort = false;         // the bytes from `end` on are a frame never finished
+    std::vector<Frame> frames;    // the whole, readable frames in order
+    std::vector<Damage> damaged;  // what lies between them and cannot be read
+    std::uint64_t end = 0;        // where the next frame goes
+    bool cutShort = false;        // the bytes from `end` on are a frame never finished
 };
 
 // Walks the frames from the header's end. `checkAll` reads every frame and checks its CRC and

@@ -97,7 +97,8 @@ bool carryOver(const std::string& path, File& old, const fmt::Header& header, st
             for (std::uint64_t at = header.firstEntry; ok && at < end; at += chunk.size()) {
                 chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(end - at, 1u << 20)));
                 ok = old.readExactly(at, chunk.data(), chunk.size()) &&
-                     out.writeAt(bytes.size() + (at - header.firstEntry), chunk.data(), chunk.size());
+                     out.writeAt(bytes.size() + (at - header.firstEntry), chunk.data(),
+                                 chunk.size());
             }
             return ok;
         },
@@ -140,10 +141,11 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
         platform::Failure why = platform::Failure::None;
         auto file = File::open(path, options, &why, &message);
         if (!file) {
-            error = why == platform::Failure::NotRegular
-                        ? "Journal: " + path +
-                              " is not a regular file (a link, a pipe or a device); nothing was changed"
-                        : "Journal: " + message;
+            error =
+                why == platform::Failure::NotRegular
+                    ? "Journal: " + path +
+                          " is not a regular file (a link, a pipe or a device); nothing was changed"
+                    : "Journal: " + message;
             return std::nullopt;
         }
         fmt::Header header;
@@ -184,8 +186,8 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
             if (!layout.damaged.empty())
                 why2 = "it is damaged";
             else if (!forThisImage)
-                why2 = "it was kept for an image of " + std::to_string(header.imageSize) + " bytes at " +
-                       header.imagePath;
+                why2 = "it was kept for an image of " + std::to_string(header.imageSize) +
+                       " bytes at " + header.imagePath;
         }
         if (why2.empty() && header.version == fmt::kFirstVersion) {
             if (!carryOver(path, *file, header, layout.end, message)) {
@@ -195,7 +197,8 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
             continue;  // open the journal in its new form
         }
         if (why2.empty()) {
-            const std::uint64_t lastId = layout.frames.empty() ? 0 : fmt::idOf(*file, layout.frames.back());
+            const std::uint64_t lastId =
+                layout.frames.empty() ? 0 : fmt::idOf(*file, layout.frames.back());
             // The rest of an entry the program never finished writing goes with the next one.
             if (layout.cutShort && !file->resize(layout.end)) {
                 error = "Journal: " + file->error();
@@ -206,10 +209,12 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
         file.reset();
         const std::string aside = setAside(path);
         if (aside.empty()) {
-            error = "Journal: " + path + " cannot be used (" + why2 + ") nor renamed aside; nothing was changed";
+            error = "Journal: " + path + " cannot be used (" + why2 +
+                    ") nor renamed aside; nothing was changed";
             return std::nullopt;
         }
-        notice = "the journal " + path + " could not be used (" + why2 + "); it was kept as " + aside +
+        notice = "the journal " + path + " could not be used (" + why2 + "); it was kept as " +
+                 aside +
                  " and a new journal was started: earlier edits can no longer be undone here";
     }
     error = "Journal: " + path + " keeps changing";
@@ -269,11 +274,12 @@ namespace {
 
 // Adds the entry of one frame to `history`, in the journal's order: an edit, undo or redo as a
 // line of its own, a mark as the state of the entry it names.
-void addEntry(History& history, std::map<std::uint64_t, std::size_t>& byId, const fmt::Header& header,
-              const fmt::Frame& frame, Entry&& e) {
+void addEntry(History& history, std::map<std::uint64_t, std::size_t>& byId,
+              const fmt::Header& header, const fmt::Frame& frame, Entry&& e) {
     e.offset = frame.at;
     if (e.kind == Kind::Edit || e.kind == Kind::Undo || e.kind == Kind::Redo) {
-        const bool carried = header.version == fmt::kFirstVersion || frame.end() <= header.carriedOverEnd;
+        const bool carried =
+            header.version == fmt::kFirstVersion || frame.end() <= header.carriedOverEnd;
         e.state = carried ? State::Done : State::Begun;
         byId[e.id] = history.entries.size();
         history.entries.push_back(std::move(e));
@@ -302,14 +308,16 @@ public:
         if (e.kind != Kind::Edit) {
             // The newest undo or redo that ended decides whether an edit stands; an undo since
             // the newest edit that ended leaves it to be redone.
-            if (done && m_lastAction.emplace(e.target, e.kind).second && e.kind == Kind::Undo && !m_passedNewestEdit)
+            if (done && m_lastAction.emplace(e.target, e.kind).second && e.kind == Kind::Undo &&
+                !m_passedNewestEdit)
                 m_oldestRedoable = std::min(m_oldestRedoable.value_or(e.target), e.target);
             return;
         }
         switch (m_reach.what) {
             case Reach::For::Undo: {
                 const auto action = m_lastAction.find(e.id);
-                if (done && (action == m_lastAction.end() || action->second != Kind::Undo)) ++m_found;
+                if (done && (action == m_lastAction.end() || action->second != Kind::Undo))
+                    ++m_found;
                 m_enough = m_found >= m_reach.count;
                 break;
             }

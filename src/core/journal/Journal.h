@@ -19,7 +19,14 @@ struct Region {
 // journaled before the image is touched ("begun"), and a mark follows once the image holds
 // its bytes, or once they were taken back after a failure or an interruption. One left as it
 // was had its regions changed by something else before it could be taken back.
-enum class Kind : std::uint8_t { Edit = 1, Undo = 2, Redo = 3, Done = 4, RolledBack = 5, LeftAsIs = 6 };
+enum class Kind : std::uint8_t {
+    Edit = 1,
+    Undo = 2,
+    Redo = 3,
+    Done = 4,
+    RolledBack = 5,
+    LeftAsIs = 6
+};
 
 enum class State : std::uint8_t { Begun, Done, RolledBack, LeftAsIs };
 
@@ -82,12 +89,12 @@ bool append(const std::string& programDir, const std::string& imagePath, std::ui
 // What the journal of an image holds, every entry checked.
 struct History {
     bool exists = false;
-    std::string problem;  // why the journal cannot be used at all (its header); empty when it can
-    std::string imagePath;         // the image it was kept for, as its header says
+    std::string problem;    // why the journal cannot be used at all (its header); empty when it can
+    std::string imagePath;  // the image it was kept for, as its header says
     std::uint64_t imageSize = 0;
-    std::vector<Entry> entries;    // edits, undos and redos, oldest first; marks fold into states
-    std::vector<Damage> damaged;   // bytes that cannot be read; the entries there are lost
-    bool complete = true;          // false when only the newest entries were read
+    std::vector<Entry> entries;   // edits, undos and redos, oldest first; marks fold into states
+    std::vector<Damage> damaged;  // bytes that cannot be read; the entries there are lost
+    bool complete = true;         // false when only the newest entries were read
 };
 
 // The journal of the image; an empty history when there is none. A last entry cut short (the

@@ -25,18 +25,21 @@ bool onlyEntrysBytes(ImageFile& image, const Region& r) {
 
 }  // namespace
 
-bool Rollback::write(ImageFile& image, std::uint64_t position, std::span<const std::uint8_t> bytes) {
+bool Rollback::write(ImageFile& image, std::uint64_t position,
+                     std::span<const std::uint8_t> bytes) {
     return image.write(position, bytes, ImageFile::WriteKey{});
 }
 
 std::string Recovery::describe() const {
     std::string out;
     if (!rolledBack.empty())
-        out += "the interrupted " + listed(rolledBack) + " was rolled back: the image is as it was before";
+        out += "the interrupted " + listed(rolledBack) +
+               " was rolled back: the image is as it was before";
     if (!leftAsIs.empty()) {
         if (!out.empty()) out += "; ";
         out += "the interrupted " + listed(leftAsIs) +
-               " was not rolled back, because its regions have been changed since; they were left as they are";
+               " was not rolled back, because its regions have been changed since; they were left "
+               "as they are";
     }
     for (const std::string* more : {&error, &notice}) {
         if (more->empty()) continue;
@@ -66,24 +69,27 @@ Recovery recover(ImageFile& image, const std::string& programDir) {
     for (const Entry* e : begun) {
         const auto whole = readEntryAt(programDir, image.path(), e->offset);
         if (!whole) {
-            result.error = "the interrupted \"" + e->operation + "\" cannot be read from the journal";
+            result.error =
+                "the interrupted \"" + e->operation + "\" cannot be read from the journal";
             return result;
         }
         bool intact = true;
         for (const Region& r : whole->regions) intact = intact && onlyEntrysBytes(image, r);
         if (intact) {
             bool back = true;
-            for (const Region& r : whole->regions) back = Rollback::write(image, r.position, r.before) && back;
+            for (const Region& r : whole->regions)
+                back = Rollback::write(image, r.position, r.before) && back;
             if (!back || !image.sync()) {
                 result.error = "the interrupted \"" + e->operation + "\" could not be put back (" +
-                               image.errorString() + "); it will be tried again the next time the image is opened";
+                               image.errorString() +
+                               "); it will be tried again the next time the image is opened";
                 return result;
             }
         }
         auto writer = Writer::open(programDir, image.path(), size, error, result.notice);
         if (!writer || !writer->mark(e->id, intact ? Kind::RolledBack : Kind::LeftAsIs, true)) {
-            result.error = "the journal cannot record that \"" + e->operation + "\" was put back (" +
-                           (writer ? writer->error() : error) + ")";
+            result.error = "the journal cannot record that \"" + e->operation +
+                           "\" was put back (" + (writer ? writer->error() : error) + ")";
             return result;
         }
         (intact ? result.rolledBack : result.leftAsIs).push_back(e->operation);
@@ -97,7 +103,8 @@ Recovery recover(const std::string& imagePath, const std::string& programDir) {
     if (!image) {
         Recovery result;
         result.error = "an edit of " + imagePath +
-                       " was interrupted and cannot be rolled back now: the image cannot be opened for writing";
+                       " was interrupted and cannot be rolled back now: the image cannot be opened "
+                       "for writing";
         return result;
     }
     Recovery result = recover(*image, programDir);

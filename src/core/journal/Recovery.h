@@ -37,7 +37,8 @@ Recovery recover(const std::string& imagePath, const std::string& programDir);
 // The one other writer of the image besides an Edit: putting back an entry's before-bytes.
 class Rollback {
 public:
-    static bool write(ImageFile& image, std::uint64_t position, std::span<const std::uint8_t> bytes);
+    static bool write(ImageFile& image, std::uint64_t position,
+                      std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace orvane::core::journal

@@ -62,9 +62,10 @@ UndoResult takeBackOrRedo(const std::string& imagePath, const std::string& progr
     // The journal's positions belong to the image it was kept for: a file of another size at
     // the same path (cut short, or the other accepted size) is never written, --force or not.
     const std::uint64_t size = image->size().value_or(0);
-    if (history.exists && (history.imageSize != size ||
-                           history.imagePath != platform::absolutePath(imagePath))) {
-        result.error = "the image is " + std::to_string(size) + " bytes, but the journal was kept for an image of " +
+    if (history.exists &&
+        (history.imageSize != size || history.imagePath != platform::absolutePath(imagePath))) {
+        result.error = "the image is " + std::to_string(size) +
+                       " bytes, but the journal was kept for an image of " +
                        std::to_string(history.imageSize) + " bytes at " + history.imagePath +
                        ": nothing was changed";
         return result;
@@ -90,10 +91,12 @@ UndoResult takeBackOrRedo(const std::string& imagePath, const std::string& progr
     for (const Entry* e : ids) {
         for (const Damage& d : history.damaged) {
             if (d.to > e->offset && !force) {
-                result.error = "the journal is damaged after \"" + e->operation +
-                               "\" (bytes " + std::to_string(d.from) + "-" + std::to_string(d.to) +
-                               " cannot be read), so what was written since is not known; nothing was "
-                               "changed (--force takes it " + (redoing ? "redone" : "back") + " all the same)";
+                result.error =
+                    "the journal is damaged after \"" + e->operation + "\" (bytes " +
+                    std::to_string(d.from) + "-" + std::to_string(d.to) +
+                    " cannot be read), so what was written since is not known; nothing was "
+                    "changed (--force takes it " +
+                    (redoing ? "redone" : "back") + " all the same)";
                 return result;
             }
         }

@@ -548,8 +548,11 @@ bool compressFile(const std::string& source, const std::string& destination,
     };
     // A source that cannot be opened gives the stream of an empty input, and a failure.
     File in = openFile(source, "rb");
-    const StreamSource empty = [](std::span<std::uint8_t>) -> std::optional<std::size_t> { return 0; };
-    bool ok = compressStream(in ? streamSource(in.get()) : empty, sink, diagnostics) && in != nullptr;
+    const StreamSource empty = [](std::span<std::uint8_t>) -> std::optional<std::size_t> {
+        return 0;
+    };
+    bool ok =
+        compressStream(in ? streamSource(in.get()) : empty, sink, diagnostics) && in != nullptr;
     if (std::fclose(out.release()) != 0) ok = false;
     return ok;
 }

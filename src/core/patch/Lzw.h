@@ -222,9 +222,10 @@ bool decompressFile(const std::string& source, const std::string& destination,
 // returns false when it could not. Streaming both ways, memory stays small.
 using StreamSource = std::function<std::optional<std::size_t>(std::span<std::uint8_t>)>;
 using StreamSink = std::function<bool(std::span<const std::uint8_t>)>;
-bool compressStream(const StreamSource& source, const StreamSink& sink, std::FILE* diagnostics = stdout);
-bool decompressStream(const StreamSource& source, const StreamSink& sink, std::FILE* diagnostics = stdout,
-                      FileExpansion* result = nullptr);
+bool compressStream(const StreamSource& source, const StreamSink& sink,
+                    std::FILE* diagnostics = stdout);
+bool decompressStream(const StreamSource& source, const StreamSink& sink,
+                      std::FILE* diagnostics = stdout, FileExpansion* result = nullptr);
 // A source reading a C stream.
 StreamSource streamSource(std::FILE* in);
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <optional>
 
+#include "core/base/Crc32.h"
 #include "core/files/OutputFile.h"
 #include "core/image/ImageFile.h"
 #include "core/image/ImageSize.h"
 #include "core/journal/Edit.h"
 #include "core/patch/AddressList.h"
-#include "core/base/Crc32.h"
 #include "core/platform/Files.h"
 
 namespace orvane::core::patch {
@@ -150,11 +150,13 @@ void PatchView::overlay(std::uint64_t at, std::span<std::uint8_t> bytes) const {
     for (const Stretch& s : m_stretches) {
         const std::uint64_t from = std::max(at, s.image), to = std::min(end, s.image + s.length);
         if (from >= to) continue;
-        std::memcpy(bytes.data() + (from - at), m_work.get() + s.work + (from - s.image), static_cast<std::size_t>(to - from));
+        std::memcpy(bytes.data() + (from - at), m_work.get() + s.work + (from - s.image),
+                    static_cast<std::size_t>(to - from));
     }
 }
 
-std::optional<PatchView> readPatch(const std::string& patchPath, const PatchOptions& options, PatchResult& r) {
+std::optional<PatchView> readPatch(const std::string& patchPath, const PatchOptions& options,
+                                   PatchResult& r) {
     const auto regions = regionsOf(options.addressList);
     if (!regions) {
         r.messages.emplace_back(message::kBadAddressLine);
@@ -196,7 +198,8 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     const platform::PathInfo there = platform::inspect(patchPath);
     if (there.failure == platform::Failure::None && !there.regular)
         return fail(r, message::kPatchNotFile);
-    if (auto problem = outputProblem(patchPath, {{imagePath}, options.force})) return fail(r, *problem);
+    if (auto problem = outputProblem(patchPath, {{imagePath}, options.force}))
+        return fail(r, *problem);
 
     auto image = ImageFile::open(imagePath, OpenMode::Read);
     if (!image) return fail(r, message::kOpenIso);
@@ -244,8 +247,9 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
 
     // One journaled edit: what every region holds now is kept (in the journal too), so that a
     // failed write is taken back and the import can be undone later.
-    const std::string patchName =
-        options.name.empty() ? patchPath.substr(platform::lastSeparator(patchPath) + 1) : options.name;
+    const std::string patchName = options.name.empty()
+                                      ? patchPath.substr(platform::lastSeparator(patchPath) + 1)
+                                      : options.name;
     journal::Edit edit(*image, workDir, "patch import " + patchName);
     const std::uint8_t* const work = patch->work.get();
     for (std::size_t i = 0; i < regions->size(); ++i) {

@@ -103,7 +103,8 @@ public:
     bool checksummed() const { return m_checksummed; }
 
 private:
-    friend std::optional<PatchView> readPatch(const std::string&, const PatchOptions&, PatchResult&);
+    friend std::optional<PatchView> readPatch(const std::string&, const PatchOptions&,
+                                              PatchResult&);
     struct Stretch {
         std::uint64_t image;
         std::size_t work, length;
@@ -113,7 +114,8 @@ private:
     bool m_checksummed = false;
 };
 // Nothing, with the reasons in `r.messages`, where an import would refuse the patch.
-std::optional<PatchView> readPatch(const std::string& patchPath, const PatchOptions& options, PatchResult& r);
+std::optional<PatchView> readPatch(const std::string& patchPath, const PatchOptions& options,
+                                   PatchResult& r);
 
 // The patch file's bytes for an expansion of kWorkFileBytes: the stream and the trailer.
 std::vector<std::uint8_t> makePatchStream(std::span<const std::uint8_t> work);

@@ -19,10 +19,12 @@ const AllyRow& row(int ally) { return chartable::kRows[static_cast<std::size_t>(
 // Offsets inside the joined record: the block, then the growth record.
 std::size_t recordAt() { return kRecordInBlock; }
 std::size_t slotAt(int k) {
-    return recordAt() + unitrecord::kSlotsAt + static_cast<std::size_t>(k) * unitrecord::kSlotStride;
+    return recordAt() + unitrecord::kSlotsAt +
+           static_cast<std::size_t>(k) * unitrecord::kSlotStride;
 }
 std::size_t inventoryAt(int k) {
-    return recordAt() + chartable::kInventoryAt + static_cast<std::size_t>(k) * inventory::kEntryBytes;
+    return recordAt() + chartable::kInventoryAt +
+           static_cast<std::size_t>(k) * inventory::kEntryBytes;
 }
 std::size_t growthAt(int ally) { return static_cast<std::size_t>(row(ally).blockLength); }
 
@@ -118,7 +120,8 @@ std::vector<BitField> knownBits(const Table&, int ally) {
         bits.push_back({record + unitrecord::kSkillByte * 8 + SkillFlags::bitOfSkill(skill), 1});
     for (int k = 0; k < unitrecord::kSlotCount; ++k) {
         const int slot = static_cast<int>(slotAt(k)) * 8;
-        for (const BitField& f : {slotfield::kItem, slotfield::kUses, slotfield::kLockByte}) add(f, slot);
+        for (const BitField& f : {slotfield::kItem, slotfield::kUses, slotfield::kLockByte})
+            add(f, slot);
     }
     for (int k = 0; k < chartable::inventoryEntries(row(ally).inventoryKind); ++k) {
         const int entry = static_cast<int>(inventoryAt(k)) * 8;
@@ -143,7 +146,8 @@ const Table& alliesTable() {
             walk(w, a);
         }),
         .functions = {.layout = &layout,
-                      .displayName = [](const Table&, int number) { return nameAt(allyNames(), number); },
+                      .displayName = [](const Table&,
+                                        int number) { return nameAt(allyNames(), number); },
                       .decode = &decode,
                       .encode = &encode,
                       .knownBits = &knownBits},

@@ -23,7 +23,8 @@ void walk(FieldWalk& w, ClassValues& v) {
         const auto bit = static_cast<std::uint16_t>(1u << t);
         bool usable = (v.weaponTypes & bit) != 0;
         w("weapon_", spec::kWeaponTypes[static_cast<std::size_t>(t)], usable);
-        v.weaponTypes = static_cast<std::uint16_t>(usable ? v.weaponTypes | bit : v.weaponTypes & ~bit);
+        v.weaponTypes =
+            static_cast<std::uint16_t>(usable ? v.weaponTypes | bit : v.weaponTypes & ~bit);
     }
     w(spec::kSmallShield, v.smallShield);
     w(spec::kMediumShield, v.mediumShield);
@@ -77,7 +78,8 @@ const Table& classesTable() {
             ClassValues v;
             walk(w, v);
         }),
-        .functions = {.displayName = [](const Table&, int number) { return nameAt(classNames(), number); },
+        .functions = {.displayName = [](const Table&,
+                                        int number) { return nameAt(classNames(), number); },
                       .decode = &decode,
                       .encode = &encode,
                       .knownBits = &knownBits},

@@ -9,7 +9,6 @@ namespace orvane::core::tables {
 
 namespace {
 
-
 // Record indices by key, for tables whose keys are no plain numbers.
 std::unordered_map<std::string, int> keysOf(const Table& table) {
     std::unordered_map<std::string, int> out;
@@ -35,13 +34,17 @@ public:
         for (; it != m_kept.end() && it->first < end; ++it) {
             const std::uint64_t from = it->first, to = from + it->second.size();
             if (to <= done) continue;
-            if (from > done && !fetch(done, out.subspan(static_cast<std::size_t>(done - at), static_cast<std::size_t>(from - done)))) return false;
+            if (from > done && !fetch(done, out.subspan(static_cast<std::size_t>(done - at),
+                                                        static_cast<std::size_t>(from - done))))
+                return false;
             const std::uint64_t start = std::max(from, done), stop = std::min(to, end);
-            std::copy_n(it->second.begin() + static_cast<std::ptrdiff_t>(start - from), static_cast<std::size_t>(stop - start),
+            std::copy_n(it->second.begin() + static_cast<std::ptrdiff_t>(start - from),
+                        static_cast<std::size_t>(stop - start),
                         out.begin() + static_cast<std::ptrdiff_t>(start - at));
             done = stop;
         }
-        if (done < end && !fetch(done, out.subspan(static_cast<std::size_t>(done - at)))) return false;
+        if (done < end && !fetch(done, out.subspan(static_cast<std::size_t>(done - at))))
+            return false;
         return true;
     }
 
@@ -65,22 +68,29 @@ bool sameFoundRuns(const Table& table, const ReadSource& readFirst, std::uint64_
     if (table.foundIn.empty() || !table.functions.closed) return false;
     std::vector<std::size_t> order(table.foundIn.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return table.foundIn[a].offset < table.foundIn[b].offset; });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return table.foundIn[a].offset < table.foundIn[b].offset;
+    });
     std::vector<std::uint8_t> first, second;
     for (std::size_t head = 0; head < order.size();) {
         const std::uint64_t from = table.foundIn[order[head]].offset;
         std::uint64_t end = from + table.foundIn[order[head]].length;
         std::size_t last = head + 1;
         while (last < order.size() && table.foundIn[order[last]].offset <= end + kReadGap) {
-            end = std::max(end, table.foundIn[order[last]].offset + table.foundIn[order[last]].length);
+            end = std::max(end,
+                           table.foundIn[order[last]].offset + table.foundIn[order[last]].length);
             ++last;
         }
         first.resize(static_cast<std::size_t>(end - from));
         second.resize(first.size());
-        if (!readFirst(firstBase + from, first) || !readSecond(secondBase + from, second) || first != second) return false;
+        if (!readFirst(firstBase + from, first) || !readSecond(secondBase + from, second) ||
+            first != second)
+            return false;
         for (std::size_t k = head; k < last; ++k) {
             const Region& run = table.foundIn[order[k]];
-            if (!table.functions.closed(order[k], std::span(first).subspan(static_cast<std::size_t>(run.offset - from), run.length)))
+            if (!table.functions.closed(
+                    order[k], std::span(first).subspan(static_cast<std::size_t>(run.offset - from),
+                                                       run.length)))
                 return false;
         }
         head = last;
@@ -90,9 +100,9 @@ bool sameFoundRuns(const Table& table, const ReadSource& readFirst, std::uint64_
 
 }  // namespace
 
-std::optional<std::pair<TableSide, TableSide>> readSides(const Table& table, const ReadSource& readFirst,
-                                                         std::uint64_t firstBase, const ReadSource& readSecond,
-                                                         std::uint64_t secondBase, const std::string& programDir) {
+std::optional<std::pair<TableSide, TableSide>> readSides(
+    const Table& table, const ReadSource& readFirst, std::uint64_t firstBase,
+    const ReadSource& readSecond, std::uint64_t secondBase, const std::string& programDir) {
     if (sameFoundRuns(table, readFirst, firstBase, readSecond, secondBase)) {
         TableSide same;
         same.plain = &table;
@@ -111,19 +121,22 @@ std::optional<TableSide> readSide(const Table& table, const ReadSource& read, st
     side.plain = &table;
     if (!table.bindsToImage()) return readOtherCopy(side, read, base, reference);
     KeptReads kept(read);
-    const ReadSource throughKept = [&kept](std::uint64_t at, std::span<std::uint8_t> out) { return kept(at, out); };
+    const ReadSource throughKept = [&kept](std::uint64_t at, std::span<std::uint8_t> out) {
+        return kept(at, out);
+    };
     side.bound = table.functions.bind(throughKept, base, programDir);
     if (!side.bound) return std::nullopt;
     return readOtherCopy(side, reference ? read : throughKept, base, reference);
 }
 
-std::optional<TableSide> readOtherCopy(const TableSide& side, const ReadSource& read, std::uint64_t base,
-                                       bool reference) {
+std::optional<TableSide> readOtherCopy(const TableSide& side, const ReadSource& read,
+                                       std::uint64_t base, bool reference) {
     TableSide out;
     out.plain = side.plain;
     out.bound = side.bound;
-    auto data = readTableData(out.table(), reference,
-                              [&](std::uint64_t at, std::span<std::uint8_t> bytes) { return read(base + at, bytes); });
+    auto data = readTableData(
+        out.table(), reference,
+        [&](std::uint64_t at, std::span<std::uint8_t> bytes) { return read(base + at, bytes); });
     if (!data) return std::nullopt;
     out.data = std::move(*data);
     return out;
@@ -150,7 +163,8 @@ TableDiff diffSides(const TableSide& first, const TableSide& second) {
             continue;
         }
         paired.insert(it->second);
-        if (auto c = compareRecords(a, i, first.data.record(i), b, it->second, second.data.record(it->second)))
+        if (auto c = compareRecords(a, i, first.data.record(i), b, it->second,
+                                    second.data.record(it->second)))
             diff.changes.push_back(std::move(*c));
     }
     for (int j = 0; j < b.count; ++j) {
@@ -163,8 +177,8 @@ std::string describeOnly(const Table& table, const std::string& key, const std::
     return table.name + " " + key + ": only in " + where;
 }
 
-std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format format, const std::string& from,
-                           const std::string& to, int* skipped) {
+std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format format,
+                           const std::string& from, const std::string& to, int* skipped) {
     std::vector<std::vector<RowCell>> rows;
     int passed = 0;
     for (const ChangesetPart& part : parts) {
@@ -178,12 +192,17 @@ std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format forma
                     continue;
                 }
                 const Field& field = table.fields[static_cast<std::size_t>(f.index)];
-                const std::string before = exactValue(field, f.fromValue), after = exactValue(field, f.toValue);
+                const std::string before = exactValue(field, f.fromValue),
+                                  after = exactValue(field, f.toValue);
                 auto cell = [&](const std::string& text, std::int64_t value) {
                     return RowCell{text, text == std::to_string(value)};
                 };
-                rows.push_back({{key, !table.keyed()}, {table.name}, {name}, {field.name},
-                                cell(before, f.fromValue), cell(after, f.toValue)});
+                rows.push_back({{key, !table.keyed()},
+                                {table.name},
+                                {name},
+                                {field.name},
+                                cell(before, f.fromValue),
+                                cell(after, f.toValue)});
             }
         }
     }
@@ -196,24 +215,33 @@ std::string describe(const Conflict& c) {
     auto shown = [](const std::string& v) { return v.empty() ? std::string("\"\"") : v; };
     std::string where = c.line > 0 ? "line " + std::to_string(c.line) : std::string();
     if (c.record > 0) where += " (change " + std::to_string(c.record) + ")";
-    return (where.empty() ? "" : where + ": ") + c.table + " " + c.key + (c.name.empty() ? "" : " " + c.name) + ", " +
-           c.field + ": the image holds " + shown(c.target) + ", the changeset changes " + shown(c.before) + " → " +
-           shown(c.after);
+    return (where.empty() ? "" : where + ": ") + c.table + " " + c.key +
+           (c.name.empty() ? "" : " " + c.name) + ", " + c.field + ": the image holds " +
+           shown(c.target) + ", the changeset changes " + shown(c.before) + " → " + shown(c.after);
 }
 
-std::optional<ChangesetColumns> changesetColumns(const Sheet& sheet, std::vector<Problem>& problems) {
+std::optional<ChangesetColumns> changesetColumns(const Sheet& sheet,
+                                                 std::vector<Problem>& problems) {
     ChangesetColumns columns;
     const std::size_t before = problems.size();
     for (std::size_t c = 0; c < sheet.fields.size(); ++c) {
         const std::string& name = sheet.fields[c];
-        int* slot = name == "table" ? &columns.table : name == "field" ? &columns.field
-                  : name == "before" ? &columns.before : name == "after" ? &columns.after : nullptr;
-        if (slot) *slot = static_cast<int>(c);
-        else problems.push_back({1, 0, name, "", "no such column in a changeset (table, name, field, before, after)"});
+        int* slot = name == "table"    ? &columns.table
+                    : name == "field"  ? &columns.field
+                    : name == "before" ? &columns.before
+                    : name == "after"  ? &columns.after
+                                       : nullptr;
+        if (slot)
+            *slot = static_cast<int>(c);
+        else
+            problems.push_back(
+                {1, 0, name, "",
+                 "no such column in a changeset (table, name, field, before, after)"});
     }
     for (const char* needed : {"table", "field", "after"}) {
         if (std::find(sheet.fields.begin(), sheet.fields.end(), needed) == sheet.fields.end())
-            problems.push_back({1, 0, "", "", std::string("a changeset needs the column \"") + needed + "\""});
+            problems.push_back(
+                {1, 0, "", "", std::string("a changeset needs the column \"") + needed + "\""});
     }
     if (problems.size() != before) return std::nullopt;
     std::set<const Table*> named;
@@ -239,7 +267,8 @@ std::optional<ChangesetColumns> changesetColumns(const Sheet& sheet, std::vector
 }
 
 ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetColumns& columns,
-                        const TableData& data, Settle settle, std::vector<Conflict>& conflicts, int& already) {
+                        const TableData& data, Settle settle, std::vector<Conflict>& conflicts,
+                        int& already) {
     ApplyPlan plan;
     const auto byKey = keysOf(table);
     // Each record's values as read and as wanted, in the order first named.
@@ -248,12 +277,16 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
     for (const SheetRow& row : sheet.rows) {
         const Cell* cells[4] = {nullptr, nullptr, nullptr, nullptr};  // table, field, before, after
         for (const Cell& cell : row.cells) {
-            const int which = cell.column == columns.table ? 0 : cell.column == columns.field ? 1
-                            : cell.column == columns.before ? 2 : cell.column == columns.after ? 3 : -1;
+            const int which = cell.column == columns.table    ? 0
+                              : cell.column == columns.field  ? 1
+                              : cell.column == columns.before ? 2
+                              : cell.column == columns.after  ? 3
+                                                              : -1;
             if (which >= 0) cells[which] = &cell;
         }
         if (!cells[0] || cells[0]->text != table.name) continue;
-        auto problem = [&](const std::string& field, const std::string& value, const std::string& accepted) {
+        auto problem = [&](const std::string& field, const std::string& value,
+                           const std::string& accepted) {
             plan.problems.push_back({row.line, row.record, field, value, accepted});
         };
         std::optional<int> index;
@@ -273,7 +306,9 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
             continue;
         }
         if (!seen.insert({*index, f}).second) {
-            problem("field", fieldName, "each field of a record once: " + table.name + " " + row.key + " " + fieldName + " came before");
+            problem("field", fieldName,
+                    "each field of a record once: " + table.name + " " + row.key + " " + fieldName +
+                        " came before");
             continue;
         }
         const Field& field = table.fields[static_cast<std::size_t>(f)];
@@ -284,7 +319,8 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
         }
         const std::int64_t current = it->second.first[static_cast<std::size_t>(f)];
         if (current == kAbsent) {
-            problem(field.name, "", "nothing: " + table.name + " " + row.key + " has no such field in this image");
+            problem(field.name, "",
+                    "nothing: " + table.name + " " + row.key + " has no such field in this image");
             continue;
         }
         if (!cells[3]) {
@@ -302,9 +338,9 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
         }
         const bool fromBefore = cells[2] && cellValue(field, *cells[2], current) == current;
         if (!fromBefore) {
-            conflicts.push_back({row.line, row.record, table.name, row.key, recordName(table, *index),
-                                 field.name, formatValue(field, current), cells[2] ? cells[2]->text : std::string(),
-                                 cells[3]->text});
+            conflicts.push_back({row.line, row.record, table.name, row.key,
+                                 recordName(table, *index), field.name, formatValue(field, current),
+                                 cells[2] ? cells[2]->text : std::string(), cells[3]->text});
             if (settle != Settle::Theirs) continue;
         }
         it->second.second[static_cast<std::size_t>(f)] = *after;

@@ -35,17 +35,17 @@ std::optional<TableSide> readSide(const Table& table, const ReadSource& read, st
 // The live records of a table in two sources, as readSide reads each. A table found in the image
 // whose runs are equal in both (and closed) is known to be the same without finding its records:
 // then both sides are the unbound table with no records, which compare as equal.
-std::optional<std::pair<TableSide, TableSide>> readSides(const Table& table, const ReadSource& readFirst,
-                                                         std::uint64_t firstBase, const ReadSource& readSecond,
-                                                         std::uint64_t secondBase, const std::string& programDir);
+std::optional<std::pair<TableSide, TableSide>> readSides(
+    const Table& table, const ReadSource& readFirst, std::uint64_t firstBase,
+    const ReadSource& readSecond, std::uint64_t secondBase, const std::string& programDir);
 // The same binding, the other copy: the reference copies of a side read from live records.
-std::optional<TableSide> readOtherCopy(const TableSide& side, const ReadSource& read, std::uint64_t base,
-                                       bool reference);
+std::optional<TableSide> readOtherCopy(const TableSide& side, const ReadSource& read,
+                                       std::uint64_t base, bool reference);
 
 // What differs from `first` to `second`: records of a keyed table are paired by key (an enemy
 // unit by its chapter, block and place in the block); the others by number.
 struct TableDiff {
-    std::vector<RecordChange> changes;  // record indices of `first`
+    std::vector<RecordChange> changes;                   // record indices of `first`
     std::vector<std::string> onlyInFirst, onlyInSecond;  // record keys
     bool empty() const { return changes.empty() && onlyInFirst.empty() && onlyInSecond.empty(); }
 };
@@ -64,8 +64,8 @@ struct ChangesetPart {
 };
 // Fields one side has not (a behaviour entry one unit lacks) cannot be carried; `skipped`
 // counts them.
-std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format format, const std::string& from,
-                           const std::string& to, int* skipped = nullptr);
+std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format format,
+                           const std::string& from, const std::string& to, int* skipped = nullptr);
 
 // A changed field whose value in the target is neither the changeset's before nor its after.
 struct Conflict {
@@ -83,12 +83,14 @@ struct ChangesetColumns {
     int table = -1, field = -1, before = -1, after = -1;
     std::vector<const Table*> tables;
 };
-std::optional<ChangesetColumns> changesetColumns(const Sheet& sheet, std::vector<Problem>& problems);
+std::optional<ChangesetColumns> changesetColumns(const Sheet& sheet,
+                                                 std::vector<Problem>& problems);
 
 // The rows of `table` applied to its records in `data`: where a field holds the before value the
 // after value is taken; where it holds the after value nothing is done (counted in `already`);
 // else it is a conflict, settled as `settle` says (Refuse: listed, taken neither way).
 ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetColumns& columns,
-                        const TableData& data, Settle settle, std::vector<Conflict>& conflicts, int& already);
+                        const TableData& data, Settle settle, std::vector<Conflict>& conflicts,
+                        int& already);
 
 }  // namespace orvane::core::tables

@@ -25,9 +25,9 @@ constexpr int kSlotsBytes = unitrecord::kSlotCount * unitrecord::kSlotStride;  /
 
 struct Unit {
     int chapter, block, number;
-    std::string key;          // "C10-B3-U00", made once
-    std::uint64_t position;   // record, from the image base
-    std::uint64_t reference;  // the same place in the reference block
+    std::string key;            // "C10-B3-U00", made once
+    std::uint64_t position;     // record, from the image base
+    std::uint64_t reference;    // the same place in the reference block
     BehaviourSlots behaviours;  // positions from the image base
     std::string name;
 };
@@ -112,8 +112,9 @@ void encodeUnitValues(const Unit& u, std::span<std::uint8_t> bytes, const Values
 
 std::vector<BitField> knownBitsOf(const Unit& u) {
     std::vector<BitField> bits(unitfield::kShared.begin(), unitfield::kShared.end());
-    bits.insert(bits.end(), {enemyfield::kHitPoints, enemyfield::kExperience, enemyfield::kMaxHitPoints,
-                             enemyfield::kUnableToFight, enemyfield::kStatus});
+    bits.insert(bits.end(),
+                {enemyfield::kHitPoints, enemyfield::kExperience, enemyfield::kMaxHitPoints,
+                 enemyfield::kUnableToFight, enemyfield::kStatus});
     bits.insert(bits.end(), unitfield::kProficiencies.begin(), unitfield::kProficiencies.end());
     for (int skill = 1; skill <= SkillFlags::kSkills; ++skill)
         bits.push_back({unitrecord::kSkillByte * 8 + SkillFlags::bitOfSkill(skill), 1});
@@ -126,7 +127,9 @@ std::vector<BitField> knownBitsOf(const Unit& u) {
     return bits;
 }
 
-std::string unitKey(int chapter, int block, int unit) { return core::unitKey({chapter, block, unit}); }
+std::string unitKey(int chapter, int block, int unit) {
+    return core::unitKey({chapter, block, unit});
+}
 
 // The chapter a text names: its number from 1 ("10"), or the key's form of it ("C10").
 std::optional<int> chapterOf(std::string_view text) {
@@ -145,11 +148,12 @@ std::optional<std::string> explainOldKey(std::string_view text) {
     int chapter = 0, block = 0, unit = 0;
     char rest = 0;
     const std::string copy(text);
-    if (std::sscanf(copy.c_str(), "%d.%d.%d%c", &chapter, &block, &unit, &rest) != 3 || chapter < 0 ||
-        chapter >= kChapterCount || block < 0 || unit < 0)
+    if (std::sscanf(copy.c_str(), "%d.%d.%d%c", &chapter, &block, &unit, &rest) != 3 ||
+        chapter < 0 || chapter >= kChapterCount || block < 0 || unit < 0)
         return std::nullopt;
-    return "an enemy key of the older form (chapters counted from 0): \"" + copy + "\" is now written " +
-           unitKey(chapter, block, unit) + "; dump the table again to get the keys of this version";
+    return "an enemy key of the older form (chapters counted from 0): \"" + copy +
+           "\" is now written " + unitKey(chapter, block, unit) +
+           "; dump the table again to get the keys of this version";
 }
 
 }  // namespace
@@ -171,8 +175,9 @@ Unit& unitOf(const Table& t, int i) { return (*t.found)[i]; }
 
 std::vector<Region> unitLayout(const Table& t, int i) {
     const Unit& u = unitOf(t, i);
-    std::vector<Region> r{{u.position, u.reference, kRecordBytes},
-                          {u.position + unitrecord::kSlotsAt, u.reference + unitrecord::kSlotsAt, kSlotsBytes}};
+    std::vector<Region> r{
+        {u.position, u.reference, kRecordBytes},
+        {u.position + unitrecord::kSlotsAt, u.reference + unitrecord::kSlotsAt, kSlotsBytes}};
     for (const BehaviourSlot& b : u.behaviours) {
         if (b.present) r.push_back({b.position, b.position - u.position + u.reference, 1});
     }
@@ -194,7 +199,8 @@ std::string unitName(const Table& t, int i) {
     return found[i].name;
 }
 
-std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase, const std::string& programDir) {
+std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
+                               const std::string& programDir) {
     auto found = std::make_shared<FoundRecords>();
     found->programDir = programDir;
     std::vector<Unit>& units = found->units;
@@ -208,15 +214,22 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase, c
         const bool whole = read(from, blockBytes);
         const ReadAt inBlock = [&](std::uint64_t at, std::span<std::uint8_t> out) {
             if (whole && at >= from && at - from + out.size() <= blockBytes.size()) {
-                std::copy_n(blockBytes.begin() + static_cast<std::ptrdiff_t>(at - from), out.size(), out.begin());
+                std::copy_n(blockBytes.begin() + static_cast<std::ptrdiff_t>(at - from), out.size(),
+                            out.begin());
                 return true;
             }
             return read(at, out);
         };
         const auto tags = findUnitTags(inBlock, from, 256, b.length + 4);
         for (std::size_t n = 0; n < tags.size(); ++n) {
-            Unit u{b.chapter, b.block, static_cast<int>(n), unitKey(b.chapter, b.block, static_cast<int>(n)),
-                   tags[n] - imageBase + unitsearch::kRecordAfterTag, 0, {}, {}};
+            Unit u{b.chapter,
+                   b.block,
+                   static_cast<int>(n),
+                   unitKey(b.chapter, b.block, static_cast<int>(n)),
+                   tags[n] - imageBase + unitsearch::kRecordAfterTag,
+                   0,
+                   {},
+                   {}};
             u.reference = u.position - b.working + b.reference;
             u.behaviours = findBehaviours(inBlock, imageBase + u.position);
             for (BehaviourSlot& s : u.behaviours) {
@@ -254,9 +267,11 @@ std::optional<std::vector<Region>> restoreChapter(std::string_view key) {
 
 // Whether the search for units stops inside these bytes of the run of block `run`: at its end tag.
 bool endsInRun(std::size_t run, std::span<const std::uint8_t> bytes) {
-    const std::size_t searched = std::min<std::size_t>(kUnitBlocks[run].length + 8, bytes.size()) & ~std::size_t{3};
+    const std::size_t searched =
+        std::min<std::size_t>(kUnitBlocks[run].length + 8, bytes.size()) & ~std::size_t{3};
     for (std::size_t i = 0; i + 4 <= searched; i += 4) {
-        if (bytes[i] == 't' && bytes[i + 1] == 'e' && bytes[i + 2] == 'a' && bytes[i + 3] == 'm') return true;
+        if (bytes[i] == 't' && bytes[i + 1] == 'e' && bytes[i + 2] == 'a' && bytes[i + 3] == 'm')
+            return true;
     }
     return false;
 }
@@ -281,7 +296,8 @@ const Table& enemiesTable() {
         // all that finding its units and reading them reads, where the end tag stands at most
         // one word past the block's length (the search for units stops at it, and every unit
         // record lies before it).
-        for (const UnitBlock& b : kUnitBlocks) e.foundIn.push_back({b.working, b.reference, b.length + 8 + kUnitSpan});
+        for (const UnitBlock& b : kUnitBlocks)
+            e.foundIn.push_back({b.working, b.reference, b.length + 8 + kUnitSpan});
         e.functions.closed = &endsInRun;
         e.labelColumn = "chapter";
         e.functions.bind = &bindUnits;

@@ -46,9 +46,15 @@ public:
     // kAbsent, and whatever is given for it is not written.
     void absent(std::string_view prefix, int number, const FieldSpec& spec) {
         switch (m_mode) {
-            case Mode::List: list(prefix, number, spec); break;
-            case Mode::Read: m_out->push_back(kAbsent); break;
-            case Mode::Write: ++m_at; break;
+            case Mode::List:
+                list(prefix, number, spec);
+                break;
+            case Mode::Read:
+                m_out->push_back(kAbsent);
+                break;
+            case Mode::Write:
+                ++m_at;
+                break;
         }
     }
     // skill_1 … skill_90, each the skill's flag.
@@ -67,9 +73,15 @@ private:
     template <class T>
     void visit(std::string_view prefix, int number, const FieldSpec& spec, T& value) {
         switch (m_mode) {
-            case Mode::List: list(prefix, number, spec); break;
-            case Mode::Read: m_out->push_back(static_cast<std::int64_t>(value)); break;
-            case Mode::Write: value = static_cast<T>((*m_in)[m_at++]); break;
+            case Mode::List:
+                list(prefix, number, spec);
+                break;
+            case Mode::Read:
+                m_out->push_back(static_cast<std::int64_t>(value));
+                break;
+            case Mode::Write:
+                value = static_cast<T>((*m_in)[m_at++]);
+                break;
         }
     }
     void visit(std::string_view prefix, int number, const FieldSpec& spec, bool& value) {
@@ -84,7 +96,8 @@ private:
             if (!spec.name.empty()) name += '_';
         }
         name += spec.name;
-        m_fields->push_back({std::move(name), spec.min, spec.last(), spec.list ? &spec.list() : nullptr});
+        m_fields->push_back(
+            {std::move(name), spec.min, spec.last(), spec.list ? &spec.list() : nullptr});
     }
 
     Mode m_mode;

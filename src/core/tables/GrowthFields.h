@@ -9,7 +9,8 @@ namespace orvane::core::tables::growth {
 
 // The growth record's fields in the tables' order, each bound to its decoded value.
 inline void walk(FieldWalk& w, GrowthValues& v) {
-    for (std::size_t s = 0; s < growthspec::kRates.size(); ++s) w(growthspec::kRates[s], v.rates[s]);
+    for (std::size_t s = 0; s < growthspec::kRates.size(); ++s)
+        w(growthspec::kRates[s], v.rates[s]);
     w(growthspec::kSex, v.sex);
     for (std::size_t i = 0; i < growthspec::kProficiencies.size(); ++i)
         w(growthspec::kProficiencies[i], v.proficiencies[i]);

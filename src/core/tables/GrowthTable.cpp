@@ -48,7 +48,8 @@ std::vector<BitField> knownBits(const Table&, int) {
 // The name of the ally whose growth record it is; the other units' names are not ours to know.
 std::string growthName(const Table&, int index) {
     for (std::size_t a = 0; a < chartable::kRows.size(); ++a) {
-        if (chartable::kRows[a].growthIndex == index) return nameAt(allyNames(), static_cast<int>(a));
+        if (chartable::kRows[a].growthIndex == index)
+            return nameAt(allyNames(), static_cast<int>(a));
     }
     return {};
 }
@@ -69,7 +70,10 @@ const Table& growthTable() {
             GrowthValues v;
             growth::walk(w, v);
         }),
-        .functions = {.displayName = &growthName, .decode = &decode, .encode = &encode, .knownBits = &knownBits},
+        .functions = {.displayName = &growthName,
+                      .decode = &decode,
+                      .encode = &encode,
+                      .knownBits = &knownBits},
     };
     return t;
 }

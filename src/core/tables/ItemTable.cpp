@@ -93,7 +93,8 @@ const Table& itemsTable() {
             Item item;
             walk(w, item);
         }),
-        .functions = {.displayName = [](const Table&, int number) { return nameAt(itemNames(), number); },
+        .functions = {.displayName = [](const Table&,
+                                        int number) { return nameAt(itemNames(), number); },
                       .decode = &decode,
                       .encode = &encode,
                       .knownBits = &knownBits},

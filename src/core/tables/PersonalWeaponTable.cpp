@@ -4,26 +4,39 @@
 #include "core/item/PersonalWeapons.h"
 #include "core/lists/CharList.h"
 #include "core/lists/NameLists.h"
-#include "core/tables/Table.h"
+#include "core/tables/FieldWalk.h"
 
 namespace orvane::core::tables {
 namespace {
 
 namespace pw = personalweapons;
 
+// The entry's fields in the table's order, each bound to its value.
+void walk(FieldWalk& w, pw::Entry& e) {
+    w(pw::kItemSpec, e.item);
+    w(pw::kOwnerSpec, e.owner);
+}
+
 Values decode(const Table&, int, std::span<const std::uint8_t> record) {
-    const BitField item{0, 16, true}, owner{16, 16, true};
-    return {item.read(record), owner.read(record)};
+    pw::Entry e{static_cast<int>(pw::kItem.read(record)),
+                static_cast<int>(pw::kOwner.read(record))};
+    Values out;
+    FieldWalk w(out);
+    walk(w, e);
+    return out;
 }
 
 void encode(const Table&, int, std::span<std::uint8_t> record, const Values& values) {
+    pw::Entry e;
+    FieldWalk w(values);
+    walk(w, e);
     // As in the dialog: no entry has only one of its numbers 0.
-    const bool empty = values[0] == 0 || values[1] == 0;
-    BitField{0, 16, true}.write(record, empty ? 0 : values[0]);
-    BitField{16, 16, true}.write(record, empty ? 0 : values[1]);
+    const bool empty = e.item == 0 || e.owner == 0;
+    pw::kItem.write(record, empty ? 0 : e.item);
+    pw::kOwner.write(record, empty ? 0 : e.owner);
 }
 
-std::vector<BitField> knownBits(const Table&, int) { return {{0, 16}, {16, 16}}; }
+std::vector<BitField> knownBits(const Table&, int) { return {pw::kItem, pw::kOwner}; }
 
 std::span<const std::uint8_t> defaults() {
     static const pw::Bytes bytes = pw::defaultBytes();
@@ -41,8 +54,10 @@ const Table& personalWeaponsTable() {
         .stride = pw::kEntryBytes,
         .firstNumber = 1,
         .restoreAll = {{pw::kOffset, pw::kOffset, pw::kBytes}},
-        .fields = {{"item", 0, static_cast<std::int64_t>(itemNames().size()) - 1, &itemNames()},
-                   {"owner", 0, kCharListOwners - 1}},
+        .fields = listFields([](FieldWalk& w) {
+            pw::Entry e;
+            walk(w, e);
+        }),
         .functions = {.builtInReference = &defaults,
                       .displayName = [](const Table&, int) { return std::string(); },
                       .decode = &decode,

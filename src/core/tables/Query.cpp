@@ -15,29 +15,36 @@ namespace {
 // One code point from UTF-8 at `at`; an ill-formed byte stands for itself.
 char32_t next(std::string_view s, std::size_t& at) {
     const auto b = static_cast<unsigned char>(s[at]);
-    const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    const int length = b < 0x80         ? 1
+                       : (b >> 5) == 6  ? 2
+                       : (b >> 4) == 14 ? 3
+                       : (b >> 3) == 30 ? 4
+                                        : 0;
     if (length <= 1 || at + static_cast<std::size_t>(length) > s.size()) {
         ++at;
         return b;
     }
     char32_t c = b & (0x7F >> length);
-    for (int i = 1; i < length; ++i) c = c << 6 | (static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]) & 0x3F);
+    for (int i = 1; i < length; ++i)
+        c = c << 6 | (static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]) & 0x3F);
     at += static_cast<std::size_t>(length);
     return c;
 }
 
 // Half-width katakana U+FF61–U+FF9F as full-width.
 constexpr std::array<char16_t, 63> kHalfWidthKana = {
-    u'。', u'「', u'」', u'、', u'・', u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ', u'ョ', u'ッ', u'ー',
-    u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ', u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ',
-    u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ', u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ', u'マ', u'ミ',
-    u'ム', u'メ', u'モ', u'ヤ', u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン', u'゛', u'゜'};
+    u'。', u'「', u'」', u'、', u'・', u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ',
+    u'ョ', u'ッ', u'ー', u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ',
+    u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ', u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ',
+    u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ', u'マ', u'ミ', u'ム', u'メ', u'モ', u'ヤ',
+    u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン', u'゛', u'゜'};
 
 // The voiced (゛) and semi-voiced (゜) form of a full-width katakana, where it has one.
 char32_t voiced(char32_t kana, bool semi) {
     if (semi) return kana >= U'ハ' && kana <= U'ホ' && (kana - U'ハ') % 3 == 0 ? kana + 2 : 0;
     if (kana == U'ウ') return U'ヴ';
-    if ((kana >= U'カ' && kana <= U'ヂ' && (kana - U'カ') % 2 == 0) || (kana >= U'ツ' && kana <= U'ド' && (kana - U'ツ') % 2 == 0) ||
+    if ((kana >= U'カ' && kana <= U'ヂ' && (kana - U'カ') % 2 == 0) ||
+        (kana >= U'ツ' && kana <= U'ド' && (kana - U'ツ') % 2 == 0) ||
         (kana >= U'ハ' && kana <= U'ホ' && (kana - U'ハ') % 3 == 0))
         return kana + 1;
     return 0;
@@ -49,9 +56,9 @@ std::string searchForm(std::string_view utf8) {
     std::u32string chars;
     for (std::size_t at = 0; at < utf8.size();) {
         char32_t c = next(utf8, at);
-        if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;   // full-width ASCII
-        if (c == 0x3000) c = U' ';                      // the ideographic space
-        if (c >= 0xFF61 && c <= 0xFF9F) {               // half-width katakana
+        if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;  // full-width ASCII
+        if (c == 0x3000) c = U' ';                    // the ideographic space
+        if (c >= 0xFF61 && c <= 0xFF9F) {             // half-width katakana
             c = kHalfWidthKana[c - 0xFF61];
             if ((c == U'゛' || c == U'゜') && !chars.empty()) {
                 if (const char32_t v = voiced(chars.back(), c == U'゜')) {
@@ -60,7 +67,7 @@ std::string searchForm(std::string_view utf8) {
                 }
             }
         }
-        if (c >= 0x3041 && c <= 0x3096) c += 0x60;     // hiragana as katakana
+        if (c >= 0x3041 && c <= 0x3096) c += 0x60;  // hiragana as katakana
         if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
         chars.push_back(c);
     }
@@ -85,7 +92,8 @@ std::vector<int> findRecords(const Table& table, std::string_view text) {
 }
 
 std::optional<Referent> referentNamed(std::string_view word) {
-    for (const Referent r : {Referent::Item, Referent::Class, Referent::Skill, Referent::Portrait}) {
+    for (const Referent r :
+         {Referent::Item, Referent::Class, Referent::Skill, Referent::Portrait}) {
         if (word == referentName(r)) return r;
     }
     return std::nullopt;
@@ -93,10 +101,14 @@ std::optional<Referent> referentNamed(std::string_view word) {
 
 const char* referentName(Referent referent) {
     switch (referent) {
-        case Referent::Item: return "item";
-        case Referent::Class: return "class";
-        case Referent::Skill: return "skill";
-        case Referent::Portrait: return "portrait";
+        case Referent::Item:
+            return "item";
+        case Referent::Class:
+            return "class";
+        case Referent::Skill:
+            return "skill";
+        case Referent::Portrait:
+            return "portrait";
     }
     return "";
 }
@@ -109,10 +121,14 @@ struct Range {
 };
 Range rangeOf(Referent referent) {
     switch (referent) {
-        case Referent::Item: return {1, static_cast<int>(itemNames().size()) - 1, &itemNames()};
-        case Referent::Class: return {0, static_cast<int>(classNames().size()) - 1, &classNames()};
-        case Referent::Skill: return {1, SkillFlags::kSkills, &skillNames()};
-        case Referent::Portrait: return {unitspec::kPortrait.min, unitspec::kPortrait.max, nullptr};
+        case Referent::Item:
+            return {1, static_cast<int>(itemNames().size()) - 1, &itemNames()};
+        case Referent::Class:
+            return {0, static_cast<int>(classNames().size()) - 1, &classNames()};
+        case Referent::Skill:
+            return {1, SkillFlags::kSkills, &skillNames()};
+        case Referent::Portrait:
+            return {unitspec::kPortrait.min, unitspec::kPortrait.max, nullptr};
     }
     return {0, -1, nullptr};
 }
@@ -126,28 +142,34 @@ std::optional<int> referentNumber(Referent referent, std::string_view text, std:
     const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), number);
     if (!wanted.empty() && error == std::errc() && end == wanted.data() + wanted.size()) {
         if (number >= range.first && number <= range.last) return number;
-        why = std::string(referent == Referent::Item ? "an " : "a ") + referentName(referent) + " number " +
-              std::to_string(range.first) + "–" + std::to_string(range.last);
+        why = std::string(referent == Referent::Item ? "an " : "a ") + referentName(referent) +
+              " number " + std::to_string(range.first) + "–" + std::to_string(range.last);
         return std::nullopt;
     }
     std::vector<int> exact, holding;
     if (range.list && !wanted.empty()) {
         for (int n = range.first; n <= range.last; ++n) {
             const std::string name = searchForm((*range.list)[static_cast<std::size_t>(n)]);
-            if (name == wanted) exact.push_back(n);
-            else if (name.find(wanted) != std::string::npos) holding.push_back(n);
+            if (name == wanted)
+                exact.push_back(n);
+            else if (name.find(wanted) != std::string::npos)
+                holding.push_back(n);
         }
     }
     const std::vector<int>& found = exact.empty() ? holding : exact;
     if (found.size() == 1) return found.front();
     if (found.empty()) {
-        why = range.list ? std::string("no ") + referentName(referent) + " is named like \"" + std::string(text) + "\""
-                         : "a portrait number " + std::to_string(range.first) + "–" + std::to_string(range.last);
+        why = range.list ? std::string("no ") + referentName(referent) + " is named like \"" +
+                               std::string(text) + "\""
+                         : "a portrait number " + std::to_string(range.first) + "–" +
+                               std::to_string(range.last);
         return std::nullopt;
     }
-    why = std::string("more than one ") + referentName(referent) + " is named like \"" + std::string(text) + "\": give its number (";
+    why = std::string("more than one ") + referentName(referent) + " is named like \"" +
+          std::string(text) + "\": give its number (";
     for (std::size_t i = 0; i < found.size() && i < 12; ++i)
-        why += (i ? ", " : "") + std::to_string(found[i]) + " " + (*range.list)[static_cast<std::size_t>(found[i])];
+        why += (i ? ", " : "") + std::to_string(found[i]) + " " +
+               (*range.list)[static_cast<std::size_t>(found[i])];
     why += found.size() > 12 ? ", …)" : ")";
     return std::nullopt;
 }

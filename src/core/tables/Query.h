@@ -24,7 +24,8 @@ std::vector<int> findRecords(const Table& table, std::string_view text);
 
 // What can be looked up by its users.
 enum class Referent { Item, Class, Skill, Portrait };
-std::optional<Referent> referentNamed(std::string_view word);  // "item", "class", "skill", "portrait"
+std::optional<Referent> referentNamed(
+    std::string_view word);  // "item", "class", "skill", "portrait"
 const char* referentName(Referent referent);
 
 // The number `text` names: a number in the referent's range (items 1–642, classes 0–243, skills

@@ -36,8 +36,9 @@ struct RowCell {
     std::string text;
     bool number = false;
 };
-std::string writeRows(const std::vector<std::string>& columns, const std::vector<std::vector<RowCell>>& rows,
-                      Format format, const std::vector<std::pair<std::string, std::string>>& head = {});
+std::string writeRows(const std::vector<std::string>& columns,
+                      const std::vector<std::vector<RowCell>>& rows, Format format,
+                      const std::vector<std::pair<std::string, std::string>>& head = {});
 
 // One cell as read: its column, its text, or a number where JSON gave one.
 struct Cell {
@@ -47,9 +48,9 @@ struct Cell {
 };
 
 struct SheetRow {
-    int line = 0;            // the line of the file it starts on
-    int record = 0;          // JSON: its place in "records", from 1; 0 in TSV and CSV
-    std::string key;         // the record key as written
+    int line = 0;                     // the line of the file it starts on
+    int record = 0;                   // JSON: its place in "records", from 1; 0 in TSV and CSV
+    std::string key;                  // the record key as written
     std::optional<std::string> name;  // the name cell, where there is one
     std::vector<Cell> cells;
 };

@@ -45,11 +45,14 @@ public:
     bool number_integer(number_integer_t v) override { return value(std::to_string(v), v); }
     bool number_unsigned(number_unsigned_t v) override {
         // Beyond the signed range it stays text, refused later with the field's range.
-        return value(std::to_string(v), v <= static_cast<number_unsigned_t>(INT64_MAX)
-                                            ? std::optional<std::int64_t>(static_cast<std::int64_t>(v))
-                                            : std::nullopt);
+        return value(std::to_string(v),
+                     v <= static_cast<number_unsigned_t>(INT64_MAX)
+                         ? std::optional<std::int64_t>(static_cast<std::int64_t>(v))
+                         : std::nullopt);
     }
-    bool number_float(number_float_t, const string_t& text) override { return value(text, std::nullopt); }
+    bool number_float(number_float_t, const string_t& text) override {
+        return value(text, std::nullopt);
+    }
     bool string(string_t& v) override { return value(v, std::nullopt); }
     bool binary(binary_t&) override { return fail("binary values are no part of a dump"); }
 
@@ -67,7 +70,8 @@ public:
     }
     bool end_object() override { return pop(); }
     bool start_array(std::size_t) override {
-        if (!m_stack.empty() && top() == Level::Root && m_key == "records") return push(Level::Records);
+        if (!m_stack.empty() && top() == Level::Root && m_key == "records")
+            return push(Level::Records);
         if (!m_stack.empty() && top() == Level::Records)
             return fail("record " + std::to_string(m_records + 1) + " is not an object");
         return container();
@@ -77,16 +81,20 @@ public:
         m_key = k;
         if (top() == Level::Record) {
             if (!m_keys.insert(k).second)
-                return fail("record " + std::to_string(m_records) + ": \"" + k + "\" is given twice");
+                return fail("record " + std::to_string(m_records) + ": \"" + k +
+                            "\" is given twice");
             if (m_keys.size() > m_limits.columns)
-                return fail("record " + std::to_string(m_records) + " has more fields than the table");
+                return fail("record " + std::to_string(m_records) +
+                            " has more fields than the table");
         }
         return true;
     }
-    bool parse_error(std::size_t position, const std::string& last, const nlohmann::detail::exception&) override {
+    bool parse_error(std::size_t position, const std::string& last,
+                     const nlohmann::detail::exception&) override {
         if (error.empty()) {
             errorAt = position > 0 ? position - 1 : 0;
-            error = "not JSON: unexpected \"" + last + "\"" + (m_records ? " in record " + std::to_string(m_records) : "");
+            error = "not JSON: unexpected \"" + last + "\"" +
+                    (m_records ? " in record " + std::to_string(m_records) : "");
         }
         return false;
     }
@@ -107,7 +115,8 @@ private:
     }
     bool container() {
         if (m_stack.empty()) return fail("not a JSON object");
-        if (top() == Level::Record) return fail("record " + std::to_string(m_records) + ": \"" + m_key + "\" is no value");
+        if (top() == Level::Record)
+            return fail("record " + std::to_string(m_records) + ": \"" + m_key + "\" is no value");
         return push(Level::Other);
     }
     bool pop() {
@@ -124,7 +133,8 @@ private:
             }
             return true;
         }
-        if (top() == Level::Records) return fail("record " + std::to_string(m_records + 1) + " is not an object");
+        if (top() == Level::Records)
+            return fail("record " + std::to_string(m_records + 1) + " is not an object");
         if (top() != Level::Record) return true;
         SheetRow& row = sheet.rows.back();
         if (m_key == "name") {
@@ -167,13 +177,16 @@ std::vector<int> recordLines(std::string_view text) {
         if (c == '\n') ++line;
         if (c == '"') {
             for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\') ++i;
-                else if (text[i] == '\n') ++line;
+                if (text[i] == '\\')
+                    ++i;
+                else if (text[i] == '\n')
+                    ++line;
             }
             continue;
         }
         if (c == '{' || c == '[') {
-            if (c == '{' && open.size() == 2 && open[0] == '{' && open[1] == '[') lines.push_back(line);
+            if (c == '{' && open.size() == 2 && open[0] == '{' && open[1] == '[')
+                lines.push_back(line);
             open.push_back(c);
         } else if ((c == '}' || c == ']') && !open.empty()) {
             open.pop_back();
@@ -184,7 +197,8 @@ std::vector<int> recordLines(std::string_view text) {
 
 std::optional<Sheet> readJson(std::string_view text, std::string& error) {
     JsonSheetReader reader;
-    const bool parsed = nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, false);
+    const bool parsed =
+        nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, false);
     if (!parsed) {
         error = reader.error.empty() ? "not a JSON object" : reader.error;
         if (reader.errorAt != std::string::npos) {
@@ -193,8 +207,10 @@ std::optional<Sheet> readJson(std::string_view text, std::string& error) {
             const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
             const std::size_t from = start == std::string_view::npos || at == 0 ? 0 : start + 1;
             int column = 1;
-            for (std::size_t i = from; i < at; ++i) column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-            error = "line " + std::to_string(lineOf(text, at)) + ", column " + std::to_string(column) + ": " + error;
+            for (std::size_t i = from; i < at; ++i)
+                column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+            error = "line " + std::to_string(lineOf(text, at)) + ", column " +
+                    std::to_string(column) + ": " + error;
         }
         return std::nullopt;
     }
@@ -229,7 +245,8 @@ public:
             std::size_t end = text.find('\n', at);
             end = end == std::string_view::npos ? text.size() : end + 1;
             ++m_line;
-            if (csv_parse(&parser, text.data() + at, end - at, onCell, onRow, this) != end - at && m_error.empty())
+            if (csv_parse(&parser, text.data() + at, end - at, onCell, onRow, this) != end - at &&
+                m_error.empty())
                 m_error = csv_strerror(csv_error(&parser));
             at = end;
         }
@@ -247,7 +264,8 @@ private:
         if (r.m_used == 0) r.m_rowLine = r.m_line;
         if (r.m_used > r.m_limits.columns) {
             r.m_error = "line " + std::to_string(r.m_rowLine) +
-                        (r.m_sawHeader ? " has more cells than the header" : ": the header has more columns than the table has fields");
+                        (r.m_sawHeader ? " has more cells than the header"
+                                       : ": the header has more columns than the table has fields");
             return;
         }
         // The cells' strings are kept from row to row: their room is reused.
@@ -272,7 +290,8 @@ private:
             return;
         }
         if (m_sheet.rows.size() >= m_limits.rows) {
-            m_error = "line " + std::to_string(m_rowLine) + ": more rows than the table has records";
+            m_error =
+                "line " + std::to_string(m_rowLine) + ": more rows than the table has records";
             return;
         }
         SheetRow row;
@@ -301,8 +320,10 @@ private:
         bool sawName = false;
         for (std::size_t c = 1; c < m_used; ++c) {
             const std::string& name = m_cells[c];
-            const bool repeated = name == "name" ? sawName
-                                                 : std::find(m_sheet.fields.begin(), m_sheet.fields.end(), name) != m_sheet.fields.end();
+            const bool repeated = name == "name"
+                                      ? sawName
+                                      : std::find(m_sheet.fields.begin(), m_sheet.fields.end(),
+                                                  name) != m_sheet.fields.end();
             if (repeated) {
                 m_error = "the column \"" + name + "\" is given twice";
                 return;

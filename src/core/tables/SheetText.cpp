@@ -23,10 +23,14 @@ std::size_t firstNonUtf8(std::string_view text) {
             ++i;
             continue;
         }
-        if ((c & 0xE0) == 0xC0) more = 1, code = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) more = 2, code = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) more = 3, code = c & 0x07;
-        else return i;
+        if ((c & 0xE0) == 0xC0)
+            more = 1, code = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0)
+            more = 2, code = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0)
+            more = 3, code = c & 0x07;
+        else
+            return i;
         if (text.size() - i <= static_cast<std::size_t>(more)) return i;
         for (int k = 1; k <= more; ++k) {
             const auto d = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
@@ -46,7 +50,8 @@ std::optional<std::string> fromUtf16(std::string_view bytes, bool bigEndian, std
     out.reserve(bytes.size() * 3 / 2);
     int line = 1;
     auto unit = [&](std::size_t at) -> std::uint32_t {
-        const auto a = static_cast<unsigned char>(bytes[at]), b = static_cast<unsigned char>(bytes[at + 1]);
+        const auto a = static_cast<unsigned char>(bytes[at]),
+                   b = static_cast<unsigned char>(bytes[at + 1]);
         return bigEndian ? (a << 8 | b) : (b << 8 | a);
     };
     if (bytes.size() % 2 != 0) {
@@ -94,7 +99,8 @@ void appendUtf8(std::string& out, std::uint32_t code) {
 
 std::optional<SheetText> sheetText(std::string_view bytes, std::string& error) {
     SheetText result;
-    if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+    if (bytes.size() >= 2 &&
+        (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
         auto converted = fromUtf16(bytes.substr(2), bytes[0] == '\xFE', error);
         if (!converted) return std::nullopt;
         result.converted = std::move(*converted);
@@ -104,8 +110,9 @@ std::optional<SheetText> sheetText(std::string_view bytes, std::string& error) {
     result.original = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
     const std::size_t bad = firstNonUtf8(result.original);
     if (bad != result.original.size()) {
-        error = "line " + std::to_string(lineAt(result.original, bad)) +
-                " is not UTF-8 text (a file saved as GBK or Shift-JIS?): save it as UTF-8 or UTF-16";
+        error =
+            "line " + std::to_string(lineAt(result.original, bad)) +
+            " is not UTF-8 text (a file saved as GBK or Shift-JIS?): save it as UTF-8 or UTF-16";
         return std::nullopt;
     }
     return result;

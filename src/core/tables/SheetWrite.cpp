@@ -1,8 +1,8 @@
-#include "core/tables/Sheet.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+
+#include "core/tables/Sheet.h"
 
 namespace orvane::core::tables {
 
@@ -105,7 +105,9 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
             out += "\n\t\t\t\"record\": " +
                    (table.keyed() ? jsonString(table.recordKey(i)) : table.recordKey(i));
             out += ",\n\t\t\t\"name\": " + jsonString(table.displayName(i + table.firstNumber));
-            if (table.labelled()) out += ",\n\t\t\t" + jsonString(table.labelColumn) + ": " + jsonString(table.label(i));
+            if (table.labelled())
+                out +=
+                    ",\n\t\t\t" + jsonString(table.labelColumn) + ": " + jsonString(table.label(i));
             for (std::size_t f = 0; f < table.fields.size(); ++f) {
                 const Field& field = table.fields[f];
                 if (values[f] == kAbsent) continue;
@@ -130,8 +132,10 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
     const char separator = csv ? ',' : '\t';
     const char* const lineEnd = csv ? "\r\n" : "\n";
     auto cell = [csv](std::string& out, std::string_view text) {
-        if (csv) appendCsvCell(out, text);
-        else appendTsvCell(out, text);
+        if (csv)
+            appendCsvCell(out, text);
+        else
+            appendTsvCell(out, text);
     };
     std::string out = csv ? "\xEF\xBB\xBF" : "";
     out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 4 + 64));
@@ -157,11 +161,13 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
     return out;
 }
 
-std::string writeRows(const std::vector<std::string>& columns, const std::vector<std::vector<RowCell>>& rows,
-                      Format format, const std::vector<std::pair<std::string, std::string>>& head) {
+std::string writeRows(const std::vector<std::string>& columns,
+                      const std::vector<std::vector<RowCell>>& rows, Format format,
+                      const std::vector<std::pair<std::string, std::string>>& head) {
     if (format == Format::Json) {
         std::string out = "{\n\t\"table\": " + jsonString(columns.at(0));
-        for (const auto& [key, value] : head) out += ",\n\t" + jsonString(key) + ": " + jsonString(value);
+        for (const auto& [key, value] : head)
+            out += ",\n\t" + jsonString(key) + ": " + jsonString(value);
         out += ",\n\t\"records\": [";
         for (std::size_t r = 0; r < rows.size(); ++r) {
             out += r ? ",\n\t\t{" : "\n\t\t{";
@@ -173,8 +179,10 @@ std::string writeRows(const std::vector<std::string>& columns, const std::vector
                 out += "\n\t\t\t";
                 appendJsonString(out, c == 0 ? std::string("record") : columns[c]);
                 out += ": ";
-                if (cell.number) out += cell.text;
-                else appendJsonString(out, cell.text);
+                if (cell.number)
+                    out += cell.text;
+                else
+                    appendJsonString(out, cell.text);
                 sep = ",";
             }
             out += "\n\t\t}";
@@ -188,13 +196,16 @@ std::string writeRows(const std::vector<std::string>& columns, const std::vector
     auto line = [&](auto&& textOf, std::size_t n) {
         for (std::size_t c = 0; c < n; ++c) {
             if (c) out += separator;
-            if (csv) appendCsvCell(out, textOf(c));
-            else appendTsvCell(out, textOf(c));
+            if (csv)
+                appendCsvCell(out, textOf(c));
+            else
+                appendTsvCell(out, textOf(c));
         }
         out += lineEnd;
     };
     line([&](std::size_t c) { return columns[c]; }, columns.size());
-    for (const auto& row : rows) line([&](std::size_t c) { return row[c].text; }, std::min(row.size(), columns.size()));
+    for (const auto& row : rows)
+        line([&](std::size_t c) { return row[c].text; }, std::min(row.size(), columns.size()));
     return out;
 }
 

@@ -41,13 +41,14 @@ std::optional<int> Table::indexOfKey(std::string_view text) const {
 
 std::string Table::keyRange() const {
     if (keyed()) return "a key " + keyForm + " of a record of this image";
-    return "a record number " + std::to_string(firstNumber) + "–" + std::to_string(firstNumber + count - 1);
+    return "a record number " + std::to_string(firstNumber) + "–" +
+           std::to_string(firstNumber + count - 1);
 }
 
 const std::vector<const Table*>& allTables() {
-    static const std::vector<const Table*> tables{&classesTable(), &itemsTable(), &alliesTable(),
-                                                  &growthTable(), &personalWeaponsTable(),
-                                                  &enemiesTable()};
+    static const std::vector<const Table*> tables{&classesTable(),         &itemsTable(),
+                                                  &alliesTable(),          &growthTable(),
+                                                  &personalWeaponsTable(), &enemiesTable()};
     return tables;
 }
 

@@ -56,14 +56,16 @@ struct TableFunctions {
     std::string (*displayName)(const Table&, int number) = nullptr;
     Values (*decode)(const Table&, int index, std::span<const std::uint8_t> record) = nullptr;
     // Writes `values` into `record` (the record as read).
-    void (*encode)(const Table&, int index, std::span<std::uint8_t> record, const Values& values) = nullptr;
+    void (*encode)(const Table&, int index, std::span<std::uint8_t> record,
+                   const Values& values) = nullptr;
     // The bits of a record that belong to a field (the rest is "other bytes").
     std::vector<BitField> (*knownBits)(const Table&, int index) = nullptr;
 
     // Tables whose records are found in the image (the enemy units) are bound to an image
     // first: `bind` returns the table with its records, keyed by `key` ("C10-B3-U00") instead
     // of a number.
-    std::optional<Table> (*bind)(const ReadImage& read, std::uint64_t base, const std::string& programDir) = nullptr;
+    std::optional<Table> (*bind)(const ReadImage& read, std::uint64_t base,
+                                 const std::string& programDir) = nullptr;
     // Of the bytes of run `run` of `foundIn`: whether the search for records stops inside them.
     bool (*closed)(std::size_t run, std::span<const std::uint8_t> bytes) = nullptr;
     std::string (*key)(const Table&, int index) = nullptr;
@@ -84,12 +86,12 @@ struct TableFunctions {
 // several runs (an ally: its block and its growth record), `layout` gives them, and the codec
 // sees them joined in that order.
 struct Table {
-    std::string name{};          // on the command line: "classes", "items"
+    std::string name{};        // on the command line: "classes", "items"
     std::uint64_t offset = 0;  // live table, from the image base (records back to back)
     std::uint64_t backupOffset = 0;
-    int count = 0;        // records
-    int stride = 0;       // bytes a record (records back to back)
-    int firstNumber = 0;  // number of record 0 as the user knows it (items start at 1)
+    int count = 0;                     // records
+    int stride = 0;                    // bytes a record (records back to back)
+    int firstNumber = 0;               // number of record 0 as the user knows it (items start at 1)
     std::vector<Region> restoreAll{};  // what "全部还原" copies
     std::vector<Field> fields{};
     TableFunctions functions{};
@@ -118,11 +120,11 @@ struct Table {
     std::vector<BitField> knownBits(int index) const { return functions.knownBits(*this, index); }
     std::string label(int index) const { return functions.label(*this, index); }
 
-    int fieldIndex(std::string_view fieldName) const;  // −1 when there is none
-    std::vector<Region> regions(int index) const;       // record `index`'s runs
-    std::string recordKey(int index) const;                       // as dump writes it
+    int fieldIndex(std::string_view fieldName) const;            // −1 when there is none
+    std::vector<Region> regions(int index) const;                // record `index`'s runs
+    std::string recordKey(int index) const;                      // as dump writes it
     std::optional<int> indexOfKey(std::string_view text) const;  // nothing when there is none
-    std::string keyRange() const;                                 // what a key may be, for messages
+    std::string keyRange() const;                                // what a key may be, for messages
 };
 
 // The records of a table as read from the image (live or reference copies), joined.
@@ -172,7 +174,8 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
     if (!table.functions.layout) {
         // Records back to back: the table in one transfer, each record where its number puts it.
         const auto stride = static_cast<std::size_t>(table.stride);
-        for (int i = 0; i <= table.count; ++i) data.starts.push_back(static_cast<std::size_t>(i) * stride);
+        for (int i = 0; i <= table.count; ++i)
+            data.starts.push_back(static_cast<std::size_t>(i) * stride);
         data.bytes.resize(data.starts.back());
         if (data.bytes.empty()) return data;
         if (reference && table.hasBuiltInReference()) {
@@ -181,7 +184,9 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
             std::copy_n(ref.begin(), data.bytes.size(), data.bytes.begin());
             return data;
         }
-        if (!read(reference ? table.backupOffset : table.offset, std::span<std::uint8_t>(data.bytes))) return std::nullopt;
+        if (!read(reference ? table.backupOffset : table.offset,
+                  std::span<std::uint8_t>(data.bytes)))
+            return std::nullopt;
         return data;
     }
     std::vector<Piece> pieces;
@@ -218,8 +223,9 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
         run.resize(static_cast<std::size_t>(end - pieces[first].from));
         if (!read(pieces[first].from, std::span<std::uint8_t>(run))) return std::nullopt;
         for (std::size_t p = first; p < last; ++p)
-            std::copy_n(run.begin() + static_cast<std::ptrdiff_t>(pieces[p].from - pieces[first].from),
-                        pieces[p].length, data.bytes.begin() + static_cast<std::ptrdiff_t>(pieces[p].into));
+            std::copy_n(
+                run.begin() + static_cast<std::ptrdiff_t>(pieces[p].from - pieces[first].from),
+                pieces[p].length, data.bytes.begin() + static_cast<std::ptrdiff_t>(pieces[p].into));
         first = last;
     }
     return data;

@@ -22,7 +22,8 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (const std::size_t point = text.find('.'); point != std::string_view::npos) {
         const std::string_view fraction = text.substr(point + 1);
-        if (fraction.empty() || fraction.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
+        if (fraction.empty() || fraction.find_first_not_of('0') != std::string_view::npos)
+            return std::nullopt;
         text = text.substr(0, point);
     }
     std::int64_t value = 0;
@@ -85,8 +86,10 @@ std::string acceptedValues(const Field& field, std::string_view typed) {
 std::optional<std::int64_t> cellValue(const Field& field, const Cell& cell, std::int64_t current) {
     if (current == kAbsent) return std::nullopt;
     // The value as dumped, compared without making its text (most cells of a dump are).
-    const bool hasEntry = field.list && current >= 0 && current < static_cast<std::int64_t>(field.list->size());
-    if (!cell.number && hasEntry && cell.text == (*field.list)[static_cast<std::size_t>(current)]) return current;
+    const bool hasEntry =
+        field.list && current >= 0 && current < static_cast<std::int64_t>(field.list->size());
+    if (!cell.number && hasEntry && cell.text == (*field.list)[static_cast<std::size_t>(current)])
+        return current;
     // The value as it is, written without the spaces its entry carries ("バルムンク" for
     // "バルムンク "): kept, even where another entry is written exactly so; a spreadsheet that
     // trims every cell must not move a record to that other entry.
@@ -117,7 +120,8 @@ std::optional<std::int64_t> cellValue(const Field& field, const Cell& cell, std:
 
 std::string exactValue(const Field& field, std::int64_t value) {
     std::string text = formatValue(field, value);
-    if (field.list && value != kAbsent && entriesMatching(field, text).size() > 1) return std::to_string(value);
+    if (field.list && value != kAbsent && entriesMatching(field, text).size() > 1)
+        return std::to_string(value);
     return text;
 }
 
@@ -148,18 +152,22 @@ std::vector<FieldChange> fieldChanges(const Table& table, const Values& from, co
     for (std::size_t f = 0; f < table.fields.size(); ++f) {
         if (from[f] != to[f])
             out.push_back({table.fields[f].name, formatValue(table.fields[f], from[f]),
-                           formatValue(table.fields[f], to[f]), static_cast<int>(f), from[f], to[f]});
+                           formatValue(table.fields[f], to[f]), static_cast<int>(f), from[f],
+                           to[f]});
     }
     return out;
 }
 
 }  // namespace
 
-std::string recordName(const Table& table, int index) { return trimmed(table.displayName(index + table.firstNumber)); }
+std::string recordName(const Table& table, int index) {
+    return trimmed(table.displayName(index + table.firstNumber));
+}
 
 std::string describe(const Table& table, const RecordChange& change) {
     const std::string name = recordName(table, change.index);
-    std::string out = table.name + " " + table.recordKey(change.index) + (name.empty() ? "" : " " + name) + ":";
+    std::string out =
+        table.name + " " + table.recordKey(change.index) + (name.empty() ? "" : " " + name) + ":";
     const char* sep = " ";
     for (const FieldChange& f : change.fields) {
         out += sep + f.field + " " + (f.from.empty() ? "\"\"" : f.from) + " → " +
@@ -178,8 +186,8 @@ std::string describe(const Problem& p) {
     return out + ": " + p.accepted;
 }
 
-void planRecord(ApplyPlan& plan, const Table& table, int index, std::span<const std::uint8_t> before,
-                const Values& current, const Values& wanted) {
+void planRecord(ApplyPlan& plan, const Table& table, int index,
+                std::span<const std::uint8_t> before, const Values& current, const Values& wanted) {
     if (wanted == current) return;  // an unchanged row writes nothing
     std::vector<std::uint8_t> after(before.begin(), before.end());
     table.encode(index, after, wanted);
@@ -195,7 +203,8 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
     std::vector<int> fieldOf;
     for (const std::string& name : sheet.fields) {
         fieldOf.push_back(table.fieldIndex(name));
-        if (name != "record" && fieldOf.back() < 0 && !(table.labelled() && name == table.labelColumn))
+        if (name != "record" && fieldOf.back() < 0 &&
+            !(table.labelled() && name == table.labelColumn))
             plan.problems.push_back({1, 0, name, "", "no such field in " + table.name});
     }
     std::set<int> seen;
@@ -212,20 +221,23 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
     for (const SheetRow& row : sheet.rows) {
         const auto found = indexOf(row.key);
         if (!found) {
-            const auto why = table.functions.explainKey ? table.functions.explainKey(row.key) : std::nullopt;
-            plan.problems.push_back({row.line, row.record, "record", row.key, why ? *why : table.keyRange()});
+            const auto why =
+                table.functions.explainKey ? table.functions.explainKey(row.key) : std::nullopt;
+            plan.problems.push_back(
+                {row.line, row.record, "record", row.key, why ? *why : table.keyRange()});
             continue;
         }
         const int index = *found;
         if (!seen.insert(index).second) {
-            plan.problems.push_back({row.line, row.record, "record", row.key, "each record once: it came before"});
+            plan.problems.push_back(
+                {row.line, row.record, "record", row.key, "each record once: it came before"});
             continue;
         }
         // An empty name cell is one not given, as any empty cell.
         if (row.name && !trimmedView(*row.name).empty() &&
             trimmedView(*row.name) != trimmedView(table.displayName(index + table.firstNumber)))
-            plan.warnings.push_back({row.line, row.record, "name", *row.name,
-                                     "names come from the lists; ignored"});
+            plan.warnings.push_back(
+                {row.line, row.record, "name", *row.name, "names come from the lists; ignored"});
         const auto before = data.record(index);
         const Values current = table.decode(index, before);
         Values wanted = current;
@@ -237,10 +249,10 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
             const std::int64_t now = current[static_cast<std::size_t>(f)];
             const auto v = cellValue(field, cell, now);
             if (!v) {
-                plan.problems.push_back(
-                    {row.line, row.record, field.name, cell.text,
-                     now == kAbsent ? "nothing: " + table.name + " " + row.key + " has no such field"
-                                    : acceptedValues(field, cell.text)});
+                plan.problems.push_back({row.line, row.record, field.name, cell.text,
+                                         now == kAbsent ? "nothing: " + table.name + " " + row.key +
+                                                              " has no such field"
+                                                        : acceptedValues(field, cell.text)});
                 bad = true;
                 continue;
             }
@@ -255,8 +267,9 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
     return plan;
 }
 
-std::optional<RecordChange> compareRecords(const Table& first, int i, std::span<const std::uint8_t> a,
-                                           const Table& second, int j, std::span<const std::uint8_t> b) {
+std::optional<RecordChange> compareRecords(const Table& first, int i,
+                                           std::span<const std::uint8_t> a, const Table& second,
+                                           int j, std::span<const std::uint8_t> b) {
     if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return std::nullopt;
     // Records of different lengths (a unit with more behaviour entries in one image) differ
     // outside the fields as well.
@@ -268,7 +281,8 @@ std::vector<RecordChange> diffTable(const Table& table, const TableData& live,
                                     const TableData& reference) {
     std::vector<RecordChange> out;
     for (int i = 0; i < table.count; ++i) {
-        if (auto c = compareRecords(table, i, reference.record(i), table, i, live.record(i))) out.push_back(std::move(*c));
+        if (auto c = compareRecords(table, i, reference.record(i), table, i, live.record(i)))
+            out.push_back(std::move(*c));
     }
     return out;
 }

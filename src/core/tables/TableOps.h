@@ -53,8 +53,8 @@ struct ApplyPlan {
 ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data);
 // Adds to `plan` record `index` with the values `wanted` written over `current` (its values as
 // read from `before`), where its bytes change.
-void planRecord(ApplyPlan& plan, const Table& table, int index, std::span<const std::uint8_t> before,
-                const Values& current, const Values& wanted);
+void planRecord(ApplyPlan& plan, const Table& table, int index,
+                std::span<const std::uint8_t> before, const Values& current, const Values& wanted);
 
 // The value a cell stands for in `field`, where the record holds `current` now: a list entry
 // by its text (spaces at the ends aside) or number, a whole number in the field's range, or
@@ -69,8 +69,9 @@ std::string exactValue(const Field& field, std::int64_t value);
 // What differs between record `i` of `first` and record `j` of `second` (one table, bound to two
 // images where its records are found in the image), field by field; nothing when their bytes
 // are equal.
-std::optional<RecordChange> compareRecords(const Table& first, int i, std::span<const std::uint8_t> a,
-                                           const Table& second, int j, std::span<const std::uint8_t> b);
+std::optional<RecordChange> compareRecords(const Table& first, int i,
+                                           std::span<const std::uint8_t> a, const Table& second,
+                                           int j, std::span<const std::uint8_t> b);
 
 // Every record whose live bytes differ from its reference copy, field by field.
 std::vector<RecordChange> diffTable(const Table& table, const TableData& live,

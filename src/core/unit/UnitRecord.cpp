@@ -25,8 +25,7 @@ UnitValues decodeUnit(UnitBytes record) {
     v.horseHitPoints = get(kHorseHitPoints, record);
     v.horseMaxHitPoints = get(kHorseMaxHitPoints, record);
     v.horseItem = get(kHorseItem, record);
-    std::copy_n(record.begin() + unitrecord::kSkillByte, SkillFlags::kFieldBytes,
-                v.skills.begin());
+    std::copy_n(record.begin() + unitrecord::kSkillByte, SkillFlags::kFieldBytes, v.skills.begin());
     for (std::size_t i = 0; i < kProficiencies.size(); ++i)
         v.proficiencies[i] = get(kProficiencies[i], record);
     return v;

@@ -21,7 +21,7 @@ inline constexpr int kSlotsAt = 176;   // slot k's entry at record + 176 + 8k
 inline constexpr int kSlotStride = 8;  // of which the first five bytes are read and written
 inline constexpr int kSlotBytes = 5;
 inline constexpr int kProficiencyCount = 14;
-inline constexpr int kSkillByte = 44;  // 12 bytes of skill flags
+inline constexpr int kSkillByte = 44;        // 12 bytes of skill flags
 inline constexpr int kFirstHorseItem = 517;  // items 517–528 are the horses of the horse list
 inline constexpr int kLastHorseItem = 528;
 }  // namespace unitrecord
@@ -55,19 +55,20 @@ inline constexpr BitField kHorseItem{512, 16};
 // Weapon proficiencies (levels on the enemy page): dagger, sword, spear, axe, bow, crossbow,
 // fire, thunder, wind, holy, dark, small, medium and large shield, three to a 32-bit word.
 inline constexpr std::array<BitField, unitrecord::kProficiencyCount> kProficiencies = {
-    wordField(24, 0, 10), wordField(24, 10, 10), wordField(24, 20, 10), wordField(28, 0, 10),
-    wordField(28, 10, 10), wordField(28, 20, 10), wordField(32, 0, 10), wordField(32, 10, 10),
-    wordField(32, 20, 10), wordField(36, 0, 10), wordField(36, 10, 10), wordField(36, 20, 10),
-    wordField(40, 0, 10), wordField(40, 10, 10)};
+    wordField(24, 0, 10),  wordField(24, 10, 10), wordField(24, 20, 10), wordField(28, 0, 10),
+    wordField(28, 10, 10), wordField(28, 20, 10), wordField(32, 0, 10),  wordField(32, 10, 10),
+    wordField(32, 20, 10), wordField(36, 0, 10),  wordField(36, 10, 10), wordField(36, 20, 10),
+    wordField(40, 0, 10),  wordField(40, 10, 10)};
 // What writing the proficiencies clears: bits 30–31 of the first four words (each third value
 // is written as a whole byte) and bits 4–7 of byte 42 (the large shield, written likewise).
 inline constexpr std::array<BitField, 5> kProficiencyPadding = {
     wordField(24, 30, 2), wordField(28, 30, 2), wordField(32, 30, 2), wordField(36, 30, 2),
     wordField(40, 20, 4)};
 inline constexpr std::array<BitField, 15> kShared = {
-    kNameIndex,  kPortrait,    kClassByte,       kLevel,          kStrength,
-    kAgility,    kDefence,     kMagic,           kShieldSlot,     kWeaponSlot,
-    kArrowSlot,  kAccessorySlot, kHorseHitPoints, kHorseMaxHitPoints, kHorseItem};
+    kNameIndex,      kPortrait,          kClassByte, kLevel,
+    kStrength,       kAgility,           kDefence,   kMagic,
+    kShieldSlot,     kWeaponSlot,        kArrowSlot, kAccessorySlot,
+    kHorseHitPoints, kHorseMaxHitPoints, kHorseItem};
 static_assert(fieldsFit(kShared, unitrecord::kBytes));
 static_assert(fieldsFit(kProficiencies, unitrecord::kBytes));
 static_assert(unitrecord::kSkillByte + SkillFlags::kFieldBytes <= 56);
@@ -90,11 +91,21 @@ inline constexpr FieldSpec kHorse{"horse", 0, 0, &horseNames};
 inline constexpr FieldSpec kHorseHitPoints{"horse_hp", 0, 1010};
 inline constexpr FieldSpec kHorseMaxHitPoints{"horse_max_hp", 0, 1010};
 // Weapon levels, in the order of unitfield::kProficiencies.
-inline constexpr std::array<FieldSpec, unitrecord::kProficiencyCount> kProficiencies = {{
-    {"dagger", 0, 600}, {"sword", 0, 600}, {"spear", 0, 600}, {"axe", 0, 600},
-    {"bow", 0, 600}, {"crossbow", 0, 600}, {"fire", 0, 600}, {"thunder", 0, 600},
-    {"wind", 0, 600}, {"holy", 0, 600}, {"dark", 0, 600}, {"small_shield", 0, 600},
-    {"medium_shield", 0, 600}, {"large_shield", 0, 600}}};
+inline constexpr std::array<FieldSpec, unitrecord::kProficiencyCount> kProficiencies = {
+    {{"dagger", 0, 600},
+     {"sword", 0, 600},
+     {"spear", 0, 600},
+     {"axe", 0, 600},
+     {"bow", 0, 600},
+     {"crossbow", 0, 600},
+     {"fire", 0, 600},
+     {"thunder", 0, 600},
+     {"wind", 0, 600},
+     {"holy", 0, 600},
+     {"dark", 0, 600},
+     {"small_shield", 0, 600},
+     {"medium_shield", 0, 600},
+     {"large_shield", 0, 600}}};
 inline constexpr FieldSpec kSlotItem{"item", 0, 0, &itemNames};
 }  // namespace unitspec
 

@@ -60,13 +60,16 @@ std::array<PeakRange, kStatCount> peakRangesAt(const PeakInputs& in, int target)
 StatArray peakCaps(const PeakInputs& in) {
     StatArray cap{};
     for (std::size_t s = 0; s < cap.size(); ++s) {
-        const int headroom = s == static_cast<std::size_t>(kHitPointsStat) ? kHitPointsHeadroom : kStatHeadroom;
+        const int headroom =
+            s == static_cast<std::size_t>(kHitPointsStat) ? kHitPointsHeadroom : kStatHeadroom;
         cap[s] = (in.peakClass ? (*in.peakClass)[s] : in.currentClass[s]) + headroom;
     }
     return cap;
 }
 
-std::array<PeakRange, kStatCount> peakRanges(const PeakInputs& in) { return peakRangesAt(in, kPeakLevel); }
+std::array<PeakRange, kStatCount> peakRanges(const PeakInputs& in) {
+    return peakRangesAt(in, kPeakLevel);
+}
 
 std::vector<ProjectionRow> projection(const PeakInputs& in) {
     std::vector<ProjectionRow> rows;
@@ -107,7 +110,8 @@ EquippableSet equippableSet(std::span<const std::uint8_t> record, GrantSkills un
     set[kArrowType] = set[kBowType] || set[kCrossbowType];
     set[kBallistaArrowType] = set[kBallistaType];
     // An accessory needs no bow, no crossbow, no shield, and byte 27 bit 7 clear.
-    set[kAccessoryType] = !set[kBowType] && !set[kCrossbowType] && shields == 0 && f::kByte27Bit7.read(record) == 0;
+    set[kAccessoryType] =
+        !set[kBowType] && !set[kCrossbowType] && shields == 0 && f::kByte27Bit7.read(record) == 0;
     if (unit.lance || classHasSkill(record, kLanceSkill)) set[kLanceType] = true;
     if (unit.greatSword || classHasSkill(record, kGreatSwordSkill)) set[kGreatSwordType] = true;
     if (unit.fork || classHasSkill(record, kForkSkill)) set[kForkType] = true;

@@ -9,8 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "gui/app/Operations.h"
 #include "core/journal/Undo.h"
+#include "gui/app/Operations.h"
 #include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/ToolWindow.h"
 #include "gui/dialog/UiServices.h"
@@ -24,10 +24,14 @@ using core::journal::State;
 
 QString stateLabel(const EditState& s) {
     switch (s.edit->state) {
-        case State::RolledBack: return QStringLiteral("已回滚（中断）");
-        case State::LeftAsIs: return QStringLiteral("中断，保持原样");
-        case State::Begun: return QStringLiteral("中断");
-        case State::Done: break;
+        case State::RolledBack:
+            return QStringLiteral("已回滚（中断）");
+        case State::LeftAsIs:
+            return QStringLiteral("中断，保持原样");
+        case State::Begun:
+            return QStringLiteral("中断");
+        case State::Done:
+            break;
     }
     if (s.redoable) return QStringLiteral("已撤销，可重做");
     if (s.undone) return QStringLiteral("已撤销");
@@ -50,14 +54,17 @@ CHistory::CHistory(QWidget* owner, core::ImageContext& image, std::function<void
     m_table = new QTreeWidget(this);
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
-    m_table->setHeaderLabels({QStringLiteral("编号"), QStringLiteral("操作"), QStringLiteral("时间"),
-                              QStringLiteral("大小"), QStringLiteral("状态")});
+    m_table->setHeaderLabels({QStringLiteral("编号"), QStringLiteral("操作"),
+                              QStringLiteral("时间"), QStringLiteral("大小"),
+                              QStringLiteral("状态")});
     m_undo = new QPushButton(QStringLiteral("撤销到此项"), this);
     m_redo = new QPushButton(QStringLiteral("重做到此项"), this);
     auto* again = new QPushButton(QStringLiteral("刷新"), this);
     connect(m_table, &QTreeWidget::currentItemChanged, this, [this] { chosenChanged(); });
-    connect(m_undo, &QPushButton::clicked, this, [this] { undoTo(m_table->indexOfTopLevelItem(m_table->currentItem())); });
-    connect(m_redo, &QPushButton::clicked, this, [this] { redoTo(m_table->indexOfTopLevelItem(m_table->currentItem())); });
+    connect(m_undo, &QPushButton::clicked, this,
+            [this] { undoTo(m_table->indexOfTopLevelItem(m_table->currentItem())); });
+    connect(m_redo, &QPushButton::clicked, this,
+            [this] { redoTo(m_table->indexOfTopLevelItem(m_table->currentItem())); });
     connect(again, &QPushButton::clicked, this, &CHistory::reload);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_undo);
@@ -82,10 +89,13 @@ void CHistory::reload() {
     m_states = j::editStates(m_history.entries);
     std::reverse(m_states.begin(), m_states.end());
     QString heading = path.empty() ? QStringLiteral("没有打开镜像。")
-                                   : QStringLiteral("%1：%2 项修改").arg(QString::fromStdString(path)).arg(m_states.size());
+                                   : QStringLiteral("%1：%2 项修改")
+                                         .arg(QString::fromStdString(path))
+                                         .arg(m_states.size());
     if (!m_history.problem.empty()) {
-        heading = QStringLiteral("修改记录无法读取（%1）；下一次修改时它会被改名保存，并开始新的记录。")
-                      .arg(QString::fromStdString(m_history.problem));
+        heading =
+            QStringLiteral("修改记录无法读取（%1）；下一次修改时它会被改名保存，并开始新的记录。")
+                .arg(QString::fromStdString(m_history.problem));
     } else if (!m_history.damaged.empty()) {
         heading += QStringLiteral("。修改记录有损坏的部分，其中的修改已丢失。");
     }
@@ -93,9 +103,11 @@ void CHistory::reload() {
     m_table->clear();
     QList<QTreeWidgetItem*> rows;
     for (const EditState& s : m_states) {
-        const QString when = QDateTime::fromSecsSinceEpoch(s.edit->time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        auto* row = new QTreeWidgetItem(QStringList{QString::number(s.edit->id), operationLabel(s.edit->operation), when,
-                                                    sizeLabel(s.edit->bytesWritten), stateLabel(s)});
+        const QString when = QDateTime::fromSecsSinceEpoch(s.edit->time)
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        auto* row = new QTreeWidgetItem(
+            QStringList{QString::number(s.edit->id), operationLabel(s.edit->operation), when,
+                        sizeLabel(s.edit->bytesWritten), stateLabel(s)});
         row->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         rows << row;
     }
@@ -127,16 +139,21 @@ void CHistory::takeTo(int row, bool redoing) {
     // edit from the oldest up to the chosen one (the rows are newest first).
     int count = 0;
     for (int r = redoing ? row : 0; r < (redoing ? rows : row + 1); ++r) count += chosen(r) ? 1 : 0;
-    const QString operation = operationLabel(m_states[static_cast<std::size_t>(row)].edit->operation);
+    const QString operation =
+        operationLabel(m_states[static_cast<std::size_t>(row)].edit->operation);
     const QString question =
         count == 1 ? QString::fromUtf8(redoing ? kRedoQuestion : kUndoQuestion).arg(operation)
-                   : (redoing ? QStringLiteral("重做 %1 项修改，直到“%2”（含）？") : QStringLiteral("撤销 %1 项修改，直到“%2”（含）？"))
+                   : (redoing ? QStringLiteral("重做 %1 项修改，直到“%2”（含）？")
+                              : QStringLiteral("撤销 %1 项修改，直到“%2”（含）？"))
                          .arg(count)
                          .arg(operation);
     if (ui().message(this, question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
     const std::string image = m_image.imagePath(), home = m_image.programDir();
-    const auto result = redoing ? core::journal::redo(image, home, count) : core::journal::undo(image, home, count);
-    if (!result.ok) ui().message(this, QString::fromUtf8(redoing ? kRedoFailed : kUndoFailed).arg(undoFailureLabel(result.error)));
+    const auto result =
+        redoing ? core::journal::redo(image, home, count) : core::journal::undo(image, home, count);
+    if (!result.ok)
+        ui().message(this, QString::fromUtf8(redoing ? kRedoFailed : kUndoFailed)
+                               .arg(undoFailureLabel(result.error)));
     if (!result.done.empty() && m_changed) m_changed();
     reload();
 }

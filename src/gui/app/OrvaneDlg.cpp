@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "core/journal/Undo.h"
+#include "core/patch/Patch.h"
+#include "core/text/LocationIni.h"
 #include "gui/app/AboutDlg.h"
 #include "gui/app/AppIcon.h"
 #include "gui/app/History.h"
@@ -14,15 +17,12 @@
 #include "gui/art/PortraitArt.h"
 #include "gui/character/Character.h"
 #include "gui/class/Class.h"
-#include "gui/enemy/Enemy.h"
-#include "gui/item/Item.h"
-#include "core/journal/Undo.h"
-#include "core/patch/Patch.h"
 #include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/TabControl.h"
 #include "gui/dialog/UiServices.h"
 #include "gui/dialog/WindowMessages.h"
-#include "core/text/LocationIni.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/item/Item.h"
 
 namespace orvane::gui {
 
@@ -72,7 +72,8 @@ void COrvaneDlg::initDialog() {
     undo->setShortcutContext(Qt::WindowShortcut);
     connect(undo, &QAction::triggered, this, &COrvaneDlg::undoLast);
     auto* redo = new QAction(QString::fromUtf8(kRedoEntry), this);
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     redo->setShortcutContext(Qt::WindowShortcut);
     connect(redo, &QAction::triggered, this, &COrvaneDlg::redoLast);
     auto* history = new QAction(QString::fromUtf8(kHistoryEntry), this);
@@ -188,17 +189,20 @@ void COrvaneDlg::redoLast() { undoOrRedo(true); }
 void COrvaneDlg::undoOrRedo(bool redoing) {
     const std::string path = m_image.imagePath(), home = m_image.programDir();
     recoverOrTell(this, m_image);
-    const std::string operation = redoing ? core::journal::nextRedo(path, home) : core::journal::nextUndo(path, home);
+    const std::string operation =
+        redoing ? core::journal::nextRedo(path, home) : core::journal::nextUndo(path, home);
     if (operation.empty()) {
         ui().message(this, QString::fromUtf8(redoing ? kNothingToRedo : kNothingToUndo));
         return;
     }
-    const QString question = QString::fromUtf8(redoing ? kRedoQuestion : kUndoQuestion).arg(operationLabel(operation));
+    const QString question =
+        QString::fromUtf8(redoing ? kRedoQuestion : kUndoQuestion).arg(operationLabel(operation));
     if (ui().message(this, question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
     const core::journal::UndoResult result =
         redoing ? core::journal::redo(path, home, 1) : core::journal::undo(path, home, 1);
     if (!result.ok) {
-        ui().message(this, QString::fromUtf8(redoing ? kRedoFailed : kUndoFailed).arg(undoFailureLabel(result.error)));
+        ui().message(this, QString::fromUtf8(redoing ? kRedoFailed : kUndoFailed)
+                               .arg(undoFailureLabel(result.error)));
         return;
     }
     refreshShownPage();
@@ -208,7 +212,8 @@ void COrvaneDlg::undoOrRedo(bool redoing) {
 void COrvaneDlg::refreshShownPage() {
     Dialog* byTab[] = {m_character, m_class, m_item, m_enemy};
     const int tab = curSel(mainid::kTabs);
-    if (auto* page = qobject_cast<Page*>(tab >= 0 && tab < 4 ? byTab[tab] : nullptr)) page->refresh();
+    if (auto* page = qobject_cast<Page*>(tab >= 0 && tab < 4 ? byTab[tab] : nullptr))
+        page->refresh();
 }
 
 void COrvaneDlg::showHistory() {
@@ -225,9 +230,10 @@ void COrvaneDlg::showAbout() {
 
 void COrvaneDlg::done(int result) {
     const Page* pages[] = {m_character, m_class, m_item, m_enemy};
-    const bool pending = std::any_of(std::begin(pages), std::end(pages), [](const Page* p) { return p->hasPendingEdits(); });
-    if (pending && ui().message(this, QString::fromUtf8(kQuitWithPendingEditsQuestion), MessageButtons::YesNo) !=
-                       MessageAnswer::Yes)
+    const bool pending = std::any_of(std::begin(pages), std::end(pages),
+                                     [](const Page* p) { return p->hasPendingEdits(); });
+    if (pending && ui().message(this, QString::fromUtf8(kQuitWithPendingEditsQuestion),
+                                MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
     Dialog::done(result);
 }

@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "core/image/ImageContext.h"
+#include "core/image/ProgramDir.h"
 #include "gui/app/FirstStart.h"
 #include "gui/app/OrvaneDlg.h"
 #include "gui/dialog/DialogLook.h"
-#include "core/image/ImageContext.h"
-#include "core/image/ProgramDir.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -20,14 +20,17 @@ int main(int argc, char** argv) {
     // Qt's own options (--help, --version) are translated with the rest of Qt's texts; ours
     // are written in the same language.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Orvane：PS2 游戏光盘镜像的数据编辑器（职业、我军人物、武器道具、个体敌人）。"));
+    parser.setApplicationDescription(QStringLiteral(
+        "Orvane：PS2 游戏光盘镜像的数据编辑器（职业、我军人物、武器道具、个体敌人）。"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption home(QStringLiteral("home"),
-                                  QStringLiteral("存放 Location.ini、CharList.txt、EnemyList.txt 和撤销记录的目录。"),
-                                  QStringLiteral("目录"));
+    const QCommandLineOption home(
+        QStringLiteral("home"),
+        QStringLiteral("存放 Location.ini、CharList.txt、EnemyList.txt 和撤销记录的目录。"),
+        QStringLiteral("目录"));
     parser.addOption(home);
-    parser.addPositionalArgument(QStringLiteral("镜像"), QStringLiteral("要打开的光盘镜像（.iso）。"),
+    parser.addPositionalArgument(QStringLiteral("镜像"),
+                                 QStringLiteral("要打开的光盘镜像（.iso）。"),
                                  QStringLiteral("[镜像]"));
     parser.process(app);
 

@@ -39,11 +39,16 @@ std::optional<Sheets>& decoded() {
 Sheets& current() {
     if (!decoded()) {
         const UserSheets& user = userSheets();
-        const auto own = [](const char* name) { return QImage(QStringLiteral(":/art/") + QLatin1String(name)); };
+        const auto own = [](const char* name) {
+            return QImage(QStringLiteral(":/art/") + QLatin1String(name));
+        };
         // The user's sheets were kept as they are drawn when loadArt read them: shared here.
         decoded() = Sheets{user.portraits.isNull() ? kept(own("portraits.png")) : user.portraits,
                            user.thumbnails.isNull() ? kept(own("thumbnails.png")) : user.thumbnails,
-                           own("arrow_up.png"), own("arrow_down.png"), own("pages.png"), own("bar.png")};
+                           own("arrow_up.png"),
+                           own("arrow_down.png"),
+                           own("pages.png"),
+                           own("bar.png")};
     }
     return *decoded();
 }
@@ -53,13 +58,15 @@ Sheets& current() {
 void takeUserSheet(const QString& dir, const char* base, QSize expected, QImage& sheet,
                    QStringList& notes) {
     for (const char* ext : {".png", ".bmp"}) {
-        const QString path = dir + QStringLiteral("/art/") + QLatin1String(base) + QLatin1String(ext);
+        const QString path =
+            dir + QStringLiteral("/art/") + QLatin1String(base) + QLatin1String(ext);
         if (!QFileInfo(path).isFile()) continue;
         // The size is read from the header first: a huge or broken file is never decoded.
         QImageReader reader(path);
         const QSize size = reader.size();
         if (size.isValid() && size != expected) {
-            notes << QStringLiteral("头像图片 %1 的大小是 %2 × %3，应为 %4 × %5，已改用程序自带的图片。")
+            notes << QStringLiteral(
+                         "头像图片 %1 的大小是 %2 × %3，应为 %4 × %5，已改用程序自带的图片。")
                          .arg(path)
                          .arg(size.width())
                          .arg(size.height())

@@ -6,9 +6,9 @@
 #include "core/image/ImageSize.h"
 #include "core/item/ItemRecord.h"
 #include "core/lists/NameLists.h"
+#include "core/unit/GameReads.h"
 #include "gui/dialog/DataExchange.h"
 #include "gui/dialog/ImageAccess.h"
-#include "core/unit/GameReads.h"
 
 namespace orvane::gui {
 
@@ -25,7 +25,8 @@ const DialogTemplate& bagTemplate() {
         for (std::size_t i = 0; i < 4; ++i) {
             const int y = 6 + 16 * static_cast<int>(i);
             d.controls.push_back({kItems[i], ControlKind::ComboBox, nullptr, 6, y, 112, 200});
-            d.controls.push_back({kUses[i], ControlKind::Edit, nullptr, 122, y, 24, 12, kNumber | kCenter});
+            d.controls.push_back(
+                {kUses[i], ControlKind::Edit, nullptr, 122, y, 24, 12, kNumber | kCenter});
         }
         d.controls.push_back({kSave, ControlKind::PushButton, "修改", 152, 6, 34, 14});
         d.controls.push_back({kCancel, ControlKind::PushButton, "放弃", 152, 24, 34, 14});
@@ -35,7 +36,8 @@ const DialogTemplate& bagTemplate() {
     return t;
 }
 
-CBag::CBag(core::ImageContext& image, QWidget* parent) : Dialog(bagTemplate(), parent), m_image(image) {
+CBag::CBag(core::ImageContext& image, QWidget* parent)
+    : Dialog(bagTemplate(), parent), m_image(image) {
     for (std::size_t i = 0; i < 4; ++i) {
         addStrings(kItems[i], core::itemNames());
         onSelChange(kItems[i], [this, i] { itemChanged(static_cast<int>(i)); });
@@ -47,7 +49,8 @@ CBag::CBag(core::ImageContext& image, QWidget* parent) : Dialog(bagTemplate(), p
 int CBag::entries() const { return core::chartable::inventoryEntries(inventoryRequest().kind); }
 
 void CBag::exchange(DataExchange& dx) {
-    for (std::size_t i = 0; i < 4; ++i) dx.uint8(kUses[i], m_uses[i], core::allyspec::kInventoryUses);
+    for (std::size_t i = 0; i < 4; ++i)
+        dx.uint8(kUses[i], m_uses[i], core::allyspec::kInventoryUses);
     dx.text(kTargetBox, m_targetText);
 }
 
@@ -59,11 +62,13 @@ bool CBag::load() {
         showControl(kItems[static_cast<std::size_t>(i)], i < n);
         showControl(kUses[static_cast<std::size_t>(i)], i < n);
     }
-    file->read(inventoryRequest().target,
-               std::span(m_buffer).first(static_cast<std::size_t>(n) * core::inventory::kEntryBytes));
+    file->read(inventoryRequest().target, std::span(m_buffer).first(static_cast<std::size_t>(n) *
+                                                                    core::inventory::kEntryBytes));
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-        const core::InventoryEntry e = core::decodeInventoryEntry(
-            std::span(m_buffer).subspan(i * core::inventory::kEntryBytes).first<core::inventory::kEntryBytes>());
+        const core::InventoryEntry e =
+            core::decodeInventoryEntry(std::span(m_buffer)
+                                           .subspan(i * core::inventory::kEntryBytes)
+                                           .first<core::inventory::kEntryBytes>());
         setCurSel(kItems[i], e.item);  // none for a number the list has no entry for
         m_uses[i] = static_cast<std::uint8_t>(e.uses);
     }
@@ -96,14 +101,17 @@ void CBag::save() {
     const auto n = static_cast<std::size_t>(entries());
     auto bytes = m_buffer;
     for (std::size_t i = 0; i < n; ++i) {
-        const auto entry = std::span(bytes).subspan(i * core::inventory::kEntryBytes).first<core::inventory::kEntryBytes>();
+        const auto entry = std::span(bytes)
+                               .subspan(i * core::inventory::kEntryBytes)
+                               .first<core::inventory::kEntryBytes>();
         core::InventoryEntry e = core::decodeInventoryEntry(entry);
         // A number without a list entry stays as read.
         if (const int item = curSel(kItems[i]); item >= 0) e.item = item;
         e.uses = m_uses[i];
         core::encodeInventoryEntry(e, entry);
     }
-    const std::span<const std::uint8_t> written = std::span(bytes).first(n * core::inventory::kEntryBytes);
+    const std::span<const std::uint8_t> written =
+        std::span(bytes).first(n * core::inventory::kEntryBytes);
     if (!writeImageOrTell(this, m_image, *file, inventoryRequest().target, written, "携带袋修改"))
         return;
     m_buffer = bytes;

@@ -12,8 +12,8 @@ namespace orvane::gui {
 namespace bagid {
 inline constexpr std::array<int, 4> kItems = {1273, 1275, 1276, 1277};
 inline constexpr std::array<int, 4> kUses = {1006, 1007, 1008, 1009};
-inline constexpr int kSave = 1258;    // "修改"
-inline constexpr int kCancel = 2;     // "放弃"
+inline constexpr int kSave = 1258;       // "修改"
+inline constexpr int kCancel = 2;        // "放弃"
 inline constexpr int kTargetBox = 1141;  // hidden: the target offset, "%x"
 }  // namespace bagid
 
@@ -47,7 +47,8 @@ private:
     int entries() const;
 
     core::ImageContext& m_image;
-    std::array<std::uint8_t, core::inventory::kEntryBytes * core::inventory::kMaxEntries> m_buffer{};
+    std::array<std::uint8_t, core::inventory::kEntryBytes * core::inventory::kMaxEntries>
+        m_buffer{};
     std::array<std::uint8_t, 4> m_uses{};
     QString m_targetText;
 };

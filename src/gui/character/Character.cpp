@@ -6,12 +6,12 @@
 #include <QListWidget>
 
 #include "core/character/AllyPeak.h"
-#include "gui/chart/GrowthChart.h"
 #include "core/character/CharacterTable.h"
 #include "core/lists/CharList.h"
 #include "core/lists/NameLists.h"
 #include "core/unit/GameReads.h"
 #include "core/unit/UnitRules.h"
+#include "gui/chart/GrowthChart.h"
 
 namespace orvane::gui {
 
@@ -39,14 +39,17 @@ struct CCharacter::Loaded {
 };
 
 CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
-    : UnitPage(characterTemplate(), {kClass, kHorse, kSlotItems, kEquipped, kPortraitBox, true, true}, image, parent) {
+    : UnitPage(characterTemplate(),
+               {kClass, kHorse, kSlotItems, kEquipped, kPortraitBox, true, true}, image, parent) {
     setChoosers({kAllyList});
     if (const auto names = core::readCharList(image.programDir(), core::kCharListNames))
         addStrings(kNameList, *names);
     const auto& source = core::allyAndSkillNames();
     addStrings(kNamesSource, source);
-    addStrings(kAllyList, std::vector<std::string>(source.begin(), source.begin() + chartable::kAllies));
-    addStrings(kSkillList, std::vector<std::string>(source.begin() + chartable::kAllies, source.end()));
+    addStrings(kAllyList,
+               std::vector<std::string>(source.begin(), source.begin() + chartable::kAllies));
+    addStrings(kSkillList,
+               std::vector<std::string>(source.begin() + chartable::kAllies, source.end()));
     addStrings(kClass, core::classNames());
     addStrings(kHorse, core::horseNames());
     for (int id : kSlotItems) addStrings(id, core::itemNames());
@@ -77,7 +80,8 @@ CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
         });
     }
     // The chart follows every box its estimate reads, as it is typed.
-    for (int id : {kLevel, kPersonalHp, kStrength, kDefence, kAgility, kMagic}) onEditChange(id, [this] { updateGrowthChart(); });
+    for (int id : {kLevel, kPersonalHp, kStrength, kDefence, kAgility, kMagic})
+        onEditChange(id, [this] { updateGrowthChart(); });
     for (int id : kGrowthRates) onEditChange(id, [this] { updateGrowthChart(); });
 
     m_growthChartEntry = new QAction(QString::fromUtf8(kGrowthChartEntry), this);
@@ -120,7 +124,8 @@ void CCharacter::updateGrowthChart() {
         const auto stat = static_cast<std::size_t>(kDataOfPageStat[s]);
         g.rates[stat] = box(kGrowthRates[s], g.rates[stat], core::growthspec::kRates[stat]);
     }
-    const core::PeakInputs in = core::allyPeakInputs(m_ally, v, g, m_classRecord, m_peakClassRecord);
+    const core::PeakInputs in =
+        core::allyPeakInputs(m_ally, v, g, m_classRecord, m_peakClassRecord);
     const std::string& name = core::allyAndSkillNames()[static_cast<std::size_t>(m_ally)];
     m_chart->showProjection(QString::fromStdString(name), core::projection(in));
 }
@@ -144,7 +149,8 @@ void CCharacter::exchange(DataExchange& dx) {
         dx.check(kLocked[k], m_locked[k]);
     }
     for (std::size_t r = 0; r < kGrowthRates.size(); ++r)
-        dx.uint8(kGrowthRates[r], m_growthRates[r], growth::kRates[static_cast<std::size_t>(kDataOfPageStat[r])]);
+        dx.uint8(kGrowthRates[r], m_growthRates[r],
+                 growth::kRates[static_cast<std::size_t>(kDataOfPageStat[r])]);
     for (std::size_t k = 0; k < kLearnedLevels.size(); ++k)
         dx.uint8(kLearnedLevels[k], m_learnedLevels[k], growth::kLearnedLevel);
     for (std::size_t i = 0; i < kProficiencyGrowths.size(); ++i)
@@ -181,7 +187,8 @@ void CCharacter::load(int ally) {
     l.growthPosition = base + chartable::growthOffset(row.growthIndex);
     file->read(l.position, l.record);
     for (std::size_t k = 0; k < l.entries.size(); ++k)
-        file->read(l.position + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride, l.entries[k]);
+        file->read(l.position + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride,
+                   l.entries[k]);
     file->read(l.growthPosition, l.growth);
     l.currentClass = classRecord(*file, core::decodeCharacter(l.record).classIndex);
     if (row.peakClass != 0) l.peakClass = classRecord(*file, row.peakClass - 1);
@@ -247,7 +254,8 @@ void CCharacter::showLoaded(const Loaded& l) {
 
     m_growthText = QString::number(static_cast<std::uint32_t>(m_growthPosition), 16);
     for (std::size_t s = 0; s < 5; ++s)
-        m_growthRates[s] = static_cast<std::uint8_t>(g.rates[static_cast<std::size_t>(kDataOfPageStat[s])]);
+        m_growthRates[s] =
+            static_cast<std::uint8_t>(g.rates[static_cast<std::size_t>(kDataOfPageStat[s])]);
     setChecked(kMale, g.sex == 0);
     setChecked(kFemale, g.sex == 1);
     for (std::size_t i = 0; i < m_proficiencyGrowths.size(); ++i)
@@ -268,10 +276,9 @@ core::GrantSkills CCharacter::shownGrants() const { return core::grantSkillsOf(l
 void CCharacter::sexClicked(int id) { setChecked(id == kMale ? kFemale : kMale, false); }
 
 void CCharacter::updateBagButton() {
-    const int kind = m_ally >= 0 ? chartable::kRows[static_cast<std::size_t>(m_ally)].inventoryKind : 0;
+    const int kind =
+        m_ally >= 0 ? chartable::kRows[static_cast<std::size_t>(m_ally)].inventoryKind : 0;
     showControl(kBag, kind != 0 && curSel(kSlotItems[2]) == kBagItem);
 }
-
-
 
 }  // namespace orvane::gui

@@ -47,15 +47,18 @@ std::vector<ControlSpec> characterControls() {
     for (int r = 0; r < 5; ++r) {
         const int y = 30 + 14 * r;
         c.push_back({kNoId, K::Static, statLabels[r], 250, y, 48, 8});
-        c.push_back({statBoxes[r], K::Edit, nullptr, 300, y - 2, 20, 12, r == 0 ? kDigits : kCenter});
+        c.push_back(
+            {statBoxes[r], K::Edit, nullptr, 300, y - 2, 20, 12, r == 0 ? kDigits : kCenter});
         c.push_back({kAbilities[static_cast<std::size_t>(r)], K::Static, "00", 324, y, 12, 8});
         c.push_back({kPeaks[static_cast<std::size_t>(r)], K::Static, "00-00", 340, y, 30, 8});
     }
     c.push_back({kNoId, K::Static, "登场武器、盾牌熟练度[0,600]", 86, 148, 160, 8});
     for (int i = 0; i < 14; ++i) {
         const int x = 86 + 30 * (i % 7), row = i / 7;
-        c.push_back({kNoId, K::Static, kProficiencyCaptions[static_cast<std::size_t>(i)], x, 160 + 26 * row, 28, 8});
-        c.push_back({kProficiencies[static_cast<std::size_t>(i)], K::Edit, nullptr, x, 170 + 26 * row, 26, 12, kCenter});
+        c.push_back({kNoId, K::Static, kProficiencyCaptions[static_cast<std::size_t>(i)], x,
+                     160 + 26 * row, 28, 8});
+        c.push_back({kProficiencies[static_cast<std::size_t>(i)], K::Edit, nullptr, x,
+                     170 + 26 * row, 26, 12, kCenter});
     }
     c.push_back({kNoId, K::Static, "个人特技", 300, 106, 40, 8});
     c.push_back({kSkillList, K::ListBox, nullptr, 300, 116, 72, 192, kMultiSelect});
@@ -70,25 +73,26 @@ std::vector<ControlSpec> characterControls() {
         c.push_back({kLocked[at], K::CheckBox, "锁定", 570, y + 1, 30, 10});
     }
     c.insert(c.end(), {
-        {kBag, K::PushButton, "BAG", 602, 45, 28, 14, kHidden},
-        {kConfirm, K::PushButton, "修改确定", 380, 8, 44, 14, kHidden},
-        {kRestore, K::PushButton, "还原", 380, 26, 44, 14, kHidden},
-        {kRestoreAll, K::PushButton, "全部还原", 380, 44, 44, 14},
-        {kNoId, K::GroupBox, "能力成长[0,100]", 380, 144, 118, 104},
-    });
+                          {kBag, K::PushButton, "BAG", 602, 45, 28, 14, kHidden},
+                          {kConfirm, K::PushButton, "修改确定", 380, 8, 44, 14, kHidden},
+                          {kRestore, K::PushButton, "还原", 380, 26, 44, 14, kHidden},
+                          {kRestoreAll, K::PushButton, "全部还原", 380, 44, 44, 14},
+                          {kNoId, K::GroupBox, "能力成长[0,100]", 380, 144, 118, 104},
+                      });
     const char* rateLabels[5] = {"生命", "筋力", "守备", "俊敏", "魔力"};
     for (int r = 0; r < 5; ++r) {
         const int y = 158 + 14 * r;
         c.push_back({kNoId, K::Static, rateLabels[r], 386, y, 18, 8});
-        c.push_back({kGrowthRates[static_cast<std::size_t>(r)], K::Edit, nullptr, 406, y - 2, 22, 12, kDigits});
+        c.push_back({kGrowthRates[static_cast<std::size_t>(r)], K::Edit, nullptr, 406, y - 2, 22,
+                     12, kDigits});
     }
     c.insert(c.end(), {
-        {kMale, K::RadioButton, "男性", 440, 170, 40, 10, kGroup},
-        {kFemale, K::RadioButton, "女性", 440, 186, 40, 10, kGroup},
-        {kNoId, K::GroupBox, "特技习得", 502, 144, 134, 104, kGroup},
-        {kNoId, K::Static, "等级[0,30]", 508, 156, 40, 8},
-        {kNoId, K::Static, "习得特技", 552, 156, 40, 8},
-    });
+                          {kMale, K::RadioButton, "男性", 440, 170, 40, 10, kGroup},
+                          {kFemale, K::RadioButton, "女性", 440, 186, 40, 10, kGroup},
+                          {kNoId, K::GroupBox, "特技习得", 502, 144, 134, 104, kGroup},
+                          {kNoId, K::Static, "等级[0,30]", 508, 156, 40, 8},
+                          {kNoId, K::Static, "习得特技", 552, 156, 40, 8},
+                      });
     for (int k = 0; k < 6; ++k) {
         const auto at = static_cast<std::size_t>(k);
         const int y = 168 + 13 * k;
@@ -99,20 +103,21 @@ std::vector<ControlSpec> characterControls() {
     for (int i = 0; i < 12; ++i) {
         const int x = 386 + 20 * i;
         c.push_back({kNoId, K::Static, kGrowthNames[i], x, 266, 18, 8});
-        c.push_back({kProficiencyGrowths[static_cast<std::size_t>(i)], K::Edit, nullptr, x, 278, 18, 12, kDigits});
+        c.push_back({kProficiencyGrowths[static_cast<std::size_t>(i)], K::Edit, nullptr, x, 278, 18,
+                     12, kDigits});
     }
     // Hidden for good.
     c.insert(c.end(), {
-        {kNamesSource, K::ComboBox, nullptr, 86, 222, 80, 100, kHidden},
-        {kNameLabel, K::Static, "名前", 86, 240, 20, 8, kHidden},
-        {kNameList, K::ComboBox, nullptr, 108, 238, 80, 200, kHidden},
-        {kNameIndex, K::Edit, nullptr, 190, 238, 30, 12, kHidden},
-        {kRecordWord0, K::Edit, nullptr, 224, 238, 30, 12, kHidden},
-        {kPositionLabel, K::Static, "ID", 86, 256, 12, 8, kHidden},
-        {kPositionBox, K::Edit, nullptr, 100, 254, 50, 12, kHidden},
-        {kGrowthLabel, K::Static, "UID", 156, 256, 16, 8, kHidden},
-        {kGrowthBox, K::Edit, nullptr, 174, 254, 50, 12, kHidden},
-    });
+                          {kNamesSource, K::ComboBox, nullptr, 86, 222, 80, 100, kHidden},
+                          {kNameLabel, K::Static, "名前", 86, 240, 20, 8, kHidden},
+                          {kNameList, K::ComboBox, nullptr, 108, 238, 80, 200, kHidden},
+                          {kNameIndex, K::Edit, nullptr, 190, 238, 30, 12, kHidden},
+                          {kRecordWord0, K::Edit, nullptr, 224, 238, 30, 12, kHidden},
+                          {kPositionLabel, K::Static, "ID", 86, 256, 12, 8, kHidden},
+                          {kPositionBox, K::Edit, nullptr, 100, 254, 50, 12, kHidden},
+                          {kGrowthLabel, K::Static, "UID", 156, 256, 16, 8, kHidden},
+                          {kGrowthBox, K::Edit, nullptr, 174, 254, 50, 12, kHidden},
+                      });
     return c;
 }
 

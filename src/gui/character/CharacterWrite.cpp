@@ -1,8 +1,8 @@
 // What the ally page writes: confirm, the two restores.
-#include "gui/character/Bag.h"
-#include "gui/character/Character.h"
 #include "core/character/CharacterTable.h"
 #include "core/unit/UnitRules.h"
+#include "gui/character/Bag.h"
+#include "gui/character/Character.h"
 
 namespace orvane::gui {
 
@@ -32,7 +32,8 @@ void CCharacter::confirm() {
     v.personalHitPoints = m_personalHp;
     takeUnit(v, *file);
     v.skills = listSkills();
-    for (std::size_t i = 0; i < m_proficiencies.size(); ++i) v.proficiencies[i] = m_proficiencies[i];
+    for (std::size_t i = 0; i < m_proficiencies.size(); ++i)
+        v.proficiencies[i] = m_proficiencies[i];
     auto record = m_record;
     core::encodeCharacter(v, record);
 
@@ -44,7 +45,8 @@ void CCharacter::confirm() {
     for (std::size_t s = 0; s < 5; ++s)
         g.rates[static_cast<std::size_t>(kDataOfPageStat[s])] = m_growthRates[s];
     g.sex = isChecked(kMale) ? 0 : isChecked(kFemale) ? 1 : -1;
-    for (std::size_t i = 0; i < m_proficiencyGrowths.size(); ++i) g.proficiencies[i] = m_proficiencyGrowths[i];
+    for (std::size_t i = 0; i < m_proficiencyGrowths.size(); ++i)
+        g.proficiencies[i] = m_proficiencyGrowths[i];
     for (std::size_t k = 0; k < 6; ++k) {
         g.learnedLevels[k] = m_learnedLevels[k];
         if (const int skill = curSel(kLearnedSkills[k]); skill >= 0) g.learnedSkills[k] = skill;
@@ -54,11 +56,13 @@ void CCharacter::confirm() {
 
     std::vector<ImageWrite> writes{{recordPosition(), bytesOf(record)}};
     for (std::size_t k = 0; k < 8; ++k) {
-        writes.push_back({recordPosition() + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride,
-                          bytesOf(entries[k])});
+        writes.push_back(
+            {recordPosition() + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride,
+             bytesOf(entries[k])});
     }
     writes.push_back({m_growthPosition, bytesOf(growth)});
-    if (!writeImageOrTell(this, m_image, *file, writes, "我军人物修改：人物 " + std::to_string(m_ally)))
+    if (!writeImageOrTell(this, m_image, *file, writes,
+                          "我军人物修改：人物 " + std::to_string(m_ally)))
         return;
     m_record = record;
     m_slots = entries;
@@ -78,7 +82,8 @@ void CCharacter::restoreOne() {
     std::vector<std::uint8_t> growthBytes(core::growthfield::kBytes);
     file->read(block - chartable::kBackupDistance, blockBytes);
     file->read(m_growthPosition + chartable::kGrowthBackupDistance, growthBytes);
-    if (!writeImageOrTell(this, m_image, *file, {{block, blockBytes}, {m_growthPosition, growthBytes}},
+    if (!writeImageOrTell(this, m_image, *file,
+                          {{block, blockBytes}, {m_growthPosition, growthBytes}},
                           "我军人物还原：人物 " + std::to_string(m_ally)))
         return;
     file->close();

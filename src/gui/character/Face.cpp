@@ -5,16 +5,16 @@
 #include <array>
 #include <span>
 
+#include "core/unit/UnitRecord.h"
 #include "gui/art/PortraitArt.h"
 #include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/WindowMessages.h"
-#include "core/unit/UnitRecord.h"
 
 namespace orvane::gui {
 
 namespace {
 constexpr int kArrowFrameWidth = 30;
-constexpr int kAnimatedFrames = 10;  // frames 0–9; 10 and 11 are blank
+constexpr int kAnimatedFrames = 10;           // frames 0–9; 10 and 11 are blank
 constexpr int kAllyPage = 0, kEnemyPage = 3;  // the main window's pages, in creation order
 
 bool over(const QRect& area, QPoint at) { return area.contains(at); }
@@ -53,7 +53,8 @@ const DialogTemplate& faceTemplate() {
     return t;
 }
 
-CFace::CFace(core::ImageContext& image, QWidget* parent) : Dialog(faceTemplate(), parent), m_image(image) {
+CFace::CFace(core::ImageContext& image, QWidget* parent)
+    : Dialog(faceTemplate(), parent), m_image(image) {
     // Moves are followed without a button held: the arrows animate under the pointer.
     setMouseTracking(true);
     setText(faceid::kChosenBox, QString::number(chosenPortrait(), 16));
@@ -65,11 +66,15 @@ void CFace::paintEvent(QPaintEvent* event) {
     Dialog::paintEvent(event);
     const art::Sheets& art = art::sheets();
     QPainter p(this);
-    p.drawImage(kGrid.topLeft(), art.thumbnails, QRect(0, kGrid.height() * m_page, kGrid.width(), kGrid.height()));
+    p.drawImage(kGrid.topLeft(), art.thumbnails,
+                QRect(0, kGrid.height() * m_page, kGrid.width(), kGrid.height()));
     p.drawImage(kBar.topLeft(), art.bar);
-    p.drawImage(kUpArrow.topLeft(), art.arrowUp, QRect(kArrowFrameWidth * m_upFrame, 0, kArrowFrameWidth, kUpArrow.height()));
-    p.drawImage(kDownArrow.topLeft(), art.arrowDown, QRect(kArrowFrameWidth * m_downFrame, 0, kArrowFrameWidth, kDownArrow.height()));
-    p.drawImage(kPageIndicator.topLeft(), art.pages, QRect(kArrowFrameWidth * m_page, 0, kArrowFrameWidth, kPageIndicator.height()));
+    p.drawImage(kUpArrow.topLeft(), art.arrowUp,
+                QRect(kArrowFrameWidth * m_upFrame, 0, kArrowFrameWidth, kUpArrow.height()));
+    p.drawImage(kDownArrow.topLeft(), art.arrowDown,
+                QRect(kArrowFrameWidth * m_downFrame, 0, kArrowFrameWidth, kDownArrow.height()));
+    p.drawImage(kPageIndicator.topLeft(), art.pages,
+                QRect(kArrowFrameWidth * m_page, 0, kArrowFrameWidth, kPageIndicator.height()));
     art::drawPortrait(p, kPreview.topLeft(), chosenPortrait());
 }
 

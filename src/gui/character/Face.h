@@ -9,8 +9,8 @@
 namespace orvane::gui {
 
 namespace faceid {
-inline constexpr int kConfirm = 1258;  // "确定修改"
-inline constexpr int kCancel = 2;      // "放弃修改"
+inline constexpr int kConfirm = 1258;                 // "确定修改"
+inline constexpr int kCancel = 2;                     // "放弃修改"
 inline constexpr int kMouseX = 1255, kMouseY = 1256;  // hidden: the last mouse position
 inline constexpr int kChosenBox = 1141;               // hidden: the chosen portrait, "%x"
 inline constexpr int kCurrentUnit = 1259;             // hidden in the template

@@ -82,7 +82,8 @@ public:
             band->setPen(QPen(curve.color, 1.5));
             cap->setName(curve.name);
             cap->setPen(QPen(curve.color, 1.2, Qt::DashLine));
-            for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(band), static_cast<QAbstractSeries*>(cap)}) {
+            for (QAbstractSeries* series :
+                 {static_cast<QAbstractSeries*>(band), static_cast<QAbstractSeries*>(cap)}) {
                 m_chart->addSeries(series);
                 series->attachAxis(levels);
                 series->attachAxis(values);

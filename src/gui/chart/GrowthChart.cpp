@@ -45,8 +45,9 @@ QString trimmedName(const QString& name) { return name.trimmed(); }
 
 ChartData growthChartData(const QString& allyName, const std::vector<core::ProjectionRow>& rows) {
     static const char* const names[5] = {"生命", "筋力", "守备", "俊敏", "魔力"};
-    static const QColor colors[5] = {QColor(0xc0, 0x39, 0x2b), QColor(0xd3, 0x84, 0x00), QColor(0x29, 0x6f, 0xb8),
-                                     QColor(0x2e, 0x8b, 0x57), QColor(0x8e, 0x44, 0xad)};
+    static const QColor colors[5] = {QColor(0xc0, 0x39, 0x2b), QColor(0xd3, 0x84, 0x00),
+                                     QColor(0x29, 0x6f, 0xb8), QColor(0x2e, 0x8b, 0x57),
+                                     QColor(0x8e, 0x44, 0xad)};
     ChartData data;
     data.title = trimmedName(allyName) + QStringLiteral("　成长预测");
     data.levelAxis = QStringLiteral("等级");
@@ -56,7 +57,8 @@ ChartData growthChartData(const QString& allyName, const std::vector<core::Proje
         const auto stat = static_cast<std::size_t>(charid::kDataOfPageStat[s]);
         ChartCurve curve{QString::fromUtf8(names[s]), colors[s], {}};
         for (const core::ProjectionRow& row : rows)
-            curve.levels.push_back({row.level, row.range[stat].low, row.range[stat].high, row.cap[stat]});
+            curve.levels.push_back(
+                {row.level, row.range[stat].low, row.range[stat].high, row.cap[stat]});
         data.curves.push_back(std::move(curve));
     }
     return data;
@@ -67,7 +69,8 @@ QString chartFileName(const QString& allyName, const QString& extension) {
     for (QChar& c : name) {
         if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
     }
-    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) name = QStringLiteral("ally");
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        name = QStringLiteral("ally");
     return name + QStringLiteral("_成长预测.") + extension;
 }
 
@@ -93,7 +96,8 @@ CGrowthChart::CGrowthChart(ChartPanel* (*make)(QWidget*), QWidget* owner) : QWid
     placeBeside(this, owner);
 }
 
-void CGrowthChart::showProjection(const QString& allyName, const std::vector<core::ProjectionRow>& rows) {
+void CGrowthChart::showProjection(const QString& allyName,
+                                  const std::vector<core::ProjectionRow>& rows) {
     m_allyName = allyName;
     m_shown = growthChartData(allyName, rows);
     m_panel->draw(m_shown);
@@ -105,9 +109,11 @@ bool CGrowthChart::saveAs(bool svg) {
                                       QString::fromUtf8(svg ? kSvgFilter : kPngFilter));
     if (!chosen) return false;
     QString path = *chosen;
-    if (!path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive)) path += QLatin1Char('.') + extension;
+    if (!path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        path += QLatin1Char('.') + extension;
     const bool saved = svg ? m_panel->saveSvg(path) : m_panel->savePng(path);
-    if (!saved) ui().message(this, QString::fromUtf8(kChartNotSaved).arg(QDir::toNativeSeparators(path)));
+    if (!saved)
+        ui().message(this, QString::fromUtf8(kChartNotSaved).arg(QDir::toNativeSeparators(path)));
     return saved;
 }
 

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "gui/chart/ChartPanel.h"
 #include "core/unit/UnitRules.h"
+#include "gui/chart/ChartPanel.h"
 
 namespace orvane::gui {
 

@@ -31,8 +31,9 @@ CClass::CClass(core::ImageContext& image, QWidget* parent) : Page(classTemplate(
 
 void CClass::contextMenuEvent(QContextMenuEvent* event) {
     const int shown = hasRecord() ? curSel(kClassCombo) : -1;
-    m_whereUsed->setSubject(core::tables::Referent::Class, shown >= 0 ? std::optional<int>(shown) : std::nullopt,
-                            QStringLiteral("职业 %1 %2").arg(shown).arg(text(kClassCombo).trimmed()));
+    m_whereUsed->setSubject(
+        core::tables::Referent::Class, shown >= 0 ? std::optional<int>(shown) : std::nullopt,
+        QStringLiteral("职业 %1 %2").arg(shown).arg(text(kClassCombo).trimmed()));
     showContextMenu(event->globalPos(), {m_whereUsed->action()});
 }
 

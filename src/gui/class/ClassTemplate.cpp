@@ -67,7 +67,8 @@ std::vector<ControlSpec> classControls() {
         {kNoId, K::GroupBox, "职业特技", 178, 185, 390, 113},
     };
     for (std::size_t i = 0; i < kProficiencies.size(); ++i)
-        c.push_back({kProficiencies[i], K::Edit, nullptr, 232 + 24 * static_cast<int>(i), 122, 20, 12});
+        c.push_back(
+            {kProficiencies[i], K::Edit, nullptr, 232 + 24 * static_cast<int>(i), 122, 20, 12});
     // Weapon permissions, two rows.
     for (std::size_t i = 0; i < kWeaponBoxOfType.size(); ++i) {
         const int row = static_cast<int>(i / 8), col = static_cast<int>(i % 8);

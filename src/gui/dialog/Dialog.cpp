@@ -7,16 +7,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <algorithm>
 #include <QSignalBlocker>
 #include <QTimerEvent>
+#include <algorithm>
 
 #include "gui/dialog/DialogUnits.h"
 #include "gui/dialog/DropDown.h"
@@ -29,8 +29,7 @@ namespace {
 QString caption(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 }  // namespace
 
-Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent)
-    : QDialog(parent), m_popup(tmpl.popup) {
+Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent) : QDialog(parent), m_popup(tmpl.popup) {
     if (tmpl.child) setWindowFlags(Qt::Widget);
     if (tmpl.popup) setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     if (tmpl.caption) setWindowTitle(caption(tmpl.caption));
@@ -107,7 +106,8 @@ QWidget* Dialog::createControl(const ControlSpec& entry) {
         }
         case ControlKind::ListBox: {
             auto* list = new ListBox(this);
-            if (entry.style & kMultiSelect) list->setSelectionMode(QAbstractItemView::MultiSelection);
+            if (entry.style & kMultiSelect)
+                list->setSelectionMode(QAbstractItemView::MultiSelection);
             return list;
         }
         case ControlKind::TabControl:

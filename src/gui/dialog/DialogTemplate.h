@@ -32,8 +32,8 @@ enum Style : std::uint32_t {
     kDefault = 1u << 6,     // the default push button
     kMultiline = 1u << 7,
     kRightAlign = 1u << 8,
-    kNumber = 1u << 9,  // edit box: typing takes digits only
-    kCenter = 1u << 10,  // edit box: text centred
+    kNumber = 1u << 9,        // edit box: typing takes digits only
+    kCenter = 1u << 10,       // edit box: text centred
     kMultiSelect = 1u << 11,  // list box: a click toggles an entry
 };
 

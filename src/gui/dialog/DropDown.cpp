@@ -20,17 +20,20 @@ int DropDown::popupWidth() const {
     if (m_widestFor != count()) {
         const QFontMetrics metrics(view()->font());
         m_widest = 0;
-        for (int i = 0; i < count(); ++i) m_widest = std::max(m_widest, metrics.horizontalAdvance(itemText(i)));
+        for (int i = 0; i < count(); ++i)
+            m_widest = std::max(m_widest, metrics.horizontalAdvance(itemText(i)));
         m_widestFor = count();
     }
-    const int margins = 2 * view()->frameWidth() + 8 + view()->verticalScrollBar()->sizeHint().width();
+    const int margins =
+        2 * view()->frameWidth() + 8 + view()->verticalScrollBar()->sizeHint().width();
     return std::max(width(), m_widest + margins);
 }
 
 QString DropDown::cutTextTip() const {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect text =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     const QString shown = currentText();
     return fontMetrics().horizontalAdvance(shown) > text.width() ? shown : QString();
 }

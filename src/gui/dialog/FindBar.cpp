@@ -10,8 +10,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "gui/dialog/ListBox.h"
 #include "core/tables/Query.h"
+#include "gui/dialog/ListBox.h"
 
 namespace orvane::gui {
 
@@ -29,16 +29,21 @@ bool startsSearch(const QKeyEvent* key) {
 
 }  // namespace
 
-FindBar::FindBar(QListWidget* list, Numbering numbering) : FindBar(list, list, std::move(numbering)) {
+FindBar::FindBar(QListWidget* list, Numbering numbering)
+    : FindBar(list, list, std::move(numbering)) {
     m_list = list;
 }
 
-FindBar::FindBar(QComboBox* combo, Numbering numbering) : FindBar(combo, combo->view(), std::move(numbering)) {
+FindBar::FindBar(QComboBox* combo, Numbering numbering)
+    : FindBar(combo, combo->view(), std::move(numbering)) {
     m_combo = combo;
 }
 
 FindBar::FindBar(QWidget* target, QAbstractItemView* view, Numbering numbering)
-    : QFrame(target->parentWidget()), m_target(target), m_view(view), m_numbering(std::move(numbering)) {
+    : QFrame(target->parentWidget()),
+      m_target(target),
+      m_view(view),
+      m_numbering(std::move(numbering)) {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
@@ -60,7 +65,9 @@ FindBar::FindBar(QWidget* target, QAbstractItemView* view, Numbering numbering)
 
 int FindBar::rowCount() const { return m_list ? m_list->count() : m_combo->count(); }
 
-QString FindBar::rowText(int row) const { return m_list ? m_list->item(row)->text() : m_combo->itemText(row); }
+QString FindBar::rowText(int row) const {
+    return m_list ? m_list->item(row)->text() : m_combo->itemText(row);
+}
 
 void FindBar::setRowHidden(int row, bool hidden) {
     if (m_list) {
@@ -73,7 +80,8 @@ void FindBar::setRowHidden(int row, bool hidden) {
 void FindBar::open(const QString& text) {
     place();
     // The list's rows start below the bar while it is open, so that none is hidden under it.
-    if (auto* box = dynamic_cast<ListBox*>(m_list)) box->setTopRoom(height() - m_list->frameWidth());
+    if (auto* box = dynamic_cast<ListBox*>(m_list))
+        box->setTopRoom(height() - m_list->frameWidth());
     show();
     raise();
     m_field->setFocus();
@@ -104,7 +112,8 @@ void FindBar::narrow() {
     m_preferred = -1;
     for (int row = 0; row < rowCount(); ++row) {
         const bool byNumber = !form.empty() && searchForm(m_numbering(row)) == form;
-        const bool byName = !form.empty() && searchForm(rowText(row)).find(form) != std::string::npos;
+        const bool byName =
+            !form.empty() && searchForm(rowText(row)).find(form) != std::string::npos;
         const bool shown = form.empty() || byNumber || byName;
         setRowHidden(row, !shown);
         if (!shown) continue;
@@ -162,7 +171,8 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == m_field && event->type() == QEvent::ShortcutOverride) {
         // Escape and Enter belong to the bar while it has the focus, not to the window.
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
+            key->key() == Qt::Key_Enter) {
             event->accept();
             return true;
         }
@@ -188,7 +198,8 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = m_view->indexAt(help->pos());
         if (index.isValid()) {
-            QToolTip::showText(help->globalPos(), QStringLiteral("编号 %1").arg(m_numbering(index.row())), m_view);
+            QToolTip::showText(help->globalPos(),
+                               QStringLiteral("编号 %1").arg(m_numbering(index.row())), m_view);
             return true;
         }
     }

@@ -39,8 +39,8 @@ public:
 
     QLineEdit* field() const { return m_field; }
     QWidget* target() const { return m_target; }
-    QString summary() const;               // what the bar says of its rows
-    QList<int> shownRows() const;          // the rows the list keeps now, in order
+    QString summary() const;       // what the bar says of its rows
+    QList<int> shownRows() const;  // the rows the list keeps now, in order
     QString rowNumber(int row) const { return m_numbering(row); }
 
 protected:
@@ -56,8 +56,8 @@ private:
     void choose(int row);
     void place();
 
-    QWidget* m_target;             // the list box or the combo box
-    QAbstractItemView* m_view;     // its rows
+    QWidget* m_target;          // the list box or the combo box
+    QAbstractItemView* m_view;  // its rows
     QListWidget* m_list = nullptr;
     QComboBox* m_combo = nullptr;
     QLineEdit* m_field;

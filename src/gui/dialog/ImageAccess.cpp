@@ -31,13 +31,18 @@ void recoverOrTell(QWidget* owner, const core::ImageContext& image) {
     if (image.imagePath().empty()) return;
     const core::journal::Recovery r = core::journal::recover(image.imagePath(), image.programDir());
     if (!r.rolledBack.empty())
-        ui().message(owner, QString::fromUtf8(kInterruptedRolledBackMessage).arg(joined(r.rolledBack)));
+        ui().message(owner,
+                     QString::fromUtf8(kInterruptedRolledBackMessage).arg(joined(r.rolledBack)));
     if (!r.leftAsIs.empty())
         ui().message(owner, QString::fromUtf8(kInterruptedLeftMessage).arg(joined(r.leftAsIs)));
     if (!r.error.empty())
-        ui().message(owner, QString::fromUtf8(kInterruptedFailedMessage).arg(QString::fromStdString(r.error)));
+        ui().message(
+            owner,
+            QString::fromUtf8(kInterruptedFailedMessage).arg(QString::fromStdString(r.error)));
     if (!r.notice.empty())
-        ui().message(owner, QString::fromUtf8(kJournalSetAsideMessage).arg(QString::fromStdString(r.notice)));
+        ui().message(
+            owner,
+            QString::fromUtf8(kJournalSetAsideMessage).arg(QString::fromStdString(r.notice)));
 }
 
 std::optional<core::ImageFile> openImageOrTell(QWidget* owner, const core::ImageContext& image,
@@ -74,7 +79,9 @@ bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::Ima
     }
     const core::journal::CommitResult result = edit.commit();
     if (!result.notice.empty())
-        ui().message(owner, QString::fromUtf8(kJournalSetAsideMessage).arg(QString::fromStdString(result.notice)));
+        ui().message(
+            owner,
+            QString::fromUtf8(kJournalSetAsideMessage).arg(QString::fromStdString(result.notice)));
     if (result.ok) return true;
     const char* text = result.journalFailed ? kJournalFailedMessage : kWriteFailedMessage;
     ui().message(owner, QString::fromUtf8(text).arg(QString::fromStdString(result.error)));

@@ -16,7 +16,8 @@ namespace orvane::gui {
 
 inline const char* const kImageMissingMessage = "没有打开镜像文件，或者其它进程正在使用镜像";
 // A restore whose reference bytes could not be read writes nothing (never zeros in their place).
-inline const char* const kReferenceUnreadableMessage = "无法读取镜像中的原始数据，没有写入任何内容。";
+inline const char* const kReferenceUnreadableMessage =
+    "无法读取镜像中的原始数据，没有写入任何内容。";
 inline const char* const kWriteFailedMessage = "写入镜像文件失败（%1），镜像可能只修改了一部分。";
 inline const char* const kWrongSizeMessage =
     "镜像文件的大小是%1字节，不是本修改器接受的大小（1079601152或4321804288字节），没有读写镜像。";
@@ -27,7 +28,8 @@ inline const char* const kInterruptedRolledBackMessage = "上次的修改被中�
 inline const char* const kInterruptedLeftMessage =
     "上次的修改被中断，但其数据已被其它程序改变，没有还原：%1";
 inline const char* const kInterruptedFailedMessage = "上次的修改被中断，无法还原（%1）。";
-inline const char* const kJournalSetAsideMessage = "撤销记录无法使用，已另存并开始新的撤销记录（%1）。";
+inline const char* const kJournalSetAsideMessage =
+    "撤销记录无法使用，已另存并开始新的撤销记录（%1）。";
 
 // Every window's image access, one open–transfer–close cycle per operation, telling the user
 // (in a message box owned by `owner`) what went wrong.
@@ -36,9 +38,9 @@ inline const char* const kJournalSetAsideMessage = "撤销记录无法使用，�
 // part-way) and says so once; nothing when there was none.
 void recoverOrTell(QWidget* owner, const core::ImageContext& image);
 
-// Opens the image in use, after recoverOrTell; shows the image-missing message when it cannot. An image of a size
-// the editor does not accept, or of another size than when it was chosen (its base offset
-// would be wrong), is refused with a message naming its size: nothing is read or written.
+// Opens the image in use, after recoverOrTell; shows the image-missing message when it cannot. An
+// image of a size the editor does not accept, or of another size than when it was chosen (its base
+// offset would be wrong), is refused with a message naming its size: nothing is read or written.
 std::optional<core::ImageFile> openImageOrTell(QWidget* owner, const core::ImageContext& image,
                                                core::OpenMode mode);
 

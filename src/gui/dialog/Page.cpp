@@ -109,7 +109,8 @@ bool Page::copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count,
     return writeImage(*file, to, bytes, operation);
 }
 
-bool Page::restoreFromReference(const std::vector<core::tables::Region>& runs, const std::string& operation) {
+bool Page::restoreFromReference(const std::vector<core::tables::Region>& runs,
+                                const std::string& operation) {
     auto file = openImage(core::OpenMode::ReadWrite);
     if (!file) return false;
     const std::uint64_t base = m_image.baseOffset();
@@ -182,7 +183,9 @@ bool Page::eventFilter(QObject* watched, QEvent* event) {
     return Dialog::eventFilter(watched, event);
 }
 
-bool Page::hasPendingEdits() const { return hasRecord() && m_baseline && controlState() != *m_baseline; }
+bool Page::hasPendingEdits() const {
+    return hasRecord() && m_baseline && controlState() != *m_baseline;
+}
 
 QStringList Page::controlState() const {
     QStringList state;
@@ -192,12 +195,14 @@ QStringList Page::controlState() const {
         if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
             state << edit->text();
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
-            state << (button->isCheckable() && button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            state << (button->isCheckable() && button->isChecked() ? QStringLiteral("1")
+                                                                   : QStringLiteral("0"));
         } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
             state << QString::number(combo->currentIndex());
         } else if (const auto* list = qobject_cast<const QListWidget*>(w)) {
             QStringList rows;
-            for (const QListWidgetItem* item : list->selectedItems()) rows << QString::number(list->row(item));
+            for (const QListWidgetItem* item : list->selectedItems())
+                rows << QString::number(list->row(item));
             rows.sort();
             state << rows.join(QLatin1Char(','));
         }

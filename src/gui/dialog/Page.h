@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QStringList>
 #include <cstdint>
 #include <functional>
-#include <QStringList>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -10,10 +10,10 @@
 
 #include "core/image/ImageContext.h"
 #include "core/image/ImageFile.h"
-#include "gui/dialog/DataExchange.h"
-#include "gui/dialog/FindBar.h"
 #include "core/tables/Table.h"
+#include "gui/dialog/DataExchange.h"
 #include "gui/dialog/Dialog.h"
+#include "gui/dialog/FindBar.h"
 #include "gui/dialog/ImageAccess.h"
 
 namespace orvane::gui {
@@ -67,7 +67,8 @@ protected:
     // Copies the reference copy of every run over the live bytes (positions from the image base),
     // in one operation: a table's "全部还原", a chapter's restore. Shows the image-missing,
     // read-failed or write-failed message and returns false when it could not.
-    bool restoreFromReference(const std::vector<core::tables::Region>& runs, const std::string& operation);
+    bool restoreFromReference(const std::vector<core::tables::Region>& runs,
+                              const std::string& operation);
 
     // A Yes/No question; true for Yes.
     bool ask(const char* question);

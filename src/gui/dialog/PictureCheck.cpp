@@ -1,8 +1,8 @@
 #include "gui/dialog/PictureCheck.h"
 
-#include <QFile>
 #include <zlib.h>
 
+#include <QFile>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -33,9 +33,12 @@ public:
             m_z.avail_out = sizeof m_scratch;
             const int r = inflate(&m_z, Z_NO_FLUSH);
             m_total += static_cast<qint64>(sizeof m_scratch - m_z.avail_out);
-            if (r == Z_STREAM_END) m_ended = true;
-            else if (r == Z_BUF_ERROR) break;  // no progress possible with what is there
-            else if (r != Z_OK) m_ok = false;
+            if (r == Z_STREAM_END)
+                m_ended = true;
+            else if (r == Z_BUF_ERROR)
+                break;  // no progress possible with what is there
+            else if (r != Z_OK)
+                m_ok = false;
             if (m_total > m_bound) m_ok = false;
         }
         return m_ok;
@@ -57,7 +60,8 @@ bool inflatesWithinItsSize(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return true;  // the decoder will say it cannot read it
     static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
     char signature[8];
-    if (file.read(signature, 8) != 8 || !std::equal(signature, signature + 8, kSignature)) return true;
+    if (file.read(signature, 8) != 8 || !std::equal(signature, signature + 8, kSignature))
+        return true;
     std::optional<Counter> counter;
     std::vector<char> piece(256 * 1024);
     for (unsigned char head[8]; file.read(reinterpret_cast<char*>(head), 8) == 8;) {
@@ -76,7 +80,8 @@ bool inflatesWithinItsSize(const QString& path) {
         if (type == get32be(reinterpret_cast<const unsigned char*>("IDAT"))) {
             if (!counter) return false;  // pixels before a header: no picture of ours
             for (qint64 left = length; left > 0;) {
-                const qint64 n = file.read(piece.data(), std::min<qint64>(left, static_cast<qint64>(piece.size())));
+                const qint64 n = file.read(
+                    piece.data(), std::min<qint64>(left, static_cast<qint64>(piece.size())));
                 if (n <= 0) return true;  // cut short: the decoder reports it
                 if (!counter->feed(piece.data(), n)) return false;
                 left -= n;

@@ -32,7 +32,8 @@ std::vector<ControlSpec> skillGrid(int x, int y) {
     std::vector<ControlSpec> out;
     for (int row = 0; row < 10; ++row) {
         for (int col = 0; col < 10; ++col) {
-            if (grid[row][col] != 0) out.push_back(skillBox(grid[row][col], x + xs[col], y + 10 * row, widths[col]));
+            if (grid[row][col] != 0)
+                out.push_back(skillBox(grid[row][col], x + xs[col], y + 10 * row, widths[col]));
         }
     }
     return out;

@@ -9,7 +9,8 @@ void placeBeside(QWidget* window, QWidget* owner) {
     if (!owner) return;
     const QRect page = owner->window()->frameGeometry();
     const QSize size = window->frameGeometry().size();
-    const QRect room = owner->screen() ? owner->screen()->availableGeometry() : QRect(page.topLeft(), size);
+    const QRect room =
+        owner->screen() ? owner->screen()->availableGeometry() : QRect(page.topLeft(), size);
     const auto fits = [&](QPoint at) { return room.contains(QRect(at, size)); };
     const QPoint candidates[] = {{page.right() + 8, page.top()},
                                  {page.left() - size.width() - 8, page.top()},

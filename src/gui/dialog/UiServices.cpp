@@ -27,7 +27,8 @@ public:
         return path;
     }
 
-    std::optional<QString> saveFile(QWidget* owner, const QString& suggested, const QString& filter) override {
+    std::optional<QString> saveFile(QWidget* owner, const QString& suggested,
+                                    const QString& filter) override {
         const QString path = QFileDialog::getSaveFileName(owner, QString(), suggested, filter);
         if (path.isEmpty()) return std::nullopt;
         return path;

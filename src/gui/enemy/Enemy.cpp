@@ -3,14 +3,14 @@
 #include <QListWidget>
 
 #include "core/enemy/ChapterTable.h"
-#include "gui/enemy/Map.h"
 #include "core/enemy/UnitKey.h"
 #include "core/lists/CharList.h"
 #include "core/lists/NameLists.h"
-#include "gui/dialog/UiServices.h"
-#include "gui/dialog/WindowMessages.h"
 #include "core/unit/GameReads.h"
 #include "core/unit/UnitRules.h"
+#include "gui/dialog/UiServices.h"
+#include "gui/dialog/WindowMessages.h"
+#include "gui/enemy/Map.h"
 
 namespace orvane::gui {
 
@@ -22,7 +22,8 @@ std::uint8_t& currentChapter() {
 }
 
 CEnemy::CEnemy(core::ImageContext& image, QWidget* parent)
-    : UnitPage(enemyTemplate(), {kClass, kHorse, kItems, kEquipped, kPortraitBox, false, false}, image, parent) {
+    : UnitPage(enemyTemplate(), {kClass, kHorse, kItems, kEquipped, kPortraitBox, false, false},
+               image, parent) {
     setChoosers({kChapter, kEnemyList});
     addStrings(kChapter, core::chapterNames());
     addStrings(kClass, core::classNames());
@@ -36,7 +37,9 @@ CEnemy::CEnemy(core::ImageContext& image, QWidget* parent)
     addFindBar(kChapter, [](int row) { return QString::number(row + 1); });
     addFindBar(kEnemyList, [this](int row) {
         const auto place = m_section.locate(row);
-        return place ? QString::fromStdString(core::unitKey({m_listChapter, place->first, place->second})) : QString();
+        return place ? QString::fromStdString(
+                           core::unitKey({m_listChapter, place->first, place->second}))
+                     : QString();
     })->setElsewhere([this](const QString& text) { return chooseByKey(text); });
     onSelChange(kChapter, [this] { chooseChapter(); });
     onSelChange(kEnemyList, [this] { chooseEnemy(); });
@@ -93,7 +96,8 @@ void CEnemy::chooseChapter() {
     // The map window, where there is one, follows the chapter.
     if (m_map) sendMessage(m_map, WM_MAP_CHAPTER);
     m_listChapter = chapter;
-    m_section = core::readEnemySection(m_image.programDir(), text(kChapter).toStdString()).value_or(core::EnemySection{});
+    m_section = core::readEnemySection(m_image.programDir(), text(kChapter).toStdString())
+                    .value_or(core::EnemySection{});
     addStrings(kEnemyList, m_section.entries);
 }
 
@@ -140,13 +144,18 @@ void CEnemy::chooseEnemy() {
     const QString chapterName = text(kChapter);
     if (!block) {
         // No block for the entry's group: no unit can be found, nothing is loaded.
-        ui().message(this, QString::fromUtf8(kNoBlockMessage).arg(chapterName).arg(place ? place->first + 1 : 0));
+        ui().message(
+            this,
+            QString::fromUtf8(kNoBlockMessage).arg(chapterName).arg(place ? place->first + 1 : 0));
         revertSelection();  // as a failed load: the enemy shown stays, and the list says so
         return;
     }
-    const core::ReadAt read = [&file](std::uint64_t at, std::span<std::uint8_t> out) { return file->read(at, out); };
-    const auto tags = core::findUnitTags(read, m_image.baseOffset() + block->working,
-                                         static_cast<std::size_t>(place->second) + 1, block->length + 4);
+    const core::ReadAt read = [&file](std::uint64_t at, std::span<std::uint8_t> out) {
+        return file->read(at, out);
+    };
+    const auto tags =
+        core::findUnitTags(read, m_image.baseOffset() + block->working,
+                           static_cast<std::size_t>(place->second) + 1, block->length + 4);
     if (tags.size() <= static_cast<std::size_t>(place->second)) {
         ui().message(this, QString::fromUtf8(kTooFewUnitsMessage)
                                .arg(chapterName)
@@ -159,7 +168,8 @@ void CEnemy::chooseEnemy() {
     m_entry = entry;
     m_shownChapter = m_listChapter;
     m_shownName = m_section.entries[static_cast<std::size_t>(entry)];
-    readUnit(*file, tags[static_cast<std::size_t>(place->second)] + core::unitsearch::kRecordAfterTag);
+    readUnit(*file,
+             tags[static_cast<std::size_t>(place->second)] + core::unitsearch::kRecordAfterTag);
 }
 
 void CEnemy::reloadRecord() {
@@ -177,7 +187,8 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
     file.read(position, unit);
     std::copy_n(unit.begin(), m_record.size(), m_record.begin());
     for (std::size_t k = 0; k < 8; ++k) {
-        std::copy_n(unit.begin() + static_cast<std::ptrdiff_t>(core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride),
+        std::copy_n(unit.begin() + static_cast<std::ptrdiff_t>(core::unitrecord::kSlotsAt +
+                                                               k * core::unitrecord::kSlotStride),
                     m_slots[k].size(), m_slots[k].begin());
     }
     m_behaviours = core::findBehaviours(unit, position);
@@ -198,7 +209,8 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
     m_unknownStatus = v.unknownStatus;
     for (int bit = 0; bit < core::SkillFlags::kBits; ++bit)
         setChecked(core::SkillFlags::checkBoxOfBit(bit), core::SkillFlags::test(v.skills, bit));
-    for (std::size_t i = 0; i < m_levels.size(); ++i) m_levels[i] = static_cast<std::int16_t>(v.proficiencies[i]);
+    for (std::size_t i = 0; i < m_levels.size(); ++i)
+        m_levels[i] = static_cast<std::int16_t>(v.proficiencies[i]);
     for (std::size_t k = 0; k < 8; ++k) {
         const core::EnemySlot s = core::decodeEnemySlot(m_slots[k]);
         setCurSel(kItems[k], s.item);
@@ -215,10 +227,12 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
         for (int id : kAbilities) setText(id, QStringLiteral("--"));
     } else {
         const core::StatArray stats = core::classStatsOf(cls);
-        const core::StatArray a = core::abilities(stats, {v.maxHitPoints, v.strength, v.agility, v.defence, v.magic});
-        const int shown[5] = {a[core::kHitPointsStat], a[core::kStrengthStat], a[core::kDefenceStat],
-                              a[core::kAgilityStat], a[core::kMagicStat]};
-        for (std::size_t s = 0; s < 5; ++s) setText(kAbilities[s], QString::fromStdString(core::abilityText(shown[s])));
+        const core::StatArray a =
+            core::abilities(stats, {v.maxHitPoints, v.strength, v.agility, v.defence, v.magic});
+        const int shown[5] = {a[core::kHitPointsStat], a[core::kStrengthStat],
+                              a[core::kDefenceStat], a[core::kAgilityStat], a[core::kMagicStat]};
+        for (std::size_t s = 0; s < 5; ++s)
+            setText(kAbilities[s], QString::fromStdString(core::abilityText(shown[s])));
     }
     showValues();
     refreshEquipBoxes(file);  // from the same opening: one per enemy chosen

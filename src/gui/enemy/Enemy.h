@@ -40,7 +40,8 @@ inline constexpr int kLanceBox = 1081, kGreatSwordBox = 1082, kForkBox = 1096;
 }  // namespace enemyid
 
 inline const char* const kRestoreChapterQuestion = "注意，此操作将使本章全部敌人数据还原！";
-inline const char* const kNoBlockMessage = "“%1”的第%2组在本章的数据块表中没有对应的数据块，没有读取敌人。";
+inline const char* const kNoBlockMessage =
+    "“%1”的第%2组在本章的数据块表中没有对应的数据块，没有读取敌人。";
 inline const char* const kTooFewUnitsMessage =
     "“%1”的第%2组在镜像中只有%3个敌人，找不到列表中的第%4个，没有读取敌人。";
 
@@ -60,8 +61,8 @@ public:
 
     explicit CEnemy(core::ImageContext& image, QWidget* parent = nullptr);
 
-    void chooseChapter();   // the chapter combo's selection
-    void chooseEnemy();     // the enemy list's selection
+    void chooseChapter();  // the chapter combo's selection
+    void chooseEnemy();    // the enemy list's selection
     // Shows the chapter of a unit key ("C04-B3-U00") and chooses its entry; false when the key
     // names no entry of EnemyList.txt.
     bool chooseByKey(const QString& key);
@@ -79,7 +80,7 @@ protected:
 
 private:
     bool readUnit(core::ImageFile& file, std::uint64_t recordPosition);
-    void refreshEquipBoxes();                         // opens the image for it
+    void refreshEquipBoxes();                       // opens the image for it
     void refreshEquipBoxes(core::ImageFile& file);  // from an image already open
     void unload();
     void revertSelection();

@@ -2,8 +2,8 @@
 // unit's class, horse, portrait, level, HP and modifiers with the abilities beside them, the
 // weapon levels and the skill grid below. Right: the item rows with their behaviour codes, and
 // the page's buttons.
-#include "gui/enemy/Enemy.h"
 #include "gui/dialog/SkillBoxes.h"
+#include "gui/enemy/Enemy.h"
 #include "gui/unit/UnitCaptions.h"
 
 namespace orvane::gui {
@@ -12,7 +12,6 @@ namespace {
 
 using K = ControlKind;
 using namespace enemyid;
-
 
 // In the order the Tab key goes: the chapter and its enemies, the unit's values down the middle
 // (weapon levels and skills last), the item rows across, the status and the buttons.
@@ -61,7 +60,8 @@ std::vector<ControlSpec> enemyControls() {
     c.push_back({kNoId, K::Static, "[0,600]", 114, 170, 30, 8});
     for (std::size_t i = 0; i < kLevels.size(); ++i) {
         const int x = 160 + 24 * static_cast<int>(i);
-        c.push_back({kNoId, K::Static, kProficiencyCaptions[static_cast<std::size_t>(i)], x, 158, 22, 8});
+        c.push_back(
+            {kNoId, K::Static, kProficiencyCaptions[static_cast<std::size_t>(i)], x, 158, 22, 8});
         c.push_back({kLevels[i], K::Edit, nullptr, x, 168, 22, 12, kCenter});
     }
     c.push_back({kNoId, K::GroupBox, "个人特技", 114, 184, 388, 132});
@@ -83,16 +83,16 @@ std::vector<ControlSpec> enemyControls() {
         c.push_back({kBehaviours[k], K::ComboBox, nullptr, 572, y, 60, 200});
     }
     c.insert(c.end(), {
-        {kNoId, K::Static, "状态", 262, 114, 18, 8},
-        {kLightWound, K::CheckBox, "轻伤", 262, 124, 40, 10},
-        {kUnableToFight, K::CheckBox, "战斗不能", 262, 136, 44, 10},
-        {kUnknownStatus, K::CheckBox, "??", 262, 148, 30, 10},
-        {kConfirm, K::PushButton, "修改确定", 512, 200, 56, 16, kHidden},
-        {kMap, K::PushButton, "地图", 512, 244, 56, 16, kHidden},
-        {kRestoreChapter, K::PushButton, "本章还原", 512, 222, 56, 16, kHidden},
-        {kNameLabel, K::Static, "名前", 512, 270, 20, 8, kHidden},
-        {kNameList, K::ComboBox, nullptr, 534, 268, 90, 200, kHidden},
-    });
+                          {kNoId, K::Static, "状态", 262, 114, 18, 8},
+                          {kLightWound, K::CheckBox, "轻伤", 262, 124, 40, 10},
+                          {kUnableToFight, K::CheckBox, "战斗不能", 262, 136, 44, 10},
+                          {kUnknownStatus, K::CheckBox, "??", 262, 148, 30, 10},
+                          {kConfirm, K::PushButton, "修改确定", 512, 200, 56, 16, kHidden},
+                          {kMap, K::PushButton, "地图", 512, 244, 56, 16, kHidden},
+                          {kRestoreChapter, K::PushButton, "本章还原", 512, 222, 56, 16, kHidden},
+                          {kNameLabel, K::Static, "名前", 512, 270, 20, 8, kHidden},
+                          {kNameList, K::ComboBox, nullptr, 534, 268, 90, 200, kHidden},
+                      });
     return c;
 }
 

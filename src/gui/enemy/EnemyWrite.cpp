@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "core/enemy/ChapterTable.h"
-#include "gui/enemy/Enemy.h"
-#include "gui/enemy/Map.h"
 #include "core/lists/NameLists.h"
+#include "core/unit/UnitRules.h"
 #include "gui/dialog/UiServices.h"
 #include "gui/dialog/WindowMessages.h"
-#include "core/unit/UnitRules.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/enemy/Map.h"
 
 namespace orvane::gui {
 
@@ -53,7 +53,9 @@ void CEnemy::confirm() {
     core::encodeEnemy(v, record);
     auto entries = m_slots;
     for (std::size_t k = 0; k < 8; ++k)
-        core::encodeEnemySlot({shownItem(static_cast<int>(k)), m_uses[k], m_drop[k], m_locked[k], m_special[k]}, entries[k]);
+        core::encodeEnemySlot(
+            {shownItem(static_cast<int>(k)), m_uses[k], m_drop[k], m_locked[k], m_special[k]},
+            entries[k]);
     auto behaviours = m_behaviours;
     for (std::size_t n = 0; n < behaviours.size(); ++n) {
         if (const int code = curSel(kBehaviours[n]); code >= 0) behaviours[n].code = code;
@@ -61,14 +63,16 @@ void CEnemy::confirm() {
 
     std::vector<ImageWrite> writes{{recordPosition(), {record.begin(), record.end()}}};
     for (std::size_t k = 0; k < 8; ++k) {
-        writes.push_back({recordPosition() + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride,
-                          {entries[k].begin(), entries[k].end()}});
+        writes.push_back(
+            {recordPosition() + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride,
+             {entries[k].begin(), entries[k].end()}});
     }
     for (const core::BehaviourSlot& b : behaviours) {
         if (b.present) writes.push_back({b.position, {static_cast<std::uint8_t>(b.code)}});
     }
     // Named as the page lists the enemy: its chapter, then its entry in the enemy list.
-    const std::string operation = "个体敌人修改：" + chapterLabel(m_shownChapter) + "　" + trimmedName(m_shownName);
+    const std::string operation =
+        "个体敌人修改：" + chapterLabel(m_shownChapter) + "　" + trimmedName(m_shownName);
     if (!writeImageOrTell(this, m_image, *file, writes, operation)) return;
     m_record = record;
     m_slots = entries;
@@ -81,7 +85,9 @@ void CEnemy::restoreChapter() {
     const int chapter = curSel(kChapter);
     if (chapter < 0) return;
     if (!ask(kRestoreChapterQuestion)) return;
-    if (!restoreFromReference(core::tables::chapterBlocks(chapter), "本章还原：" + chapterLabel(chapter))) return;
+    if (!restoreFromReference(core::tables::chapterBlocks(chapter),
+                              "本章还原：" + chapterLabel(chapter)))
+        return;
     // The first enemy of the chapter, read afresh; a chapter without a list shows none.
     if (controlAs<QListWidget>(kEnemyList)->count() == 0) {
         unload();

@@ -7,16 +7,16 @@
 #include <QMouseEvent>
 
 #include "gui/dialog/PictureCheck.h"
-
-#include "gui/enemy/Enemy.h"
 #include "gui/dialog/ToolWindow.h"
 #include "gui/dialog/UiServices.h"
 #include "gui/dialog/WindowMessages.h"
+#include "gui/enemy/Enemy.h"
 
 namespace orvane::gui {
 
 const DialogTemplate& mapTemplate() {
-    static const DialogTemplate t{161, "MAP", 333, 223, {{mapid::kPicture, ControlKind::Static, nullptr, 0, 0, 333, 223}}};
+    static const DialogTemplate t{
+        161, "MAP", 333, 223, {{mapid::kPicture, ControlKind::Static, nullptr, 0, 0, 333, 223}}};
     return t;
 }
 
@@ -28,9 +28,12 @@ QImage chapterMap(const std::string& programDir, int chapter, QString* passedOve
         if (!QFileInfo(path).isFile()) continue;
         QImageReader reader(path);
         const QSize size = reader.size();  // from the header only
-        if (size.isValid() && (size.width() > kLargestMap.width() || size.height() > kLargestMap.height())) {
+        if (size.isValid() &&
+            (size.width() > kLargestMap.width() || size.height() > kLargestMap.height())) {
             if (passedOver) {
-                *passedOver = QStringLiteral("地图 %1 的大小是 %2 × %3，超过了可显示的最大尺寸 %4 × %5，已改用程序自带的地图。")
+                *passedOver = QStringLiteral(
+                                  "地图 %1 的大小是 %2 × %3，超过了可显示的最大尺寸 %4 × "
+                                  "%5，已改用程序自带的地图。")
                                   .arg(path)
                                   .arg(size.width())
                                   .arg(size.height())
@@ -40,10 +43,12 @@ QImage chapterMap(const std::string& programDir, int chapter, QString* passedOve
             continue;
         }
         // A header that lies about the size still cannot make the decoder take more than this.
-        reader.setAllocationLimit(kLargestMap.width() * kLargestMap.height() * 4 / (1024 * 1024) + 1);
+        reader.setAllocationLimit(kLargestMap.width() * kLargestMap.height() * 4 / (1024 * 1024) +
+                                  1);
         QImage user = size.isValid() && inflatesWithinItsSize(path) ? reader.read() : QImage();
         if (!user.isNull()) return user;
-        if (passedOver) *passedOver = QStringLiteral("地图 %1 无法读取，已改用程序自带的地图。").arg(path);
+        if (passedOver)
+            *passedOver = QStringLiteral("地图 %1 无法读取，已改用程序自带的地图。").arg(path);
     }
     return QImage(QStringLiteral(":/maps/") + number + QStringLiteral(".png"));
 }
@@ -63,7 +68,8 @@ bool CMap::userMessage(int message) {
     if (message != WM_MAP_CHAPTER) return false;
     m_chapter = currentChapter();
     QString passedOver;
-    controlAs<QLabel>(mapid::kPicture)->setPixmap(QPixmap::fromImage(chapterMap(m_programDir, m_chapter, &passedOver)));
+    controlAs<QLabel>(mapid::kPicture)
+        ->setPixmap(QPixmap::fromImage(chapterMap(m_programDir, m_chapter, &passedOver)));
     // Said once for each file, not at every chapter change.
     if (!passedOver.isEmpty() && !m_toldAbout.contains(passedOver)) {
         m_toldAbout.insert(passedOver);
@@ -84,12 +90,14 @@ void CMap::keyPressEvent(QKeyEvent* event) {
 
 void CMap::mousePressEvent(QMouseEvent* event) {
     // The whole picture is a handle: pressing anywhere on it drags the window.
-    if (event->button() == Qt::LeftButton) m_grab = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    if (event->button() == Qt::LeftButton)
+        m_grab = event->globalPosition().toPoint() - frameGeometry().topLeft();
     Dialog::mousePressEvent(event);
 }
 
 void CMap::mouseMoveEvent(QMouseEvent* event) {
-    if (m_grab && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - *m_grab);
+    if (m_grab && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - *m_grab);
     Dialog::mouseMoveEvent(event);
 }
 

@@ -4,9 +4,9 @@
 #include <QContextMenuEvent>
 
 #include "core/image/ImageSize.h"
+#include "core/lists/NameLists.h"
 #include "gui/item/ItemFlags.h"
 #include "gui/item/ItemUser.h"
-#include "core/lists/NameLists.h"
 
 namespace orvane::gui {
 
@@ -41,11 +41,14 @@ CItem::CItem(core::ImageContext& image, QWidget* parent) : Page(itemTemplate(), 
 
 void CItem::contextMenuEvent(QContextMenuEvent* event) {
     const bool shown = hasRecord() && m_index >= 0;
-    m_whereUsed->setSubject(core::tables::Referent::Item, shown ? std::optional<int>(m_index + 1) : std::nullopt,
-                            QStringLiteral("道具 %1 %2")
-                                .arg(m_index + 1)
-                                .arg(shown ? QString::fromStdString(core::itemNamesWithoutEmpty()[static_cast<std::size_t>(m_index)]).trimmed()
-                                           : QString()));
+    m_whereUsed->setSubject(
+        core::tables::Referent::Item, shown ? std::optional<int>(m_index + 1) : std::nullopt,
+        QStringLiteral("道具 %1 %2")
+            .arg(m_index + 1)
+            .arg(shown ? QString::fromStdString(
+                             core::itemNamesWithoutEmpty()[static_cast<std::size_t>(m_index)])
+                             .trimmed()
+                       : QString()));
     showContextMenu(event->globalPos(), {m_personalWeapons, m_whereUsed->action()});
 }
 

@@ -139,10 +139,13 @@ bool CItemUser::write(const pw::Bytes& bytes, const std::string& operation) {
     core::journal::Edit edit(*file, m_image.programDir(), operation);
     edit.setSyncImage(false);
     const bool staged = edit.add(m_image.baseOffset() + pw::kOffset, bytes);
-    const core::journal::CommitResult result = staged ? edit.commit() : core::journal::CommitResult{};
+    const core::journal::CommitResult result =
+        staged ? edit.commit() : core::journal::CommitResult{};
     if (staged && result.ok) return true;
     if (staged && result.journalFailed) {
-        ui().message(this, QString::fromUtf8(kJournalFailedMessage).arg(QString::fromStdString(result.error)));
+        ui().message(
+            this,
+            QString::fromUtf8(kJournalFailedMessage).arg(QString::fromStdString(result.error)));
     } else {
         ui().message(this, QString::fromUtf8(kWriteIsoError));
     }

@@ -30,11 +30,11 @@ public:
 
     const core::personalweapons::Table& entries() const { return m_table; }
 
-    void load();          // read the table (the first time when timer 0 fires)
-    void showEntry();     // the entry selected in the number list
-    void changeEntry();   // "CHANGE"
-    void writeTable();    // "FIX"
-    void writeDefaults(); // "RESET"
+    void load();           // read the table (the first time when timer 0 fires)
+    void showEntry();      // the entry selected in the number list
+    void changeEntry();    // "CHANGE"
+    void writeTable();     // "FIX"
+    void writeDefaults();  // "RESET"
 
 protected:
     void onTimer(int timerId) override;

@@ -9,11 +9,12 @@
 
 namespace orvane::gui {
 
-UnitPage::UnitPage(const DialogTemplate& tmpl, const UnitControls& controls, core::ImageContext& image,
-                   QWidget* parent)
+UnitPage::UnitPage(const DialogTemplate& tmpl, const UnitControls& controls,
+                   core::ImageContext& image, QWidget* parent)
     : Page(tmpl, image, parent), m_controls(controls) {
     onSelChange(controls.horseCombo, [this] { horseChanged(); });
-    for (int k = 0; k < 8; ++k) onClicked(controls.equipped[static_cast<std::size_t>(k)], [this, k] { equipClicked(k); });
+    for (int k = 0; k < 8; ++k)
+        onClicked(controls.equipped[static_cast<std::size_t>(k)], [this, k] { equipClicked(k); });
 }
 
 void UnitPage::changePortrait() {
@@ -70,7 +71,8 @@ void UnitPage::showUnit(const core::UnitValues& v) {
     m_magic = static_cast<std::int16_t>(v.magic);
     // Each nibble that names a row ticks it; several may name the same row.
     m_equipped.fill(false);
-    for (int slot : {v.equipped.shield, v.equipped.weapon, v.equipped.arrow, v.equipped.accessory}) {
+    for (int slot :
+         {v.equipped.shield, v.equipped.weapon, v.equipped.arrow, v.equipped.accessory}) {
         if (slot >= 1 && slot <= 8) m_equipped[static_cast<std::size_t>(slot - 1)] = true;
     }
     m_horseHp = static_cast<std::int16_t>(v.horseHitPoints);
@@ -92,13 +94,15 @@ void UnitPage::takeUnit(core::UnitValues& v, core::ImageFile& file) const {
     v.equipped = core::equippedSlots(states);
     v.horseHitPoints = m_horseHp;
     v.horseMaxHitPoints = m_horseMaxHp;
-    if (m_horseChosen && curSel(m_controls.horseCombo) >= 0) v.horseItem = core::horseItemOf(curSel(m_controls.horseCombo));
+    if (m_horseChosen && curSel(m_controls.horseCombo) >= 0)
+        v.horseItem = core::horseItemOf(curSel(m_controls.horseCombo));
 }
 
 std::array<std::optional<int>, 8> UnitPage::slotTypes(core::ImageFile& file) const {
     std::array<std::optional<int>, 8> types;
     for (int k = 0; k < 8; ++k) {
-        if (const int item = shownItem(k); item != 0) types[static_cast<std::size_t>(k)] = itemType(file, item);
+        if (const int item = shownItem(k); item != 0)
+            types[static_cast<std::size_t>(k)] = itemType(file, item);
     }
     return types;
 }
@@ -135,8 +139,10 @@ void UnitPage::slotItemChanged(int row) {
         DataExchange dx(*this, true);
         exchange(dx);
         // The skills the page shows count when every box could be taken, else the class's alone.
-        const core::EquippableSet set = core::equippableSet(cls, dx.failed() ? core::GrantSkills{} : shownGrants());
-        equippable = type >= 0 && type < core::kEquippableTypes && set[static_cast<std::size_t>(type)];
+        const core::EquippableSet set =
+            core::equippableSet(cls, dx.failed() ? core::GrantSkills{} : shownGrants());
+        equippable =
+            type >= 0 && type < core::kEquippableTypes && set[static_cast<std::size_t>(type)];
     }
     if (!equippable) untickEquipped(row);
     showControl(m_controls.equipped[k], equippable);
@@ -152,13 +158,15 @@ void UnitPage::untickEquipped(int row) {
 }
 
 void UnitPage::equipClicked(int row) {
-    if (!isChecked(m_controls.equipped[static_cast<std::size_t>(row)])) return;  // unticking does nothing more
+    if (!isChecked(m_controls.equipped[static_cast<std::size_t>(row)]))
+        return;  // unticking does nothing more
     auto file = openImage(core::OpenMode::Read);
     if (!file) return;
     std::array<core::SlotState, 8> states{};
     for (std::size_t k = 0; k < 8; ++k) {
         const int entry = curSel(m_controls.items[k]);
-        states[k] = {isChecked(m_controls.equipped[k]), entry > 0 ? itemType(*file, entry) : std::nullopt};
+        states[k] = {isChecked(m_controls.equipped[k]),
+                     entry > 0 ? itemType(*file, entry) : std::nullopt};
     }
     file->close();
     core::untickSameCategory(states, static_cast<std::size_t>(row));
@@ -173,7 +181,8 @@ void UnitPage::horseChanged() {
         const int entry = curSel(m_controls.horseCombo);
         int hp = 0;
         if (entry > 0) {
-            if (auto file = openImage(core::OpenMode::Read)) hp = 10 * itemQuantity(*file, core::horseItemOf(entry));
+            if (auto file = openImage(core::OpenMode::Read))
+                hp = 10 * itemQuantity(*file, core::horseItemOf(entry));
         }
         m_horseHp = m_horseMaxHp = static_cast<std::int16_t>(hp);
     }

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "gui/dialog/Page.h"
 #include "core/unit/UnitRecord.h"
 #include "core/unit/UnitRules.h"
+#include "gui/dialog/Page.h"
 
 namespace orvane::gui {
 
@@ -66,7 +66,8 @@ protected:
     // Shows each row's "装着" box where the row's item (of type `types[row]`) may be equipped
     // by the class of `classRecord`, with the skills of the record as last read: an empty row
     // hides its box and keeps the tick; an item that may not be equipped unticks and hides it.
-    void refreshEquipBoxes(std::span<const std::optional<int>, 8> types, std::span<const std::uint8_t> classRecord);
+    void refreshEquipBoxes(std::span<const std::optional<int>, 8> types,
+                           std::span<const std::uint8_t> classRecord);
     // The item types of the rows' items, for refreshEquipBoxes.
     std::array<std::optional<int>, 8> slotTypes(core::ImageFile& file) const;
     // An item chosen in row `row`: its "装着" box offered by the class in the box and the skills
@@ -83,7 +84,8 @@ protected:
 
     const UnitControls m_controls;
     std::array<std::uint8_t, core::unitrecord::kBytes> m_record{};  // the unit record shown
-    std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8> m_slots{};  // its slot entries
+    std::array<std::array<std::uint8_t, core::unitrecord::kSlotBytes>, 8>
+        m_slots{};               // its slot entries
     bool m_horseChosen = false;  // the user chose a horse since the load
     std::int16_t m_strength = 0, m_defence = 0, m_agility = 0, m_magic = 0;
     std::int16_t m_horseHp = 0, m_horseMaxHp = 0;

@@ -7,10 +7,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "gui/dialog/ImageAccess.h"
-#include "gui/dialog/ToolWindow.h"
 #include "core/tables/Compare.h"
 #include "core/tables/TableOps.h"
+#include "gui/dialog/ImageAccess.h"
+#include "gui/dialog/ToolWindow.h"
 
 namespace orvane::gui {
 
@@ -31,7 +31,8 @@ int numberIn(const std::string& field, const std::string& prefix) {
 QString slotLabel(const std::string& field) {
     if (field == "class") return QStringLiteral("职业");
     if (const int n = numberIn(field, "slot"); n >= 0) return QStringLiteral("第 %1 栏").arg(n);
-    if (const int n = numberIn(field, "inventory"); n >= 0) return QStringLiteral("携带袋第 %1 格").arg(n);
+    if (const int n = numberIn(field, "inventory"); n >= 0)
+        return QStringLiteral("携带袋第 %1 格").arg(n);
     return fromUtf8(field);
 }
 
@@ -39,7 +40,9 @@ std::optional<std::vector<UsageRow>> findUsages(core::ImageFile& file, std::uint
                                                 const std::string& programDir,
                                                 core::tables::Referent referent, int number) {
     namespace t = core::tables;
-    const t::ReadSource read = [&file](std::uint64_t at, std::span<std::uint8_t> bytes) { return file.read(at, bytes); };
+    const t::ReadSource read = [&file](std::uint64_t at, std::span<std::uint8_t> bytes) {
+        return file.read(at, bytes);
+    };
     std::vector<UsageRow> rows;
     for (const t::Table* table : {&t::alliesTable(), &t::enemiesTable()}) {
         const auto side = t::readSide(*table, read, base, programDir);
@@ -75,7 +78,8 @@ CWhereUsed::CWhereUsed(QWidget* owner, GoTo goTo) : QWidget(owner), m_goTo(std::
     m_table = new QTreeWidget(this);
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
-    m_table->setHeaderLabels({QStringLiteral("页面"), QStringLiteral("名称"), QStringLiteral("位置")});
+    m_table->setHeaderLabels(
+        {QStringLiteral("页面"), QStringLiteral("名称"), QStringLiteral("位置")});
     m_table->header()->setStretchLastSection(true);
     connect(m_table, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { goToRow(m_table->indexOfTopLevelItem(item)); });
@@ -89,11 +93,13 @@ CWhereUsed::CWhereUsed(QWidget* owner, GoTo goTo) : QWidget(owner), m_goTo(std::
 
 void CWhereUsed::showUsages(const QString& what, const std::vector<UsageRow>& rows) {
     m_rows = rows;
-    m_heading->setText(rows.empty() ? QStringLiteral("%1：没有我军人物或个体敌人使用。").arg(what)
-                                    : QStringLiteral("%1：%2 处使用（双击转到）").arg(what).arg(rows.size()));
+    m_heading->setText(
+        rows.empty() ? QStringLiteral("%1：没有我军人物或个体敌人使用。").arg(what)
+                     : QStringLiteral("%1：%2 处使用（双击转到）").arg(what).arg(rows.size()));
     m_table->clear();
     QList<QTreeWidgetItem*> items;
-    for (const UsageRow& row : rows) items << new QTreeWidgetItem(QStringList{row.page, row.name, row.slot});
+    for (const UsageRow& row : rows)
+        items << new QTreeWidgetItem(QStringList{row.page, row.name, row.slot});
     m_table->addTopLevelItems(items);
     for (int column = 0; column < 2; ++column) m_table->resizeColumnToContents(column);
 }
@@ -112,13 +118,16 @@ void CWhereUsed::keyPressEvent(QKeyEvent* event) {
 }
 
 WhereUsedEntry::WhereUsedEntry(QWidget* page, core::ImageContext& image)
-    : QObject(page), m_page(page), m_image(image),
+    : QObject(page),
+      m_page(page),
+      m_image(image),
       m_action(new QAction(QString::fromUtf8(kWhereUsedEntry), this)) {
     m_action->setEnabled(false);
     connect(m_action, &QAction::triggered, this, &WhereUsedEntry::lookUp);
 }
 
-void WhereUsedEntry::setSubject(core::tables::Referent referent, std::optional<int> number, const QString& what) {
+void WhereUsedEntry::setSubject(core::tables::Referent referent, std::optional<int> number,
+                                const QString& what) {
     m_referent = referent;
     m_number = number;
     m_what = what;
@@ -129,7 +138,8 @@ void WhereUsedEntry::lookUp() {
     if (!m_number) return;
     auto file = openImageOrTell(m_page, m_image, core::OpenMode::Read);
     if (!file) return;
-    const auto rows = findUsages(*file, m_image.baseOffset(), m_image.programDir(), m_referent, *m_number);
+    const auto rows =
+        findUsages(*file, m_image.baseOffset(), m_image.programDir(), m_referent, *m_number);
     file->close();
     if (!m_window) m_window = new CWhereUsed(m_page, m_goTo);
     m_window->showUsages(m_what, rows.value_or(std::vector<UsageRow>{}));

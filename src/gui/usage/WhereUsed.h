@@ -73,7 +73,8 @@ public:
     QAction* action() const { return m_action; }
     void setGoTo(GoTo goTo) { m_goTo = std::move(goTo); }
     // What the entry looks up next (`what` heads the window); nothing disables the entry.
-    void setSubject(core::tables::Referent referent, std::optional<int> number, const QString& what);
+    void setSubject(core::tables::Referent referent, std::optional<int> number,
+                    const QString& what);
     // Reads the uses from the image and shows them; the image-missing message when it cannot.
     void lookUp();
     CWhereUsed* window() const { return m_window; }

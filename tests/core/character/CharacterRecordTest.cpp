@@ -27,9 +27,10 @@ struct Bits {
 TEST(CharacterRecord, DecodeThenEncodeClearsExactlyTheListedBits) {
     // Every bit that a write without changes may alter, and what it becomes.
     const Bits cleared[] = {
-        {8, 0xC0},  {9, 0x1F},  {13, 0x03}, {18, 0xF0}, {19, 0x0F},
-        {27, 0xC0}, {31, 0xC0}, {35, 0xC0}, {39, 0xC0}, {42, 0xF0},
-        {47, 0xC0}, {51, 0xC0}, {55, 0xC0},  // bits 30–31 of the three skill words
+        {8, 0xC0},  {9, 0x1F},  {13, 0x03}, {18, 0xF0}, {19, 0x0F}, {27, 0xC0}, {31, 0xC0},
+        {35, 0xC0}, {39, 0xC0}, {42, 0xF0}, {47, 0xC0}, {51, 0xC0}, {55, 0xC0},  // bits 30–31 of
+                                                                                 // the three skill
+                                                                                 // words
     };
     std::mt19937 rng(3101);
     for (int round = 0; round < 20000; ++round) {
@@ -40,8 +41,8 @@ TEST(CharacterRecord, DecodeThenEncodeClearsExactlyTheListedBits) {
         auto expected = original;
         for (const Bits& b : cleared) expected[static_cast<std::size_t>(b.byte)] &= ~b.mask;
         // Bits 5–7 of byte 12 become copies of agility's sign (its bit 4).
-        expected[12] = static_cast<std::uint8_t>((original[12] & 0x1F) |
-                                                 ((original[12] & 0x10) ? 0xE0 : 0));
+        expected[12] =
+            static_cast<std::uint8_t>((original[12] & 0x1F) | ((original[12] & 0x10) ? 0xE0 : 0));
         ASSERT_EQ(encoded, expected) << "round " << round;
     }
 }
@@ -89,16 +90,16 @@ TEST(CharacterRecord, FieldsDecodeAsPacked) {
     r[10] = static_cast<std::uint8_t>((40 & 0x0F) << 4 | (99 >> 3));  // experience 99 low nibble
     r[9] = static_cast<std::uint8_t>((99 & 7) << 5);
     r[11] = static_cast<std::uint8_t>(29 << 3 | 40 >> 4);
-    r[12] = 0x10;                       // agility −16
+    r[12] = 0x10;                                      // agility −16
     r[13] = static_cast<std::uint8_t>(0x80 | 7 << 2);  // defence 7, magic bit 0 = 1
     r[14] = static_cast<std::uint8_t>(3 << 4 | 0x0F);  // shield slot 3, magic bits 1–4 = 15
-    r[15] = 0x33;                       // weapon 3 and arrow 3: the nibbles are independent
-    r[16] = 0xF2;                       // horse HP low 8 bits
+    r[15] = 0x33;  // weapon 3 and arrow 3: the nibbles are independent
+    r[16] = 0xF2;  // horse HP low 8 bits
     r[17] = static_cast<std::uint8_t>(3 | (1010 & 0x3F) << 2);
     r[18] = static_cast<std::uint8_t>(1010 >> 6);
     r[19] = 0x30;
-    r[24] = 0x58;  // dagger 600 = 0x258
-    r[25] = 0x02 | (600 & 0x3F) << 2;  // sword 600
+    r[24] = 0x58;                                                      // dagger 600 = 0x258
+    r[25] = 0x02 | (600 & 0x3F) << 2;                                  // sword 600
     r[26] = static_cast<std::uint8_t>(600 >> 6 | (1023 & 0x0F) << 4);  // spear 1023
     r[27] = 1023 >> 4;
     r[64] = 0x04;
@@ -190,7 +191,8 @@ TEST(CharacterTable, RowsAgreeWithTheImageLayout) {
     EXPECT_EQ(chartable::kGrowthTableBytes, 50'112u);
     const auto& r = chartable::kRows;
     EXPECT_EQ(r[0].growthIndex, 82);
-    EXPECT_EQ(r[34].blockOffset() + static_cast<std::uint64_t>(r[34].blockLength), chartable::kTableEnd);
+    EXPECT_EQ(r[34].blockOffset() + static_cast<std::uint64_t>(r[34].blockLength),
+              chartable::kTableEnd);
     EXPECT_TRUE(r[10].levelRule);
     EXPECT_TRUE(r[33].levelRule);
     EXPECT_EQ(r[7].spreads, (StatArray{3, 0, 2, 0, 3}));

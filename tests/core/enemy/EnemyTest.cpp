@@ -10,8 +10,8 @@
 #include "core/enemy/UnitSearch.h"
 #include "core/image/ImageFile.h"
 #include "core/lists/NameLists.h"
-#include "support/TestImage.h"
 #include "core/text/Gbk.h"
+#include "support/TestImage.h"
 
 using namespace orvane::core;
 using orvane::test::TempDir;
@@ -36,7 +36,9 @@ struct Memory {
             return n == out.size();
         };
     }
-    void put(std::size_t at, const char* tag) { std::copy_n(tag, 4, bytes.begin() + static_cast<std::ptrdiff_t>(at)); }
+    void put(std::size_t at, const char* tag) {
+        std::copy_n(tag, 4, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
 };
 
 }  // namespace
@@ -113,8 +115,8 @@ TEST(EnemyList, AllSectionsAtOnceAreTheSectionsReadOneByOne) {
     ASSERT_TRUE(writeDemoEnemyList(demo.path(), nullptr, nullptr));
     same(demo);
     TempDir odd;
-    writeList(odd, names[3] + "\r\n////\r\na\r\n" + names[5] + "\r\n/////\r\nb\r\n////////\r\n" + names[3] +
-                       "\r\n////\r\nc\r\n" + names[7] + "\r\nname\r\n//////\r\nd\r\n");
+    writeList(odd, names[3] + "\r\n////\r\na\r\n" + names[5] + "\r\n/////\r\nb\r\n////////\r\n" +
+                       names[3] + "\r\n////\r\nc\r\n" + names[7] + "\r\nname\r\n//////\r\nd\r\n");
     same(odd);
     TempDir none;
     same(none);
@@ -190,7 +192,11 @@ TEST(EnemyRecord, DecodeCases) {
     const struct {
         std::uint8_t status;
         bool light, unknown;
-    } statuses[] = {{0x80, true, false}, {0x20, false, true}, {0xA0, true, true}, {0x90, false, false}, {0, false, false}};
+    } statuses[] = {{0x80, true, false},
+                    {0x20, false, true},
+                    {0xA0, true, true},
+                    {0x90, false, false},
+                    {0, false, false}};
     for (const auto& st : statuses) {
         r[43] = st.status;
         const EnemyValues v = decodeEnemy(r);
@@ -206,9 +212,11 @@ TEST(EnemyRecord, DecodeCases) {
     const struct {
         std::uint8_t lock;
         bool locked, special;
-    } locks[] = {{4, true, false}, {8, false, true}, {12, true, true}, {5, false, false}, {0, false, false}};
+    } locks[] = {
+        {4, true, false}, {8, false, true}, {12, true, true}, {5, false, false}, {0, false, false}};
     for (const auto& l : locks) {
-        std::array<std::uint8_t, 5> e{1, 0, static_cast<std::uint8_t>(101 << 4 | 0x0F), static_cast<std::uint8_t>(0x80 | 0x70 | 101 >> 4), l.lock};
+        std::array<std::uint8_t, 5> e{1, 0, static_cast<std::uint8_t>(101 << 4 | 0x0F),
+                                      static_cast<std::uint8_t>(0x80 | 0x70 | 101 >> 4), l.lock};
         const EnemySlot s = decodeEnemySlot(e);
         EXPECT_EQ(s.uses, 101);
         EXPECT_TRUE(s.drop);
@@ -257,10 +265,13 @@ TEST(DemoEnemies, EveryEntryFindsItsUnit) {
     ASSERT_TRUE(writeDemoEnemyList(dir.path(), nullptr, nullptr));
     auto image = ImageFile::open(path, OpenMode::Read);
     ASSERT_TRUE(image);
-    const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) { return image->read(at, out); };
+    const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+        return image->read(at, out);
+    };
     int units = 0;
     for (int chapter = 0; chapter < kChapterCount; ++chapter) {
-        const auto section = readEnemySection(dir.path(), chapterNames()[static_cast<std::size_t>(chapter)]);
+        const auto section =
+            readEnemySection(dir.path(), chapterNames()[static_cast<std::size_t>(chapter)]);
         ASSERT_TRUE(section) << chapter;
         for (int e = 0; e < static_cast<int>(section->entries.size()); ++e) {
             const auto place = section->locate(e);
@@ -270,13 +281,15 @@ TEST(DemoEnemies, EveryEntryFindsItsUnit) {
                 if (b.chapter == chapter && b.block == place->first) block = &b;
             }
             ASSERT_NE(block, nullptr) << chapter << " " << e;
-            const auto tags = findUnitTags(read, block->working, static_cast<std::size_t>(place->second) + 1);
+            const auto tags =
+                findUnitTags(read, block->working, static_cast<std::size_t>(place->second) + 1);
             ASSERT_GT(tags.size(), static_cast<std::size_t>(place->second)) << chapter << " " << e;
             std::array<std::uint8_t, 66> record{};
             image->read(tags[static_cast<std::size_t>(place->second)] + 12, record);
             const EnemyValues v = decodeEnemy(record);
             const std::string& entry = section->entries[static_cast<std::size_t>(e)];
-            EXPECT_EQ(entry.substr(entry.find('-') + 1), classNames()[static_cast<std::size_t>(v.classIndex)]);
+            EXPECT_EQ(entry.substr(entry.find('-') + 1),
+                      classNames()[static_cast<std::size_t>(v.classIndex)]);
             EXPECT_GE(v.level, 1);
             ++units;
         }

@@ -31,12 +31,27 @@ TEST(ProgramDirectory, InstalledOrUnwritableProgramsKeepTheirFilesInTheUsersDire
     };
     const std::string user = "/home/modder/.local/share/orvane";
     const Case cases[] = {
-        {"a build tree", {"", "", "/src/build/bin", false, true, user}, "/src/build/bin", HomeKind::Program},
+        {"a build tree",
+         {"", "", "/src/build/bin", false, true, user},
+         "/src/build/bin",
+         HomeKind::Program},
         {"installed", {"", "", "/usr/bin", true, true, user}, user, HomeKind::UserData},
-        {"unpacked where it cannot write", {"", "", "/opt/orvane", false, false, user}, user, HomeKind::UserData},
-        {"installed, --home wins", {"/tmp/h/", "", "/usr/bin", true, false, user}, "/tmp/h", HomeKind::Option},
-        {"installed, ORVANE_HOME wins", {"", "/srv/o", "/usr/bin", true, false, user}, "/srv/o", HomeKind::Environment},
-        {"no user directory known", {"", "", "/usr/bin", true, false, ""}, "/usr/bin", HomeKind::Program},
+        {"unpacked where it cannot write",
+         {"", "", "/opt/orvane", false, false, user},
+         user,
+         HomeKind::UserData},
+        {"installed, --home wins",
+         {"/tmp/h/", "", "/usr/bin", true, false, user},
+         "/tmp/h",
+         HomeKind::Option},
+        {"installed, ORVANE_HOME wins",
+         {"", "/srv/o", "/usr/bin", true, false, user},
+         "/srv/o",
+         HomeKind::Environment},
+        {"no user directory known",
+         {"", "", "/usr/bin", true, false, ""},
+         "/usr/bin",
+         HomeKind::Program},
     };
     for (const Case& c : cases) {
         const auto home = chooseHome(c.facts);

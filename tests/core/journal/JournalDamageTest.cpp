@@ -61,7 +61,8 @@ void flipBit(const std::string& file, std::uint64_t at, int bit) {
 
 // Whether the image holds an edit's byte: a is at 10 (1), b at 20 (2), c at 30 (3).
 bool holds(const TestImage& image, int edit) {
-    return image.get(static_cast<std::uint64_t>(10 * edit), 1) == Bytes{static_cast<std::uint8_t>(edit)};
+    return image.get(static_cast<std::uint64_t>(10 * edit), 1) ==
+           Bytes{static_cast<std::uint8_t>(edit)};
 }
 
 }  // namespace
@@ -73,7 +74,8 @@ TEST(JournalDamage, EveryDamageIsFoundKeptAsideOrFencedAndNeverHidesALaterEdit) 
     enum class Where { Header, Inside, End, CutShort };
     struct Damage {
         const char* what;
-        std::function<void(const std::string& journal, const std::vector<std::uint64_t>& entries)> apply;
+        std::function<void(const std::string& journal, const std::vector<std::uint64_t>& entries)>
+            apply;
         Where where;  // CutShort: what a crash leaves, the last entry dropped quietly, no damage
         bool cLost = false;  // c's entry cut: its bytes never reached the image either
     };
@@ -82,38 +84,60 @@ TEST(JournalDamage, EveryDamageIsFoundKeptAsideOrFencedAndNeverHidesALaterEdit) 
     // operation, region count, position, length, before, after, length once more.
     std::vector<Damage> damages;
     for (std::uint64_t at : {0u, 4u, 5u, 9u}) {
-        damages.push_back({"header byte", [at](const std::string& j, const auto&) { flipBit(j, at, 0); }, Where::Header});
+        damages.push_back({"header byte",
+                           [at](const std::string& j, const auto&) { flipBit(j, at, 0); },
+                           Where::Header});
     }
-    damages.push_back({"image size", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 20, 1); }, Where::Header});
-    damages.push_back({"carried-over end", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 12, 1); }, Where::Header});
-    damages.push_back({"header checksum", [](const std::string& j, const auto& e) { flipBit(j, e[0] - 2, 1); }, Where::Header});
-    for (std::uint64_t field : {0u, 1u, 4u, 8u, 16u, 17u, 25u, 33u, 37u, 38u, 42u, 50u, 54u, 55u, 56u}) {
-        damages.push_back({"frame field",
-                           [field](const std::string& j, const auto& e) { flipBit(j, e[1] + field, 2); }, Where::Inside});
+    damages.push_back({"image size",
+                       [](const std::string& j, const auto& e) { flipBit(j, e[0] - 20, 1); },
+                       Where::Header});
+    damages.push_back({"carried-over end",
+                       [](const std::string& j, const auto& e) { flipBit(j, e[0] - 12, 1); },
+                       Where::Header});
+    damages.push_back({"header checksum",
+                       [](const std::string& j, const auto& e) { flipBit(j, e[0] - 2, 1); },
+                       Where::Header});
+    for (std::uint64_t field :
+         {0u, 1u, 4u, 8u, 16u, 17u, 25u, 33u, 37u, 38u, 42u, 50u, 54u, 55u, 56u}) {
+        damages.push_back(
+            {"frame field",
+             [field](const std::string& j, const auto& e) { flipBit(j, e[1] + field, 2); },
+             Where::Inside});
     }
-    damages.push_back({"frame of the last mark", [](const std::string& j, const auto&) {
+    damages.push_back({"frame of the last mark",
+                       [](const std::string& j, const auto&) {
                            flipBit(j, std::filesystem::file_size(j) - 6, 0);
-                       }, Where::End});
+                       },
+                       Where::End});
     for (int zeros : {12, 100}) {
-        damages.push_back({"zeros added", [zeros](const std::string& j, const auto&) {
-                               writeAll(j, readAll(j) + std::string(static_cast<std::size_t>(zeros), '\0'));
-                           }, Where::End});
+        damages.push_back({"zeros added",
+                           [zeros](const std::string& j, const auto&) {
+                               writeAll(j, readAll(j) +
+                                               std::string(static_cast<std::size_t>(zeros), '\0'));
+                           },
+                           Where::End});
     }
-    damages.push_back({"a few zeros added", [](const std::string& j, const auto&) {
-                           writeAll(j, readAll(j) + std::string(5, '\0'));
-                       }, Where::CutShort});
-    damages.push_back({"cut in the last mark", [](const std::string& j, const auto&) {
+    damages.push_back(
+        {"a few zeros added",
+         [](const std::string& j, const auto&) { writeAll(j, readAll(j) + std::string(5, '\0')); },
+         Where::CutShort});
+    damages.push_back({"cut in the last mark",
+                       [](const std::string& j, const auto&) {
                            const std::string all = readAll(j);
                            writeAll(j, all.substr(0, all.size() - 7));
-                       }, Where::CutShort});
-    damages.push_back({"cut in c's entry", [](const std::string& j, const auto& e) {
-                           writeAll(j, readAll(j).substr(0, e[2] + 30));
-                       }, Where::CutShort, true});
-    damages.push_back({"length before the last mark", [](const std::string& j, const auto&) {
+                       },
+                       Where::CutShort});
+    damages.push_back(
+        {"cut in c's entry",
+         [](const std::string& j, const auto& e) { writeAll(j, readAll(j).substr(0, e[2] + 30)); },
+         Where::CutShort, true});
+    damages.push_back({"length before the last mark",
+                       [](const std::string& j, const auto&) {
                            // Read as longer than the file: a frame cut short, were it not for its
                            // trailing length and checksum.
                            flipBit(j, std::filesystem::file_size(j) - 45, 1);
-                       }, Where::End});
+                       },
+                       Where::End});
     // Every byte of the journal, one bit each: the header's from the start, the entries' from
     // the end (the header's length follows the temp directory's name, the entries' does not).
     // The last frame is c's mark, 45 bytes.
@@ -125,14 +149,18 @@ TEST(JournalDamage, EveryDamageIsFoundKeptAsideOrFencedAndNeverHidesALaterEdit) 
     }
     const auto flipped = [](std::uint64_t at) { return static_cast<int>((at * 3 + 1) % 8); };
     for (std::uint64_t at = 0; at < headerSize; ++at) {
-        damages.push_back({"a bit of every header byte", [at, flipped](const std::string& j, const auto& e) {
+        damages.push_back({"a bit of every header byte",
+                           [at, flipped](const std::string& j, const auto& e) {
                                flipBit(j, std::min(at, e[0] - 1), flipped(at));
-                           }, Where::Header});
+                           },
+                           Where::Header});
     }
     for (std::uint64_t back = 1; back <= entriesSize; ++back) {
-        damages.push_back({"a bit of every entry byte", [back, flipped](const std::string& j, const auto&) {
+        damages.push_back({"a bit of every entry byte",
+                           [back, flipped](const std::string& j, const auto&) {
                                flipBit(j, std::filesystem::file_size(j) - back, flipped(back));
-                           }, back <= 45 ? Where::End : Where::Inside});
+                           },
+                           back <= 45 ? Where::End : Where::Inside});
     }
     for (std::size_t n = 0; n < damages.size(); ++n) {
         const Damage& d = damages[n];
@@ -169,7 +197,8 @@ TEST(JournalDamage, EveryDamageIsFoundKeptAsideOrFencedAndNeverHidesALaterEdit) 
         const auto after = t.applied();
         ASSERT_FALSE(after.empty());
         EXPECT_EQ(after.back(), "d");
-        EXPECT_EQ(journal::readHistory(t.home.path(), t.image.path()).damaged.empty(), d.where != Where::Inside);
+        EXPECT_EQ(journal::readHistory(t.home.path(), t.image.path()).damaged.empty(),
+                  d.where != Where::Inside);
         ASSERT_TRUE(journal::undo(t.image.path(), t.home.path(), 1).ok);
         EXPECT_EQ(t.image.get(40, 1), Bytes{0});
     }
@@ -192,7 +221,8 @@ TEST_F(Journaled, AnInterruptedOperationIsRolledBackOnceAtTheNextOpening) {
     // An entry journaled and half written, its mark never made: what a kill leaves.
     {
         std::string error, notice;
-        auto writer = journal::Writer::open(home.path(), image.path(), TestImage::kSmall, error, notice);
+        auto writer =
+            journal::Writer::open(home.path(), image.path(), TestImage::kSmall, error, notice);
         ASSERT_TRUE(writer) << error;
         journal::Entry e;
         e.operation = "b";
@@ -214,7 +244,8 @@ TEST_F(Journaled, AnInterruptedOperationIsRolledBackOnceAtTheNextOpening) {
     // Regions changed since by something else are left as they are, and said.
     {
         std::string error, notice;
-        auto writer = journal::Writer::open(home.path(), image.path(), TestImage::kSmall, error, notice);
+        auto writer =
+            journal::Writer::open(home.path(), image.path(), TestImage::kSmall, error, notice);
         journal::Entry e;
         e.operation = "c";
         e.regions.push_back({60, Bytes{0}, Bytes{5}});
@@ -255,7 +286,8 @@ TEST_F(Journaled, AFirstVersionJournalIsCarriedOverWithItsEntries) {
     const auto first = journal::readAll(home.path(), image.path(), false).front().offset;
     // The entry of a, without its mark (marks follow at the end).
     const std::string frames = now.substr(first);
-    const std::uint32_t length = static_cast<unsigned char>(frames[0]) | static_cast<unsigned char>(frames[1]) << 8;
+    const std::uint32_t length =
+        static_cast<unsigned char>(frames[0]) | static_cast<unsigned char>(frames[1]) << 8;
     writeAll(path(), v1 + frames.substr(0, 12 + length));
     EXPECT_EQ(applied(), std::vector<std::string>{"a"});
     EXPECT_FALSE(journal::mayBeInterrupted(home.path(), image.path()));

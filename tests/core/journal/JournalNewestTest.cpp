@@ -52,12 +52,14 @@ Picks picks(const std::vector<Entry>& undoEntries, const std::vector<Entry>& red
             const std::vector<Entry>& listEntries, int count) {
     Picks p;
     const auto forUndo = editStates(undoEntries);
-    for (auto it = forUndo.rbegin(); it != forUndo.rend() && static_cast<int>(p.undo.size()) < count; ++it)
+    for (auto it = forUndo.rbegin();
+         it != forUndo.rend() && static_cast<int>(p.undo.size()) < count; ++it)
         if (it->applied()) p.undo.push_back(it->edit->id);
     for (const EditState& s : editStates(redoEntries))
         if (s.redoable && static_cast<int>(p.redo.size()) < count) p.redo.push_back(s.edit->id);
     const auto listed = editStates(listEntries);
-    for (auto it = listed.rbegin(); it != listed.rend() && static_cast<int>(p.listed.size()) < count; ++it)
+    for (auto it = listed.rbegin();
+         it != listed.rend() && static_cast<int>(p.listed.size()) < count; ++it)
         p.listed.emplace_back(it->edit->id, it->edit->state, it->undone, it->redoable);
     return p;
 }
@@ -67,7 +69,9 @@ Picks picks(const std::vector<Entry>& undoEntries, const std::vector<Entry>& red
 TEST(JournalNewest, PicksWhatTheWholeJournalPicksAfterAnyRunOfEditsUndosAndRedos) {
     JournalOnly j;
     std::mt19937 random(7);
-    const auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
+    const auto chance = [&random](int percent) {
+        return static_cast<int>(random() % 100) < percent;
+    };
     for (int step = 0; step < 400; ++step) {
         const History whole = readHistory(j.home.path(), j.image, false);
         const auto states = editStates(whole.entries);
@@ -98,7 +102,8 @@ TEST(JournalNewest, PicksWhatTheWholeJournalPicksAfterAnyRunOfEditsUndosAndRedos
             const History undo = readNewest(j.home.path(), j.image, {Reach::For::Undo, count});
             const History redo = readNewest(j.home.path(), j.image, {Reach::For::Redo, count});
             const History list = readNewest(j.home.path(), j.image, {Reach::For::Edits, count});
-            ASSERT_EQ(picks(undo.entries, redo.entries, list.entries, count), picks(all, all, all, count));
+            ASSERT_EQ(picks(undo.entries, redo.entries, list.entries, count),
+                      picks(all, all, all, count));
             EXPECT_TRUE(undo.damaged.empty() && redo.damaged.empty() && list.damaged.empty());
         }
     }

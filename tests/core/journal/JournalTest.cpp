@@ -129,10 +129,15 @@ TEST_F(JournalFixture, OverlappingRegionsOfOneEditEndAsWrittenInTurn) {
     };
     image.put(100, {1, 2, 3, 4, 5, 6, 7, 8});
     const Case cases[] = {
-        {"later region as the image had it", {{100, {9, 9, 9, 9}}, {102, {3}}}, {9, 9, 3, 9, 5, 6, 7, 8}},
-        {"bridging two", {{100, {0, 0}}, {104, {0}}, {101, {7, 7, 7, 7}}}, {0, 7, 7, 7, 7, 6, 7, 8}},
+        {"later region as the image had it",
+         {{100, {9, 9, 9, 9}}, {102, {3}}},
+         {9, 9, 3, 9, 5, 6, 7, 8}},
+        {"bridging two",
+         {{100, {0, 0}}, {104, {0}}, {101, {7, 7, 7, 7}}},
+         {0, 7, 7, 7, 7, 6, 7, 8}},
         {"all back as they were", {{100, {0, 0}}, {100, {1, 2}}}, {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"inside an earlier one", {{100, {5, 5, 5, 5, 5, 5}}, {102, {3, 4}}, {106, {7}}},
+        {"inside an earlier one",
+         {{100, {5, 5, 5, 5, 5, 5}}, {102, {3, 4}}, {106, {7}}},
          {5, 5, 3, 4, 5, 5, 7, 8}},
     };
     for (const Case& c : cases) {
@@ -148,7 +153,8 @@ TEST_F(JournalFixture, OverlappingRegionsOfOneEditEndAsWrittenInTurn) {
             for (std::size_t j = i + 1; j < regions.size(); ++j) {
                 const auto& a = regions[i];
                 const auto& b = regions[j];
-                EXPECT_TRUE(a.position + a.after.size() <= b.position || b.position + b.after.size() <= a.position);
+                EXPECT_TRUE(a.position + a.after.size() <= b.position ||
+                            b.position + b.after.size() <= a.position);
             }
         }
         // Undo puts back the image's bytes from before the edit.
@@ -199,7 +205,9 @@ TEST_F(JournalFixture, UndoAndRedoRefuseAnImageOfAnotherSize) {
         for (const bool force : {false, true}) {
             const auto r = journal::undo(image.path(), home.path(), 1, force);
             EXPECT_FALSE(r.ok);
-            EXPECT_NE(r.error.find("the journal was kept for an image of 1079601152 bytes"), std::string::npos) << r.error;
+            EXPECT_NE(r.error.find("the journal was kept for an image of 1079601152 bytes"),
+                      std::string::npos)
+                << r.error;
             EXPECT_EQ(image.get(5000, 1), Bytes{2});
             EXPECT_EQ(std::filesystem::file_size(image.path()), size);
         }

@@ -3,8 +3,8 @@
 #include "core/enemy/EnemyList.h"
 #include "core/lists/CharList.h"
 #include "core/lists/NameLists.h"
-#include "support/TestImage.h"
 #include "core/text/Gbk.h"
+#include "support/TestImage.h"
 
 using namespace orvane::core;
 using orvane::test::TempDir;
@@ -33,7 +33,7 @@ TEST(CharList, HostileFilesAreBounded) {
     EXPECT_FALSE(readEnemySection(dir.path(), chapterNames()[0]));
 
     TempDir big;
-    orvane::test::makeSparseFile(big.file("CharList.txt"), 1ull << 34);    // 16 GiB of zeros
+    orvane::test::makeSparseFile(big.file("CharList.txt"), 1ull << 34);  // 16 GiB of zeros
     orvane::test::makeSparseFile(big.file("EnemyList.txt"), 1ull << 34);
     const auto names = readCharList(big.path(), kCharListNames);
     ASSERT_TRUE(names);

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <random>
 
+#include "core/base/Crc32.h"
 #include "core/class/ClassRecord.h"
 #include "core/enemy/ChapterTable.h"
 #include "core/item/ItemRecord.h"
 #include "core/patch/AddressList.h"
-#include "core/base/Crc32.h"
 #include "core/patch/Lzw.h"
 #include "core/patch/Patch.h"
 #include "support/TestImage.h"

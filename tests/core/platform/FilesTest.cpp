@@ -51,8 +51,8 @@ TEST(Files, OnlyRegularFilesAreOpenedWhenAskedAndNothingWaits) {
     std::filesystem::create_directory(dir.file("dir"));
     for (const std::string& path : {dir.file("special"), dir.file("dir"), nullDevice()}) {
         Failure why = Failure::None;
-        EXPECT_FALSE(File::open(path, options(Access::Read, Disposition::Existing, false, true),
-                                &why))
+        EXPECT_FALSE(
+            File::open(path, options(Access::Read, Disposition::Existing, false, true), &why))
             << path;
         EXPECT_EQ(why, Failure::NotRegular) << path;
         EXPECT_FALSE(inspect(path).regular) << path;

@@ -10,15 +10,15 @@ TEST(SearchForm, FoldsWidthKanaAndCase) {
         const char* typed;
         const char* form;
     } cases[] = {
-        {"ｿｰﾄﾞ", "ソード"},         // half-width, with a voicing mark joined
+        {"ｿｰﾄﾞ", "ソード"},           // half-width, with a voicing mark joined
         {"ﾊﾟﾗｽﾚｲｱ", "パラスレイア"},  // the semi-voiced mark
         {"ｳﾞｧ", "ヴァ"},
-        {"ﾞｱ", "゛ア"},             // a mark with nothing to join stays
-        {"ｱﾞ", "ア゛"},             // and one that cannot join too
-        {"そーど", "ソード"},         // hiragana
-        {"ＡＢｃ１２", "abc12"},      // full-width ASCII, and case
-        {"  ヒール ", "ヒール"},      // spaces at the ends, the entries' trailing ones too
-        {"　ヒール　", "ヒール"},     // the ideographic space
+        {"ﾞｱ", "゛ア"},            // a mark with nothing to join stays
+        {"ｱﾞ", "ア゛"},            // and one that cannot join too
+        {"そーど", "ソード"},      // hiragana
+        {"ＡＢｃ１２", "abc12"},   // full-width ASCII, and case
+        {"  ヒール ", "ヒール"},   // spaces at the ends, the entries' trailing ones too
+        {"　ヒール　", "ヒール"},  // the ideographic space
         {"ダガー", "ダガー"},
         {"", ""},
     };

@@ -49,7 +49,8 @@ TEST(SheetRead, EncodingsSeparatorsQuotesAndLineEnds) {
         {"UTF-16 LE", utf16("items\tname\tprice\r\n3\tx\t4242\r\n", false), "x"},
         {"UTF-16 BE", utf16("items\tname\tprice\n3\tx\t4242\n", true), "x"},
         {"CSV", "items,name,price\r\n3,\"a, \"\"b\"\"\",4242\r\n", "a, \"b\""},
-        {"CSV with a byte-order mark, all quoted", "\xEF\xBB\xBF\"items\",\"name\",\"price\"\n\"3\",\"x\",\"4242\"\n", "x"},
+        {"CSV with a byte-order mark, all quoted",
+         "\xEF\xBB\xBF\"items\",\"name\",\"price\"\n\"3\",\"x\",\"4242\"\n", "x"},
         {"semicolons", "items;name;price\n3;\"x;y\";4242\n", "x;y"},
         {"quoted TSV", "\"items\"\t\"name\"\t\"price\"\n3\t\"x\"\t4242\n", "x"},
         {"a line end inside a cell", "items,name,price\n3,\"two\nlines\",4242\n", "two\nlines"},
@@ -79,7 +80,10 @@ TEST(SheetRead, RowsKnowTheirLinesInEveryFormat) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].line, 3);
     EXPECT_EQ(rows[1].line, 5);
-    sheet = readSheet("{\n \"table\": \"items\",\n \"records\": [\n  {\"record\": 1, \"note\": \"{[\\\"\"},\n\n  {\n   \"record\": 2}\n ]\n}\n", error);
+    sheet = readSheet(
+        "{\n \"table\": \"items\",\n \"records\": [\n  {\"record\": 1, \"note\": \"{[\\\"\"},\n\n  "
+        "{\n   \"record\": 2}\n ]\n}\n",
+        error);
     ASSERT_TRUE(sheet) << error;
     ASSERT_EQ(sheet->rows.size(), 2u);
     EXPECT_EQ(sheet->rows[0].line, 4);
@@ -97,11 +101,15 @@ TEST(SheetRead, WrongFilesSayWhatAndWhere) {
         {"GBK", "items\tname\n3\t\xB5\xB6\n", "line 2 is not UTF-8 text"},
         {"Shift-JIS", "items\tname\n3\tok\n4\t\x83\x4E\x83\x8A\n", "line 3 is not UTF-8 text"},
         {"UTF-16 cut in a character", "\xFF\xFEi\0t\0e", "ends in the middle of a character"},
-        {"a lone surrogate", utf16("items", false) + std::string("\x00\xD8", 2) + std::string("a\0", 2), "not UTF-16"},
-        {"a column twice", "items,price,weight,price\n3,1,2,3\n", "the column \"price\" is given twice"},
+        {"a lone surrogate",
+         utf16("items", false) + std::string("\x00\xD8", 2) + std::string("a\0", 2), "not UTF-16"},
+        {"a column twice", "items,price,weight,price\n3,1,2,3\n",
+         "the column \"price\" is given twice"},
         {"a name column twice", "items\tname\tname\n", "the column \"name\" is given twice"},
-        {"more cells than the header", "items,price\n3,1,2\n", "line 2 has more cells than the header"},
-        {"a trailing comma in JSON", "{\"table\": \"items\",\n \"records\": [\n  {\"record\": 3,}\n ]}", "line 3, column 16"},
+        {"more cells than the header", "items,price\n3,1,2\n",
+         "line 2 has more cells than the header"},
+        {"a trailing comma in JSON",
+         "{\"table\": \"items\",\n \"records\": [\n  {\"record\": 3,}\n ]}", "line 3, column 16"},
         {"nothing", " \r\n", "the file is empty"},
     };
     for (const Case& c : cases) {

@@ -2,17 +2,17 @@
 
 #include <filesystem>
 
-#include "support/TestImage.h"
 #include "core/text/Gbk.h"
 #include "core/text/LocationIni.h"
+#include "support/TestImage.h"
 
 using namespace orvane::core;
+using orvane::test::makeSparseFile;
+using orvane::test::makeSpecialFile;
+using orvane::test::nullDevice;
 using orvane::test::readAll;
 using orvane::test::TempDir;
 using orvane::test::writeAll;
-using orvane::test::makeSpecialFile;
-using orvane::test::makeSparseFile;
-using orvane::test::nullDevice;
 using orvane::test::writeRange;
 
 TEST(Gbk, ConvertsChineseAndKanaBothWays) {

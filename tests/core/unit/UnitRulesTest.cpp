@@ -25,18 +25,108 @@ TEST(UnitRules, PeakRanges) {
         const char* text;
     };
     const Case cases[] = {
-        {"ability clamped to 0 is the base", 0, 30, 0, 3, std::nullopt, 50, 3, kStrengthStat, {0, 3}, " 0- 3"},
-        {"level 30: no gain, floor then spread", 0, 30, 10, 10, std::nullopt, 80, 3, kStrengthStat, {10, 13}, "10-13"},
-        {"level 30: high capped", 0, 30, 24, 10, std::nullopt, 80, 3, kStrengthStat, {24, 25}, "24-25"},
-        {"base above cap: low is base, high is cap", 0, 30, 26, 9, std::nullopt, 0, 3, kStrengthStat, {26, 24}, "26-24"},
+        {"ability clamped to 0 is the base",
+         0,
+         30,
+         0,
+         3,
+         std::nullopt,
+         50,
+         3,
+         kStrengthStat,
+         {0, 3},
+         " 0- 3"},
+        {"level 30: no gain, floor then spread",
+         0,
+         30,
+         10,
+         10,
+         std::nullopt,
+         80,
+         3,
+         kStrengthStat,
+         {10, 13},
+         "10-13"},
+        {"level 30: high capped",
+         0,
+         30,
+         24,
+         10,
+         std::nullopt,
+         80,
+         3,
+         kStrengthStat,
+         {24, 25},
+         "24-25"},
+        {"base above cap: low is base, high is cap",
+         0,
+         30,
+         26,
+         9,
+         std::nullopt,
+         0,
+         3,
+         kStrengthStat,
+         {26, 24},
+         "26-24"},
         {"gain truncates", 0, 10, 5, 5, std::nullopt, 55, 2, kAgilityStat, {14, 18}, "14-18"},
-        {"peak class shifts the base and the cap", 0, 10, 8, 5, 10, 50, 3, kDefenceStat, {20, 25}, "20-25"},
-        {"HP cap is class HP + 50", 0, 1, 30, 10, std::nullopt, 100, 3, kHitPointsStat, {56, 60}, "56-60"},
-        {"HP cap below both ends", 0, 1, 30, 0, std::nullopt, 100, 3, kHitPointsStat, {50, 50}, "50-50"},
-        {"a weaker peak class lowers the base", 0, 1, 30, 20, 12, 100, 3, kHitPointsStat, {48, 54}, "48-54"},
+        {"peak class shifts the base and the cap",
+         0,
+         10,
+         8,
+         5,
+         10,
+         50,
+         3,
+         kDefenceStat,
+         {20, 25},
+         "20-25"},
+        {"HP cap is class HP + 50",
+         0,
+         1,
+         30,
+         10,
+         std::nullopt,
+         100,
+         3,
+         kHitPointsStat,
+         {56, 60},
+         "56-60"},
+        {"HP cap below both ends",
+         0,
+         1,
+         30,
+         0,
+         std::nullopt,
+         100,
+         3,
+         kHitPointsStat,
+         {50, 50},
+         "50-50"},
+        {"a weaker peak class lowers the base",
+         0,
+         1,
+         30,
+         20,
+         12,
+         100,
+         3,
+         kHitPointsStat,
+         {48, 54},
+         "48-54"},
         {"level rule: ally 10", 10, 25, 20, 25, std::nullopt, 90, 3, kMagicStat, {20, 25}, "20-25"},
         {"level rule: capped", 33, 1, 38, 25, std::nullopt, 0, 0, kMagicStat, {38, 40}, "38-40"},
-        {"level above 30 loses", 0, 31, 10, 10, std::nullopt, 127, 0, kStrengthStat, {10, 9}, "10- 9"},
+        {"level above 30 loses",
+         0,
+         31,
+         10,
+         10,
+         std::nullopt,
+         127,
+         0,
+         kStrengthStat,
+         {10, 9},
+         "10- 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,9 +157,12 @@ std::vector<std::uint8_t> classWith(std::initializer_list<int> types, std::uint8
                                     std::uint8_t byte19 = 0, std::uint8_t byte21 = 0) {
     std::vector<std::uint8_t> r(100, 0);
     for (int t : types) {
-        if (t <= 3) r[8] |= static_cast<std::uint8_t>(1 << (4 + t));
-        else if (t <= 11) r[9] |= static_cast<std::uint8_t>(1 << (t - 4));
-        else r[10] |= static_cast<std::uint8_t>(1 << (t - 12));
+        if (t <= 3)
+            r[8] |= static_cast<std::uint8_t>(1 << (4 + t));
+        else if (t <= 11)
+            r[9] |= static_cast<std::uint8_t>(1 << (t - 4));
+        else
+            r[10] |= static_cast<std::uint8_t>(1 << (t - 12));
     }
     r[27] = byte27;
     r[19] = byte19;
@@ -102,12 +195,15 @@ TEST(UnitRules, EquippableSets) {
         {"holy and dark grant 16 and 17", classWith({14, 15}), {}, "14 15 16 17 23"},
         {"the unit's lance skill", classWith({4}), {.lance = true}, "4 5 23"},
         {"the class's lance skill", classWith({4}, 0, 0x10), {}, "4 5 23"},
-        {"great sword from the class, fork from the unit", classWith({}, 0, 0x20), {.fork = true},
+        {"great sword from the class, fork from the unit",
+         classWith({}, 0, 0x20),
+         {.fork = true},
          "2 6 23"},
         {"the class's fork skill", classWith({}, 0, 0, 0x08), {}, "6 23"},
         {"no class record: nothing, whatever the skills", {}, {true, true, true}, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(typesOf(equippableSet(c.record, c.unit)), c.types) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(typesOf(equippableSet(c.record, c.unit)), c.types) << c.what;
 
     SkillFlags::Field skills{};
     SkillFlags::set(skills, SkillFlags::bitOfSkill(59), true);
@@ -128,7 +224,7 @@ TEST(UnitRules, CategoriesTickingAndEquippedSlots) {
     EXPECT_EQ(equipCategory(31), EquipCategory::Other);
 
     // Slots: sword, shield, empty, accessory, arrows, sword.
-    std::vector<SlotState> slots = {{true, 1},  {true, 19}, {true, std::nullopt},
+    std::vector<SlotState> slots = {{true, 1},   {true, 19}, {true, std::nullopt},
                                     {false, 23}, {true, 21}, {false, 1}};
     // Ticking the accessory unticks the shield; the empty slot keeps its tick.
     slots[3].ticked = true;
@@ -176,7 +272,8 @@ TEST(UnitRules, TheProjectionEndsAtThePeakEstimate) {
         EXPECT_EQ(rows.back().range, peakRanges(in)) << round;
         for (const ProjectionRow& r : rows) {
             EXPECT_EQ(r.cap, peakCaps(in));
-            for (std::size_t s = 0; s < r.cap.size(); ++s) EXPECT_LE(r.range[s].high, std::max(r.cap[s], r.range[s].low));
+            for (std::size_t s = 0; s < r.cap.size(); ++s)
+                EXPECT_LE(r.range[s].high, std::max(r.cap[s], r.range[s].low));
         }
     }
 }

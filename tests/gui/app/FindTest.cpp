@@ -20,7 +20,8 @@ namespace {
 
 // Types text one character at a time, as a keyboard with an input method sends it.
 void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 struct FindInTheEditor : DemoWindow {
@@ -57,7 +58,8 @@ TEST_F(FindInTheEditor, TypingIntoTheItemListNarrowsItAndEnterTakesTheFirstRow) 
     EXPECT_TRUE(bar->field()->hasFocus());
     QStringList expected;
     for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->text().contains(QStringLiteral("ソード"))) expected << list->item(row)->text();
+        if (list->item(row)->text().contains(QStringLiteral("ソード")))
+            expected << list->item(row)->text();
     }
     ASSERT_GE(expected.size(), 2);
     EXPECT_EQ(shownTexts(list), expected);
@@ -68,7 +70,8 @@ TEST_F(FindInTheEditor, TypingIntoTheItemListNarrowsItAndEnterTakesTheFirstRow) 
     EXPECT_GT(list->viewport()->mapTo(page, QPoint(0, 0)).y(), bar->geometry().bottom());
 
     if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/item-page-find-bar.png"));
+        window->grab().save(QString::fromLocal8Bit(dir) +
+                            QStringLiteral("/item-page-find-bar.png"));
     }
 
     // Enter: the first row shown is chosen as a click would, its item loaded, the bar closed.
@@ -112,11 +115,11 @@ TEST_F(FindInTheEditor, ANumberFindsTheRecordTheCommandLineNumbersSo) {
         int row;  // the list row (or chapter) chosen
     };
     const Case cases[] = {
-        {0, charid::kAllyList, "3", 3},         // allies from 0
-        {1, classid::kClassList, "12", 12},     // classes from 0
-        {2, itemid::kItemList, "45", 44},       // items from 1
-        {2, itemid::kItemList, "４５", 44},     // typed full-width
-        {3, enemyid::kChapter, "4", 3},         // chapters from 1
+        {0, charid::kAllyList, "3", 3},      // allies from 0
+        {1, classid::kClassList, "12", 12},  // classes from 0
+        {2, itemid::kItemList, "45", 44},    // items from 1
+        {2, itemid::kItemList, "４５", 44},  // typed full-width
+        {3, enemyid::kChapter, "4", 3},      // chapters from 1
     };
     for (const Case& c : cases) {
         Page* page = showTab(c.tab);

@@ -48,16 +48,21 @@ TEST(FirstStart, OffersTheDemoListsOnlyToANewUserDirectory) {
         }
         orvane::test::ScriptedUi ui;
         ui.yesNoAnswers = {c.answer};
-        EXPECT_EQ(orvane::gui::offerDemoLists(nullptr, home.path(), shared.path()), c.copied) << c.what;
+        EXPECT_EQ(orvane::gui::offerDemoLists(nullptr, home.path(), shared.path()), c.copied)
+            << c.what;
         ASSERT_EQ(ui.messages.size(), c.asked ? 1 : 0) << c.what;
         if (c.asked) {
             EXPECT_TRUE(ui.messages[0].contains(QDir::toNativeSeparators(home.path()))) << c.what;
-            EXPECT_TRUE(ui.messages[0].contains(QStringLiteral("游戏自己的名单请放在这个目录中"))) << c.what;
+            EXPECT_TRUE(ui.messages[0].contains(QStringLiteral("游戏自己的名单请放在这个目录中")))
+                << c.what;
         }
-        EXPECT_EQ(read(home.filePath("CharList.txt")),
-                  c.copied ? QByteArray("demo chars") : c.userHasCharList ? QByteArray("the game's own") : QByteArray("(missing)"))
+        EXPECT_EQ(read(home.filePath("CharList.txt")), c.copied ? QByteArray("demo chars")
+                                                       : c.userHasCharList
+                                                           ? QByteArray("the game's own")
+                                                           : QByteArray("(missing)"))
             << c.what;
-        EXPECT_EQ(read(home.filePath("EnemyList.txt")), c.copied ? QByteArray("demo enemies") : QByteArray("(missing)"))
+        EXPECT_EQ(read(home.filePath("EnemyList.txt")),
+                  c.copied ? QByteArray("demo enemies") : QByteArray("(missing)"))
             << c.what;
     }
 }

@@ -3,36 +3,36 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QMenu>
-#include <QPainter>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
-#include "gui/app/History.h"
-#include "gui/app/OrvaneDlg.h"
-#include "gui/character/Character.h"
 #include "core/character/CharacterTable.h"
-#include "gui/character/Face.h"
 #include "core/demo/DemoCharList.h"
 #include "core/demo/DemoEnemies.h"
 #include "core/demo/DemoImage.h"
-#include "gui/class/Class.h"
-#include "gui/enemy/Enemy.h"
-#include "gui/item/Item.h"
 #include "core/journal/Journal.h"
-#include "gui/dialog/ImageAccess.h"
+#include "core/text/Gbk.h"
+#include "gui/app/History.h"
+#include "gui/app/OrvaneDlg.h"
+#include "gui/character/Character.h"
+#include "gui/character/Face.h"
+#include "gui/class/Class.h"
 #include "gui/dialog/DialogUnits.h"
+#include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/TabControl.h"
 #include "gui/dialog/WindowMessages.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/item/Item.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
-#include "core/text/Gbk.h"
 
 using namespace orvane::gui;
 using namespace orvane::test;
@@ -223,7 +223,8 @@ TEST_F(MainWindowFixture, AboutOpensFromF1AndTheContextMenu) {
     EXPECT_EQ(window.actions()[1]->text(), QString::fromUtf8("撤销上一次修改"));
     EXPECT_EQ(window.actions()[2]->text(), QString::fromUtf8("重做上一次撤销"));
     EXPECT_EQ(window.actions()[2]->shortcuts(),
-              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
     EXPECT_EQ(window.actions()[3]->text(), QString::fromUtf8("修改记录…"));
     EXPECT_EQ(about->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(window.contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -323,7 +324,8 @@ TEST_F(MainWindowFixture, AllyEditCycleThroughTheMainWindow) {
     list->setCurrentRow(3);
     EXPECT_EQ(page->text(charid::kLevel), QStringLiteral("27"));
     const std::uint64_t record = orvane::core::chartable::kRows[3].recordOffset;
-    EXPECT_EQ(readRange(demo, record + 4, 5), std::string("\x11\x00", 2) + readRange(demo, record + 6, 2) + "\x1B");
+    EXPECT_EQ(readRange(demo, record + 4, 5),
+              std::string("\x11\x00", 2) + readRange(demo, record + 6, 2) + "\x1B");
     EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
 
     if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
@@ -438,9 +440,8 @@ TEST_F(MainWindowFixture, UndoLastEditAfterARestartAsksAndReloadsThePage) {
     EXPECT_EQ(image.get(orvane::core::classtable::kOffset + 12 * 100, 1)[0] & 0x1F, 17);
     scripted.yesNoAnswers = {true};
     undo->trigger();
-    EXPECT_EQ(scripted.messages,
-              (QStringList{QString::fromUtf8("撤销“职业能力修改：职业 12”？"),
-                           QString::fromUtf8("撤销“职业能力修改：职业 12”？")}));
+    EXPECT_EQ(scripted.messages, (QStringList{QString::fromUtf8("撤销“职业能力修改：职业 12”？"),
+                                              QString::fromUtf8("撤销“职业能力修改：职业 12”？")}));
     EXPECT_EQ(image.get(orvane::core::classtable::kOffset + 12 * 100, 1)[0], 0x05);
     EXPECT_EQ(page->text(classid::kStrength), QStringLiteral("5"));
     undo->trigger();
@@ -457,7 +458,8 @@ TEST_F(MainWindowFixture, LeavingWithUnconfirmedEditsAsksFirst) {
     const std::vector<std::pair<const char*, std::function<void(COrvaneDlg&)>>> ways = {
         {"Escape", [](COrvaneDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
         {"close box", [](COrvaneDlg& w) { w.close(); }},
-        {"Enter", [](COrvaneDlg& w) { QTest::keyClick(w.control(mainid::kPathEdit), Qt::Key_Return); }},
+        {"Enter",
+         [](COrvaneDlg& w) { QTest::keyClick(w.control(mainid::kPathEdit), Qt::Key_Return); }},
         {"退出", [](COrvaneDlg& w) { w.controlAs<QPushButton>(mainid::kExit)->click(); }},
     };
     int row = 3;
@@ -474,7 +476,8 @@ TEST_F(MainWindowFixture, LeavingWithUnconfirmedEditsAsksFirst) {
             QTest::keyClicks(strength, text);
         };
         type(QStringLiteral("9"));  // nothing loaded: nothing to lose
-        page->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(row++);  // the load shows 0 again
+        page->controlAs<QListWidget>(classid::kClassList)
+            ->setCurrentRow(row++);  // the load shows 0 again
         const QString loaded = strength->text();
         type(QStringLiteral("17"));
         scripted.yesNoAnswers = {false};
@@ -512,7 +515,8 @@ TEST_F(MainWindowFixture, AnEditLeftHalfDoneIsRolledBackAtTheStartAndSaidOnce) {
     {
         // What a kill leaves: the entry journaled, one of its two bytes written, no mark.
         std::string error, notice;
-        auto writer = orvane::core::journal::Writer::open(home.path(), image.path(), TestImage::kSmall, error, notice);
+        auto writer = orvane::core::journal::Writer::open(home.path(), image.path(),
+                                                          TestImage::kSmall, error, notice);
         ASSERT_TRUE(writer) << error;
         orvane::core::journal::Entry e;
         e.operation = "职业能力修改: class 0";
@@ -523,8 +527,10 @@ TEST_F(MainWindowFixture, AnEditLeftHalfDoneIsRolledBackAtTheStartAndSaidOnce) {
     {
         COrvaneDlg window(context);
         ASSERT_EQ(scripted.messages.size(), 1);
-        EXPECT_EQ(scripted.messages[0], QString::fromUtf8(kInterruptedRolledBackMessage).arg(QString::fromUtf8("职业能力修改: class 0")));
-        EXPECT_EQ(image.get(orvane::core::classtable::kOffset, 2), (std::vector<std::uint8_t>{0x05, 0x06}));
+        EXPECT_EQ(scripted.messages[0], QString::fromUtf8(kInterruptedRolledBackMessage)
+                                            .arg(QString::fromUtf8("职业能力修改: class 0")));
+        EXPECT_EQ(image.get(orvane::core::classtable::kOffset, 2),
+                  (std::vector<std::uint8_t>{0x05, 0x06}));
     }
     COrvaneDlg again(context);
     EXPECT_EQ(scripted.messages.size(), 1);
@@ -541,20 +547,26 @@ TEST_F(MainWindowFixture, EveryPageHasTheWindowsEntriesInItsContextMenu) {
         QWidget* page;
         QStringList entries;
     } cases[] = {
-        {window.characterPage(), {QString::fromUtf8("成长预测图…"), QString(), about, undo, redo, history}},
-        {window.itemPage(), {QString::fromUtf8("个人专用…"), QString::fromUtf8("查找引用…"), QString(), about, undo, redo, history}},
-        {window.classPage(), {QString::fromUtf8("查找引用…"), QString(), about, undo, redo, history}},
+        {window.characterPage(),
+         {QString::fromUtf8("成长预测图…"), QString(), about, undo, redo, history}},
+        {window.itemPage(),
+         {QString::fromUtf8("个人专用…"), QString::fromUtf8("查找引用…"), QString(), about, undo,
+          redo, history}},
+        {window.classPage(),
+         {QString::fromUtf8("查找引用…"), QString(), about, undo, redo, history}},
         {window.enemyPage(), {about, undo, redo, history}},
     };
     for (const auto& c : cases) {
         QStringList shown;
         QTimer::singleShot(0, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                for (QAction* a : menu->actions()) shown << (a->isSeparator() ? QString() : a->text());
+                for (QAction* a : menu->actions())
+                    shown << (a->isSeparator() ? QString() : a->text());
                 menu->close();
             }
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 300), c.page->mapToGlobal(QPoint(300, 300)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 300),
+                                c.page->mapToGlobal(QPoint(300, 300)));
         QApplication::sendEvent(c.page, &event);
         EXPECT_EQ(shown, c.entries) << c.page->metaObject()->className();
     }

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/class/ClassRecord.h"
 #include "gui/app/History.h"
 #include "gui/app/Operations.h"
-#include "core/class/ClassRecord.h"
 #include "support/DemoWindow.h"
 
 using namespace orvane::gui;
@@ -20,7 +20,11 @@ struct UndoRedo : DemoWindow {
     CClass* classes = nullptr;
     UndoRedo() { classes = static_cast<CClass*>(showTab(1)); }
     std::uint8_t strengthByte(int cls) {
-        return static_cast<std::uint8_t>(readRange(demoPath(), orvane::core::classtable::kOffset + static_cast<std::uint64_t>(cls) * 100, 1)[0]) & 0x1F;
+        return static_cast<std::uint8_t>(readRange(
+                   demoPath(),
+                   orvane::core::classtable::kOffset + static_cast<std::uint64_t>(cls) * 100,
+                   1)[0]) &
+               0x1F;
     }
     // Sets class `cls`'s strength on the page and confirms it: one journaled edit.
     void editStrength(int cls, int value) {
@@ -54,9 +58,13 @@ TEST(OperationLabels, TheCommandLinesAndEarlierNamesInChinese) {
         {"restore classes --all", "还原职业：全部"},
         {"patch import OrvanePatch.dat", "导入补丁 OrvanePatch.dat"},
     };
-    for (const auto& c : cases) EXPECT_EQ(operationLabel(c.operation), QString::fromUtf8(c.label)) << c.operation;
-    EXPECT_EQ(undoFailureLabel("the region at 0x1F2 (4 bytes) of \"职业能力修改：职业 3\" has changed since; nothing was changed"),
-              QString::fromUtf8("“职业能力修改：职业 3”写入的 0x1F2 处（4 字节）此后又被修改过；没有做任何修改。"));
+    for (const auto& c : cases)
+        EXPECT_EQ(operationLabel(c.operation), QString::fromUtf8(c.label)) << c.operation;
+    EXPECT_EQ(
+        undoFailureLabel("the region at 0x1F2 (4 bytes) of \"职业能力修改：职业 3\" has changed "
+                         "since; nothing was changed"),
+        QString::fromUtf8(
+            "“职业能力修改：职业 3”写入的 0x1F2 处（4 字节）此后又被修改过；没有做任何修改。"));
 }
 
 TEST_F(UndoRedo, CtrlZThenCtrlYAndCtrlShiftZPutTheBytesBackAndAgain) {
@@ -106,7 +114,8 @@ TEST_F(UndoRedo, TheHistoryWindowUndoesAndRedoesToTheChosenEntry) {
     EXPECT_FALSE(history->redoButton()->isEnabled());
     scripted.yesNoAnswers = {true};
     QTest::mouseClick(history->undoButton(), Qt::LeftButton);
-    EXPECT_EQ(scripted.messages.back(), QString::fromUtf8("撤销 2 项修改，直到“职业能力修改：职业 2”（含）？"));
+    EXPECT_EQ(scripted.messages.back(),
+              QString::fromUtf8("撤销 2 项修改，直到“职业能力修改：职业 2”（含）？"));
     EXPECT_EQ(strengthByte(2), b);
     EXPECT_EQ(strengthByte(3), c);
     EXPECT_NE(strengthByte(1), a);
@@ -126,7 +135,8 @@ TEST_F(UndoRedo, TheHistoryWindowUndoesAndRedoesToTheChosenEntry) {
     table->setCurrentItem(table->topLevelItem(1));
     scripted.yesNoAnswers = {true};
     QTest::mouseClick(history->undoButton(), Qt::LeftButton);
-    EXPECT_TRUE(scripted.messages.back().startsWith(QString::fromUtf8("无法撤销：“职业能力修改：职业 2”写入的")))
+    EXPECT_TRUE(scripted.messages.back().startsWith(
+        QString::fromUtf8("无法撤销：“职业能力修改：职业 2”写入的")))
         << scripted.messages.back().toStdString();
     EXPECT_EQ(strengthByte(2), 0x1F);
 }

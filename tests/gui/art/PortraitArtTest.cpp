@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QSet>
 
+#include "core/image/ImageContext.h"
 #include "gui/app/OrvaneDlg.h"
 #include "gui/art/PortraitArt.h"
-#include "core/image/ImageContext.h"
 #include "support/InflatingPng.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
@@ -40,8 +40,10 @@ TEST(PortraitArt, SheetsHaveTheirSizesAndEveryPortraitIsDistinct) {
     for (int n = 0; n < art::kPortraits; ++n) {
         const QImage p = s.portraits.copy(art::portraitCell(n));
         portraits.insert(QByteArray(reinterpret_cast<const char*>(p.constBits()), p.sizeInBytes()));
-        const QImage t = s.thumbnails.copy((n % 16) * 30, (n / 256) * 480 + ((n % 256) / 16) * 30, 30, 30);
-        thumbnails.insert(QByteArray(reinterpret_cast<const char*>(t.constBits()), t.sizeInBytes()));
+        const QImage t =
+            s.thumbnails.copy((n % 16) * 30, (n / 256) * 480 + ((n % 256) / 16) * 30, 30, 30);
+        thumbnails.insert(
+            QByteArray(reinterpret_cast<const char*>(t.constBits()), t.sizeInBytes()));
     }
     EXPECT_EQ(portraits.size(), art::kPortraits);
     EXPECT_EQ(thumbnails.size(), art::kPortraits);
@@ -58,7 +60,8 @@ TEST(PortraitArt, DrawPortraitCopiesTheCellUnscaled) {
     const struct {
         int number;
         bool drawn;
-    } cases[] = {{0, true}, {17, true}, {686, true}, {687, true}, {688, false}, {65535, false}, {-1, false}};
+    } cases[] = {{0, true},    {17, true},     {686, true}, {687, true},
+                 {688, false}, {65535, false}, {-1, false}};
     for (const auto& c : cases) {
         QImage canvas = solid({120, 120}, paper);
         {
@@ -69,7 +72,9 @@ TEST(PortraitArt, DrawPortraitCopiesTheCellUnscaled) {
             EXPECT_EQ(canvas, solid({120, 120}, paper)) << c.number;
             continue;
         }
-        EXPECT_EQ(canvas.copy(20, 30, 75, 75), art::sheets().portraits.copy(art::portraitCell(c.number)).convertToFormat(canvas.format()))
+        EXPECT_EQ(canvas.copy(20, 30, 75, 75), art::sheets()
+                                                   .portraits.copy(art::portraitCell(c.number))
+                                                   .convertToFormat(canvas.format()))
             << c.number;
         EXPECT_EQ(canvas.pixelColor(19, 29), paper);
         EXPECT_EQ(canvas.pixelColor(95, 105), paper);

@@ -2,11 +2,11 @@
 
 #include <QComboBox>
 
-#include "gui/character/Character.h"
 #include "core/character/CharacterTable.h"
 #include "core/demo/DemoCharList.h"
 #include "core/demo/DemoImage.h"
 #include "core/item/ItemRecord.h"
+#include "gui/character/Character.h"
 #include "support/PageFixture.h"
 
 namespace orvane::test {
@@ -26,14 +26,22 @@ struct AllyPage : PageFixture<gui::CCharacter> {
         page->show();
         QApplication::setActiveWindow(page.get());
     }
-    const orvane::core::AllyRow& row(int ally) const { return orvane::core::chartable::kRows[static_cast<std::size_t>(ally)]; }
+    const orvane::core::AllyRow& row(int ally) const {
+        return orvane::core::chartable::kRows[static_cast<std::size_t>(ally)];
+    }
     Bytes get(std::uint64_t at, std::size_t n) const {
         const std::string s = readRange(demo, at, n);
         return Bytes(s.begin(), s.end());
     }
-    Bytes record(int ally) const { return get(row(ally).recordOffset, orvane::core::unitrecord::kBytes); }
-    Bytes block(int ally) const { return get(row(ally).blockOffset(), static_cast<std::size_t>(row(ally).blockLength)); }
-    Bytes growth(int ally) const { return get(orvane::core::chartable::growthOffset(row(ally).growthIndex), 32); }
+    Bytes record(int ally) const {
+        return get(row(ally).recordOffset, orvane::core::unitrecord::kBytes);
+    }
+    Bytes block(int ally) const {
+        return get(row(ally).blockOffset(), static_cast<std::size_t>(row(ally).blockLength));
+    }
+    Bytes growth(int ally) const {
+        return get(orvane::core::chartable::growthOffset(row(ally).growthIndex), 32);
+    }
     void put(std::uint64_t at, const Bytes& bytes) const {
         writeRange(demo, at, std::string(bytes.begin(), bytes.end()));
     }
@@ -47,12 +55,15 @@ struct AllyPage : PageFixture<gui::CCharacter> {
     bool shown(int id) const { return page->control(id)->isVisible(); }
     int itemOfType(int type, int after = 0) const {
         for (int n = after + 1; n <= orvane::core::itemtable::kCount; ++n) {
-            if ((get(orvane::core::itemtable::kOffset + 56u * static_cast<unsigned>(n - 1), 1)[0] & 0x1F) == type) return n;
+            if ((get(orvane::core::itemtable::kOffset + 56u * static_cast<unsigned>(n - 1), 1)[0] &
+                 0x1F) == type)
+                return n;
         }
         return 0;
     }
     int maxUses(int item) const {
-        const Bytes r = get(orvane::core::itemtable::kOffset + 56u * static_cast<unsigned>(item - 1), 8);
+        const Bytes r =
+            get(orvane::core::itemtable::kOffset + 56u * static_cast<unsigned>(item - 1), 8);
         return static_cast<int>(orvane::core::itemfield::kQuantity.read(r));
     }
 };

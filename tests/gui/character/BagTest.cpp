@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/character/Bag.h"
-#include "gui/character/Character.h"
 #include "core/character/CharacterTable.h"
 #include "core/demo/DemoImage.h"
 #include "core/item/ItemRecord.h"
+#include "gui/character/Bag.h"
+#include "gui/character/Character.h"
 #include "gui/dialog/ImageAccess.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
@@ -39,16 +39,20 @@ struct Bag : testing::Test {
         context.checkSize();
     }
     static std::uint64_t inventoryOf(int ally) {
-        return chartable::kRows[static_cast<std::size_t>(ally)].recordOffset + chartable::kInventoryAt;
+        return chartable::kRows[static_cast<std::size_t>(ally)].recordOffset +
+               chartable::kInventoryAt;
     }
     bool open(int ally) {
-        inventoryRequest() = {inventoryOf(ally), chartable::kRows[static_cast<std::size_t>(ally)].inventoryKind};
+        inventoryRequest() = {inventoryOf(ally),
+                              chartable::kRows[static_cast<std::size_t>(ally)].inventoryKind};
         bag = std::make_unique<CBag>(context);
         const bool ok = bag->load();
         bag->show();
         return ok;
     }
-    std::string entries(int ally, int n = 4) const { return readRange(demo, inventoryOf(ally), 8u * static_cast<unsigned>(n)); }
+    std::string entries(int ally, int n = 4) const {
+        return readRange(demo, inventoryOf(ally), 8u * static_cast<unsigned>(n));
+    }
     void choose(int row, int item) {
         auto* combo = bag->controlAs<QComboBox>(kItems[static_cast<std::size_t>(row)]);
         combo->setCurrentIndex(item);
@@ -61,21 +65,22 @@ struct Bag : testing::Test {
     }
     void save() { QTest::mouseClick(bag->controlAs<QPushButton>(kSave), Qt::LeftButton); }
     int maxUses(int item) const {
-        const std::string r = readRange(demo, core::itemtable::kOffset + 56u * static_cast<unsigned>(item - 1), 8);
-        return static_cast<int>(core::itemfield::kQuantity.read(std::span(reinterpret_cast<const std::uint8_t*>(r.data()), 8)));
+        const std::string r =
+            readRange(demo, core::itemtable::kOffset + 56u * static_cast<unsigned>(item - 1), 8);
+        return static_cast<int>(core::itemfield::kQuantity.read(
+            std::span(reinterpret_cast<const std::uint8_t*>(r.data()), 8)));
     }
 };
 
 }  // namespace
 
 TEST_F(Bag, RowsFollowTheInventoryKind) {
-    const struct {
-        int ally, rows;
-    } cases[] = {{0, 2}, {3, 4}, {6, 3}};
+    const struct { int ally, rows; } cases[] = {{0, 2}, {3, 4}, {6, 3}};
     for (const auto& c : cases) {
         ASSERT_TRUE(open(c.ally));
         for (int r = 0; r < 4; ++r) {
-            EXPECT_EQ(bag->control(kItems[static_cast<std::size_t>(r)])->isVisible(), r < c.rows) << c.ally << " " << r;
+            EXPECT_EQ(bag->control(kItems[static_cast<std::size_t>(r)])->isVisible(), r < c.rows)
+                << c.ally << " " << r;
             EXPECT_EQ(bag->control(kUses[static_cast<std::size_t>(r)])->isVisible(), r < c.rows);
         }
         EXPECT_FALSE(bag->control(kTargetBox)->isVisible());
@@ -106,8 +111,9 @@ TEST_F(Bag, SaveWritesItemsAndUsesKeepingBytesFourToSeven) {
     EXPECT_FALSE(bag->isVisible());
     const std::string after = entries(3);
     EXPECT_EQ(after.substr(8, 8), std::string("\x00\x00\x50\x06\xDE\xAD\xBE\xEF", 8));  // 101 × 16
-    EXPECT_EQ(after.substr(24, 2), std::string("\xDB\x01", 2));  // 475
-    for (unsigned e = 0; e < 4; ++e) EXPECT_EQ(after.substr(8u * e + 4, 4), before.substr(8u * e + 4, 4)) << e;
+    EXPECT_EQ(after.substr(24, 2), std::string("\xDB\x01", 2));                         // 475
+    for (unsigned e = 0; e < 4; ++e)
+        EXPECT_EQ(after.substr(8u * e + 4, 4), before.substr(8u * e + 4, 4)) << e;
     EXPECT_EQ(after[2] & 0x0F, 0);
 }
 
@@ -138,12 +144,14 @@ TEST_F(Bag, UnlistedItemsStayAndEnterClosesWithoutWriting) {
     EXPECT_EQ(readRange(demo, inventoryOf(6), 4), std::string("\xBC\x02\x30\x00", 4));
     // Three entries are written, not a byte more: the next ally's block starts right after.
     const auto& next = chartable::kRows[7];
-    const std::string nextBlock = readRange(demo, next.blockOffset(), static_cast<std::size_t>(next.blockLength));
+    const std::string nextBlock =
+        readRange(demo, next.blockOffset(), static_cast<std::size_t>(next.blockLength));
     ASSERT_TRUE(open(6));
     type(0, "9");
     save();
     EXPECT_EQ(readRange(demo, inventoryOf(6), 4), std::string("\xBC\x02\x90\x00", 4));
-    EXPECT_EQ(readRange(demo, next.blockOffset(), static_cast<std::size_t>(next.blockLength)), nextBlock);
+    EXPECT_EQ(readRange(demo, next.blockOffset(), static_cast<std::size_t>(next.blockLength)),
+              nextBlock);
 }
 
 TEST_F(Bag, AMissingOrHeldImageIsReported) {

@@ -8,22 +8,21 @@
 #include <QTest>
 #include <functional>
 
-#include "gui/art/PortraitArt.h"
-#include "gui/dialog/ImageAccess.h"
-
 #include "core/character/AllyPeak.h"
-#include "gui/character/Character.h"
-#include "core/class/ClassRecord.h"
 #include "core/character/CharacterTable.h"
-#include "gui/character/Face.h"
+#include "core/class/ClassRecord.h"
 #include "core/demo/DemoCharList.h"
 #include "core/demo/DemoImage.h"
 #include "core/item/ItemRecord.h"
 #include "core/journal/Undo.h"
 #include "core/lists/NameLists.h"
-#include "gui/dialog/WindowMessages.h"
-#include "gui/character/AllyPageFixture.h"
 #include "core/unit/UnitRules.h"
+#include "gui/art/PortraitArt.h"
+#include "gui/character/AllyPageFixture.h"
+#include "gui/character/Character.h"
+#include "gui/character/Face.h"
+#include "gui/dialog/ImageAccess.h"
+#include "gui/dialog/WindowMessages.h"
 
 using namespace orvane::gui;
 using namespace orvane::test;
@@ -31,15 +30,15 @@ using namespace orvane::gui::charid;
 namespace core = orvane::core;
 namespace chartable = core::chartable;
 
-
 TEST_F(AllyPage, StartsWithTheAlliesAndNothingLoaded) {
     auto* list = page->controlAs<QListWidget>(kAllyList);
     ASSERT_EQ(list->count(), 35);
     EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("リース"));
     EXPECT_EQ(page->controlAs<QListWidget>(kSkillList)->count(), 90);
     EXPECT_EQ(page->controlAs<QComboBox>(kNameList)->count(), 1566);
-    for (int id : {kConfirm, kChangePortrait, kRestore, kBag, kNamesSource, kNameList, kNameIndex,
-                   kRecordWord0, kPositionBox, kGrowthBox, kPositionLabel, kGrowthLabel, kNameLabel})
+    for (int id :
+         {kConfirm, kChangePortrait, kRestore, kBag, kNamesSource, kNameList, kNameIndex,
+          kRecordWord0, kPositionBox, kGrowthBox, kPositionLabel, kGrowthLabel, kNameLabel})
         EXPECT_FALSE(shown(id)) << id;
     EXPECT_TRUE(shown(kRestoreAll));
     EXPECT_EQ(page->text(kLevel), "0");
@@ -48,7 +47,8 @@ TEST_F(AllyPage, StartsWithTheAlliesAndNothingLoaded) {
 
 TEST_F(AllyPage, LoadShowsRecordSlotsGrowthAbilitiesAndPeaks) {
     pick(3);
-    const core::CharacterValues v = core::decodeCharacter(std::span<const std::uint8_t, 66>(record(3).data(), 66));
+    const core::CharacterValues v =
+        core::decodeCharacter(std::span<const std::uint8_t, 66>(record(3).data(), 66));
     EXPECT_EQ(page->shownAlly(), 3);
     EXPECT_EQ(page->curSel(kClass), v.classIndex);
     EXPECT_EQ(page->text(kLevel), QString::number(v.level));
@@ -74,17 +74,23 @@ TEST_F(AllyPage, TheProjectionEndsAtThePagesPeaks) {
         SCOPED_TRACE(ally);
         pick(ally);
         const Bytes r = record(ally), g = growth(ally);
-        const core::CharacterValues v = core::decodeCharacter(std::span<const std::uint8_t, 66>(r.data(), 66));
+        const core::CharacterValues v =
+            core::decodeCharacter(std::span<const std::uint8_t, 66>(r.data(), 66));
         auto classBytes = [&](int index) {
-            return index < 0 || index >= 244 ? Bytes{} : get(core::classtable::kOffset + static_cast<std::uint64_t>(index) * 100, 100);
+            return index < 0 || index >= 244
+                       ? Bytes{}
+                       : get(core::classtable::kOffset + static_cast<std::uint64_t>(index) * 100,
+                             100);
         };
         const Bytes current = classBytes(v.classIndex);
         const Bytes peak = row(ally).peakClass != 0 ? classBytes(row(ally).peakClass - 1) : Bytes{};
         const auto rows = core::projection(core::allyPeakInputs(
-            ally, v, core::decodeGrowth(std::span<const std::uint8_t, 32>(g.data(), 32)), current, peak));
+            ally, v, core::decodeGrowth(std::span<const std::uint8_t, 32>(g.data(), 32)), current,
+            peak));
         for (std::size_t s = 0; s < 5; ++s) {
             const auto data = static_cast<std::size_t>(kDataOfPageStat[s]);
-            EXPECT_EQ(page->text(kPeaks[s]).toStdString(), core::peakText(rows.back().range[data])) << s;
+            EXPECT_EQ(page->text(kPeaks[s]).toStdString(), core::peakText(rows.back().range[data]))
+                << s;
         }
     }
 }
@@ -168,7 +174,8 @@ TEST_F(AllyPage, UsesAboveTheRangeOfTheirSlotAreRefused) {
     type(kSlotUses[0], "200");
     click(kConfirm);
     EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
-    EXPECT_EQ(get(row(1).recordOffset + 176 + 2, 2), (Bytes{static_cast<std::uint8_t>(200 << 4), 200 >> 4}));
+    EXPECT_EQ(get(row(1).recordOffset + 176 + 2, 2),
+              (Bytes{static_cast<std::uint8_t>(200 << 4), 200 >> 4}));
     const Bytes accepted = block(1), growthBefore = growth(1);
     type(kSlotUses[1], "200");
     type(kGrowthRates[0], "7");  // a growth change does not land either
@@ -208,7 +215,8 @@ TEST_F(AllyPage, RestoreAllAsksFirst) {
     EXPECT_EQ(record(5), edited);
     scripted.yesNoAnswers = {true};
     click(kRestoreAll);
-    EXPECT_EQ(get(chartable::kTableOffset, chartable::kTableBytes), get(chartable::kBackupOffset, chartable::kTableBytes));
+    EXPECT_EQ(get(chartable::kTableOffset, chartable::kTableBytes),
+              get(chartable::kBackupOffset, chartable::kTableBytes));
     EXPECT_EQ(page->shownAlly(), 0);
     EXPECT_EQ(page->curSel(kAllyList), 0);
 }
@@ -230,7 +238,8 @@ TEST_F(AllyPage, AHeldImageLeavesThePageOnTheAllyShown) {
     click(kConfirm);
     EXPECT_EQ(record(2)[8], 29);
     click(kRestore);
-    EXPECT_EQ(block(2), get(row(2).blockOffset() - chartable::kBackupDistance, static_cast<std::size_t>(row(2).blockLength)));
+    EXPECT_EQ(block(2), get(row(2).blockOffset() - chartable::kBackupDistance,
+                            static_cast<std::size_t>(row(2).blockLength)));
     // With no ally shown yet, a failed load clears the selection.
     page = std::make_unique<CCharacter>(context);
     page->show();
@@ -262,7 +271,9 @@ TEST_F(AllyPage, ConfirmChangesExactlyTheEditedFields) {
     };
     const Edit edits[] = {
         {"strength", [](AllyPage& t) { t.type(kStrength, "-7"); },
-         [](Bytes& r, auto&, Bytes&) { r[11] = static_cast<std::uint8_t>((r[11] & 0x07) | ((-7 & 0x1F) << 3)); }},
+         [](Bytes& r, auto&, Bytes&) {
+             r[11] = static_cast<std::uint8_t>((r[11] & 0x07) | ((-7 & 0x1F) << 3));
+         }},
         {"experience", [](AllyPage& t) { t.type(kExperience, "99"); },
          [](Bytes& r, auto&, Bytes&) {
              r[9] = static_cast<std::uint8_t>((99 & 7) << 5);
@@ -280,15 +291,17 @@ TEST_F(AllyPage, ConfirmChangesExactlyTheEditedFields) {
              entries[1][2] = static_cast<std::uint8_t>((101 << 4) & 0xFF);
              entries[1][3] = static_cast<std::uint8_t>(101 >> 4);
          }},
-        {"skill 90", [](AllyPage& t) { t.page->controlAs<QListWidget>(kSkillList)->item(89)->setSelected(true); },
+        {"skill 90",
+         [](AllyPage& t) {
+             t.page->controlAs<QListWidget>(kSkillList)->item(89)->setSelected(true);
+         },
          [](Bytes& r, auto&, Bytes&) { r[44 + 93 / 8] |= 1 << (93 % 8); }},
         {"defence growth", [](AllyPage& t) { t.type(kGrowthRates[2], "100"); },
          [](Bytes&, auto&, Bytes& g) {
              g[1] = static_cast<std::uint8_t>((g[1] & 0x3F) | ((100 & 3) << 6));
              g[2] = static_cast<std::uint8_t>((g[2] & 0xE0) | (100 >> 2));
          }},
-        {"sex", [](AllyPage& t) { t.click(kFemale); },
-         [](Bytes&, auto&, Bytes& g) { g[4] |= 1; }},
+        {"sex", [](AllyPage& t) { t.click(kFemale); }, [](Bytes&, auto&, Bytes& g) { g[4] |= 1; }},
         {"learned skill 6", [](AllyPage& t) { t.choose(kLearnedSkills[5], 0); },
          [](Bytes&, auto&, Bytes& g) { g[31] = 0xFF; }},
         {"shield growth", [](AllyPage& t) { t.type(kProficiencyGrowths[11], "10"); },
@@ -306,12 +319,15 @@ TEST_F(AllyPage, ConfirmChangesExactlyTheEditedFields) {
         EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
         e.expect(rec, entries, gr);
         EXPECT_EQ(record(11), rec);
-        for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(get(row(11).recordOffset + 176 + 8 * k, 8), entries[k]) << k;
+        for (std::size_t k = 0; k < 8; ++k)
+            EXPECT_EQ(get(row(11).recordOffset + 176 + 8 * k, 8), entries[k]) << k;
         EXPECT_EQ(growth(11), gr);
         // Nothing else in the block moved.
         Bytes expectedBlock = blockBefore;
         std::copy(rec.begin(), rec.end(), expectedBlock.begin() + 16);
-        for (std::size_t k = 0; k < 8; ++k) std::copy(entries[k].begin(), entries[k].end(), expectedBlock.begin() + 16 + 176 + static_cast<std::ptrdiff_t>(8 * k));
+        for (std::size_t k = 0; k < 8; ++k)
+            std::copy(entries[k].begin(), entries[k].end(),
+                      expectedBlock.begin() + 16 + 176 + static_cast<std::ptrdiff_t>(8 * k));
         EXPECT_EQ(block(11), expectedBlock);
         click(kRestore);
     }
@@ -319,19 +335,22 @@ TEST_F(AllyPage, ConfirmChangesExactlyTheEditedFields) {
 
 TEST_F(AllyPage, ValuesWithoutAnEntryAreWrittenBackAsRead) {
     const std::uint64_t r = row(9).recordOffset;
-    put(r + 2, {0x40, 0x06});         // name index 1600: past the list
-    put(r + 7, {0});                  // class byte 0
-    put(r + 64, {0x11, 0x02});        // horse item 529
-    put(r + 176 + 8, {0xBC, 0x02});   // slot 2: item 700
+    put(r + 2, {0x40, 0x06});        // name index 1600: past the list
+    put(r + 7, {0});                 // class byte 0
+    put(r + 64, {0x11, 0x02});       // horse item 529
+    put(r + 176 + 8, {0xBC, 0x02});  // slot 2: item 700
     const std::uint64_t g = chartable::growthOffset(row(9).growthIndex);
-    put(g + 26, {95});                // learned skill byte 95
+    put(g + 26, {95});  // learned skill byte 95
     pick(9);
     EXPECT_EQ(page->curSel(kNameList), -1);
     EXPECT_EQ(page->curSel(kClass), -1);
     EXPECT_EQ(page->curSel(kHorse), 0);
     EXPECT_EQ(page->curSel(kSlotItems[1]), -1);
     EXPECT_EQ(page->curSel(kLearnedSkills[0]), -1);
-    EXPECT_EQ(page->text(kAbilities[1]).trimmed().toInt(), std::max(0, static_cast<int>(core::decodeCharacter(std::span<const std::uint8_t, 66>(record(9).data(), 66)).strength)));
+    EXPECT_EQ(page->text(kAbilities[1]).trimmed().toInt(),
+              std::max(0, static_cast<int>(core::decodeCharacter(std::span<const std::uint8_t, 66>(
+                                                                     record(9).data(), 66))
+                                               .strength)));
     type(kLevel, "20");
     click(kConfirm);
     EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
@@ -405,8 +424,10 @@ TEST_F(AllyPage, AnUntickedHiddenBoxStaysUntickedAfterAFailingTake) {
     for (const auto& [name, failingTake] : failingTakes) {
         SCOPED_TRACE(name);
         Bytes rec = record(1);
-        core::CharacterValues v = core::decodeCharacter(std::span<const std::uint8_t, 66>(rec.data(), 66));
-        const std::uint64_t cls = core::classtable::kOffset + 100u * static_cast<unsigned>(v.classIndex);
+        core::CharacterValues v =
+            core::decodeCharacter(std::span<const std::uint8_t, 66>(rec.data(), 66));
+        const std::uint64_t cls =
+            core::classtable::kOffset + 100u * static_cast<unsigned>(v.classIndex);
         Bytes classRecord = get(cls, 41);
         core::classfield::kWeaponTypes.write(classRecord, 0);
         put(cls, classRecord);
@@ -414,8 +435,9 @@ TEST_F(AllyPage, AnUntickedHiddenBoxStaysUntickedAfterAFailingTake) {
         core::encodeCharacter(v, std::span<std::uint8_t, 66>(rec.data(), 66));
         put(r, rec);
         Bytes slot = get(r + core::unitrecord::kSlotsAt, core::unitrecord::kSlotBytes);
-        core::encodeSlot({itemOfType(1), 5, false},
-                         std::span<std::uint8_t, core::unitrecord::kSlotBytes>(slot.data(), slot.size()));
+        core::encodeSlot(
+            {itemOfType(1), 5, false},
+            std::span<std::uint8_t, core::unitrecord::kSlotBytes>(slot.data(), slot.size()));
         put(r + core::unitrecord::kSlotsAt, slot);
         pick(0);
         pick(1);
@@ -432,7 +454,9 @@ TEST_F(AllyPage, AnUntickedHiddenBoxStaysUntickedAfterAFailingTake) {
         click(kConfirm);
         EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
         rec = record(1);
-        EXPECT_EQ(core::decodeCharacter(std::span<const std::uint8_t, 66>(rec.data(), 66)).equipped.weapon, 0);
+        EXPECT_EQ(core::decodeCharacter(std::span<const std::uint8_t, 66>(rec.data(), 66))
+                      .equipped.weapon,
+                  0);
     }
 }
 
@@ -443,17 +467,23 @@ TEST_F(AllyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
     namespace ally = core::allyspec;
     namespace growthspec = core::growthspec;
     std::vector<RangedBox> boxes = {
-        {kHorseHp, unit::kHorseHitPoints}, {kHorseMaxHp, unit::kHorseMaxHitPoints},
-        {kLevel, ally::kLevel},            {kExperience, ally::kExperience},
-        {kPersonalHp, ally::kPersonalHitPoints}, {kStrength, unit::kStrength},
-        {kDefence, unit::kDefence},        {kAgility, unit::kAgility},
+        {kHorseHp, unit::kHorseHitPoints},
+        {kHorseMaxHp, unit::kHorseMaxHitPoints},
+        {kLevel, ally::kLevel},
+        {kExperience, ally::kExperience},
+        {kPersonalHp, ally::kPersonalHitPoints},
+        {kStrength, unit::kStrength},
+        {kDefence, unit::kDefence},
+        {kAgility, unit::kAgility},
         {kMagic, unit::kMagic},
     };
-    for (std::size_t i = 0; i < kProficiencies.size(); ++i) boxes.push_back({kProficiencies[i], unit::kProficiencies[i]});
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i)
+        boxes.push_back({kProficiencies[i], unit::kProficiencies[i]});
     for (std::size_t k = 0; k < kSlotUses.size(); ++k)
         boxes.push_back({kSlotUses[k], k == 0 ? ally::kFirstSlotUses : ally::kSlotUses});
     for (std::size_t s = 0; s < kGrowthRates.size(); ++s)
-        boxes.push_back({kGrowthRates[s], growthspec::kRates[static_cast<std::size_t>(kDataOfPageStat[s])]});
+        boxes.push_back(
+            {kGrowthRates[s], growthspec::kRates[static_cast<std::size_t>(kDataOfPageStat[s])]});
     for (int id : kLearnedLevels) boxes.push_back({id, growthspec::kLearnedLevel});
     for (std::size_t i = 0; i < kProficiencyGrowths.size(); ++i)
         boxes.push_back({kProficiencyGrowths[i], growthspec::kProficiencies[i]});

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <memory>
 
+#include "core/image/ImageContext.h"
 #include "gui/art/PortraitArt.h"
 #include "gui/character/Face.h"
-#include "core/image/ImageContext.h"
 #include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/TabControl.h"
 #include "gui/dialog/WindowMessages.h"
@@ -27,7 +27,8 @@ constexpr std::uint64_t kRecord = 0x8E6283C;  // ally 0's record in a small imag
 // A page that records the messages it gets.
 class RecordingPage : public Dialog {
 public:
-    explicit RecordingPage(QWidget* parent) : Dialog(DialogTemplate{1, nullptr, 10, 10, {}, true}, parent) {}
+    explicit RecordingPage(QWidget* parent)
+        : Dialog(DialogTemplate{1, nullptr, 10, 10, {}, true}, parent) {}
     bool userMessage(int message) override {
         messages.push_back(message);
         return true;
@@ -69,19 +70,23 @@ struct Face : testing::Test {
         face->show();
     }
     void move(QPoint at) {
-        QMouseEvent e(QEvent::MouseMove, at, face->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseMove, at, face->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
         QApplication::sendEvent(face.get(), &e);
     }
     void clickAt(QPoint at) {
         move(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, face->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, face->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(face.get(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, face->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, face->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(face.get(), &release);
     }
     static QPoint cellCorner(int column, int row, bool last) {
         const int d = last ? art::kThumbnailCell - 1 : 0;
-        return {CFace::kGrid.left() + column * art::kThumbnailCell + d, CFace::kGrid.top() + row * art::kThumbnailCell + d};
+        return {CFace::kGrid.left() + column * art::kThumbnailCell + d,
+                CFace::kGrid.top() + row * art::kThumbnailCell + d};
     }
     void down() { clickAt(CFace::kDownArrow.center()); }
     void up() { clickAt(CFace::kUpArrow.center()); }
@@ -97,8 +102,8 @@ TEST_F(Face, GridCellsPickTheirPortraitOnEveryPage) {
         bool lastPixel;
         int expected;
     } cases[] = {
-        {0, 0, 0, false, 0},    {0, 1, 0, true, 1},     {0, 15, 15, true, 255},
-        {1, 0, 0, false, 256},  {1, 3, 2, true, 291},   {2, 14, 10, true, 686},
+        {0, 0, 0, false, 0},     {0, 1, 0, true, 1},    {0, 15, 15, true, 255},
+        {1, 0, 0, false, 256},   {1, 3, 2, true, 291},  {2, 14, 10, true, 686},
         {2, 14, 10, false, 686}, {2, 15, 10, false, 0}, {2, 0, 11, false, 0},
         {2, 15, 15, true, 0},
     };
@@ -177,8 +182,10 @@ TEST_F(Face, ConfirmWritesTwoBytesAndTellsTheOpeningPage) {
         EXPECT_EQ(after, before);  // nothing else in the record
         EXPECT_FALSE(face->isVisible());
         EXPECT_EQ(face->result(), QDialog::Rejected);
-        EXPECT_EQ(main.pages[0]->messages, ally ? std::vector<int>{WM_PORTRAIT_ALLY} : std::vector<int>{});
-        EXPECT_EQ(main.pages[3]->messages, ally ? std::vector<int>{} : std::vector<int>{WM_PORTRAIT_ENEMY});
+        EXPECT_EQ(main.pages[0]->messages,
+                  ally ? std::vector<int>{WM_PORTRAIT_ALLY} : std::vector<int>{});
+        EXPECT_EQ(main.pages[3]->messages,
+                  ally ? std::vector<int>{} : std::vector<int>{WM_PORTRAIT_ENEMY});
         EXPECT_TRUE(main.pages[1]->messages.empty());
         writeRange(image.path(), kRecord + 4, std::string(2, '\0'));
     }

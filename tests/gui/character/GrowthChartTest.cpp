@@ -10,9 +10,9 @@
 #include <QScreen>
 #include <QSvgRenderer>
 
+#include "core/lists/NameLists.h"
 #include "gui/character/AllyPageFixture.h"
 #include "gui/chart/GrowthChart.h"
-#include "core/lists/NameLists.h"
 
 using namespace orvane::gui;
 using namespace orvane::test;
@@ -40,7 +40,10 @@ struct GrowthChart : AllyPage {
         const QList<QAbstractSeries*> series = view->chart()->series();
         for (QAbstractSeries* s : series) {
             if (auto* area = qobject_cast<QAreaSeries*>(s)) {
-                out.push_back({area->name(), area->lowerSeries()->points(), area->upperSeries()->points(), {}});
+                out.push_back({area->name(),
+                               area->lowerSeries()->points(),
+                               area->upperSeries()->points(),
+                               {}});
             } else if (auto* line = qobject_cast<QLineSeries*>(s)) {
                 EXPECT_EQ(line->pen().style(), Qt::DashLine);
                 EXPECT_FALSE(out.empty());
@@ -63,7 +66,8 @@ struct GrowthChart : AllyPage {
     }
     static std::vector<std::pair<int, int>> lastLevel(const std::vector<Band>& b) {
         std::vector<std::pair<int, int>> out;
-        for (const Band& band : b) out.emplace_back(int(band.low.last().y()), int(band.high.last().y()));
+        for (const Band& band : b)
+            out.emplace_back(int(band.low.last().y()), int(band.high.last().y()));
         return out;
     }
 };
@@ -91,7 +95,8 @@ TEST_F(GrowthChart, OpensFromTheContextMenuAndEndsAtThePagesPeaks) {
             }
         }
         EXPECT_EQ(lastLevel(b), peakBoxes()) << ally;
-        EXPECT_TRUE(chart->shown().title.startsWith(QString::fromStdString(core::allyAndSkillNames()[std::size_t(ally)]).trimmed()));
+        EXPECT_TRUE(chart->shown().title.startsWith(
+            QString::fromStdString(core::allyAndSkillNames()[std::size_t(ally)]).trimmed()));
     }
     EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join('\n').toStdString();
 }
@@ -139,14 +144,17 @@ TEST_F(GrowthChart, FollowsTheAllyAndIsOnePerPage) {
     CGrowthChart* chart = open();
     ASSERT_NE(chart, nullptr);
     pick(5);
-    EXPECT_TRUE(chart->shown().title.startsWith(QString::fromStdString(core::allyAndSkillNames()[5]).trimmed()));
+    EXPECT_TRUE(chart->shown().title.startsWith(
+        QString::fromStdString(core::allyAndSkillNames()[5]).trimmed()));
     EXPECT_EQ(lastLevel(bands(chart)), peakBoxes());
     // Beside the page, never over its list.
     QWidget* list = page->control(kAllyList);
-    EXPECT_FALSE(chart->frameGeometry().intersects(QRect(list->mapToGlobal(QPoint(0, 0)), list->size())));
+    EXPECT_FALSE(
+        chart->frameGeometry().intersects(QRect(list->mapToGlobal(QPoint(0, 0)), list->size())));
     if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
         QTest::qWait(200);
-        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/ally_page_with_growth_chart.png"));
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString::fromLocal8Bit(dir) + "/ally_page_with_growth_chart.png"));
     }
     QTest::keyClick(chart, Qt::Key_Escape);
     EXPECT_FALSE(chart->isVisible());
@@ -176,7 +184,8 @@ TEST_F(GrowthChart, SavesPngAndSvgNamedAfterTheAlly) {
     scripted.fileAnswers = {dir + "/no/such/dir/chart.png", std::nullopt};
     EXPECT_FALSE(chart->saveAs(false));
     ASSERT_EQ(scripted.messages.size(), 1);
-    EXPECT_EQ(scripted.messages[0], QString::fromUtf8(kChartNotSaved).arg(dir + "/no/such/dir/chart.png"));
+    EXPECT_EQ(scripted.messages[0],
+              QString::fromUtf8(kChartNotSaved).arg(dir + "/no/such/dir/chart.png"));
     EXPECT_FALSE(QFile::exists(dir + "/no/such/dir/chart.png"));
     EXPECT_FALSE(chart->saveAs(true));
     EXPECT_EQ(scripted.messages.size(), 1);
@@ -186,7 +195,11 @@ TEST(GrowthChartName, TheFileNameIsTheAllysTrimmedAndSafe) {
     struct Case {
         const char* ally;
         const char* file;
-    } cases[] = {{"リース ", "リース_成长预测.png"}, {"a/b\\c:d", "a_b_c_d_成长预测.png"}, {"  ", "ally_成长预测.png"}, {"..", "ally_成长预测.png"}};
+    } cases[] = {{"リース ", "リース_成长预测.png"},
+                 {"a/b\\c:d", "a_b_c_d_成长预测.png"},
+                 {"  ", "ally_成长预测.png"},
+                 {"..", "ally_成长预测.png"}};
     for (const Case& c : cases)
-        EXPECT_EQ(chartFileName(QString::fromUtf8(c.ally), "png"), QString::fromUtf8(c.file)) << c.ally;
+        EXPECT_EQ(chartFileName(QString::fromUtf8(c.ally), "png"), QString::fromUtf8(c.file))
+            << c.ally;
 }

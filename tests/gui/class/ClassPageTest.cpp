@@ -6,9 +6,9 @@
 #include <QTest>
 #include <functional>
 
-#include "gui/class/Class.h"
 #include "core/image/ImageSize.h"
 #include "core/journal/Undo.h"
+#include "gui/class/Class.h"
 #include "support/PageFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
@@ -346,7 +346,8 @@ TEST_F(ClassPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
         {kHitPoints, spec::kHitPoints}, {kStrength, spec::kStrength}, {kDefence, spec::kDefence},
         {kAgility, spec::kAgility},     {kMagic, spec::kMagic},       {kMovement, spec::kMovement},
     };  // the experience box is hidden, so neither taken nor checked
-    for (std::size_t i = 0; i < kProficiencies.size(); ++i) boxes.push_back({kProficiencies[i], spec::kProficiencies[i]});
+    for (std::size_t i = 0; i < kProficiencies.size(); ++i)
+        boxes.push_back({kProficiencies[i], spec::kProficiencies[i]});
     pick(3);
     const std::string before = readRange(image.path(), table::kOffset, table::kTableBytes);
     expectRangesRefused(kConfirm, boxes);

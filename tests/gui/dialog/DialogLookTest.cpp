@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -15,24 +16,23 @@
 #include <functional>
 #include <set>
 #include <tuple>
-#include <QAbstractItemView>
 
+#include "core/lists/NameLists.h"
 #include "gui/app/AboutDlg.h"
 #include "gui/app/OrvaneDlg.h"
-#include "gui/class/Class.h"
-#include "gui/enemy/Enemy.h"
-#include "gui/enemy/Map.h"
-#include "gui/item/Item.h"
-#include "gui/item/ItemUser.h"
 #include "gui/character/Bag.h"
 #include "gui/character/Character.h"
 #include "gui/character/Face.h"
-#include "core/lists/NameLists.h"
+#include "gui/class/Class.h"
 #include "gui/dialog/DataExchange.h"
 #include "gui/dialog/DialogLook.h"
 #include "gui/dialog/DialogUnits.h"
 #include "gui/dialog/DropDown.h"
 #include "gui/dialog/Page.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/enemy/Map.h"
+#include "gui/item/Item.h"
+#include "gui/item/ItemUser.h"
 
 using namespace orvane::gui;
 
@@ -44,16 +44,11 @@ struct NamedTemplate {
 };
 
 const NamedTemplate kTemplates[] = {
-    {"main window", &mainWindowTemplate},
-    {"about", &aboutTemplate},
-    {"class page", &classTemplate},
-    {"item page", &itemTemplate},
-    {"portrait picker", &faceTemplate},
-    {"ally page", &characterTemplate},
-    {"inventory", &bagTemplate},
-    {"personal weapons", &itemUserTemplate},
-    {"enemy page", &enemyTemplate},
-    {"map", &mapTemplate},
+    {"main window", &mainWindowTemplate}, {"about", &aboutTemplate},
+    {"class page", &classTemplate},       {"item page", &itemTemplate},
+    {"portrait picker", &faceTemplate},   {"ally page", &characterTemplate},
+    {"inventory", &bagTemplate},          {"personal weapons", &itemUserTemplate},
+    {"enemy page", &enemyTemplate},       {"map", &mapTemplate},
 };
 
 // Width in pixels a caption needs in its control.
@@ -212,9 +207,10 @@ TEST(DialogLook, StandardButtonsAndTheFileDialogAreChinese) {
 // shown together (both hidden by the template, or laid over another on purpose).
 TEST(DialogLook, NoTwoControlsOfATemplateOverlap) {
     const std::set<std::tuple<std::string, int, int>> layeredOnPurpose = {
-        {"main window", 1165, 1021}, {"main window", 1165, 1022},  // SAVE and LOAD, never shown
-        {"main window", 1165, 1347},                               // the progress bar, while it runs
-        {"item page", 1214, 1216},  // the weapon and the accessory effect list, one at a time
+        {"main window", 1165, 1021},
+        {"main window", 1165, 1022},  // SAVE and LOAD, never shown
+        {"main window", 1165, 1347},  // the progress bar, while it runs
+        {"item page", 1214, 1216},    // the weapon and the accessory effect list, one at a time
     };
     QStringList overlaps;
     for (const NamedTemplate& t : kTemplates) {
@@ -222,8 +218,8 @@ TEST(DialogLook, NoTwoControlsOfATemplateOverlap) {
         const auto& cs = t.get().controls;
         auto rect = [&](const ControlSpec& c) {
             if (c.id != kNoId) return dialog.control(c.id)->geometry();
-            return QRect(dialogUnitsToPixels(c.x), dialogUnitsToPixels(c.y), dialogUnitsToPixels(c.w),
-                         dialogUnitsToPixels(c.h));
+            return QRect(dialogUnitsToPixels(c.x), dialogUnitsToPixels(c.y),
+                         dialogUnitsToPixels(c.w), dialogUnitsToPixels(c.h));
         };
         auto frame = [](const ControlSpec& c) {
             return c.kind == ControlKind::GroupBox || c.kind == ControlKind::EtchedLine ||
@@ -233,14 +229,23 @@ TEST(DialogLook, NoTwoControlsOfATemplateOverlap) {
             for (std::size_t b = a + 1; b < cs.size(); ++b) {
                 const ControlSpec& ca = cs[a];
                 const ControlSpec& cb = cs[b];
-                if (frame(ca) || frame(cb) || ((ca.style & kHidden) && (cb.style & kHidden))) continue;
+                if (frame(ca) || frame(cb) || ((ca.style & kHidden) && (cb.style & kHidden)))
+                    continue;
                 if (layeredOnPurpose.count({t.name, ca.id, cb.id})) continue;
                 const QRect ra = rect(ca), rb = rect(cb);
                 if (ra.intersects(rb)) {
                     overlaps << QStringLiteral("%1: %2 [%3,%4 %5x%6] and %7 [%8,%9 %10x%11]")
                                     .arg(t.name)
-                                    .arg(ca.id).arg(ra.x()).arg(ra.y()).arg(ra.width()).arg(ra.height())
-                                    .arg(cb.id).arg(rb.x()).arg(rb.y()).arg(rb.width()).arg(rb.height());
+                                    .arg(ca.id)
+                                    .arg(ra.x())
+                                    .arg(ra.y())
+                                    .arg(ra.width())
+                                    .arg(ra.height())
+                                    .arg(cb.id)
+                                    .arg(rb.x())
+                                    .arg(rb.y())
+                                    .arg(rb.width())
+                                    .arg(rb.height());
                 }
             }
         }
@@ -261,11 +266,13 @@ TEST(DialogLook, DropDownsFitTheirRowsAndShowLongEntriesWhole) {
             EXPECT_GE(combo->height(), dialogFont().pixelSize() + 4) << t.name << " " << c.id;
         }
     }
-    const DialogTemplate tmpl{904, "框", 200, 100, {{10, ControlKind::ComboBox, nullptr, 5, 5, 60, 200}}};
+    const DialogTemplate tmpl{
+        904, "框", 200, 100, {{10, ControlKind::ComboBox, nullptr, 5, 5, 60, 200}}};
     Dialog dialog(tmpl);
     dialog.show();
     const QString longest = QString::fromUtf8("一般市民中年女性【女】");
-    dialog.addStrings(10, QStringList{QStringLiteral("短"), longest, QString::fromUtf8("リポンがついた小箱")});
+    dialog.addStrings(
+        10, QStringList{QStringLiteral("短"), longest, QString::fromUtf8("リポンがついた小箱")});
     auto* drop = dialog.controlAs<DropDown>(10);
     ASSERT_NE(drop, nullptr);
     dialog.setCurSel(10, 0);

@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include "gui/character/Bag.h"
 #include "core/character/CharacterTable.h"
 #include "core/demo/DemoCharList.h"
 #include "core/demo/DemoImage.h"
+#include "gui/character/Bag.h"
 #include "gui/item/ItemUser.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
@@ -31,8 +31,10 @@ std::optional<QPoint> serverPosition(const QWidget& w) {
     xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())});
     if (!xwininfo.waitForFinished(5000)) return std::nullopt;
     const QString out = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
-    const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(out);
-    const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(out);
+    const auto x =
+        QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(out);
+    const auto y =
+        QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(out);
     if (!x.hasMatch() || !y.hasMatch()) return std::nullopt;
     return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
 }
@@ -60,12 +62,14 @@ TEST(DialogPlacement, DropDownsOfFramelessDialogsOpenUnderTheirBoxes) {
         {"inventory",
          [&] {
              const auto& row = core::chartable::kRows[6];
-             inventoryRequest() = {row.recordOffset + core::chartable::kInventoryAt, row.inventoryKind};
+             inventoryRequest() = {row.recordOffset + core::chartable::kInventoryAt,
+                                   row.inventoryKind};
              auto bag = std::make_unique<CBag>(context, &owner);
              bag->load();
              return std::unique_ptr<Dialog>(std::move(bag));
          }},
-        {"personal weapons", [&] { return std::unique_ptr<Dialog>(std::make_unique<CItemUser>(context, &owner)); }},
+        {"personal weapons",
+         [&] { return std::unique_ptr<Dialog>(std::make_unique<CItemUser>(context, &owner)); }},
     };
     for (const auto& [name, make] : dialogs) {
         for (int round = 0; round < 20; ++round) {
@@ -88,11 +92,13 @@ TEST(DialogPlacement, DropDownsOfFramelessDialogsOpenUnderTheirBoxes) {
             EXPECT_LE(list.top(), box.y() + combo->height() + 2);
             EXPECT_GE(list.bottom(), box.y());
             combo->hidePopup();
-            if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty() && round == 0) {
+            if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR");
+                !dir.isEmpty() && round == 0) {
                 combo->showPopup();
                 QTest::qWait(50);
                 QScreen* screen = dialog->screen();
-                screen->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/" + QString::fromUtf8(name) + "-open.png");
+                screen->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/" +
+                                           QString::fromUtf8(name) + "-open.png");
                 combo->hidePopup();
             }
             dialog->reject();

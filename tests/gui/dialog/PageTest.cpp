@@ -138,9 +138,11 @@ TEST(Page, AnImageOfTheWrongSizeIsRefusedWithItsSize) {
     };
     const Case cases[] = {
         {"wrong size from the start", 100'000'000, 100'000'000,
-         "镜像文件的大小是100000000字节，不是本修改器接受的大小（1079601152或4321804288字节），没有读写镜像。"},
+         "镜像文件的大小是100000000字节，不是本修改器接受的大小（1079601152或4321804288字节），没有"
+         "读写镜像。"},
         {"cut short after it was chosen", TestImage::kSmall, 20'000'000,
-         "镜像文件的大小是20000000字节，不是本修改器接受的大小（1079601152或4321804288字节），没有读写镜像。"},
+         "镜像文件的大小是20000000字节，不是本修改器接受的大小（1079601152或4321804288字节），没有"
+         "读写镜像。"},
         {"the small image became a large one", TestImage::kSmall, TestImage::kLarge,
          "镜像文件的大小已经改变（现在是4321804288字节），请重新打开镜像。"},
     };
@@ -158,7 +160,8 @@ TEST(Page, AnImageOfTheWrongSizeIsRefusedWithItsSize) {
         page.load();
         EXPECT_FALSE(page.confirm(7));
         EXPECT_EQ(page.loads, 0);
-        EXPECT_EQ(scripted.messages, (QStringList{QString::fromUtf8(c.message), QString::fromUtf8(c.message)}));
+        EXPECT_EQ(scripted.messages,
+                  (QStringList{QString::fromUtf8(c.message), QString::fromUtf8(c.message)}));
         EXPECT_EQ(image.get(kRecord, 1)[0], 42);
     }
 }

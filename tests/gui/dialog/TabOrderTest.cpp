@@ -78,14 +78,10 @@ TEST(TabOrder, EveryPageAndDialogFollowsItsTemplate) {
     CFace face(context);
     CMap map(home.path(), &window);
     const std::vector<std::pair<const Dialog*, const DialogTemplate*>> dialogs = {
-        {&window, &mainWindowTemplate()},
-        {window.characterPage(), &characterTemplate()},
-        {window.classPage(), &classTemplate()},
-        {window.itemPage(), &itemTemplate()},
-        {window.enemyPage(), &enemyTemplate()},
-        {&bag, &bagTemplate()},
-        {&users, &itemUserTemplate()},
-        {&face, &faceTemplate()},
+        {&window, &mainWindowTemplate()},       {window.characterPage(), &characterTemplate()},
+        {window.classPage(), &classTemplate()}, {window.itemPage(), &itemTemplate()},
+        {window.enemyPage(), &enemyTemplate()}, {&bag, &bagTemplate()},
+        {&users, &itemUserTemplate()},          {&face, &faceTemplate()},
     };
     for (const auto& [dialog, tmpl] : dialogs) {
         SCOPED_TRACE(tmpl->id);

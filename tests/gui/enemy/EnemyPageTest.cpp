@@ -3,33 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
 #include <functional>
 
-#include "gui/character/Face.h"
 #include "core/class/ClassRecord.h"
 #include "core/demo/DemoCharList.h"
 #include "core/demo/DemoEnemies.h"
 #include "core/demo/DemoImage.h"
 #include "core/enemy/ChapterTable.h"
-#include "gui/enemy/Enemy.h"
 #include "core/enemy/EnemyList.h"
-#include "gui/enemy/Map.h"
 #include "core/image/ImageFile.h"
 #include "core/item/ItemRecord.h"
 #include "core/journal/Journal.h"
 #include "core/lists/NameLists.h"
+#include "core/text/Gbk.h"
+#include "gui/character/Face.h"
 #include "gui/dialog/DialogUnits.h"
 #include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/WindowMessages.h"
+#include "gui/enemy/Enemy.h"
+#include "gui/enemy/Map.h"
 #include "support/InflatingPng.h"
 #include "support/PageFixture.h"
-#include "core/text/Gbk.h"
 
 using namespace orvane::gui;
 using namespace orvane::test;
@@ -63,17 +63,23 @@ struct EnemyPage : PageFixture<CEnemy> {
         const std::string s = readRange(demo, at, n);
         return Bytes(s.begin(), s.end());
     }
-    void put(std::uint64_t at, const Bytes& b) const { writeRange(demo, at, std::string(b.begin(), b.end())); }
+    void put(std::uint64_t at, const Bytes& b) const {
+        writeRange(demo, at, std::string(b.begin(), b.end()));
+    }
     // The record position of entry `e` of chapter `c`, found through the core.
     std::uint64_t recordOf(int c, int e) const {
-        const auto section = core::readEnemySection(home.path(), core::chapterNames()[static_cast<std::size_t>(c)]);
+        const auto section =
+            core::readEnemySection(home.path(), core::chapterNames()[static_cast<std::size_t>(c)]);
         const auto place = section->locate(e);
         auto file = core::ImageFile::open(demo, core::OpenMode::Read);
         for (const core::UnitBlock& b : core::kUnitBlocks) {
             if (b.chapter != c || b.block != place->first) continue;
-            const core::ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) { return file->read(at, out); };
+            const core::ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+                return file->read(at, out);
+            };
             return core::findUnitTags(read, b.working, static_cast<std::size_t>(place->second) + 1)
-                       .at(static_cast<std::size_t>(place->second)) + 12;
+                       .at(static_cast<std::size_t>(place->second)) +
+                   12;
         }
         return 0;
     }
@@ -87,7 +93,9 @@ struct EnemyPage : PageFixture<CEnemy> {
     }
     int itemOfType(int type) const {
         for (int n = 1; n <= 642; ++n) {
-            if ((get(core::itemtable::kOffset + 56u * static_cast<unsigned>(n - 1), 1)[0] & 0x1F) == type) return n;
+            if ((get(core::itemtable::kOffset + 56u * static_cast<unsigned>(n - 1), 1)[0] & 0x1F) ==
+                type)
+                return n;
         }
         return 0;
     }
@@ -99,7 +107,8 @@ TEST_F(EnemyPage, StartsWithChaptersAndNothingChosen) {
     EXPECT_EQ(page->controlAs<QComboBox>(kChapter)->count(), 41);
     EXPECT_EQ(page->curSel(kChapter), -1);
     EXPECT_EQ(page->controlAs<QListWidget>(kEnemyList)->count(), 0);
-    for (int id : {kConfirm, kChangePortrait, kMap, kRestoreChapter, kNameList}) EXPECT_FALSE(shown(id)) << id;
+    for (int id : {kConfirm, kChangePortrait, kMap, kRestoreChapter, kNameList})
+        EXPECT_FALSE(shown(id)) << id;
     for (int id : kBehaviours) EXPECT_TRUE(shown(id));
     EXPECT_EQ(page->text(kAbilities[0]), "00");
     EXPECT_FALSE(shown(1051));  // skill bit 30 has no skill: hidden
@@ -127,7 +136,9 @@ TEST_F(EnemyPage, ChoosingAChapterAndAnEnemyShowsTheUnit) {
     EXPECT_TRUE(shown(kChangePortrait));
     // Behaviour combos only for the found whose tags were found.
     auto file = core::ImageFile::open(demo, core::OpenMode::Read);
-    const core::ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) { return file->read(at, out); };
+    const core::ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+        return file->read(at, out);
+    };
     const core::BehaviourSlots found = core::findBehaviours(read, r);
     for (std::size_t n = 0; n < 8; ++n) {
         EXPECT_EQ(shown(kBehaviours[n]), found[n].present) << n;
@@ -145,7 +156,8 @@ TEST_F(EnemyPage, AbilitiesFromTheClassAndNoneWithoutOne) {
     const std::uint64_t r = recordOf(1, 0);
     // Class strength 3 with a modifier of −5 shows 0; maximum HP 100 with 50 shows 150.
     const core::EnemyValues v = values(r);
-    const std::uint64_t cls = core::classtable::kOffset + 100u * static_cast<unsigned>(v.classIndex);
+    const std::uint64_t cls =
+        core::classtable::kOffset + 100u * static_cast<unsigned>(v.classIndex);
     Bytes word = get(cls, 4);
     core::classfield::kStrength.write(word, 3);
     core::classfield::kHitPoints.write(word, 100);
@@ -168,8 +180,9 @@ TEST_F(EnemyPage, AbilitiesFromTheClassAndNoneWithoutOne) {
 TEST_F(EnemyPage, EntriesWithoutAUnitKeepTheEnemyShown) {
     // Chapter 0 has one block; its section here has two groups and more names than units.
     const std::string name = core::chapterNames()[0];
-    core::writeGbkText(home.file("EnemyList.txt"),
-                 name + "\r\n////\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n/////\r\nx\r\n////////\r\n");
+    core::writeGbkText(
+        home.file("EnemyList.txt"),
+        name + "\r\n////\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n/////\r\nx\r\n////////\r\n");
     chapter(0);
     // Before any enemy is shown, an entry without a unit leaves the page empty.
     enemy(8);  // group 2: chapter 0 has no second block
@@ -190,7 +203,8 @@ TEST_F(EnemyPage, EntriesWithoutAUnitKeepTheEnemyShown) {
         ASSERT_EQ(scripted.messages.size(), 1);
         const QString message = scripted.messages.takeFirst();
         EXPECT_TRUE(message.contains(QString::fromStdString(name))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromUtf8(entry == 7 ? "第1组" : "第2组"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(entry == 7 ? "第1组" : "第2组")))
+            << message.toStdString();
         // The enemy shown stays shown, and the list's selection goes back to it.
         EXPECT_EQ(page->curSel(kEnemyList), 1);
         EXPECT_EQ(page->shownEntry(), 1);
@@ -312,7 +326,8 @@ TEST_F(EnemyPage, AnUntickedHiddenBoxStaysUntickedAfterAFailingTake) {
         SCOPED_TRACE(name);
         // The unit's class equips no weapon; slot 1 holds a sword and the record names it.
         core::EnemyValues v = values(r);
-        const std::uint64_t cls = core::classtable::kOffset + 100u * static_cast<unsigned>(v.classIndex);
+        const std::uint64_t cls =
+            core::classtable::kOffset + 100u * static_cast<unsigned>(v.classIndex);
         Bytes classRecord = get(cls, 41);
         core::classfield::kWeaponTypes.write(classRecord, 0);
         put(cls, classRecord);
@@ -320,8 +335,9 @@ TEST_F(EnemyPage, AnUntickedHiddenBoxStaysUntickedAfterAFailingTake) {
         v.equipped.weapon = 1;
         core::encodeEnemy(v, std::span<std::uint8_t, 66>(record.data(), 66));
         Bytes slot = get(r + core::unitrecord::kSlotsAt, core::unitrecord::kSlotBytes);
-        core::encodeEnemySlot({itemOfType(1), 5, false, false, false},
-                              std::span<std::uint8_t, core::unitrecord::kSlotBytes>(slot.data(), slot.size()));
+        core::encodeEnemySlot(
+            {itemOfType(1), 5, false, false, false},
+            std::span<std::uint8_t, core::unitrecord::kSlotBytes>(slot.data(), slot.size()));
         put(r, record);
         put(r + core::unitrecord::kSlotsAt, slot);
         enemy(1);
@@ -376,7 +392,9 @@ TEST_F(EnemyPage, BehaviourCodesGoToTheirTags) {
             if (present < 0) continue;
             const std::uint64_t r = recordOf(c, e);
             auto file = core::ImageFile::open(demo, core::OpenMode::Read);
-            const core::ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) { return file->read(at, out); };
+            const core::ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+                return file->read(at, out);
+            };
             const core::BehaviourSlots found = core::findBehaviours(read, r);
             file.reset();
             const Bytes around = get(r, 1000);
@@ -385,7 +403,8 @@ TEST_F(EnemyPage, BehaviourCodesGoToTheirTags) {
             EXPECT_EQ(get(found[static_cast<std::size_t>(present)].position, 1), Bytes{9});
             // Nothing else beyond the record and its found changed.
             Bytes after = get(r, 1000);
-            after[found[static_cast<std::size_t>(present)].position - r] = around[found[static_cast<std::size_t>(present)].position - r];
+            after[found[static_cast<std::size_t>(present)].position - r] =
+                around[found[static_cast<std::size_t>(present)].position - r];
             EXPECT_TRUE(std::equal(after.begin() + 240, after.end(), around.begin() + 240));
             return;
         }
@@ -450,7 +469,8 @@ TEST_F(EnemyPage, PortraitAndWriteBackAfterAnotherChapter) {
     const auto section = core::readEnemySection(home.path(), core::chapterNames()[8]);
     std::string name = section->entries[2];
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    EXPECT_EQ(entries.back().operation, "个体敌人修改：C09 " + core::chapterNames()[8] + "　" + name);
+    EXPECT_EQ(entries.back().operation,
+              "个体敌人修改：C09 " + core::chapterNames()[8] + "　" + name);
 }
 
 TEST_F(EnemyPage, ChapterRestoreCopiesEveryBlockOfTheChapter) {
@@ -468,7 +488,8 @@ TEST_F(EnemyPage, ChapterRestoreCopiesEveryBlockOfTheChapter) {
     EXPECT_EQ(get(blocks[5]->working + 20, 1), Bytes{0x3F});
     scripted.yesNoAnswers = {true};
     click(kRestoreChapter);
-    for (const auto* b : blocks) EXPECT_EQ(get(b->working, b->length), get(b->reference, b->length)) << b->block;
+    for (const auto* b : blocks)
+        EXPECT_EQ(get(b->working, b->length), get(b->reference, b->length)) << b->block;
     EXPECT_EQ(page->curSel(kEnemyList), 0);
     EXPECT_EQ(page->shownEntry(), 0);
     EXPECT_TRUE(shown(kConfirm));
@@ -490,14 +511,17 @@ TEST_F(EnemyPage, TheMapWindowFollowsTheChapter) {
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->isVisible());
     EXPECT_EQ(map->windowTitle(), "MAP");
-    const auto picture = [&] { return map->controlAs<QLabel>(mapid::kPicture)->pixmap().toImage(); };
+    const auto picture = [&] {
+        return map->controlAs<QLabel>(mapid::kPicture)->pixmap().toImage();
+    };
     EXPECT_EQ(picture(), QPixmap::fromImage(chapterMap(home.path(), 0)).toImage());
     chapter(40);
     EXPECT_EQ(map->shownChapter(), 40);
     EXPECT_EQ(picture(), QPixmap::fromImage(chapterMap(home.path(), 40)).toImage());
     // Never over the chapter combo (the small test screen has no room beside the page).
     QWidget* combo = page->control(kChapter);
-    EXPECT_FALSE(map->frameGeometry().intersects(QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size())));
+    EXPECT_FALSE(
+        map->frameGeometry().intersects(QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size())));
     // Closed, then "地图" shows the same window again, still following the chapter; Enter
     // and Escape both close it.
     QTest::keyClick(map, Qt::Key_Return);
@@ -514,11 +538,15 @@ TEST_F(EnemyPage, TheMapWindowFollowsTheChapter) {
     // Dragging the picture moves the window.
     const QPoint start = map->pos();
     QWidget* label = map->control(mapid::kPicture);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), map->mapToGlobal(QPointF(50, 50)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), map->mapToGlobal(QPointF(50, 50)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(map, &press);
-    QMouseEvent drag(QEvent::MouseMove, QPointF(90, 70), map->mapToGlobal(QPointF(90, 70)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(90, 70), map->mapToGlobal(QPointF(90, 70)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(map, &drag);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(90, 70), map->mapToGlobal(QPointF(90, 70)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(90, 70),
+                        map->mapToGlobal(QPointF(90, 70)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(map, &release);
     EXPECT_EQ(map->pos(), start + QPoint(40, 20));
     EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -570,7 +598,8 @@ TEST_F(EnemyPage, TooLargeUserMapsAreNamedOnceAndTheGeneratedOneShown) {
     QString note;
     const QImage shown = chapterMap(home.path(), 2, &note);
     EXPECT_EQ(shown, QImage(QStringLiteral(":/maps/03.png")));
-    EXPECT_TRUE(note.contains(QString::fromStdString(home.file("maps/03.png")))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QString::fromStdString(home.file("maps/03.png"))))
+        << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("6000 × 6000"))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("4096 × 4096"))) << note.toStdString();
 
@@ -605,14 +634,20 @@ TEST_F(EnemyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
     namespace unit = core::unitspec;
     namespace enemyspec = core::enemyspec;
     std::vector<RangedBox> boxes = {
-        {kExperience, enemyspec::kExperience}, {kHorseHp, unit::kHorseHitPoints},
-        {kHorseMaxHp, unit::kHorseMaxHitPoints}, {kLevel, enemyspec::kLevel},
-        {kAgility, unit::kAgility},        {kDefence, unit::kDefence},
-        {kMagic, unit::kMagic},            {kStrength, unit::kStrength},
-        {kMaxHp, enemyspec::kMaxHitPoints},    {kHp, enemyspec::kHitPoints},
+        {kExperience, enemyspec::kExperience},
+        {kHorseHp, unit::kHorseHitPoints},
+        {kHorseMaxHp, unit::kHorseMaxHitPoints},
+        {kLevel, enemyspec::kLevel},
+        {kAgility, unit::kAgility},
+        {kDefence, unit::kDefence},
+        {kMagic, unit::kMagic},
+        {kStrength, unit::kStrength},
+        {kMaxHp, enemyspec::kMaxHitPoints},
+        {kHp, enemyspec::kHitPoints},
     };
     for (int id : kUses) boxes.push_back({id, enemyspec::kUses});
-    for (std::size_t i = 0; i < kLevels.size(); ++i) boxes.push_back({kLevels[i], unit::kProficiencies[i]});
+    for (std::size_t i = 0; i < kLevels.size(); ++i)
+        boxes.push_back({kLevels[i], unit::kProficiencies[i]});
     chapter(2);
     enemy(0);
     const std::uint64_t r = recordOf(2, 0);

@@ -8,9 +8,9 @@
 #include <functional>
 #include <random>
 
+#include "core/journal/Undo.h"
 #include "gui/item/Item.h"
 #include "gui/item/ItemFlags.h"
-#include "core/journal/Undo.h"
 #include "support/PageFixture.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
@@ -44,9 +44,9 @@ Bytes plainRecord(unsigned seed, int type = 1) {
     }
     field::kRank.write(s, 2);
     field::kEffectCode.write(s, 0);
-    r[28] = 0x10;    // attack count 4
-    r[30] &= 0xF7;   // not rank-free
-    r[22] |= 0xC0;   // bits 182–183 set
+    r[28] = 0x10;   // attack count 4
+    r[30] &= 0xF7;  // not rank-free
+    r[22] |= 0xC0;  // bits 182–183 set
     return r;
 }
 

@@ -9,10 +9,10 @@
 #include <QTimer>
 
 #include "core/demo/DemoCharList.h"
-#include "gui/item/Item.h"
-#include "gui/item/ItemUser.h"
 #include "core/item/PersonalWeapons.h"
 #include "core/lists/NameLists.h"
+#include "gui/item/Item.h"
+#include "gui/item/ItemUser.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
@@ -54,7 +54,9 @@ struct ItemUser : testing::Test {
         emit combo->activated(index);
     }
     void click(int id) { QTest::mouseClick(dialog->controlAs<QPushButton>(id), Qt::LeftButton); }
-    QString line(int list, int row) const { return dialog->controlAs<QListWidget>(list)->item(row)->text(); }
+    QString line(int list, int row) const {
+        return dialog->controlAs<QListWidget>(list)->item(row)->text();
+    }
 };
 
 }  // namespace
@@ -69,9 +71,11 @@ TEST_F(ItemUser, TheTableIsReadOnceTheDialogIsOnScreen) {
     const auto owners = core::demoCharNames();
     EXPECT_EQ(line(kOwners, 0).toStdString(), owners[132]);
     EXPECT_FALSE(dialog->control(kItems)->isEnabled());
-    for (int id : {kItemCombo, kOwnerCombo, kChange, kFix}) EXPECT_FALSE(dialog->control(id)->isVisible()) << id;
+    for (int id : {kItemCombo, kOwnerCombo, kChange, kFix})
+        EXPECT_FALSE(dialog->control(id)->isVisible()) << id;
     select(4);
-    for (int id : {kItemCombo, kOwnerCombo, kChange, kFix}) EXPECT_TRUE(dialog->control(id)->isVisible()) << id;
+    for (int id : {kItemCombo, kOwnerCombo, kChange, kFix})
+        EXPECT_TRUE(dialog->control(id)->isVisible()) << id;
     EXPECT_EQ(dialog->curSel(kItemCombo), 57);
     EXPECT_EQ(dialog->curSel(kOwnerCombo), 83);
     EXPECT_EQ(dialog->curSel(kItems), 4);
@@ -93,15 +97,17 @@ TEST_F(ItemUser, EmptiedEntriesGoToTheEndOnFix) {
         if (e != 2 && e != 4) expected[n++] = pw::kDefaults[e];
     }
     EXPECT_EQ(table(), expected);
-    EXPECT_EQ(line(kItems, 2), QString::fromStdString(core::itemNames()[static_cast<std::size_t>(pw::kDefaults[3].item)]));
+    EXPECT_EQ(
+        line(kItems, 2),
+        QString::fromStdString(core::itemNames()[static_cast<std::size_t>(pw::kDefaults[3].item)]));
     EXPECT_EQ(line(kItems, 20), "");
     EXPECT_TRUE(scripted.messages.isEmpty());
 }
 
 TEST_F(ItemUser, FixMovesWholeEntriesEvenHalfEmptyOnes) {
     // An entry with only its item 0, as an image may hold: it stays an entry, nothing shifts.
-    image.put(pw::kOffset + 4, {0, 0, 5, 0});   // entry 2: item 0, owner 5
-    image.put(pw::kOffset + 8, {0, 0, 0, 0});   // entry 3: empty
+    image.put(pw::kOffset + 4, {0, 0, 5, 0});  // entry 2: item 0, owner 5
+    image.put(pw::kOffset + 8, {0, 0, 0, 0});  // entry 3: empty
     open();
     select(0);
     click(kFix);

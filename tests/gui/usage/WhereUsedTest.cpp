@@ -11,8 +11,8 @@
 #include <QTreeWidget>
 
 #include "core/image/ImageFile.h"
-#include "support/DemoWindow.h"
 #include "gui/usage/WhereUsed.h"
+#include "support/DemoWindow.h"
 
 using namespace orvane::gui;
 using namespace orvane::test;
@@ -45,7 +45,8 @@ struct WhereUsedWindow : DemoWindow {
             menu->close();
             FAIL() << "no 查找引用… entry";
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 300), page->mapToGlobal(QPoint(300, 300)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 300),
+                                page->mapToGlobal(QPoint(300, 300)));
         QApplication::sendEvent(page, &event);
     }
 };
@@ -66,7 +67,8 @@ TEST_F(WhereUsedWindow, AnItemsUsersAreListedAndADoubleClickShowsThem) {
     for (int n = 1; n <= 642 && !item; ++n) {
         const auto rows = usages(Referent::Item, n);
         const auto onPage = [&](RecordPlace::PageKind k) {
-            return std::any_of(rows.begin(), rows.end(), [k](const UsageRow& r) { return r.place.page == k; });
+            return std::any_of(rows.begin(), rows.end(),
+                               [k](const UsageRow& r) { return r.place.page == k; });
         };
         if (onPage(RecordPlace::PageKind::Ally) && onPage(RecordPlace::PageKind::Enemy)) {
             item = n;
@@ -92,8 +94,9 @@ TEST_F(WhereUsedWindow, AnItemsUsersAreListedAndADoubleClickShowsThem) {
     }
 
     // The ally row: the ally page shows that ally, the item in the slot named.
-    const auto allyRow = std::find_if(expected.begin(), expected.end(),
-                                      [](const UsageRow& r) { return r.place.page == RecordPlace::PageKind::Ally; });
+    const auto allyRow = std::find_if(expected.begin(), expected.end(), [](const UsageRow& r) {
+        return r.place.page == RecordPlace::PageKind::Ally;
+    });
     const int allyAt = static_cast<int>(allyRow - expected.begin());
     emit table->itemActivated(table->topLevelItem(allyAt), 0);
     EXPECT_EQ(window->curSel(mainid::kTabs), 0);
@@ -103,20 +106,27 @@ TEST_F(WhereUsedWindow, AnItemsUsersAreListedAndADoubleClickShowsThem) {
     EXPECT_EQ(allyRow->name, allies->item(allyRow->place.ally)->text());
     if (allyRow->slot.startsWith(QStringLiteral("第 "))) {
         const int slot = allyRow->slot.mid(2).split(' ').first().toInt();
-        EXPECT_EQ(window->characterPage()->curSel(charid::kSlotItems[static_cast<std::size_t>(slot - 1)]), item);
+        EXPECT_EQ(
+            window->characterPage()->curSel(charid::kSlotItems[static_cast<std::size_t>(slot - 1)]),
+            item);
     }
 
     // The enemy row: the enemy page shows its chapter and chooses the unit.
-    const auto enemyRow = std::find_if(expected.begin(), expected.end(),
-                                       [](const UsageRow& r) { return r.place.page == RecordPlace::PageKind::Enemy; });
-    emit table->itemActivated(table->topLevelItem(static_cast<int>(enemyRow - expected.begin())), 0);
+    const auto enemyRow = std::find_if(expected.begin(), expected.end(), [](const UsageRow& r) {
+        return r.place.page == RecordPlace::PageKind::Enemy;
+    });
+    emit table->itemActivated(table->topLevelItem(static_cast<int>(enemyRow - expected.begin())),
+                              0);
     EXPECT_EQ(window->curSel(mainid::kTabs), 3);
     CEnemy* enemies = window->enemyPage();
     EXPECT_TRUE(enemies->isVisible());
     const int chapter = enemyRow->place.unitKey.mid(1, 2).toInt() - 1;
     EXPECT_EQ(enemies->curSel(enemyid::kChapter), chapter);
     ASSERT_GE(enemies->shownEntry(), 0);
-    EXPECT_TRUE(enemyRow->name.endsWith(enemies->controlAs<QListWidget>(enemyid::kEnemyList)->item(enemies->shownEntry())->text().trimmed()))
+    EXPECT_TRUE(enemyRow->name.endsWith(enemies->controlAs<QListWidget>(enemyid::kEnemyList)
+                                            ->item(enemies->shownEntry())
+                                            ->text()
+                                            .trimmed()))
         << enemyRow->name.toStdString();
     EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join('|').toStdString();
 }
@@ -134,7 +144,8 @@ TEST_F(WhereUsedWindow, AClassWithoutUsersSaysSoAndNothingShownIsNothingAsked) {
         }
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 300), page->mapToGlobal(QPoint(300, 300)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 300),
+                            page->mapToGlobal(QPoint(300, 300)));
     QApplication::sendEvent(page, &event);
     ASSERT_TRUE(entries.contains(QString::fromUtf8(kWhereUsedEntry)));
     EXPECT_FALSE(enabled);
@@ -152,6 +163,7 @@ TEST_F(WhereUsedWindow, AClassWithoutUsersSaysSoAndNothingShownIsNothingAsked) {
     EXPECT_EQ(shown->table()->topLevelItemCount(), 0);
     page->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(used);
     chooseWhereUsed(page);
-    EXPECT_EQ(shown->table()->topLevelItemCount(), static_cast<int>(usages(Referent::Class, used).size()));
+    EXPECT_EQ(shown->table()->topLevelItemCount(),
+              static_cast<int>(usages(Referent::Class, used).size()));
     EXPECT_EQ(shown->table()->topLevelItem(0)->text(2), QStringLiteral("职业"));
 }

@@ -11,10 +11,9 @@
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) return 2;
     const bool exclusive = std::wcscmp(argv[1], L"exclusive") == 0;
-    const HANDLE file =
-        ::CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE,
-                      exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE,
+                                      exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     const char ok = file == INVALID_HANDLE_VALUE ? '0' : '1';
     DWORD n = 0;
     ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), &ok, 1, &n, nullptr);

@@ -20,8 +20,8 @@ void drain(HANDLE from, std::string& into) {
 
 }  // namespace
 
-ProcessResult runProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env, const std::string& input) {
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         const std::string& input) {
     HANDLE out[2], err[2];
     makePipe(out, 1);
     makePipe(err, 1);

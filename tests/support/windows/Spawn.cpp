@@ -73,8 +73,8 @@ void makePipe(HANDLE ends[2], int inheritable) {
     ::SetHandleInformation(ends[1 - inheritable], HANDLE_FLAG_INHERIT, 0);
 }
 
-PROCESS_INFORMATION spawn(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& env, HANDLE in, HANDLE out, HANDLE err) {
+PROCESS_INFORMATION spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                          HANDLE in, HANDLE out, HANDLE err) {
     std::wstring commandLine;
     for (const std::string& a : argv) {
         if (!commandLine.empty()) commandLine.push_back(L' ');
@@ -93,8 +93,8 @@ PROCESS_INFORMATION spawn(const std::vector<std::string>& argv,
     // that apart from a program that really cannot start, which fails every time.
     DWORD error = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (::CreateProcessW(widen(argv.at(0)).c_str(), commandLine.data(), nullptr, nullptr,
-                             TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &si, &pi))
+        if (::CreateProcessW(widen(argv.at(0)).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &si, &pi))
             return pi;
         error = ::GetLastError();
         ::Sleep(200u << attempt);

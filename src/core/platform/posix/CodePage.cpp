@@ -1,9 +1,9 @@
+#include "core/platform/CodePage.h"
+
 #include <iconv.h>
 
 #include <cerrno>
 #include <memory>
-
-#include "core/platform/CodePage.h"
 
 // Code page 936 through iconv's GBK.
 namespace orvane::core {
@@ -58,7 +58,8 @@ std::string gbkToUtf8(std::string_view gbk) {
     const iconv_t cd = converter(true);
     if (!cd) {
         for (const char c : gbk)
-            out += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : std::string(kReplacement);
+            out += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c)
+                                                        : std::string(kReplacement);
         return out;
     }
     while (!convertSome(cd, gbk, out)) {

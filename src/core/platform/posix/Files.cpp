@@ -71,7 +71,9 @@ std::optional<File> File::open(const std::string& path, const OpenOptions& optio
     if (options.regularOnly) flags |= O_NONBLOCK;
     if (options.noFollow) flags |= O_NOFOLLOW;
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return fail(options.noFollow && errno == ELOOP ? Failure::NotRegular : failureOf(errno), errno);
+    if (fd < 0)
+        return fail(options.noFollow && errno == ELOOP ? Failure::NotRegular : failureOf(errno),
+                    errno);
     File file(fd);
     struct stat st {};
     if (options.regularOnly && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
@@ -198,7 +200,8 @@ void syncDirectory(const std::string& dir) {
 }
 
 bool isNullDevice(const std::string& path) {
-    struct stat a {}, b{};
+    struct stat a {
+    }, b{};
     return ::stat(path.c_str(), &a) == 0 && ::stat("/dev/null", &b) == 0 && S_ISCHR(a.st_mode) &&
            a.st_rdev == b.st_rdev;
 }

@@ -1,7 +1,8 @@
+#include "core/platform/CodePage.h"
+
 #include <windows.h>
 
 #include "core/platform/windows/Wide.h"
-#include "core/platform/CodePage.h"
 
 // Code page 936 through the system's own tables.
 namespace orvane::core {
@@ -50,8 +51,8 @@ std::optional<std::string> utf8ToGbk(std::string_view utf8) {
                                          static_cast<int>(utf8.size()), nullptr, 0);
     if (wn <= 0) return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(wn), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                          static_cast<int>(utf8.size()), wide.data(), wn);
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                          wide.data(), wn);
     // No best-fit guesses: a character without its own code is refused, not replaced.
     BOOL lost = FALSE;
     const int n = ::WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), wn, nullptr, 0,

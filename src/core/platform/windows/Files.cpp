@@ -89,9 +89,9 @@ std::optional<File> File::open(const std::string& path, const OpenOptions& optio
                               : options.disposition == Disposition::OpenOrCreate ? OPEN_ALWAYS
                               : options.disposition == Disposition::CreateNew    ? CREATE_NEW
                                                                                  : CREATE_ALWAYS;
-    const HANDLE h = ::CreateFileW(systemPath(path).c_str(), access, share, nullptr, disposition,
-                                   FILE_ATTRIBUTE_NORMAL | (options.noFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
-                                   nullptr);
+    const HANDLE h = ::CreateFileW(
+        systemPath(path).c_str(), access, share, nullptr, disposition,
+        FILE_ATTRIBUTE_NORMAL | (options.noFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A directory opened as a file is refused with "access denied"; say what it is.
@@ -157,8 +157,8 @@ bool File::resize(std::uint64_t size) {
     // take room. Where it cannot, the file is merely allocated.
     if (size > this->size().value_or(0)) {
         DWORD returned = 0;
-        ::DeviceIoControl(handleOf(m_handle), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0,
-                          &returned, nullptr);
+        ::DeviceIoControl(handleOf(m_handle), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned,
+                          nullptr);
     }
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);

@@ -51,7 +51,8 @@ bool writeText(std::FILE* stream, std::string_view text) {
     const std::wstring wide = widen(std::string(text));
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
     DWORD written = 0;
-    return ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+    return ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                           nullptr) != 0;
 }
 
 void prepareConsole() {
