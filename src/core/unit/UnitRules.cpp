@@ -4,16 +4,17 @@
 #include <cstdio>
 
 #include "core/class/ClassRecord.h"
+#include "core/item/ItemRecord.h"
 
 namespace orvane::core {
 
 namespace {
 constexpr int kLanceSkill = 59, kGreatSwordSkill = 60, kForkSkill = 72;
 constexpr int kLanceType = 5, kGreatSwordType = 2, kForkType = 6;
-constexpr int kBowType = 8, kCrossbowType = 9, kBallistaType = 10;
-constexpr int kArrowType = 21, kBallistaArrowType = 22, kAccessoryType = 23;
+constexpr int kBowType = classfield::kBowType, kCrossbowType = classfield::kCrossbowType,
+              kBallistaType = 10;
+constexpr int kArrowType = 21, kBallistaArrowType = 22, kAccessoryType = itemeffect::kAccessoryType;
 constexpr int kPeakLevel = 30;
-constexpr int kStatHeadroom = 15, kHitPointsHeadroom = 50;
 
 bool classHasSkill(std::span<const std::uint8_t> record, int skill) {
     const int bit = classfield::kSkillByte * 8 + SkillFlags::bitOfSkill(skill);

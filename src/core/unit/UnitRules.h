@@ -35,6 +35,9 @@ struct PeakInputs {
     StatArray spreads{};
     bool levelRule = false;
 };
+// How far a stat may grow above its class's value, and HP above the class's HP: the class's
+// limit, which the class page shows beside each stat.
+inline constexpr int kStatHeadroom = 15, kHitPointsHeadroom = 50;
 // What each stat is expected to reach by level 30, capped at the class's limit (stat + 15,
 // HP + 50) of the class aimed at.
 std::array<PeakRange, kStatCount> peakRanges(const PeakInputs& in);

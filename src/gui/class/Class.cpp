@@ -4,6 +4,7 @@
 
 #include "core/image/ImageSize.h"
 #include "core/lists/NameLists.h"
+#include "core/unit/UnitRules.h"
 
 namespace orvane::gui {
 
@@ -72,11 +73,11 @@ void CClass::load() {
     m_agility = static_cast<std::uint8_t>(v.agility);
     m_magic = static_cast<std::uint8_t>(v.magic);
     // The caps are shown as loaded; editing a value does not move them.
-    setText(kHitPointsCap, QString::number(v.hitPoints + 50));
-    setText(kStrengthCap, QString::number(v.strength + 15));
-    setText(kDefenceCap, QString::number(v.defence + 15));
-    setText(kAgilityCap, QString::number(v.agility + 15));
-    setText(kMagicCap, QString::number(v.magic + 15));
+    setText(kHitPointsCap, QString::number(v.hitPoints + core::kHitPointsHeadroom));
+    setText(kStrengthCap, QString::number(v.strength + core::kStatHeadroom));
+    setText(kDefenceCap, QString::number(v.defence + core::kStatHeadroom));
+    setText(kAgilityCap, QString::number(v.agility + core::kStatHeadroom));
+    setText(kMagicCap, QString::number(v.magic + core::kStatHeadroom));
 
     // A mode the game does not define (3–15) shows no button ticked.
     setChecked(kWalk, v.moveMode == 0);
