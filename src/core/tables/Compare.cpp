@@ -5,6 +5,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/tables/FieldText.h"
+
 namespace orvane::core::tables {
 
 namespace {

@@ -59,11 +59,4 @@ const Table* findTable(std::string_view name) {
     return nullptr;
 }
 
-std::string formatValue(const Field& field, std::int64_t value) {
-    if (value == kAbsent) return {};
-    if (field.list && value >= 0 && value < static_cast<std::int64_t>(field.list->size()))
-        return (*field.list)[static_cast<std::size_t>(value)];
-    return std::to_string(value);
-}
-
 }  // namespace orvane::core::tables

@@ -153,10 +153,6 @@ const Table& enemiesTable();
 // The enemy unit blocks of `chapter` (0–40; all of them for −1), as restoring copies them.
 std::vector<Region> chapterBlocks(int chapter);
 
-// A field's value as written in a dump: the entry's text for list fields (the number when it
-// has no entry), else the number; empty for an absent value.
-std::string formatValue(const Field& field, std::int64_t value);
-
 }  // namespace orvane::core::tables
 
 namespace orvane::core::tables {

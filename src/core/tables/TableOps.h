@@ -56,16 +56,6 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
 void planRecord(ApplyPlan& plan, const Table& table, int index,
                 std::span<const std::uint8_t> before, const Values& current, const Values& wanted);
 
-// The value a cell stands for in `field`, where the record holds `current` now: a list entry
-// by its text (spaces at the ends aside) or number, a whole number in the field's range, or
-// `current` as it is written; nothing when it stands for no value the field takes.
-std::optional<std::int64_t> cellValue(const Field& field, const Cell& cell, std::int64_t current);
-// What a field takes, for a message about `typed`.
-std::string acceptedValues(const Field& field, std::string_view typed);
-// The field's value as a changeset writes it: as a dump does, but the number where the entry's
-// text names more than one entry of its list.
-std::string exactValue(const Field& field, std::int64_t value);
-
 // What differs between record `i` of `first` and record `j` of `second` (one table, bound to two
 // images where its records are found in the image), field by field; nothing when their bytes
 // are equal.
