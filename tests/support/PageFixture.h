@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -76,6 +77,26 @@ struct PageFixture : testing::Test {
             type(b.id, kept);
         }
         scripted.messages.clear();
+    }
+    // A drop-down box and the list field it chooses: one entry for each value of the field, and
+    // (unless the page writes them its own way) the list's own texts.
+    struct ListBox {
+        int id;
+        core::FieldSpec field;
+        bool sameTexts = true;
+    };
+    void expectListsOf(const std::vector<ListBox>& boxes) {
+        for (const ListBox& b : boxes) {
+            const auto* combo = page->template controlAs<QComboBox>(b.id);
+            ASSERT_TRUE(b.field.list) << b.id;
+            const std::vector<std::string>& list = b.field.list();
+            ASSERT_EQ(combo->count(), b.field.last() + 1) << b.id;
+            ASSERT_EQ(static_cast<std::size_t>(combo->count()), list.size()) << b.id;
+            if (!b.sameTexts) continue;
+            for (int i = 0; i < combo->count(); ++i)
+                EXPECT_EQ(combo->itemText(i).toStdString(), list[static_cast<std::size_t>(i)])
+                    << b.id << " " << i;
+        }
     }
 };
 

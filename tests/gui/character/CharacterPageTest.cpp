@@ -493,3 +493,11 @@ TEST_F(AllyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
     EXPECT_EQ(block(1), blockBefore);
     EXPECT_EQ(growth(1), growthBefore);
 }
+
+TEST_F(AllyPage, EveryDropDownHoldsItsFieldsList) {
+    std::vector<ListBox> boxes = {{kClass, core::unitspec::kClass},
+                                  {kHorse, core::unitspec::kHorse}};
+    for (int id : kSlotItems) boxes.push_back({id, core::unitspec::kSlotItem});
+    for (int id : kLearnedSkills) boxes.push_back({id, core::growthspec::kLearnedSkill});
+    expectListsOf(boxes);
+}

@@ -353,3 +353,7 @@ TEST_F(ClassPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
     expectRangesRefused(kConfirm, boxes);
     EXPECT_EQ(readRange(image.path(), table::kOffset, table::kTableBytes), before);
 }
+
+TEST_F(ClassPage, TheMovementTypeBoxHoldsItsFieldsList) {
+    expectListsOf({{kMoveType, orvane::core::classspec::kMoveType}});
+}

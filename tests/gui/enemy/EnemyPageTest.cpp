@@ -655,3 +655,12 @@ TEST_F(EnemyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
     expectRangesRefused(kConfirm, boxes);
     EXPECT_EQ(get(r, 256), before);
 }
+
+TEST_F(EnemyPage, EveryDropDownHoldsItsFieldsList) {
+    std::vector<ListBox> boxes = {{kClass, core::unitspec::kClass},
+                                  {kHorse, core::unitspec::kHorse}};
+    // The item boxes write a few entries with their group letter: the same entries, other texts.
+    for (int id : kItems) boxes.push_back({id, core::unitspec::kSlotItem, false});
+    for (int id : kBehaviours) boxes.push_back({id, core::enemyspec::kBehaviour});
+    expectListsOf(boxes);
+}
