@@ -19,10 +19,6 @@ void put32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
 }
 
-std::uint32_t get32(const unsigned char* b) {
-    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
 std::uint32_t crcOf(std::string_view bytes) {
     return crc32({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
@@ -68,6 +64,12 @@ bool wholeButItsLength(platform::File& file, std::uint64_t at, std::uint64_t end
 }
 
 }  // namespace
+
+std::uint32_t get32(const unsigned char* b) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint32_t>(b[i]);
+    return v;
+}
 
 std::string encodeHeader(const Header& header) {
     std::string out(kMagic, 4);

@@ -20,6 +20,8 @@ constexpr std::uint8_t kFirstVersion = 1;  // no header checksum; every entry co
 constexpr std::uint8_t kVersion = 2;
 // An entry larger than this is no entry of ours (the largest, a patch import, is ~5 MB).
 constexpr std::uint32_t kLargestEntry = 64u << 20;
+// The little-endian 32-bit number in the four bytes at `b` (a frame's lengths).
+std::uint32_t get32(const unsigned char* b);
 
 struct Header {
     std::uint8_t version = kVersion;

@@ -412,8 +412,7 @@ std::optional<Entry> readEntryAt(const std::string& programDir, const std::strin
     auto file = openToRead(programDir, imagePath);
     unsigned char length[4];
     if (!file || !file->readExactly(offset, length, 4)) return std::nullopt;
-    const fmt::Frame frame{offset, length[0] | length[1] << 8 | length[2] << 16 |
-                                       static_cast<std::uint32_t>(length[3]) << 24};
+    const fmt::Frame frame{offset, fmt::get32(length)};
     if (frame.length > fmt::kLargestEntry) return std::nullopt;
     const auto payload = fmt::readPayload(*file, frame);
     if (!payload) return std::nullopt;
@@ -447,8 +446,7 @@ bool mayBeInterrupted(const std::string& programDir, const std::string& imagePat
     // The last frame is a mark (small) when every entry ended; anything else is looked into.
     unsigned char tail[4];
     if (!file->readExactly(size - 4, tail, 4)) return true;
-    const std::uint32_t length =
-        tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<std::uint32_t>(tail[3]) << 24;
+    const std::uint32_t length = fmt::get32(tail);
     if (length > 4096 || size - header.firstEntry < 12ull + length) return true;
     const fmt::Frame frame{size - 12 - length, length};
     const auto payload = fmt::readPayload(*file, frame);

@@ -136,8 +136,8 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
     if (got != sizeof trailer || std::memcmp(trailer, kTrailerTag, 4) != 0 ||
         trailer[4] != kTrailerVersion)
         return refuse(message::kCorruptPatch);
-    const std::uint32_t stored = trailer[5] | trailer[6] << 8 | trailer[7] << 16 |
-                                 static_cast<std::uint32_t>(trailer[8]) << 24;
+    std::uint32_t stored = 0;
+    for (int i = 3; i >= 0; --i) stored = stored << 8 | static_cast<std::uint32_t>(trailer[5 + i]);
     if (stored != crc32({patch.work.get(), kWorkFileBytes})) return refuse(message::kCorruptPatch);
     patch.checksummed = true;
     return patch;

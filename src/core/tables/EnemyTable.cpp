@@ -135,7 +135,7 @@ std::string unitKey(int chapter, int block, int unit) {
 std::optional<int> chapterOf(std::string_view text) {
     if (!text.empty() && (text.front() == 'C' || text.front() == 'c')) text.remove_prefix(1);
     for (int c = 0; c < kChapterCount; ++c) {
-        char number[8], padded[8];
+        char number[16], padded[16];
         std::snprintf(number, sizeof number, "%d", c + 1);
         std::snprintf(padded, sizeof padded, "%02d", c + 1);
         if (text == number || text == padded) return c;

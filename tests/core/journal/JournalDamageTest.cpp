@@ -8,6 +8,7 @@
 
 #include "core/image/ImageFile.h"
 #include "core/journal/Edit.h"
+#include "core/journal/Format.h"
 #include "core/journal/Journal.h"
 #include "core/journal/Recovery.h"
 #include "core/journal/Undo.h"
@@ -287,7 +288,7 @@ TEST_F(Journaled, AFirstVersionJournalIsCarriedOverWithItsEntries) {
     // The entry of a, without its mark (marks follow at the end).
     const std::string frames = now.substr(first);
     const std::uint32_t length =
-        static_cast<unsigned char>(frames[0]) | static_cast<unsigned char>(frames[1]) << 8;
+        journal::format::get32(reinterpret_cast<const unsigned char*>(frames.data()));
     writeAll(path(), v1 + frames.substr(0, 12 + length));
     EXPECT_EQ(applied(), std::vector<std::string>{"a"});
     EXPECT_FALSE(journal::mayBeInterrupted(home.path(), image.path()));
