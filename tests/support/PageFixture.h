@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/image/ImageContext.h"
-#include "core/records/FieldSpec.h"
+#include "core/records/FieldDef.h"
 #include "gui/dialog/DataExchange.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
@@ -54,7 +54,7 @@ struct PageFixture : testing::Test {
     // An edit box and the field of the record's field list it edits.
     struct RangedBox {
         int id;
-        core::FieldSpec field;
+        core::FieldDef field;
     };
     // Types one past each end of every box's field range and clicks `confirm`: each time exactly
     // the range message with the field's range. Below the range only where it starts off 0, as
@@ -82,7 +82,7 @@ struct PageFixture : testing::Test {
     // (unless the page writes them its own way) the list's own texts.
     struct ListBox {
         int id;
-        core::FieldSpec field;
+        core::FieldDef field;
         bool sameTexts = true;
     };
     void expectListsOf(const std::vector<ListBox>& boxes) {

@@ -20,15 +20,15 @@ inline constexpr BitField kLevelPadding{70, 7};  // bits 6–7 of byte 8, 0–4 
 
 // What the ally page and the command line accept for the ally's own fields, its slots, its
 // inventory and its growth record.
-namespace allyspec {
-inline constexpr FieldSpec kLevel{"level", 1, 30};
-inline constexpr FieldSpec kExperience{"experience", 0, 99};
-inline constexpr FieldSpec kPersonalHitPoints{"personal_hp", 0, 50};
-inline constexpr FieldSpec kFirstSlotUses{"uses", 0, 255};  // only the first slot holds more
-inline constexpr FieldSpec kSlotUses{"uses", 0, 101};
-inline constexpr FieldSpec kLocked = flagSpec("locked");
-inline constexpr FieldSpec kInventoryUses{"uses", 0, 101};
-}  // namespace allyspec
+namespace allydefs {
+inline constexpr FieldDef kLevel{"level", 1, 30};
+inline constexpr FieldDef kExperience{"experience", 0, 99};
+inline constexpr FieldDef kPersonalHitPoints{"personal_hp", 0, 50};
+inline constexpr FieldDef kFirstSlotUses{"uses", 0, 255};  // only the first slot holds more
+inline constexpr FieldDef kSlotUses{"uses", 0, 101};
+inline constexpr FieldDef kLocked = flagDef("locked");
+inline constexpr FieldDef kInventoryUses{"uses", 0, 101};
+}  // namespace allydefs
 
 struct CharacterValues : UnitValues {
     int experience = 0;         // 0..127
@@ -103,15 +103,15 @@ struct GrowthValues {
 const std::vector<std::string>& sexNames();  // "男性", "女性"
 
 // What the ally page and the command line accept for a growth record's fields.
-namespace growthspec {
+namespace growthdefs {
 // In the order of the data: HP, strength, agility, defence, magic.
-inline constexpr std::array<FieldSpec, kStatCount> kRates = {{{"hp_growth", 0, 100},
-                                                              {"strength_growth", 0, 100},
-                                                              {"agility_growth", 0, 100},
-                                                              {"defence_growth", 0, 100},
-                                                              {"magic_growth", 0, 100}}};
-inline constexpr FieldSpec kSex{"sex", 0, 0, &sexNames};
-inline constexpr std::array<FieldSpec, growthfield::kProficiencyGrowths> kProficiencies = {
+inline constexpr std::array<FieldDef, kStatCount> kRates = {{{"hp_growth", 0, 100},
+                                                             {"strength_growth", 0, 100},
+                                                             {"agility_growth", 0, 100},
+                                                             {"defence_growth", 0, 100},
+                                                             {"magic_growth", 0, 100}}};
+inline constexpr FieldDef kSex{"sex", 0, 0, &sexNames};
+inline constexpr std::array<FieldDef, growthfield::kProficiencyGrowths> kProficiencies = {
     {{"dagger_growth", 0, 10},
      {"sword_growth", 0, 10},
      {"spear_growth", 0, 10},
@@ -124,9 +124,9 @@ inline constexpr std::array<FieldSpec, growthfield::kProficiencyGrowths> kProfic
      {"holy_growth", 0, 10},
      {"dark_growth", 0, 10},
      {"shield_growth", 0, 10}}};
-inline constexpr FieldSpec kLearnedLevel{"level", 0, 30};
-inline constexpr FieldSpec kLearnedSkill{"skill", 0, 0, &skillNames};
-}  // namespace growthspec
+inline constexpr FieldDef kLearnedLevel{"level", 0, 30};
+inline constexpr FieldDef kLearnedSkill{"skill", 0, 0, &skillNames};
+}  // namespace growthdefs
 
 GrowthValues decodeGrowth(GrowthBytes record);
 // Starts from the record as read: byte 4 bit 1 becomes 0, the bytes not shown are carried.

@@ -7,7 +7,7 @@
 #include "core/lists/NameLists.h"
 #include "core/lists/SkillFlags.h"
 #include "core/records/BitField.h"
-#include "core/records/FieldSpec.h"
+#include "core/records/FieldDef.h"
 
 namespace orvane::core {
 
@@ -63,41 +63,41 @@ inline constexpr int kCrossbowType = 9;
 const std::vector<std::string>& moveModeNames();  // "步行", "骑马", "飞行"
 
 // What the class page and the command line accept for a class's fields.
-namespace classspec {
-inline constexpr FieldSpec kHitPoints{"hit_points", 0, 50};
-inline constexpr FieldSpec kStrength{"strength", 0, 30};
-inline constexpr FieldSpec kDefence{"defence", 0, 60};
-inline constexpr FieldSpec kAgility{"agility", 0, 30};
-inline constexpr FieldSpec kMagic{"magic", 0, 30};
-inline constexpr FieldSpec kMovement{"movement", 0, 15};
-inline constexpr FieldSpec kExperience{"experience", 0, 99};  // on the page only
-inline constexpr FieldSpec kMoveMode{"move_mode", 0, 0, &moveModeNames};
-inline constexpr FieldSpec kMoveType{"move_type", 0, 0, &moveTypeNames};
+namespace classdefs {
+inline constexpr FieldDef kHitPoints{"hit_points", 0, 50};
+inline constexpr FieldDef kStrength{"strength", 0, 30};
+inline constexpr FieldDef kDefence{"defence", 0, 60};
+inline constexpr FieldDef kAgility{"agility", 0, 30};
+inline constexpr FieldDef kMagic{"magic", 0, 30};
+inline constexpr FieldDef kMovement{"movement", 0, 15};
+inline constexpr FieldDef kExperience{"experience", 0, 99};  // on the page only
+inline constexpr FieldDef kMoveMode{"move_mode", 0, 0, &moveModeNames};
+inline constexpr FieldDef kMoveType{"move_type", 0, 0, &moveTypeNames};
 // The weapon type bits 0–15, in the order of the types; written "weapon_dagger".
-inline constexpr std::array<FieldSpec, 16> kWeaponTypes = {
-    {flagSpec("dagger"), flagSpec("sword"), flagSpec("great_sword"), flagSpec("sceptre"),
-     flagSpec("spear"), flagSpec("lance"), flagSpec("fork"), flagSpec("axe"), flagSpec("bow"),
-     flagSpec("crossbow"), flagSpec("ballista"), flagSpec("fire"), flagSpec("thunder"),
-     flagSpec("wind"), flagSpec("holy"), flagSpec("dark")}};
-inline constexpr FieldSpec kSmallShield = flagSpec("small_shield");
-inline constexpr FieldSpec kMediumShield = flagSpec("medium_shield");
-inline constexpr FieldSpec kLargeShield = flagSpec("large_shield");
+inline constexpr std::array<FieldDef, 16> kWeaponTypes = {
+    {flagDef("dagger"), flagDef("sword"), flagDef("great_sword"), flagDef("sceptre"),
+     flagDef("spear"), flagDef("lance"), flagDef("fork"), flagDef("axe"), flagDef("bow"),
+     flagDef("crossbow"), flagDef("ballista"), flagDef("fire"), flagDef("thunder"), flagDef("wind"),
+     flagDef("holy"), flagDef("dark")}};
+inline constexpr FieldDef kSmallShield = flagDef("small_shield");
+inline constexpr FieldDef kMediumShield = flagDef("medium_shield");
+inline constexpr FieldDef kLargeShield = flagDef("large_shield");
 // Maximum proficiencies, in the order of classfield::kProficiencies; written "max_dagger".
-inline constexpr std::array<FieldSpec, 14> kProficiencies = {{{"dagger", 0, 60},
-                                                              {"sword", 0, 60},
-                                                              {"spear", 0, 60},
-                                                              {"axe", 0, 60},
-                                                              {"bow", 0, 60},
-                                                              {"crossbow", 0, 60},
-                                                              {"fire", 0, 60},
-                                                              {"thunder", 0, 60},
-                                                              {"wind", 0, 60},
-                                                              {"holy", 0, 60},
-                                                              {"dark", 0, 60},
-                                                              {"small_shield", 0, 60},
-                                                              {"medium_shield", 0, 60},
-                                                              {"large_shield", 0, 60}}};
-}  // namespace classspec
+inline constexpr std::array<FieldDef, 14> kProficiencies = {{{"dagger", 0, 60},
+                                                             {"sword", 0, 60},
+                                                             {"spear", 0, 60},
+                                                             {"axe", 0, 60},
+                                                             {"bow", 0, 60},
+                                                             {"crossbow", 0, 60},
+                                                             {"fire", 0, 60},
+                                                             {"thunder", 0, 60},
+                                                             {"wind", 0, 60},
+                                                             {"holy", 0, 60},
+                                                             {"dark", 0, 60},
+                                                             {"small_shield", 0, 60},
+                                                             {"medium_shield", 0, 60},
+                                                             {"large_shield", 0, 60}}};
+}  // namespace classdefs
 
 // A class record decoded into plain values.
 struct ClassValues {

@@ -22,20 +22,20 @@ inline constexpr std::uint8_t kUnable = 0x10, kLightWound = 0x80, kUnknownStatus
 }  // namespace enemyfield
 
 // What the enemy page and the command line accept for the enemy's own fields and its slots.
-namespace enemyspec {
-inline constexpr FieldSpec kLevel{"level", 1, 60};  // the game takes levels up to 60
-inline constexpr FieldSpec kHitPoints{"hp", 0, 100};
-inline constexpr FieldSpec kExperience{"experience", 0, 99};
-inline constexpr FieldSpec kMaxHitPoints{"max_hp", 0, 100};
-inline constexpr FieldSpec kUnableToFight = flagSpec("unable_to_fight");
-inline constexpr FieldSpec kLightWound = flagSpec("light_wound");
-inline constexpr FieldSpec kUnknownStatus = flagSpec("unknown_status");
-inline constexpr FieldSpec kUses{"uses", 0, 101};
-inline constexpr FieldSpec kDrop = flagSpec("drop");
-inline constexpr FieldSpec kLocked = flagSpec("locked");
-inline constexpr FieldSpec kSpecial = flagSpec("special");
-inline constexpr FieldSpec kBehaviour{"", 0, 0, &enemyActionNames};
-}  // namespace enemyspec
+namespace enemydefs {
+inline constexpr FieldDef kLevel{"level", 1, 60};  // the game takes levels up to 60
+inline constexpr FieldDef kHitPoints{"hp", 0, 100};
+inline constexpr FieldDef kExperience{"experience", 0, 99};
+inline constexpr FieldDef kMaxHitPoints{"max_hp", 0, 100};
+inline constexpr FieldDef kUnableToFight = flagDef("unable_to_fight");
+inline constexpr FieldDef kLightWound = flagDef("light_wound");
+inline constexpr FieldDef kUnknownStatus = flagDef("unknown_status");
+inline constexpr FieldDef kUses{"uses", 0, 101};
+inline constexpr FieldDef kDrop = flagDef("drop");
+inline constexpr FieldDef kLocked = flagDef("locked");
+inline constexpr FieldDef kSpecial = flagDef("special");
+inline constexpr FieldDef kBehaviour{"", 0, 0, &enemyActionNames};
+}  // namespace enemydefs
 
 struct EnemyValues : UnitValues {
     int hitPoints = 0;     // 0..127

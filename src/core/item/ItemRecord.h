@@ -6,7 +6,7 @@
 
 #include "core/lists/NameLists.h"
 #include "core/records/BitField.h"
-#include "core/records/FieldSpec.h"
+#include "core/records/FieldDef.h"
 
 namespace orvane::core {
 
@@ -137,15 +137,15 @@ int encode(Selection selection);
 // An item record decoded into plain values.
 // What the item page and the command line accept for the fields chosen from lists and ticked;
 // the typed numbers are itemfield::kNumbers.
-namespace itemspec {
-inline constexpr FieldSpec kType{"type", 0, 0, &weaponTypeNames};
-inline constexpr FieldSpec kUnlimitedRange = flagSpec("unlimited_range");
-inline constexpr FieldSpec kRank{"rank", 0, 0, &weaponRankNames};
-inline constexpr FieldSpec kWomenOnly = flagSpec("women_only");
-inline constexpr FieldSpec kWeaponEffect{"weapon_effect", 0, 0, &weaponEffectNames};
-inline constexpr FieldSpec kAccessoryEffect{"accessory_effect", 0, 0, &accessoryEffectNames};
-inline constexpr FieldSpec kFlag = flagSpec({});  // flag_0 … flag_N, bit n of the flag bytes
-}  // namespace itemspec
+namespace itemdefs {
+inline constexpr FieldDef kType{"type", 0, 0, &weaponTypeNames};
+inline constexpr FieldDef kUnlimitedRange = flagDef("unlimited_range");
+inline constexpr FieldDef kRank{"rank", 0, 0, &weaponRankNames};
+inline constexpr FieldDef kWomenOnly = flagDef("women_only");
+inline constexpr FieldDef kWeaponEffect{"weapon_effect", 0, 0, &weaponEffectNames};
+inline constexpr FieldDef kAccessoryEffect{"accessory_effect", 0, 0, &accessoryEffectNames};
+inline constexpr FieldDef kFlag = flagDef({});  // flag_0 … flag_N, bit n of the flag bytes
+}  // namespace itemdefs
 
 struct ItemValues {
     int type = 0;  // 0–31; the type list has entries 0–24

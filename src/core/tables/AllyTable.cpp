@@ -48,25 +48,25 @@ struct Ally {
 // The ally's fields in the table's order, each bound to its decoded value.
 void walk(FieldWalk& w, Ally& a) {
     unit::walkIdentity(w, a.unit);
-    w(allyspec::kLevel, a.unit.level);
-    w(allyspec::kExperience, a.unit.experience);
-    w(allyspec::kPersonalHitPoints, a.unit.personalHitPoints);
+    w(allydefs::kLevel, a.unit.level);
+    w(allydefs::kExperience, a.unit.experience);
+    w(allydefs::kPersonalHitPoints, a.unit.personalHitPoints);
     unit::walkModifiersSlotsAndHorse(w, a.unit);
     unit::walkProficienciesAndSkills(w, a.unit);
     for (int k = 0; k < unitrecord::kSlotCount; ++k) {
         SlotEntry& s = a.slots[static_cast<std::size_t>(k)];
-        w("slot", k + 1, unitspec::kSlotItem, s.item);
-        w("slot", k + 1, k == 0 ? allyspec::kFirstSlotUses : allyspec::kSlotUses, s.uses);
-        w("slot", k + 1, allyspec::kLocked, s.locked);
+        w("slot", k + 1, unitdefs::kSlotItem, s.item);
+        w("slot", k + 1, k == 0 ? allydefs::kFirstSlotUses : allydefs::kSlotUses, s.uses);
+        w("slot", k + 1, allydefs::kLocked, s.locked);
     }
     for (int k = 0; k < inventory::kMaxEntries; ++k) {
         InventoryEntry& e = a.inventory[static_cast<std::size_t>(k)];
         if (k < a.entries) {
-            w("inventory", k + 1, unitspec::kSlotItem, e.item);
-            w("inventory", k + 1, allyspec::kInventoryUses, e.uses);
+            w("inventory", k + 1, unitdefs::kSlotItem, e.item);
+            w("inventory", k + 1, allydefs::kInventoryUses, e.uses);
         } else {
-            w.absent("inventory", k + 1, unitspec::kSlotItem);
-            w.absent("inventory", k + 1, allyspec::kInventoryUses);
+            w.absent("inventory", k + 1, unitdefs::kSlotItem);
+            w.absent("inventory", k + 1, allydefs::kInventoryUses);
         }
     }
     growth::walk(w, a.growth);

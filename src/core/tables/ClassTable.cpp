@@ -7,30 +7,30 @@ namespace orvane::core::tables {
 namespace {
 
 namespace f = classfield;
-namespace spec = classspec;
+namespace defs = classdefs;
 
 // The class's fields in the table's order, each bound to its decoded value.
 void walk(FieldWalk& w, ClassValues& v) {
-    w(spec::kHitPoints, v.hitPoints);
-    w(spec::kStrength, v.strength);
-    w(spec::kDefence, v.defence);
-    w(spec::kAgility, v.agility);
-    w(spec::kMagic, v.magic);
-    w(spec::kMovement, v.movement);
-    w(spec::kMoveMode, v.moveMode);
-    w(spec::kMoveType, v.moveType);
+    w(defs::kHitPoints, v.hitPoints);
+    w(defs::kStrength, v.strength);
+    w(defs::kDefence, v.defence);
+    w(defs::kAgility, v.agility);
+    w(defs::kMagic, v.magic);
+    w(defs::kMovement, v.movement);
+    w(defs::kMoveMode, v.moveMode);
+    w(defs::kMoveType, v.moveType);
     for (int t = 0; t < 16; ++t) {
         const auto bit = static_cast<std::uint16_t>(1u << t);
         bool usable = (v.weaponTypes & bit) != 0;
-        w("weapon_", spec::kWeaponTypes[static_cast<std::size_t>(t)], usable);
+        w("weapon_", defs::kWeaponTypes[static_cast<std::size_t>(t)], usable);
         v.weaponTypes =
             static_cast<std::uint16_t>(usable ? v.weaponTypes | bit : v.weaponTypes & ~bit);
     }
-    w(spec::kSmallShield, v.smallShield);
-    w(spec::kMediumShield, v.mediumShield);
-    w(spec::kLargeShield, v.largeShield);
-    for (std::size_t i = 0; i < spec::kProficiencies.size(); ++i)
-        w("max_", spec::kProficiencies[i], v.proficiencies[i]);
+    w(defs::kSmallShield, v.smallShield);
+    w(defs::kMediumShield, v.mediumShield);
+    w(defs::kLargeShield, v.largeShield);
+    for (std::size_t i = 0; i < defs::kProficiencies.size(); ++i)
+        w("max_", defs::kProficiencies[i], v.proficiencies[i]);
     w.skills(v.skills);
 }
 
@@ -49,8 +49,8 @@ void encode(const Table&, int, std::span<std::uint8_t> record, const Values& val
     walk(w, v);
     // As on the page: a mode without a button and a movement type without an entry stay as read.
     encodeClass(v, edited,
-                {.keepMoveMode = v.moveMode > spec::kMoveMode.last(),
-                 .keepMoveType = v.moveType > spec::kMoveType.last()});
+                {.keepMoveMode = v.moveMode > defs::kMoveMode.last(),
+                 .keepMoveType = v.moveType > defs::kMoveType.last()});
 }
 
 std::vector<BitField> knownBits(const Table&, int) {

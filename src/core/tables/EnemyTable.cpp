@@ -46,31 +46,31 @@ struct Decoded {
 
 // The unit's fields in the table's order, each bound to its decoded value.
 void walk(FieldWalk& w, Decoded& d) {
-    namespace spec = enemyspec;
+    namespace defs = enemydefs;
     unit::walkIdentity(w, d.unit);
-    w(spec::kLevel, d.unit.level);
-    w(spec::kHitPoints, d.unit.hitPoints);
-    w(spec::kExperience, d.unit.experience);
-    w(spec::kMaxHitPoints, d.unit.maxHitPoints);
+    w(defs::kLevel, d.unit.level);
+    w(defs::kHitPoints, d.unit.hitPoints);
+    w(defs::kExperience, d.unit.experience);
+    w(defs::kMaxHitPoints, d.unit.maxHitPoints);
     unit::walkModifiersSlotsAndHorse(w, d.unit);
-    w(spec::kUnableToFight, d.unit.unableToFight);
-    w(spec::kLightWound, d.unit.lightWound);
-    w(spec::kUnknownStatus, d.unit.unknownStatus);
+    w(defs::kUnableToFight, d.unit.unableToFight);
+    w(defs::kLightWound, d.unit.lightWound);
+    w(defs::kUnknownStatus, d.unit.unknownStatus);
     unit::walkProficienciesAndSkills(w, d.unit);
     for (int k = 0; k < unitrecord::kSlotCount; ++k) {
         EnemySlot& s = d.slots[static_cast<std::size_t>(k)];
-        w("slot", k + 1, unitspec::kSlotItem, s.item);
-        w("slot", k + 1, spec::kUses, s.uses);
-        w("slot", k + 1, spec::kDrop, s.drop);
-        w("slot", k + 1, spec::kLocked, s.locked);
-        w("slot", k + 1, spec::kSpecial, s.special);
+        w("slot", k + 1, unitdefs::kSlotItem, s.item);
+        w("slot", k + 1, defs::kUses, s.uses);
+        w("slot", k + 1, defs::kDrop, s.drop);
+        w("slot", k + 1, defs::kLocked, s.locked);
+        w("slot", k + 1, defs::kSpecial, s.special);
     }
     for (int n = 0; n < unitsearch::kBehaviourSlots; ++n) {
         const auto i = static_cast<std::size_t>(n);
         if (d.present[i])
-            w("behaviour", n + 1, spec::kBehaviour, d.behaviours[i]);
+            w("behaviour", n + 1, defs::kBehaviour, d.behaviours[i]);
         else
-            w.absent("behaviour", n + 1, spec::kBehaviour);
+            w.absent("behaviour", n + 1, defs::kBehaviour);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/lists/SkillFlags.h"
-#include "core/records/FieldSpec.h"
+#include "core/records/FieldDef.h"
 #include "core/tables/Table.h"
 
 namespace orvane::core::tables {
@@ -16,9 +16,9 @@ namespace orvane::core::tables {
 // writes values back, so that the order, the names, the ranges and what each value means cannot
 // drift apart.
 //
-// A field's name is its spec's; `prefix` goes before it ("max_" and dagger: "max_dagger"); in a
-// numbered group the prefix, the number and "_" go before it ("slot", 3 and uses: "slot3_uses";
-// "flag_", 0 and a spec without a name: "flag_0").
+// A field's name is its definition's; `prefix` goes before it ("max_" and dagger: "max_dagger"); in
+// a numbered group the prefix, the number and "_" go before it ("slot", 3 and uses: "slot3_uses";
+// "flag_", 0 and a definition without a name: "flag_0").
 class FieldWalk {
 public:
     enum class Mode { List, Read, Write };
@@ -31,23 +31,23 @@ public:
     bool writes() const { return m_mode == Mode::Write; }
 
     template <class T>
-    void operator()(const FieldSpec& spec, T& value) {
-        visit({}, kNoNumber, spec, value);
+    void operator()(const FieldDef& def, T& value) {
+        visit({}, kNoNumber, def, value);
     }
     template <class T>
-    void operator()(std::string_view prefix, const FieldSpec& spec, T& value) {
-        visit(prefix, kNoNumber, spec, value);
+    void operator()(std::string_view prefix, const FieldDef& def, T& value) {
+        visit(prefix, kNoNumber, def, value);
     }
     template <class T>
-    void operator()(std::string_view prefix, int number, const FieldSpec& spec, T& value) {
-        visit(prefix, number, spec, value);
+    void operator()(std::string_view prefix, int number, const FieldDef& def, T& value) {
+        visit(prefix, number, def, value);
     }
     // A field the record does not have (an inventory entry beyond the ally's): listed, read as
     // kAbsent, and whatever is given for it is not written.
-    void absent(std::string_view prefix, int number, const FieldSpec& spec) {
+    void absent(std::string_view prefix, int number, const FieldDef& def) {
         switch (m_mode) {
             case Mode::List:
-                list(prefix, number, spec);
+                list(prefix, number, def);
                 break;
             case Mode::Read:
                 m_out->push_back(kAbsent);
@@ -62,7 +62,7 @@ public:
         for (int skill = 1; skill <= SkillFlags::kSkills; ++skill) {
             const int bit = SkillFlags::bitOfSkill(skill);
             bool set = SkillFlags::test(flags, bit);
-            (*this)("skill_", skill, flagSpec({}), set);
+            (*this)("skill_", skill, flagDef({}), set);
             if (writes()) SkillFlags::set(flags, bit, set);
         }
     }
@@ -71,10 +71,10 @@ private:
     static constexpr int kNoNumber = -1;
 
     template <class T>
-    void visit(std::string_view prefix, int number, const FieldSpec& spec, T& value) {
+    void visit(std::string_view prefix, int number, const FieldDef& def, T& value) {
         switch (m_mode) {
             case Mode::List:
-                list(prefix, number, spec);
+                list(prefix, number, def);
                 break;
             case Mode::Read:
                 m_out->push_back(static_cast<std::int64_t>(value));
@@ -84,20 +84,20 @@ private:
                 break;
         }
     }
-    void visit(std::string_view prefix, int number, const FieldSpec& spec, bool& value) {
+    void visit(std::string_view prefix, int number, const FieldDef& def, bool& value) {
         int v = value;
-        visit(prefix, number, spec, v);
+        visit(prefix, number, def, v);
         value = v != 0;
     }
-    void list(std::string_view prefix, int number, const FieldSpec& spec) {
+    void list(std::string_view prefix, int number, const FieldDef& def) {
         std::string name(prefix);
         if (number != kNoNumber) {
             name += std::to_string(number);
-            if (!spec.name.empty()) name += '_';
+            if (!def.name.empty()) name += '_';
         }
-        name += spec.name;
+        name += def.name;
         m_fields->push_back(
-            {std::move(name), spec.min, spec.last(), spec.list ? &spec.list() : nullptr});
+            {std::move(name), def.min, def.last(), def.list ? &def.list() : nullptr});
     }
 
     Mode m_mode;

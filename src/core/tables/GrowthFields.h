@@ -9,15 +9,15 @@ namespace orvane::core::tables::growth {
 
 // The growth record's fields in the tables' order, each bound to its decoded value.
 inline void walk(FieldWalk& w, GrowthValues& v) {
-    for (std::size_t s = 0; s < growthspec::kRates.size(); ++s)
-        w(growthspec::kRates[s], v.rates[s]);
-    w(growthspec::kSex, v.sex);
-    for (std::size_t i = 0; i < growthspec::kProficiencies.size(); ++i)
-        w(growthspec::kProficiencies[i], v.proficiencies[i]);
+    for (std::size_t s = 0; s < growthdefs::kRates.size(); ++s)
+        w(growthdefs::kRates[s], v.rates[s]);
+    w(growthdefs::kSex, v.sex);
+    for (std::size_t i = 0; i < growthdefs::kProficiencies.size(); ++i)
+        w(growthdefs::kProficiencies[i], v.proficiencies[i]);
     for (std::size_t i = 0; i < v.learnedLevels.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
-        w("learned", n, growthspec::kLearnedLevel, v.learnedLevels[i]);
-        w("learned", n, growthspec::kLearnedSkill, v.learnedSkills[i]);
+        w("learned", n, growthdefs::kLearnedLevel, v.learnedLevels[i]);
+        w("learned", n, growthdefs::kLearnedSkill, v.learnedSkills[i]);
     }
 }
 

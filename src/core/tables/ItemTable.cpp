@@ -21,22 +21,22 @@ struct Item {
 // The item's fields in the table's order, each bound to its decoded value.
 void walk(FieldWalk& w, Item& item) {
     ItemValues& v = item.v;
-    w(itemspec::kType, v.type);
+    w(itemdefs::kType, v.type);
     for (std::size_t i = 0; i < kNamedNumbers; ++i) {
         const f::Number& n = f::kNumbers[i];
         int& value = n.field.width == 0 ? v.attackCount : v.field(n.field);
-        w(FieldSpec{n.name, n.min, n.max}, value);
+        w(FieldDef{n.name, n.min, n.max}, value);
     }
-    w(itemspec::kUnlimitedRange, v.unlimitedRange);
-    w(itemspec::kRank, v.rank);
-    w(itemspec::kWomenOnly, v.womenOnly);
-    w(itemspec::kWeaponEffect, item.effect.weapon);
-    w(itemspec::kAccessoryEffect, item.effect.accessory);
+    w(itemdefs::kUnlimitedRange, v.unlimitedRange);
+    w(itemdefs::kRank, v.rank);
+    w(itemdefs::kWomenOnly, v.womenOnly);
+    w(itemdefs::kWeaponEffect, item.effect.weapon);
+    w(itemdefs::kAccessoryEffect, item.effect.accessory);
     for (int n = 0; n < kFlags; ++n) {
         std::uint8_t& byte = v.flags[static_cast<std::size_t>(n / 8)];
         const auto bit = static_cast<std::uint8_t>(1u << (n % 8));
         bool set = (byte & bit) != 0;
-        w("flag_", n, itemspec::kFlag, set);
+        w("flag_", n, itemdefs::kFlag, set);
         byte = static_cast<std::uint8_t>(set ? byte | bit : byte & ~bit);
     }
 }
@@ -65,8 +65,8 @@ void encode(const Table&, int, std::span<std::uint8_t> record, const Values& val
     // As on the page: no rank for "实数武器/道具" nor for a rank without a name; a type without
     // an entry stays as read.
     const bool rankFree = (v.flags[f::kRankFreeFlag / 8] >> (f::kRankFreeFlag % 8)) & 1;
-    if (rankFree || v.rank < 0 || v.rank > itemspec::kRank.last()) v.rank = 0;
-    encodeItem(v, bytes, {.keepType = v.type > itemspec::kType.last()});
+    if (rankFree || v.rank < 0 || v.rank > itemdefs::kRank.last()) v.rank = 0;
+    encodeItem(v, bytes, {.keepType = v.type > itemdefs::kType.last()});
 }
 
 std::vector<BitField> knownBits(const Table&, int) {

@@ -13,8 +13,8 @@ namespace pw = personalweapons;
 
 // The entry's fields in the table's order, each bound to its value.
 void walk(FieldWalk& w, pw::Entry& e) {
-    w(pw::kItemSpec, e.item);
-    w(pw::kOwnerSpec, e.owner);
+    w(pw::kItemDef, e.item);
+    w(pw::kOwnerDef, e.owner);
 }
 
 Values decode(const Table&, int, std::span<const std::uint8_t> record) {

@@ -128,7 +128,7 @@ Range rangeOf(Referent referent) {
         case Referent::Skill:
             return {1, SkillFlags::kSkills, &skillNames()};
         case Referent::Portrait:
-            return {unitspec::kPortrait.min, unitspec::kPortrait.max, nullptr};
+            return {unitdefs::kPortrait.min, unitdefs::kPortrait.max, nullptr};
     }
     return {0, -1, nullptr};
 }

@@ -7,7 +7,7 @@
 #include "core/lists/NameLists.h"
 #include "core/lists/SkillFlags.h"
 #include "core/records/BitField.h"
-#include "core/records/FieldSpec.h"
+#include "core/records/FieldDef.h"
 
 namespace orvane::core {
 
@@ -75,23 +75,23 @@ static_assert(unitrecord::kSkillByte + SkillFlags::kFieldBytes <= 56);
 }  // namespace unitfield
 
 // What the unit pages and the command line accept for the fields both records hold.
-namespace unitspec {
-inline constexpr FieldSpec kNameIndex{"name_index", 0, 1565};  // lines of CharList.txt
-inline constexpr FieldSpec kPortrait{"portrait", 0, 686};
-inline constexpr FieldSpec kClass{"class", 0, 0, &classNames};
-inline constexpr FieldSpec kStrength{"strength", -15, 15};
-inline constexpr FieldSpec kDefence{"defence", -15, 15};
-inline constexpr FieldSpec kAgility{"agility", -15, 15};
-inline constexpr FieldSpec kMagic{"magic", -15, 15};
-inline constexpr FieldSpec kShieldSlot{"shield_slot", 0, 8};
-inline constexpr FieldSpec kWeaponSlot{"weapon_slot", 0, 8};
-inline constexpr FieldSpec kArrowSlot{"arrow_slot", 0, 8};
-inline constexpr FieldSpec kAccessorySlot{"accessory_slot", 0, 8};
-inline constexpr FieldSpec kHorse{"horse", 0, 0, &horseNames};
-inline constexpr FieldSpec kHorseHitPoints{"horse_hp", 0, 1010};
-inline constexpr FieldSpec kHorseMaxHitPoints{"horse_max_hp", 0, 1010};
+namespace unitdefs {
+inline constexpr FieldDef kNameIndex{"name_index", 0, 1565};  // lines of CharList.txt
+inline constexpr FieldDef kPortrait{"portrait", 0, 686};
+inline constexpr FieldDef kClass{"class", 0, 0, &classNames};
+inline constexpr FieldDef kStrength{"strength", -15, 15};
+inline constexpr FieldDef kDefence{"defence", -15, 15};
+inline constexpr FieldDef kAgility{"agility", -15, 15};
+inline constexpr FieldDef kMagic{"magic", -15, 15};
+inline constexpr FieldDef kShieldSlot{"shield_slot", 0, 8};
+inline constexpr FieldDef kWeaponSlot{"weapon_slot", 0, 8};
+inline constexpr FieldDef kArrowSlot{"arrow_slot", 0, 8};
+inline constexpr FieldDef kAccessorySlot{"accessory_slot", 0, 8};
+inline constexpr FieldDef kHorse{"horse", 0, 0, &horseNames};
+inline constexpr FieldDef kHorseHitPoints{"horse_hp", 0, 1010};
+inline constexpr FieldDef kHorseMaxHitPoints{"horse_max_hp", 0, 1010};
 // Weapon levels, in the order of unitfield::kProficiencies.
-inline constexpr std::array<FieldSpec, unitrecord::kProficiencyCount> kProficiencies = {
+inline constexpr std::array<FieldDef, unitrecord::kProficiencyCount> kProficiencies = {
     {{"dagger", 0, 600},
      {"sword", 0, 600},
      {"spear", 0, 600},
@@ -106,8 +106,8 @@ inline constexpr std::array<FieldSpec, unitrecord::kProficiencyCount> kProficien
      {"small_shield", 0, 600},
      {"medium_shield", 0, 600},
      {"large_shield", 0, 600}}};
-inline constexpr FieldSpec kSlotItem{"item", 0, 0, &itemNames};
-}  // namespace unitspec
+inline constexpr FieldDef kSlotItem{"item", 0, 0, &itemNames};
+}  // namespace unitdefs
 
 // The four equipped-slot fields: slot numbers 1–8, 0 for none (9–15 may be stored; they equip
 // nothing).

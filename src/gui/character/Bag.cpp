@@ -50,7 +50,7 @@ int CBag::entries() const { return core::chartable::inventoryEntries(inventoryRe
 
 void CBag::exchange(DataExchange& dx) {
     for (std::size_t i = 0; i < 4; ++i)
-        dx.uint8(kUses[i], m_uses[i], core::allyspec::kInventoryUses);
+        dx.uint8(kUses[i], m_uses[i], core::allydefs::kInventoryUses);
     dx.text(kTargetBox, m_targetText);
 }
 

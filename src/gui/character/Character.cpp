@@ -21,9 +21,9 @@ namespace chartable = core::chartable;
 namespace {
 constexpr int kSkills = core::SkillFlags::kSkills;
 // The ranges of the boxes: the records' field lists.
-namespace unit = core::unitspec;
-namespace ally = core::allyspec;
-namespace growth = core::growthspec;
+namespace unit = core::unitdefs;
+namespace ally = core::allydefs;
+namespace growth = core::growthdefs;
 }  // namespace
 
 // Everything one load reads, in one opening of the image.
@@ -107,10 +107,10 @@ void CCharacter::showGrowthChart() {
 void CCharacter::updateGrowthChart() {
     if (!m_chart || m_ally < 0) return;
     // A box being typed into that holds no value in its range yet counts as last loaded.
-    const auto box = [this](int id, int loaded, const core::FieldSpec& spec) {
+    const auto box = [this](int id, int loaded, const core::FieldDef& def) {
         bool ok = false;
         const int v = text(id).trimmed().toInt(&ok);
-        return ok && v >= spec.min && v <= spec.last() ? v : loaded;
+        return ok && v >= def.min && v <= def.last() ? v : loaded;
     };
     core::CharacterValues v = core::decodeCharacter(m_record);
     v.level = box(kLevel, v.level, ally::kLevel);
@@ -122,7 +122,7 @@ void CCharacter::updateGrowthChart() {
     core::GrowthValues g = core::decodeGrowth(m_growth);
     for (std::size_t s = 0; s < 5; ++s) {
         const auto stat = static_cast<std::size_t>(kDataOfPageStat[s]);
-        g.rates[stat] = box(kGrowthRates[s], g.rates[stat], core::growthspec::kRates[stat]);
+        g.rates[stat] = box(kGrowthRates[s], g.rates[stat], core::growthdefs::kRates[stat]);
     }
     const core::PeakInputs in =
         core::allyPeakInputs(m_ally, v, g, m_classRecord, m_peakClassRecord);

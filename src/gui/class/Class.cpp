@@ -45,18 +45,18 @@ void CClass::selectFromList() {
 
 void CClass::exchange(DataExchange& dx) {
     // The order in which a failing box is found.
-    namespace spec = core::classspec;
-    dx.uint8(kAgility, m_agility, spec::kAgility);
-    dx.uint8(kDefence, m_defence, spec::kDefence);
-    dx.uint8(kHitPoints, m_hitPoints, spec::kHitPoints);
-    dx.uint8(kMagic, m_magic, spec::kMagic);
-    dx.uint8(kStrength, m_strength, spec::kStrength);
+    namespace defs = core::classdefs;
+    dx.uint8(kAgility, m_agility, defs::kAgility);
+    dx.uint8(kDefence, m_defence, defs::kDefence);
+    dx.uint8(kHitPoints, m_hitPoints, defs::kHitPoints);
+    dx.uint8(kMagic, m_magic, defs::kMagic);
+    dx.uint8(kStrength, m_strength, defs::kStrength);
     dx.text(kPositionBox, m_positionText);
-    dx.uint8(kMovement, m_movement, spec::kMovement);
+    dx.uint8(kMovement, m_movement, defs::kMovement);
     for (std::size_t i = 0; i < kProficiencies.size(); ++i)
-        dx.uint8(kProficiencies[i], m_proficiencies[i], spec::kProficiencies[i]);
+        dx.uint8(kProficiencies[i], m_proficiencies[i], defs::kProficiencies[i]);
     dx.text(kIndexBox, m_indexText);
-    dx.uint8(kExperience, m_experience, spec::kExperience);
+    dx.uint8(kExperience, m_experience, defs::kExperience);
 }
 
 void CClass::load() {

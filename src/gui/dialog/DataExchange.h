@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/records/FieldSpec.h"
+#include "core/records/FieldDef.h"
 
 namespace orvane::gui {
 
@@ -39,11 +39,11 @@ public:
     void uint32(int id, std::uint32_t& value, std::optional<std::uint32_t> min = {},
                 std::optional<std::uint32_t> max = {});
     // The same, in the range the record's field list gives the field.
-    void uint8(int id, std::uint8_t& value, const core::FieldSpec& spec) {
-        uint8(id, value, spec.min, spec.last());
+    void uint8(int id, std::uint8_t& value, const core::FieldDef& def) {
+        uint8(id, value, def.min, def.last());
     }
-    void int16(int id, std::int16_t& value, const core::FieldSpec& spec) {
-        int16(id, value, spec.min, spec.last());
+    void int16(int id, std::int16_t& value, const core::FieldDef& def) {
+        int16(id, value, def.min, def.last());
     }
     void check(int id, bool& value);
     void comboIndex(int id, int& value);  // −1 for no selection

@@ -55,8 +55,8 @@ CEnemy::CEnemy(core::ImageContext& image, QWidget* parent)
 
 void CEnemy::exchange(DataExchange& dx) {
     // The order in which a failing box is found.
-    namespace unit = core::unitspec;
-    namespace enemy = core::enemyspec;
+    namespace unit = core::unitdefs;
+    namespace enemy = core::enemydefs;
     dx.uint8(kExperience, m_experience, enemy::kExperience);
     dx.int16(kHorseHp, m_horseHp, unit::kHorseHitPoints);
     dx.int16(kHorseMaxHp, m_horseMaxHp, unit::kHorseMaxHitPoints);

@@ -463,9 +463,9 @@ TEST_F(AllyPage, AnUntickedHiddenBoxStaysUntickedAfterAFailingTake) {
 // The boxes take their ranges from the records' field lists, the same the command line checks
 // against: one past each end is refused with that range, and nothing is written.
 TEST_F(AllyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
-    namespace unit = core::unitspec;
-    namespace ally = core::allyspec;
-    namespace growthspec = core::growthspec;
+    namespace unit = core::unitdefs;
+    namespace ally = core::allydefs;
+    namespace growthdefs = core::growthdefs;
     std::vector<RangedBox> boxes = {
         {kHorseHp, unit::kHorseHitPoints},
         {kHorseMaxHp, unit::kHorseMaxHitPoints},
@@ -483,10 +483,10 @@ TEST_F(AllyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
         boxes.push_back({kSlotUses[k], k == 0 ? ally::kFirstSlotUses : ally::kSlotUses});
     for (std::size_t s = 0; s < kGrowthRates.size(); ++s)
         boxes.push_back(
-            {kGrowthRates[s], growthspec::kRates[static_cast<std::size_t>(kDataOfPageStat[s])]});
-    for (int id : kLearnedLevels) boxes.push_back({id, growthspec::kLearnedLevel});
+            {kGrowthRates[s], growthdefs::kRates[static_cast<std::size_t>(kDataOfPageStat[s])]});
+    for (int id : kLearnedLevels) boxes.push_back({id, growthdefs::kLearnedLevel});
     for (std::size_t i = 0; i < kProficiencyGrowths.size(); ++i)
-        boxes.push_back({kProficiencyGrowths[i], growthspec::kProficiencies[i]});
+        boxes.push_back({kProficiencyGrowths[i], growthdefs::kProficiencies[i]});
     pick(1);
     const Bytes blockBefore = block(1), growthBefore = growth(1);
     expectRangesRefused(kConfirm, boxes);
@@ -495,9 +495,9 @@ TEST_F(AllyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
 }
 
 TEST_F(AllyPage, EveryDropDownHoldsItsFieldsList) {
-    std::vector<ListBox> boxes = {{kClass, core::unitspec::kClass},
-                                  {kHorse, core::unitspec::kHorse}};
-    for (int id : kSlotItems) boxes.push_back({id, core::unitspec::kSlotItem});
-    for (int id : kLearnedSkills) boxes.push_back({id, core::growthspec::kLearnedSkill});
+    std::vector<ListBox> boxes = {{kClass, core::unitdefs::kClass},
+                                  {kHorse, core::unitdefs::kHorse}};
+    for (int id : kSlotItems) boxes.push_back({id, core::unitdefs::kSlotItem});
+    for (int id : kLearnedSkills) boxes.push_back({id, core::growthdefs::kLearnedSkill});
     expectListsOf(boxes);
 }

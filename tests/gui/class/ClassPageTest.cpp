@@ -341,13 +341,13 @@ TEST_F(ClassPage, ConfirmAndRestoresAreUndoneToTheByte) {
 // The boxes take their ranges from the class's field list, the same the command line checks
 // against: one past the end is refused with that range, and nothing is written.
 TEST_F(ClassPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
-    namespace spec = orvane::core::classspec;
+    namespace defs = orvane::core::classdefs;
     std::vector<RangedBox> boxes = {
-        {kHitPoints, spec::kHitPoints}, {kStrength, spec::kStrength}, {kDefence, spec::kDefence},
-        {kAgility, spec::kAgility},     {kMagic, spec::kMagic},       {kMovement, spec::kMovement},
+        {kHitPoints, defs::kHitPoints}, {kStrength, defs::kStrength}, {kDefence, defs::kDefence},
+        {kAgility, defs::kAgility},     {kMagic, defs::kMagic},       {kMovement, defs::kMovement},
     };  // the experience box is hidden, so neither taken nor checked
     for (std::size_t i = 0; i < kProficiencies.size(); ++i)
-        boxes.push_back({kProficiencies[i], spec::kProficiencies[i]});
+        boxes.push_back({kProficiencies[i], defs::kProficiencies[i]});
     pick(3);
     const std::string before = readRange(image.path(), table::kOffset, table::kTableBytes);
     expectRangesRefused(kConfirm, boxes);
@@ -355,5 +355,5 @@ TEST_F(ClassPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
 }
 
 TEST_F(ClassPage, TheMovementTypeBoxHoldsItsFieldsList) {
-    expectListsOf({{kMoveType, orvane::core::classspec::kMoveType}});
+    expectListsOf({{kMoveType, orvane::core::classdefs::kMoveType}});
 }

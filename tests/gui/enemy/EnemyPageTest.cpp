@@ -631,21 +631,21 @@ TEST_F(EnemyPage, ThePortraitFrameTouchesNoControl) {
 // The boxes take their ranges from the records' field lists, the same the command line checks
 // against: one past each end is refused with that range, and nothing is written.
 TEST_F(EnemyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
-    namespace unit = core::unitspec;
-    namespace enemyspec = core::enemyspec;
+    namespace unit = core::unitdefs;
+    namespace enemydefs = core::enemydefs;
     std::vector<RangedBox> boxes = {
-        {kExperience, enemyspec::kExperience},
+        {kExperience, enemydefs::kExperience},
         {kHorseHp, unit::kHorseHitPoints},
         {kHorseMaxHp, unit::kHorseMaxHitPoints},
-        {kLevel, enemyspec::kLevel},
+        {kLevel, enemydefs::kLevel},
         {kAgility, unit::kAgility},
         {kDefence, unit::kDefence},
         {kMagic, unit::kMagic},
         {kStrength, unit::kStrength},
-        {kMaxHp, enemyspec::kMaxHitPoints},
-        {kHp, enemyspec::kHitPoints},
+        {kMaxHp, enemydefs::kMaxHitPoints},
+        {kHp, enemydefs::kHitPoints},
     };
-    for (int id : kUses) boxes.push_back({id, enemyspec::kUses});
+    for (int id : kUses) boxes.push_back({id, enemydefs::kUses});
     for (std::size_t i = 0; i < kLevels.size(); ++i)
         boxes.push_back({kLevels[i], unit::kProficiencies[i]});
     chapter(2);
@@ -657,10 +657,10 @@ TEST_F(EnemyPage, EveryRangedBoxRefusesOnePastItsFieldsRange) {
 }
 
 TEST_F(EnemyPage, EveryDropDownHoldsItsFieldsList) {
-    std::vector<ListBox> boxes = {{kClass, core::unitspec::kClass},
-                                  {kHorse, core::unitspec::kHorse}};
+    std::vector<ListBox> boxes = {{kClass, core::unitdefs::kClass},
+                                  {kHorse, core::unitdefs::kHorse}};
     // The item boxes write a few entries with their group letter: the same entries, other texts.
-    for (int id : kItems) boxes.push_back({id, core::unitspec::kSlotItem, false});
-    for (int id : kBehaviours) boxes.push_back({id, core::enemyspec::kBehaviour});
+    for (int id : kItems) boxes.push_back({id, core::unitdefs::kSlotItem, false});
+    for (int id : kBehaviours) boxes.push_back({id, core::enemydefs::kBehaviour});
     expectListsOf(boxes);
 }

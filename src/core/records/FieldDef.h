@@ -11,7 +11,7 @@ namespace orvane::core {
 // set of radio buttons) names the list; its range is then the list's entries, 0 to the last.
 // Each record states its fields once, beside its codec; the pages' data exchange and the
 // tables both read them, so a range is written in one place.
-struct FieldSpec {
+struct FieldDef {
     std::string_view name;
     int min = 0, max = 0;
     const std::vector<std::string>& (*list)() = nullptr;
@@ -20,6 +20,6 @@ struct FieldSpec {
 };
 
 // A field of 0 and 1: a check box.
-constexpr FieldSpec flagSpec(std::string_view name) { return {name, 0, 1}; }
+constexpr FieldDef flagDef(std::string_view name) { return {name, 0, 1}; }
 
 }  // namespace orvane::core
