@@ -74,19 +74,10 @@ void CCharacter::confirm() {
 void CCharacter::restoreOne() {
     // The ally the page shows, whatever the list says.
     if (m_ally < 0 || !hasRecord() || !recordStillCurrent()) return;
-    auto file = openImage(core::OpenMode::ReadWrite);
-    if (!file) return;
-    const core::AllyRow& row = chartable::kRows[static_cast<std::size_t>(m_ally)];
-    const std::uint64_t block = m_image.baseOffset() + row.blockOffset();
-    std::vector<std::uint8_t> blockBytes(static_cast<std::size_t>(row.blockLength));
-    std::vector<std::uint8_t> growthBytes(core::growthfield::kBytes);
-    file->read(block - chartable::kBackupDistance, blockBytes);
-    file->read(m_growthPosition + chartable::kGrowthBackupDistance, growthBytes);
-    if (!writeImageOrTell(this, m_image, *file,
-                          {{block, blockBytes}, {m_growthPosition, growthBytes}},
-                          "我军人物还原：人物 " + std::to_string(m_ally)))
+    // The ally's block and its growth record, as `orvane-cli restore allies` copies them.
+    if (!restoreFromReference(core::tables::alliesTable().regions(m_ally),
+                              "我军人物还原：人物 " + std::to_string(m_ally)))
         return;
-    file->close();
     load(m_ally);
 }
 

@@ -144,8 +144,9 @@ void CClass::confirm() {
 
 void CClass::restoreOne() {
     if (curSel(kClassCombo) < 0 || !hasRecord() || !recordStillCurrent()) return;
-    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride,
-                    "职业能力还原：职业 " + std::to_string(curSel(kClassCombo))))
+    const int index = curSel(kClassCombo);
+    if (restoreFromReference(core::tables::classesTable().regions(index),
+                             "职业能力还原：职业 " + std::to_string(index)))
         load();
 }
 

@@ -97,18 +97,6 @@ bool Page::loadRecord(std::uint64_t tableOffset, int index, int stride,
     return true;
 }
 
-bool Page::copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count,
-                       const std::string& operation) {
-    auto file = openImage(core::OpenMode::ReadWrite);
-    if (!file) return false;
-    std::vector<std::uint8_t> bytes(count);
-    if (!file->read(from, bytes)) {
-        ui().message(this, QString::fromUtf8(kReferenceUnreadableMessage));
-        return false;
-    }
-    return writeImage(*file, to, bytes, operation);
-}
-
 bool Page::restoreFromReference(const std::vector<core::tables::Region>& runs,
                                 const std::string& operation) {
     auto file = openImage(core::OpenMode::ReadWrite);

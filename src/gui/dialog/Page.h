@@ -59,14 +59,10 @@ protected:
     // A page without entries of its own still has the window's, anywhere on it.
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-    // Copies `count` bytes inside the image, from `from` to `to` (absolute positions), in one
-    // operation: the restore commands. Shows the image-missing or write-failed message and
-    // returns false when it could not.
-    bool copyInImage(std::uint64_t from, std::uint64_t to, std::size_t count,
-                     const std::string& operation);
     // Copies the reference copy of every run over the live bytes (positions from the image base),
-    // in one operation: a table's "全部还原", a chapter's restore. Shows the image-missing,
-    // read-failed or write-failed message and returns false when it could not.
+    // in one operation: a record's "还原" (its table's runs of it, as `orvane-cli restore` copies
+    // them), a table's "全部还原", a chapter's restore. Shows the image-missing, read-failed or
+    // write-failed message and returns false when it could not.
     bool restoreFromReference(const std::vector<core::tables::Region>& runs,
                               const std::string& operation);
 

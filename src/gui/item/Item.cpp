@@ -160,8 +160,8 @@ void CItem::confirm() {
 
 void CItem::restoreOne() {
     if (!hasRecord() || !recordStillCurrent()) return;
-    if (copyInImage(recordPosition() + table::kBackupDistance, recordPosition(), table::kStride,
-                    "武器道具还原：道具 " + std::to_string(m_index + 1)))
+    if (restoreFromReference(core::tables::itemsTable().regions(m_index),
+                             "武器道具还原：道具 " + std::to_string(m_index + 1)))
         load();
 }
 
