@@ -3,8 +3,10 @@
 // --benchmark_enable_random_interleaving --benchmark_repetitions=5 and read the ratio.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "DemoBenchImage.h"
+#include "HeapPeak.h"
 #include "core/demo/DemoCharList.h"
 #include "core/demo/DemoEnemies.h"
 #include "core/enemy/UnitSearch.h"
@@ -24,6 +27,7 @@ namespace {
 
 using namespace orvane::core;
 using orvane::bench::demoImage;
+namespace heap = orvane::bench::heap;
 
 void BM_ItemTableRawPread(benchmark::State& state) {
     const tables::Table& t = tables::itemsTable();
@@ -77,12 +81,14 @@ void BM_DumpPerRecord(benchmark::State& state) {
 // 0 = allies, 1 = enemies.
 BENCHMARK(BM_DumpPerRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// What `apply --dry-run` does with a whole unchanged dump of each table (reading the file's
-// text, the records, and the plan), against a plain C parse of the same text: every cell split
-// out with memchr and converted with strtol. Arg: the table, in the order of allTables().
+// What `apply --dry-run` does with a whole unchanged TSV dump of each table (the file read, its
+// text read, the table's records read from the image, every row planned), against a plain C
+// parse of the same file: read whole, every cell split out with memchr and converted with
+// strtol. Both read the file from the disk each time; `heap_kib` is the most either held at
+// once through operator new. Arg: the table, in the order of allTables().
 struct Dumped {
     const tables::Table* table;
-    std::string text;
+    std::string path;
 };
 const Dumped& dumped(int which) {
     static std::vector<Dumped> all = [] {
@@ -96,66 +102,101 @@ const Dumped& dumped(int which) {
             if (t->bindsToImage()) bound = t->functions.bind(read, 0, "/nonexistent");
             const tables::Table* use = bound ? &*bound : t;
             const auto data = tables::readTableData(*use, false, read);
-            out.push_back({t, tables::writeSheet(*use, *data, tables::Format::Tsv)});
+            const std::string path = demoImage() + "." + t->name + ".tsv";
+            const std::string text = tables::writeSheet(*use, *data, tables::Format::Tsv);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            benchmark::DoNotOptimize(::write(fd, text.data(), text.size()));
+            ::close(fd);
+            out.push_back({t, path});
         }
         return out;
     }();
     return all[static_cast<std::size_t>(which)];
 }
 
-void BM_PlainParse(benchmark::State& state) {
-    const std::string& text = dumped(static_cast<int>(state.range(0))).text;
+// The whole file, as the command reads a dump.
+std::string fileText(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    benchmark::DoNotOptimize(::read(fd, text.data(), text.size()));
+    ::close(fd);
+    return text;
+}
+
+// Runs `body` once for each iteration and reports the most it held at once. The bodies are
+// functions of their own, so that a profile (callgrind --toggle-collect) can tell them apart.
+template <class Body>
+void measured(benchmark::State& state, const Dumped& d, Body&& body) {
+    std::size_t most = 0;
     for (auto _ : state) {
-        long sum = 0;
-        const char* p = text.data();
-        const char* end = p + text.size();
-        while (p < end) {
-            const char* line =
-                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (!line) line = end;
-            while (p < line) {
-                const char* tab = static_cast<const char*>(
-                    std::memchr(p, '\t', static_cast<std::size_t>(line - p)));
-                if (!tab) tab = line;
-                char* stop = nullptr;
-                sum += std::strtol(p, &stop, 10);
-                p = tab + 1;
-            }
-            p = line + 1;
-        }
-        benchmark::DoNotOptimize(sum);
+        heap::resetPeak();
+        body();
+        most = std::max(most, heap::peak());
     }
-    state.SetLabel(dumped(static_cast<int>(state.range(0))).table->name);
+    state.counters["heap_kib"] = static_cast<double>(most) / 1024.0;
+    state.SetLabel(d.table->name);
+}
+
+[[gnu::noinline]] void plainParse(const Dumped& d) {
+    const std::string text = fileText(d.path);
+    long sum = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const char* line =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (!line) line = end;
+        while (p < line) {
+            const char* tab =
+                static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(line - p)));
+            if (!tab) tab = line;
+            char* stop = nullptr;
+            sum += std::strtol(p, &stop, 10);
+            p = tab + 1;
+        }
+        p = line + 1;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_PlainParse(benchmark::State& state) {
+    const Dumped& d = dumped(static_cast<int>(state.range(0)));
+    measured(state, d, [&] { plainParse(d); });
 }
 BENCHMARK(BM_PlainParse)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
-// Reading the file alone (encoding, libcsv, the cells), the part the plain parse stands for.
+// Reading the file alone, kept whole (encoding, libcsv, the cells), as a changeset is read.
 void BM_ReadSheet(benchmark::State& state) {
     const Dumped& d = dumped(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    measured(state, d, [&] {
+        const std::string text = fileText(d.path);
         std::string error;
-        benchmark::DoNotOptimize(tables::readSheet(d.text, error));
-    }
-    state.SetLabel(d.table->name);
+        benchmark::DoNotOptimize(tables::readSheet(text, error));
+    });
 }
 BENCHMARK(BM_ReadSheet)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
+[[gnu::noinline]] void applyDryRun(const Dumped& d) {
+    const std::string text = fileText(d.path);
+    auto image = ImageFile::open(demoImage(), OpenMode::Read);
+    const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
+        return image->read(at, b);
+    };
+    std::optional<tables::Table> bound;
+    if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, "/nonexistent");
+    const tables::Table* use = bound ? &*bound : d.table;
+    const auto data = tables::readTableData(*use, false, read);
+    tables::ApplyPlanner planner(*use, *data);
+    std::string error;
+    benchmark::DoNotOptimize(tables::readSheet(text, planner, error));
+    benchmark::DoNotOptimize(planner.finish());
+}
+
 void BM_ApplyDryRun(benchmark::State& state) {
     const Dumped& d = dumped(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        std::string error;
-        const auto sheet = tables::readSheet(d.text, error);
-        auto image = ImageFile::open(demoImage(), OpenMode::Read);
-        const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
-            return image->read(at, b);
-        };
-        std::optional<tables::Table> bound;
-        if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, "/nonexistent");
-        const tables::Table* use = bound ? &*bound : d.table;
-        const auto data = tables::readTableData(*use, false, read);
-        benchmark::DoNotOptimize(tables::planApply(*use, *sheet, *data));
-    }
-    state.SetLabel(d.table->name);
+    measured(state, d, [&] { applyDryRun(d); });
 }
 BENCHMARK(BM_ApplyDryRun)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 

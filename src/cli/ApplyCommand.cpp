@@ -122,6 +122,60 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     return 0;
 }
 
+// A dump planned as it is read: at its header the table it names is bound to the image and
+// read, and each row is planned as it comes, so no more of the dump is held than its text. A
+// changeset is kept whole: the tables it changes are known only from its rows.
+class DumpReceiver : public SheetReceiver {
+public:
+    DumpReceiver(const std::string& imagePath, const std::string& dumpPath, bool dryRun,
+                 Settle settle)
+        : m_imagePath(imagePath), m_dumpPath(dumpPath), m_dryRun(dryRun), m_settle(settle) {}
+
+    bool header(std::string_view tableName, const std::vector<std::string>& fields) override {
+        if (tableName == kChangeset) {
+            m_changeset.emplace();
+            return m_changeset->header(tableName, fields);
+        }
+        if (m_settle != Settle::Refuse) {
+            fail("--theirs and --ours settle the conflicts of a changeset; " + m_dumpPath +
+                 " is a dump");
+            return false;
+        }
+        const Table* named = tableNamed(std::string(tableName));
+        if (!named) return false;
+        image = openTableImage(m_imagePath,
+                               m_dryRun ? core::OpenMode::Read : core::OpenMode::ReadWrite);
+        if (!image) return false;
+        table = bindToImage(*named, *image, m_bound);
+        if (!table) return false;
+        bytes = readTable(*image, *table);
+        if (!bytes) return false;
+        m_planner.emplace(*table, *bytes);
+        return m_planner->header(tableName, fields);
+    }
+    void row(const RowView& row) override {
+        if (m_changeset)
+            m_changeset->row(row);
+        else
+            m_planner->row(row);
+    }
+
+    const Sheet* changeset() const { return m_changeset ? &m_changeset->sheet : nullptr; }
+    ApplyPlan plan() { return m_planner->finish(); }
+
+    std::optional<OpenImage> image;
+    const Table* table = nullptr;
+    std::optional<TableData> bytes;
+
+private:
+    std::string m_imagePath, m_dumpPath;
+    bool m_dryRun;
+    Settle m_settle;
+    std::optional<SheetBuilder> m_changeset;
+    std::optional<Table> m_bound;
+    std::optional<ApplyPlanner> m_planner;
+};
+
 int runApply(const std::string& imagePath, const std::string& dumpPath, bool dryRun,
              Settle settle) {
     // Only a regular file of a dump's size (or standard input, read no further than that) is
@@ -130,28 +184,16 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     if (!text) return 1;
     // JSON, TSV or CSV as the text shows, whatever the file is called.
     std::string error;
-    const auto sheet = readSheet(*text, error);
-    if (!sheet) {
-        tell("orvane-cli: %s: %s\n", dumpPath.c_str(), error.c_str());
+    DumpReceiver dump(imagePath, dumpPath, dryRun, settle);
+    if (!readSheet(*text, dump, error)) {
+        // Where the reading stopped at the header, the reason has been said.
+        if (!error.empty()) tell("orvane-cli: %s: %s\n", dumpPath.c_str(), error.c_str());
         return 1;
     }
-    if (sheet->table == kChangeset)
-        return applyChangeset(imagePath, dumpPath, *sheet, dryRun, settle);
-    if (settle != Settle::Refuse)
-        return fail("--theirs and --ours settle the conflicts of a changeset; " + dumpPath +
-                    " is a dump");
-    const Table* table = tableNamed(sheet->table);
-    if (!table) return 1;
-
-    auto image =
-        openTableImage(imagePath, dryRun ? core::OpenMode::Read : core::OpenMode::ReadWrite);
-    if (!image) return 1;
-    std::optional<Table> bound;
-    table = bindToImage(*table, *image, bound);
-    if (!table) return 1;
-    const auto bytes = readTable(*image, *table);
-    if (!bytes) return 1;
-    const ApplyPlan plan = planApply(*table, *sheet, *bytes);
+    if (const Sheet* changeset = dump.changeset())
+        return applyChangeset(imagePath, dumpPath, *changeset, dryRun, settle);
+    const Table* table = dump.table;
+    const ApplyPlan plan = dump.plan();
     for (const Problem& w : plan.warnings)
         tell("orvane-cli: %s: %s\n", dumpPath.c_str(), describe(w).c_str());
     if (!plan.problems.empty()) {
@@ -164,15 +206,16 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     if (plan.changes.empty()) say("nothing to change\n");
     if (dryRun || plan.changes.empty()) return 0;
 
-    core::journal::Edit edit(image->file, core::programDirectory(),
+    OpenImage& image = *dump.image;
+    core::journal::Edit edit(image.file, core::programDirectory(),
                              "apply " + nameOfInput(dumpPath) + ": " +
                                  std::to_string(plan.changes.size()) + " " + table->name);
     for (std::size_t i = 0; i < plan.changes.size(); ++i) {
         const int index = plan.changes[i].index;
-        addRecord(edit, *image, *table, index, bytes->record(index), plan.newRecords[i]);
+        addRecord(edit, image, *table, index, dump.bytes->record(index), plan.newRecords[i]);
     }
     if (!reportCommit(edit.commit())) return 1;
-    if (!image->file.close()) {
+    if (!image.file.close()) {
         tell("orvane-cli: closing the image failed\n");
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "core/lists/NameLists.h"
 #include "core/records/BitField.h"
@@ -76,7 +77,7 @@ inline constexpr int kRankFreeFlag = 11;  // byte 30 bit 3, "实数武器/道具
 struct Number {
     BitField field;
     int min, max;
-    const char* name;
+    std::string_view name;
 };
 // In the order the page checks them: down "基本数值", then "能力加成", then the effect.
 inline constexpr std::array<Number, 27> kNumbers = {{
@@ -106,7 +107,7 @@ inline constexpr std::array<Number, 27> kNumbers = {{
     {kDarkDefence, -30, 30, "dark_defence"},
     {kCriticalTaken, 0, 120, "critical_taken"},
     {kEffectParameter, 0, 100, "effect_parameter"},
-    {kEffectCode, 0, 255, nullptr},
+    {kEffectCode, 0, 255, {}},
 }};
 }  // namespace itemfield
 

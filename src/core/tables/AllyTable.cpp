@@ -86,12 +86,10 @@ Ally read(int ally, std::span<const std::uint8_t> bytes) {
     return a;
 }
 
-Values decode(const Table&, int ally, std::span<const std::uint8_t> bytes) {
+void decode(const Table&, int ally, std::span<const std::uint8_t> bytes, Values& out) {
     Ally a = read(ally, bytes);
-    Values out;
     FieldWalk w(out);
     walk(w, a);
-    return out;
 }
 
 void encode(const Table&, int ally, std::span<std::uint8_t> bytes, const Values& values) {

@@ -34,12 +34,10 @@ void walk(FieldWalk& w, ClassValues& v) {
     w.skills(v.skills);
 }
 
-Values decode(const Table&, int, std::span<const std::uint8_t> record) {
+void decode(const Table&, int, std::span<const std::uint8_t> record, Values& out) {
     ClassValues v = decodeClass(record.first<classtable::kEditedBytes>());
-    Values out;
     FieldWalk w(out);
     walk(w, v);
-    return out;
 }
 
 void encode(const Table&, int, std::span<std::uint8_t> record, const Values& values) {

@@ -89,12 +89,10 @@ Decoded read(const Unit& u, std::span<const std::uint8_t> bytes) {
     return d;
 }
 
-Values decodeUnit(const Unit& u, std::span<const std::uint8_t> bytes) {
+void decodeUnit(const Unit& u, std::span<const std::uint8_t> bytes, Values& out) {
     Decoded d = read(u, bytes);
-    Values out;
     FieldWalk w(out);
     walk(w, d);
-    return out;
 }
 
 void encodeUnitValues(const Unit& u, std::span<std::uint8_t> bytes, const Values& values) {
@@ -245,8 +243,8 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
     f.bind = nullptr;
     f.layout = &unitLayout;
     f.displayName = &unitName;
-    f.decode = [](const Table& table, int i, std::span<const std::uint8_t> bytes) {
-        return decodeUnit(unitOf(table, i), bytes);
+    f.decode = [](const Table& table, int i, std::span<const std::uint8_t> bytes, Values& out) {
+        decodeUnit(unitOf(table, i), bytes, out);
     };
     f.encode = [](const Table& table, int i, std::span<std::uint8_t> bytes, const Values& v) {
         encodeUnitValues(unitOf(table, i), bytes, v);

@@ -12,6 +12,28 @@ std::string_view trimmedView(std::string_view text) {
     return text;
 }
 
+bool plainNumber(std::string_view text, std::int64_t& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 18) return false;
+    std::int64_t v = 0;
+    for (const char c : text) {
+        const auto digit = static_cast<unsigned>(c) - static_cast<unsigned>('0');
+        if (digit > 9) return false;
+        v = v * 10 + static_cast<std::int64_t>(digit);
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+bool cellHolds(const Field& field, std::string_view text, std::int64_t current) {
+    if (current == kAbsent) return false;
+    if (field.list && current >= 0 && current < static_cast<std::int64_t>(field.list->size()))
+        return text == (*field.list)[static_cast<std::size_t>(current)];
+    std::int64_t value = 0;
+    return plainNumber(text, value) && value == current;
+}
+
 std::string formatValue(const Field& field, std::int64_t value) {
     if (value == kAbsent) return {};
     if (field.list && value >= 0 && value < static_cast<std::int64_t>(field.list->size()))
@@ -89,35 +111,38 @@ std::string acceptedValues(const Field& field, std::string_view typed) {
 
 // `current` is accepted as it is even where the page could not show it (a type without an
 // entry, say).
-std::optional<std::int64_t> cellValue(const Field& field, const Cell& cell, std::int64_t current) {
+std::optional<std::int64_t> cellValue(const Field& field, std::string_view text,
+                                      std::optional<std::int64_t> number, std::int64_t current) {
     if (current == kAbsent) return std::nullopt;
+    // Most cells of a dump are plain numbers as it wrote them: read straight.
+    std::int64_t plain = 0;
+    if (!field.list && !number && plainNumber(text, plain)) number = plain;
     // The value as dumped, compared without making its text (most cells of a dump are).
     const bool hasEntry =
         field.list && current >= 0 && current < static_cast<std::int64_t>(field.list->size());
-    if (!cell.number && hasEntry && cell.text == (*field.list)[static_cast<std::size_t>(current)])
+    if (!number && hasEntry && text == (*field.list)[static_cast<std::size_t>(current)])
         return current;
     // The value as it is, written without the spaces its entry carries ("バルムンク" for
     // "バルムンク "): kept, even where another entry is written exactly so; a spreadsheet that
     // trims every cell must not move a record to that other entry.
-    if (field.list && !cell.number && !trimmedView(cell.text).empty() &&
-        trimmedView(cell.text) == trimmedView(formatValue(field, current)))
+    if (field.list && !number && !trimmedView(text).empty() &&
+        trimmedView(text) == trimmedView(formatValue(field, current)))
         return current;
-    if (field.list && !cell.number) {
+    if (field.list && !number) {
         // The entry as written, or the one entry equal to it once spaces are trimmed (entries
         // carry trailing spaces, which spreadsheets and hands drop).
         for (std::size_t i = 0; i < field.list->size(); ++i) {
-            if ((*field.list)[i] == cell.text && !cell.text.empty())
-                return static_cast<std::int64_t>(i);
+            if ((*field.list)[i] == text && !text.empty()) return static_cast<std::int64_t>(i);
         }
-        const auto matches = entriesMatching(field, cell.text);
+        const auto matches = entriesMatching(field, text);
         if (matches.size() == 1) return static_cast<std::int64_t>(matches[0]);
         if (matches.size() > 1) return std::nullopt;
     }
-    std::optional<std::int64_t> v = cell.number ? cell.number : parseInteger(cell.text);
+    std::optional<std::int64_t> v = number ? number : parseInteger(text);
     if (v && *v == current) return current;
     if (!v && field.min == 0 && field.max == 1) {
-        if (cell.text == "true") v = 1;
-        if (cell.text == "false") v = 0;
+        if (text == "true") v = 1;
+        if (text == "false") v = 0;
     }
     if (!v) return std::nullopt;
     if (*v == current || (*v >= field.min && *v <= field.max)) return v;

@@ -17,10 +17,22 @@ std::string_view trimmedView(std::string_view text);
 // has no entry), else the number; empty for an absent value.
 std::string formatValue(const Field& field, std::int64_t value);
 
+// Digits alone, with a minus sign before them or not, and few enough that they cannot
+// overflow: a number as a dump writes it.
+bool plainNumber(std::string_view text, std::int64_t& value);
+// Whether a cell's text is `current` exactly as a dump writes it (most cells of a dump are):
+// the answer of `cellValue` without its work.
+bool cellHolds(const Field& field, std::string_view text, std::int64_t current);
+
 // The value a cell stands for in `field`, where the record holds `current` now: a list entry
 // by its text (spaces at the ends aside) or number, a whole number in the field's range, or
 // `current` as it is written; nothing when it stands for no value the field takes.
-std::optional<std::int64_t> cellValue(const Field& field, const Cell& cell, std::int64_t current);
+std::optional<std::int64_t> cellValue(const Field& field, std::string_view text,
+                                      std::optional<std::int64_t> number, std::int64_t current);
+inline std::optional<std::int64_t> cellValue(const Field& field, const Cell& cell,
+                                             std::int64_t current) {
+    return cellValue(field, cell.text, cell.number, current);
+}
 // What a field takes, for a message about `typed`.
 std::string acceptedValues(const Field& field, std::string_view typed);
 // The field's value as a changeset writes it: as a dump does, but the number where the entry's

@@ -23,12 +23,10 @@ void appendKnownBits(std::vector<BitField>& bits, int bit) {
 
 namespace {
 
-Values decode(const Table&, int, std::span<const std::uint8_t> record) {
+void decode(const Table&, int, std::span<const std::uint8_t> record, Values& out) {
     GrowthValues v = decodeGrowth(record.first<growthfield::kBytes>());
-    Values out;
     FieldWalk w(out);
     growth::walk(w, v);
-    return out;
 }
 
 void encode(const Table&, int, std::span<std::uint8_t> record, const Values& values) {

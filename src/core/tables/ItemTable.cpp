@@ -47,12 +47,10 @@ Item read(std::span<const std::uint8_t, itemtable::kStride> bytes) {
     return item;
 }
 
-Values decode(const Table&, int, std::span<const std::uint8_t> record) {
+void decode(const Table&, int, std::span<const std::uint8_t> record, Values& out) {
     Item item = read(record.first<itemtable::kStride>());
-    Values out;
     FieldWalk w(out);
     walk(w, item);
-    return out;
 }
 
 void encode(const Table&, int, std::span<std::uint8_t> record, const Values& values) {

@@ -17,13 +17,11 @@ void walk(FieldWalk& w, pw::Entry& e) {
     w(pw::kOwnerDef, e.owner);
 }
 
-Values decode(const Table&, int, std::span<const std::uint8_t> record) {
+void decode(const Table&, int, std::span<const std::uint8_t> record, Values& out) {
     pw::Entry e{static_cast<int>(pw::kItem.read(record)),
                 static_cast<int>(pw::kOwner.read(record))};
-    Values out;
     FieldWalk w(out);
     walk(w, e);
-    return out;
 }
 
 void encode(const Table&, int, std::span<std::uint8_t> record, const Values& values) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,48 @@ struct Sheet {
     std::vector<SheetRow> rows;
 };
 
+// A cell and a row as they are read, valid only while the receiver is given them: nothing of a
+// sheet needs to be kept to plan it, so its cells never take more room than one row's.
+struct CellView {
+    int column = 0;  // into the header's fields
+    std::string_view text;
+    std::optional<std::int64_t> number;
+};
+struct RowView {
+    int line = 0;
+    int record = 0;
+    std::string_view key;
+    std::optional<std::string_view> name;
+    std::span<const CellView> cells;  // the cells given (empty cells are not)
+};
+
+// Takes a sheet as it is read: its header, then each row.
+class SheetReceiver {
+public:
+    virtual ~SheetReceiver() = default;
+    // The table the sheet names and its columns' fields (the name column aside), before any row.
+    // False stops the reading; the receiver has said why.
+    virtual bool header(std::string_view table, const std::vector<std::string>& fields) = 0;
+    virtual void row(const RowView& row) = 0;
+};
+
+// Keeps every row: a sheet read whole.
+class SheetBuilder : public SheetReceiver {
+public:
+    Sheet sheet;
+    bool header(std::string_view table, const std::vector<std::string>& fields) override;
+    void row(const RowView& row) override;
+};
+
 // Reads a sheet in any of the formats (JSON when it starts with '{'; else TSV or CSV with a
 // comma or a semicolon, as its header line shows), in UTF-8 with or without a byte-order mark
 // or in UTF-16 with one. On malformed input returns nothing and says why, and where, in `error`.
 std::optional<Sheet> readSheet(std::string_view bytes, std::string& error);
+// The same, handed to `receiver` as it is read: TSV and CSV a row at a time; JSON once it is
+// read whole. False, with `error` saying why, on malformed input; false with `error` empty where
+// the receiver stopped it.
+bool readSheet(std::string_view bytes, SheetReceiver& receiver, std::string& error);
+// A sheet read whole, handed to `receiver` as if it were being read.
+bool replaySheet(const Sheet& sheet, SheetReceiver& receiver);
 
 }  // namespace orvane::core::tables

@@ -226,10 +226,14 @@ std::optional<Sheet> readJson(std::string_view text, std::string& error) {
     return std::move(reader.sheet);
 }
 
-// TSV and CSV through libcsv, fed line by line so that each row knows its line.
+// TSV and CSV, a row at a time. Lines are read by libcsv, fed one at a time so that each row
+// knows its line; but lines that hold no quote (nor a carriage return before their end), as a
+// dump's do, are split at the delimiter here, which is all libcsv would do with them. From the
+// first line that holds one on, libcsv reads every line, so that it never meets a line that
+// begins inside a quoted cell. Each row's cells are handed on as the row ends.
 class DelimitedReader {
 public:
-    explicit DelimitedReader(Sheet& sheet) : m_sheet(sheet) {}
+    explicit DelimitedReader(SheetReceiver& receiver) : m_receiver(receiver) {}
 
     bool read(std::string_view text, char delimiter, std::string& error) {
         csv_parser parser;
@@ -240,43 +244,88 @@ public:
         csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
         // Spaces belong to the cell; values are trimmed where they are compared.
         csv_set_space_func(&parser, [](unsigned char) { return 0; });
+        bool quoting = false;
         std::size_t at = 0;
-        while (at < text.size() && m_error.empty()) {
+        while (at < text.size() && !stopped()) {
             std::size_t end = text.find('\n', at);
             end = end == std::string_view::npos ? text.size() : end + 1;
             ++m_line;
-            if (csv_parse(&parser, text.data() + at, end - at, onCell, onRow, this) != end - at &&
-                m_error.empty())
+            const std::string_view line = text.substr(at, end - at);
+            quoting = quoting || !split(line, delimiter);
+            if (quoting &&
+                csv_parse(&parser, line.data(), line.size(), onCell, onRow, this) != line.size() &&
+                !stopped())
                 m_error = csv_strerror(csv_error(&parser));
             at = end;
         }
-        if (m_error.empty()) csv_fini(&parser, onCell, onRow, this);
+        if (!stopped()) csv_fini(&parser, onCell, onRow, this);
         csv_free(&parser);
-        if (m_error.empty() && !m_sawHeader) m_error = "the file is empty";
+        if (!stopped() && !m_sawHeader) m_error = "the file is empty";
         error = m_error;
-        return m_error.empty();
+        return !stopped();
     }
 
 private:
+    bool stopped() const { return m_refused || !m_error.empty(); }
+
+    // Whether a row may have `count` cells: no more than the table has columns, so that no line
+    // can take more room than a row of the table.
+    bool roomFor(std::size_t count) {
+        if (count <= m_limits.columns + 1) return true;
+        m_error = "line " + std::to_string(m_rowLine) +
+                  (m_sawHeader ? " has more cells than the header"
+                               : ": the header has more columns than the table has fields");
+        return false;
+    }
+
+    // A line without quotes: its cells are the text between the delimiters, handed on as a row
+    // (an empty line is none, as libcsv has it). False, with nothing handed on, for a line that
+    // holds a quote or a carriage return before its end: libcsv reads it.
+    bool split(std::string_view line, char delimiter) {
+        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) return true;
+        m_rowLine = m_line;
+        m_cellTexts.clear();
+        const char* const begin = line.data();
+        const char* const end = begin + line.size();
+        const char* from = begin;
+        for (const char* p = begin; p != end; ++p) {
+            if (*p == delimiter) {
+                if (!roomFor(m_cellTexts.size() + 1)) return true;
+                m_cellTexts.emplace_back(from, static_cast<std::size_t>(p - from));
+                from = p + 1;
+            } else if (*p == '"' || *p == '\r') {
+                return false;
+            }
+        }
+        if (!roomFor(m_cellTexts.size() + 1)) return true;
+        m_cellTexts.emplace_back(from, static_cast<std::size_t>(end - from));
+        row();
+        return true;
+    }
+
     static void onCell(void* data, std::size_t size, void* self) {
         auto& r = *static_cast<DelimitedReader*>(self);
-        if (!r.m_error.empty()) return;
-        if (r.m_used == 0) r.m_rowLine = r.m_line;
-        if (r.m_used > r.m_limits.columns) {
-            r.m_error = "line " + std::to_string(r.m_rowLine) +
-                        (r.m_sawHeader ? " has more cells than the header"
-                                       : ": the header has more columns than the table has fields");
-            return;
-        }
-        // The cells' strings are kept from row to row: their room is reused.
-        if (r.m_used == r.m_cells.size()) r.m_cells.emplace_back();
-        r.m_cells[r.m_used++].assign(static_cast<const char*>(data), size);
+        if (r.stopped()) return;
+        if (r.m_spans.empty()) r.m_rowLine = r.m_line;
+        if (!r.roomFor(r.m_spans.size() + 1)) return;
+        r.m_spans.push_back({r.m_text.size(), size});
+        r.m_text.append(static_cast<const char*>(data), size);
     }
     static void onRow(int, void* self) {
         auto& r = *static_cast<DelimitedReader*>(self);
-        if (r.m_error.empty()) r.row();
-        r.m_used = 0;
+        if (!r.stopped()) {
+            r.m_cellTexts.clear();
+            for (const auto& [from, size] : r.m_spans)
+                r.m_cellTexts.push_back(std::string_view(r.m_text).substr(from, size));
+            r.row();
+        }
+        r.m_spans.clear();
+        r.m_text.clear();
     }
+
+    std::string_view cell(std::size_t c) const { return m_cellTexts[c]; }
 
     void row() {
         if (!m_sawHeader) {
@@ -284,48 +333,53 @@ private:
             header();
             return;
         }
-        if (m_used == 1 && m_cells[0].empty()) return;  // a blank line
-        if (m_used > m_columns.size() + 1) {
+        const std::size_t used = m_cellTexts.size();
+        if (used == 1 && cell(0).empty()) return;  // a blank line
+        if (used > m_columns.size() + 1) {
             m_error = "line " + std::to_string(m_rowLine) + " has more cells than the header";
             return;
         }
-        if (m_sheet.rows.size() >= m_limits.rows) {
+        if (++m_rows > m_limits.rows) {
             m_error =
                 "line " + std::to_string(m_rowLine) + ": more rows than the table has records";
             return;
         }
-        SheetRow row;
+        RowView row;
         row.line = m_rowLine;
-        row.key = m_cells[0];
-        row.cells.reserve(m_used - 1);
-        for (std::size_t c = 1; c < m_used; ++c) {
+        row.key = cell(0);
+        m_cells.clear();
+        for (std::size_t c = 1; c < used; ++c) {
             const int column = m_columns[c - 1];
             if (column == kNameColumn) {
-                row.name = m_cells[c];
+                row.name = cell(c);
                 continue;
             }
-            if (m_cells[c].empty()) continue;  // empty: not given
-            row.cells.push_back({column, m_cells[c], {}});
+            if (cell(c).empty()) continue;  // empty: not given
+            // Made in place: a cell copied in from a temporary costs more than all the rest.
+            CellView& given = m_cells.emplace_back();
+            given.column = column;
+            given.text = cell(c);
         }
-        m_sheet.rows.push_back(std::move(row));
+        row.cells = m_cells;
+        m_receiver.row(row);
     }
 
     void header() {
-        m_sheet.table = m_used == 0 ? std::string() : m_cells[0];
-        m_limits.forTable(m_sheet.table);
-        if (m_used > m_limits.columns + 1) {
+        const std::string table = m_cellTexts.empty() ? std::string() : std::string(cell(0));
+        m_limits.forTable(table);
+        if (m_cellTexts.size() > m_limits.columns + 1) {
             m_error = "the header has more columns than the table has fields";
             return;
         }
+        std::vector<std::string> fields;
         bool sawName = false;
-        for (std::size_t c = 1; c < m_used; ++c) {
-            const std::string& name = m_cells[c];
-            const bool repeated = name == "name"
-                                      ? sawName
-                                      : std::find(m_sheet.fields.begin(), m_sheet.fields.end(),
-                                                  name) != m_sheet.fields.end();
+        for (std::size_t c = 1; c < m_cellTexts.size(); ++c) {
+            const std::string_view name = cell(c);
+            const bool repeated =
+                name == "name" ? sawName
+                               : std::find(fields.begin(), fields.end(), name) != fields.end();
             if (repeated) {
-                m_error = "the column \"" + name + "\" is given twice";
+                m_error = "the column \"" + std::string(name) + "\" is given twice";
                 return;
             }
             if (name == "name") {
@@ -333,18 +387,23 @@ private:
                 m_columns.push_back(kNameColumn);
                 continue;
             }
-            m_columns.push_back(static_cast<int>(m_sheet.fields.size()));
-            m_sheet.fields.push_back(name);
+            m_columns.push_back(static_cast<int>(fields.size()));
+            fields.emplace_back(name);
         }
+        m_refused = !m_receiver.header(table, fields);
     }
 
     static constexpr int kNameColumn = -1;
-    Sheet& m_sheet;
+    SheetReceiver& m_receiver;
     SheetLimits m_limits;
-    std::vector<std::string> m_cells;  // the row's cells: the first m_used of them
-    std::size_t m_used = 0;
+    std::string m_text;  // the cells libcsv gave of the row being read, one after another
+    std::vector<std::pair<std::size_t, std::size_t>> m_spans;  // each cell's place in m_text
+    std::vector<std::string_view> m_cellTexts;                 // the row's cells, key first
+    std::vector<CellView> m_cells;                             // the row's cells as handed on
     std::vector<int> m_columns;  // field of each column after the key; kNameColumn for the name
+    std::size_t m_rows = 0;
     std::string m_error;
+    bool m_refused = false;  // the receiver stopped the reading
     int m_line = 0;
     int m_rowLine = 0;
     bool m_sawHeader = false;
@@ -363,20 +422,77 @@ char delimiterOf(std::string_view text) {
 
 }  // namespace
 
-std::optional<Sheet> readSheet(std::string_view bytes, std::string& error) {
-    const auto decoded = sheetText(bytes, error);
+bool SheetBuilder::header(std::string_view table, const std::vector<std::string>& fields) {
+    sheet.table = table;
+    sheet.fields = fields;
+    return true;
+}
+
+void SheetBuilder::row(const RowView& row) {
+    SheetRow& kept = sheet.rows.emplace_back();
+    kept.line = row.line;
+    kept.record = row.record;
+    kept.key = row.key;
+    if (row.name) kept.name = std::string(*row.name);
+    kept.cells.reserve(row.cells.size());
+    for (const CellView& c : row.cells)
+        kept.cells.push_back({c.column, std::string(c.text), c.number});
+}
+
+bool replaySheet(const Sheet& sheet, SheetReceiver& receiver) {
+    if (!receiver.header(sheet.table, sheet.fields)) return false;
+    std::vector<CellView> cells;
+    for (const SheetRow& r : sheet.rows) {
+        cells.clear();
+        for (const Cell& c : r.cells) cells.push_back({c.column, c.text, c.number});
+        RowView row{r.line, r.record, r.key, std::nullopt, cells};
+        if (r.name) row.name = *r.name;
+        receiver.row(row);
+    }
+    return true;
+}
+
+namespace {
+
+// The sheet's text as UTF-8, and the first thing in it that is not a space or a line end.
+std::optional<SheetText> sheetStart(std::string_view bytes, std::string& error, char& first) {
+    auto decoded = sheetText(bytes, error);
     if (!decoded) return std::nullopt;
     const std::string_view text = decoded->text();
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
+    const std::size_t at = text.find_first_not_of(" \t\r\n");
+    if (at == std::string_view::npos) {
         error = "the file is empty";
         return std::nullopt;
     }
-    if (text[first] == '{') return readJson(text, error);
-    Sheet sheet;
-    DelimitedReader reader(sheet);
+    first = text[at];
+    return decoded;
+}
+
+}  // namespace
+
+std::optional<Sheet> readSheet(std::string_view bytes, std::string& error) {
+    char first = 0;
+    const auto decoded = sheetStart(bytes, error, first);
+    if (!decoded) return std::nullopt;
+    const std::string_view text = decoded->text();
+    if (first == '{') return readJson(text, error);
+    SheetBuilder builder;
+    DelimitedReader reader(builder);
     if (!reader.read(text, delimiterOf(text), error)) return std::nullopt;
-    return sheet;
+    return std::move(builder.sheet);
+}
+
+bool readSheet(std::string_view bytes, SheetReceiver& receiver, std::string& error) {
+    char first = 0;
+    const auto decoded = sheetStart(bytes, error, first);
+    if (!decoded) return false;
+    const std::string_view text = decoded->text();
+    if (first == '{') {
+        const auto sheet = readJson(text, error);
+        return sheet && replaySheet(*sheet, receiver);
+    }
+    DelimitedReader reader(receiver);
+    return reader.read(text, delimiterOf(text), error);
 }
 
 }  // namespace orvane::core::tables

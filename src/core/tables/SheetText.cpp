@@ -1,6 +1,7 @@
 #include "core/tables/SheetText.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace orvane::core::tables {
 
@@ -16,6 +17,15 @@ int lineAt(std::string_view text, std::size_t at) {
 std::size_t firstNonUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
+        // Most of a dump is ASCII: eight bytes at a time while none has its high bit set.
+        std::uint64_t eight = 0;
+        if (text.size() - i >= sizeof eight) {
+            std::memcpy(&eight, text.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080u) == 0) {
+                i += sizeof eight;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         int more = 0;
         std::uint32_t code = 0;

@@ -54,7 +54,9 @@ struct TableFunctions {
     // laid out like the live records from `offset` on.
     std::span<const std::uint8_t> (*builtInReference)() = nullptr;
     std::string (*displayName)(const Table&, int number) = nullptr;
-    Values (*decode)(const Table&, int index, std::span<const std::uint8_t> record) = nullptr;
+    // Appends the record's values to `out` (given empty).
+    void (*decode)(const Table&, int index, std::span<const std::uint8_t> record,
+                   Values& out) = nullptr;
     // Writes `values` into `record` (the record as read).
     void (*encode)(const Table&, int index, std::span<std::uint8_t> record,
                    const Values& values) = nullptr;
@@ -112,7 +114,15 @@ struct Table {
 
     std::string displayName(int number) const { return functions.displayName(*this, number); }
     Values decode(int index, std::span<const std::uint8_t> record) const {
-        return functions.decode(*this, index, record);
+        Values values;
+        decode(index, record, values);
+        return values;
+    }
+    // The same into `values`, whose room is reused: for reading many records one after another.
+    void decode(int index, std::span<const std::uint8_t> record, Values& values) const {
+        values.clear();
+        values.reserve(fields.size());
+        functions.decode(*this, index, record, values);
     }
     void encode(int index, std::span<std::uint8_t> record, const Values& values) const {
         functions.encode(*this, index, record, values);

@@ -1,7 +1,6 @@
 #include "core/tables/TableOps.h"
 
 #include <optional>
-#include <set>
 #include <unordered_map>
 
 #include "core/tables/FieldText.h"
@@ -80,74 +79,94 @@ void planRecord(ApplyPlan& plan, const Table& table, int index,
     plan.newRecords.push_back(std::move(after));
 }
 
-ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data) {
-    ApplyPlan plan;
-    // Each column's field, found once.
-    std::vector<int> fieldOf;
-    for (const std::string& name : sheet.fields) {
-        fieldOf.push_back(table.fieldIndex(name));
-        if (name != "record" && fieldOf.back() < 0 &&
-            !(table.labelled() && name == table.labelColumn))
-            plan.problems.push_back({1, 0, name, "", "no such field in " + table.name});
-    }
-    std::set<int> seen;
-    // A keyed table's keys, found once rather than for each row.
-    std::unordered_map<std::string, int> byKey;
+ApplyPlanner::ApplyPlanner(const Table& table, const TableData& data)
+    : m_table(table), m_data(data), m_seen(static_cast<std::size_t>(table.count), false) {
     if (table.keyed()) {
-        for (int i = 0; i < table.count; ++i) byKey.emplace(table.recordKey(i), i);
+        m_byKey.reserve(static_cast<std::size_t>(table.count));
+        for (int i = 0; i < table.count; ++i) m_byKey.emplace(table.recordKey(i), i);
     }
-    auto indexOf = [&](const std::string& key) -> std::optional<int> {
-        if (!table.keyed()) return table.indexOfKey(key);
-        const auto it = byKey.find(key);
-        return it == byKey.end() ? std::nullopt : std::optional<int>(it->second);
-    };
-    for (const SheetRow& row : sheet.rows) {
-        const auto found = indexOf(row.key);
-        if (!found) {
-            const auto why =
-                table.functions.explainKey ? table.functions.explainKey(row.key) : std::nullopt;
-            plan.problems.push_back(
-                {row.line, row.record, "record", row.key, why ? *why : table.keyRange()});
+}
+
+bool ApplyPlanner::header(std::string_view, const std::vector<std::string>& fields) {
+    // Each column's field, found once.
+    m_fieldOf.clear();
+    for (const std::string& name : fields) {
+        m_fieldOf.push_back(m_table.fieldIndex(name));
+        if (name != "record" && m_fieldOf.back() < 0 &&
+            !(m_table.labelled() && name == m_table.labelColumn))
+            m_plan.problems.push_back({1, 0, name, "", "no such field in " + m_table.name});
+    }
+    return true;
+}
+
+std::optional<int> ApplyPlanner::indexOf(std::string_view key) const {
+    if (!m_table.keyed()) return m_table.indexOfKey(key);
+    const auto it = m_byKey.find(std::string(key));
+    return it == m_byKey.end() ? std::nullopt : std::optional<int>(it->second);
+}
+
+void ApplyPlanner::row(const RowView& row) {
+    const auto found = indexOf(row.key);
+    if (!found) {
+        const auto why =
+            m_table.functions.explainKey ? m_table.functions.explainKey(row.key) : std::nullopt;
+        m_plan.problems.push_back({row.line, row.record, "record", std::string(row.key),
+                                   why ? *why : m_table.keyRange()});
+        return;
+    }
+    const int index = *found;
+    if (m_seen[static_cast<std::size_t>(index)]) {
+        m_plan.problems.push_back({row.line, row.record, "record", std::string(row.key),
+                                   "each record once: it came before"});
+        return;
+    }
+    m_seen[static_cast<std::size_t>(index)] = true;
+    // An empty name cell is one not given, as any empty cell.
+    if (row.name && !trimmedView(*row.name).empty() &&
+        trimmedView(*row.name) != trimmedView(m_table.displayName(index + m_table.firstNumber)))
+        m_plan.warnings.push_back({row.line, row.record, "name", std::string(*row.name),
+                                   "names come from the lists; ignored"});
+    const auto before = m_data.record(index);
+    m_table.decode(index, before, m_current);
+    // The wanted values are copied from the current ones only once a cell changes one: most
+    // rows of a dump change nothing.
+    bool changed = false, bad = false;
+    for (const CellView& cell : row.cells) {
+        const int f = m_fieldOf[static_cast<std::size_t>(cell.column)];
+        if (f < 0) continue;  // reported once for the column
+        const Field& field = m_table.fields[static_cast<std::size_t>(f)];
+        const std::int64_t now = m_current[static_cast<std::size_t>(f)];
+        if (!cell.number && cellHolds(field, cell.text, now)) continue;
+        const auto v = cellValue(field, cell.text, cell.number, now);
+        if (!v) {
+            m_plan.problems.push_back({row.line, row.record, field.name, std::string(cell.text),
+                                       now == kAbsent
+                                           ? "nothing: " + m_table.name + " " +
+                                                 std::string(row.key) + " has no such field"
+                                           : acceptedValues(field, cell.text)});
+            bad = true;
             continue;
         }
-        const int index = *found;
-        if (!seen.insert(index).second) {
-            plan.problems.push_back(
-                {row.line, row.record, "record", row.key, "each record once: it came before"});
-            continue;
-        }
-        // An empty name cell is one not given, as any empty cell.
-        if (row.name && !trimmedView(*row.name).empty() &&
-            trimmedView(*row.name) != trimmedView(table.displayName(index + table.firstNumber)))
-            plan.warnings.push_back(
-                {row.line, row.record, "name", *row.name, "names come from the lists; ignored"});
-        const auto before = data.record(index);
-        const Values current = table.decode(index, before);
-        Values wanted = current;
-        bool bad = false;
-        for (const Cell& cell : row.cells) {
-            const int f = fieldOf[static_cast<std::size_t>(cell.column)];
-            if (f < 0) continue;  // reported once for the column
-            const Field& field = table.fields[static_cast<std::size_t>(f)];
-            const std::int64_t now = current[static_cast<std::size_t>(f)];
-            const auto v = cellValue(field, cell, now);
-            if (!v) {
-                plan.problems.push_back({row.line, row.record, field.name, cell.text,
-                                         now == kAbsent ? "nothing: " + table.name + " " + row.key +
-                                                              " has no such field"
-                                                        : acceptedValues(field, cell.text)});
-                bad = true;
-                continue;
-            }
-            wanted[static_cast<std::size_t>(f)] = *v;
-        }
-        if (!bad) planRecord(plan, table, index, before, current, wanted);
+        if (*v == now) continue;
+        if (!changed) m_wanted = m_current;
+        changed = true;
+        m_wanted[static_cast<std::size_t>(f)] = *v;
     }
-    if (!plan.problems.empty()) {
-        plan.changes.clear();
-        plan.newRecords.clear();
+    if (changed && !bad) planRecord(m_plan, m_table, index, before, m_current, m_wanted);
+}
+
+ApplyPlan ApplyPlanner::finish() {
+    if (!m_plan.problems.empty()) {
+        m_plan.changes.clear();
+        m_plan.newRecords.clear();
     }
-    return plan;
+    return std::move(m_plan);
+}
+
+ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data) {
+    ApplyPlanner planner(table, data);
+    replaySheet(sheet, planner);
+    return planner.finish();
 }
 
 std::optional<RecordChange> compareRecords(const Table& first, int i,

@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/tables/Sheet.h"
@@ -51,6 +53,28 @@ struct ApplyPlan {
     std::vector<std::vector<std::uint8_t>> newRecords;  // one per change, the record's bytes
 };
 ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data);
+
+// The same plan, made as the sheet is read: give it to `readSheet` as its receiver (the table
+// the sheet names is the caller's to check), then take the plan. Nothing of the sheet is kept
+// but the records that change.
+class ApplyPlanner : public SheetReceiver {
+public:
+    ApplyPlanner(const Table& table, const TableData& data);
+    bool header(std::string_view table, const std::vector<std::string>& fields) override;
+    void row(const RowView& row) override;
+    ApplyPlan finish();
+
+private:
+    std::optional<int> indexOf(std::string_view key) const;
+
+    const Table& m_table;
+    const TableData& m_data;
+    ApplyPlan m_plan;
+    std::vector<int> m_fieldOf;                    // each column's field; −1 for none
+    std::vector<bool> m_seen;                      // the records a row came for
+    std::unordered_map<std::string, int> m_byKey;  // a keyed table's keys, found once
+    Values m_current, m_wanted;                    // room reused from row to row
+};
 // Adds to `plan` record `index` with the values `wanted` written over `current` (its values as
 // read from `before`), where its bytes change.
 void planRecord(ApplyPlan& plan, const Table& table, int index,

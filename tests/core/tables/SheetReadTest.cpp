@@ -2,6 +2,9 @@
 // quotes, line ends; and where a file is wrong, the line that says so.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "core/tables/Sheet.h"
 
 using namespace orvane::core::tables;
@@ -117,5 +120,67 @@ TEST(SheetRead, WrongFilesSayWhatAndWhere) {
         std::string error;
         EXPECT_FALSE(readSheet(c.bytes, error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+namespace {
+
+// Everything a reading gave, for comparing two: the header, and each row's line, key, name and
+// cells.
+std::string everything(const Sheet& sheet) {
+    std::string out = sheet.table;
+    for (const std::string& f : sheet.fields) out += "|" + f;
+    for (const SheetRow& r : sheet.rows) {
+        out += "\n" + std::to_string(r.line) + " [" + r.key + "] name=" + r.name.value_or("-");
+        for (const Cell& c : r.cells) out += " " + std::to_string(c.column) + "=[" + c.text + "]";
+    }
+    return out;
+}
+
+}  // namespace
+
+// Lines without quotes are split where they are read, the rest by libcsv: both readings agree
+// on every line, whatever it holds. A quoted header sends the whole file through libcsv, which
+// is what the same file with a plain header is compared with.
+TEST(SheetRead, LinesSplitWithoutLibcsvReadAsLibcsvReadsThem) {
+    std::mt19937 random(29);
+    const std::string pieces[] = {"", "", "1", "42", "-7", " ", "  x ", "ヒール ", "9.0", "a b"};
+    for (const char delimiter : {'\t', ',', ';'}) {
+        for (int round = 0; round < 300; ++round) {
+            const std::string d(1, delimiter);
+            std::string body;
+            const int lines = static_cast<int>(random() % 6);
+            for (int l = 0; l < lines; ++l) {
+                const int kind = static_cast<int>(random() % 8);
+                if (kind == 0) {
+                    body += random() % 2 ? "\n" : "\r\n";  // a blank line
+                    continue;
+                }
+                std::string line = std::to_string(random() % 50);
+                const int cells = static_cast<int>(random() % 5);
+                for (int c = 0; c < cells; ++c) line += d + pieces[random() % std::size(pieces)];
+                // Now and then a quoted cell, a cell broken over two lines, or a lone CR: from
+                // there on libcsv reads the plain-headed file too.
+                if (kind == 1) line += d + "\"q" + d + "\"\"x\"";
+                if (kind == 2) line += d + "\"two\nlines\"";
+                if (kind == 3) line += d + "a\rb";
+                body += line + (random() % 2 ? "\n" : "\r\n");
+            }
+            if (random() % 3 == 0 && !body.empty() && body.back() == '\n') body.pop_back();
+            const std::string header =
+                "name" + d + "price" + d + "weight" + d + "extra" + d + "more";
+            std::string error;
+            const auto split = readSheet("items" + d + header + "\n" + body, error);
+            const std::string splitError = error;
+            error.clear();
+            const auto libcsv = readSheet("\"items\"" + d + header + "\n" + body, error);
+            SCOPED_TRACE(body);
+            ASSERT_EQ(split.has_value(), libcsv.has_value()) << splitError << " / " << error;
+            if (!split) {
+                EXPECT_EQ(splitError, error);
+                continue;
+            }
+            EXPECT_EQ(everything(*split), everything(*libcsv));
+        }
     }
 }
