@@ -55,13 +55,21 @@ void BM_ItemTableDump(benchmark::State& state) {
 // 0 = TSV, 1 = CSV, 2 = JSON.
 BENCHMARK(BM_ItemTableDump)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The program directory of the benchmarks: the demo image's, with the demo name lists in it.
+const std::string& programHome() {
+    static const std::string home = [] {
+        std::string dir = demoImage().substr(0, demoImage().rfind('/'));
+        writeDemoCharList(dir, nullptr, nullptr);
+        writeDemoEnemyList(dir, nullptr, nullptr);
+        return dir;
+    }();
+    return home;
+}
+
 // `dump allies` and `dump enemies` as TSV, each with the demo name lists in the program
 // directory: compare the time per record (items_per_second).
 void BM_DumpPerRecord(benchmark::State& state) {
-    const std::string home = demoImage().substr(0, demoImage().rfind('/'));
-    static const bool lists =
-        writeDemoCharList(home, nullptr, nullptr) && writeDemoEnemyList(home, nullptr, nullptr);
-    benchmark::DoNotOptimize(lists);
+    const std::string& home = programHome();
     const tables::Table& unbound = state.range(0) ? tables::enemiesTable() : tables::alliesTable();
     std::int64_t records = 0;
     for (auto _ : state) {
@@ -99,7 +107,7 @@ const Dumped& dumped(int which) {
         };
         for (const tables::Table* t : tables::allTables()) {
             std::optional<tables::Table> bound;
-            if (t->bindsToImage()) bound = t->functions.bind(read, 0, "/nonexistent");
+            if (t->bindsToImage()) bound = t->functions.bind(read, 0, programHome());
             const tables::Table* use = bound ? &*bound : t;
             const auto data = tables::readTableData(*use, false, read);
             const std::string path = demoImage() + "." + t->name + ".tsv";
@@ -185,7 +193,7 @@ BENCHMARK(BM_ReadSheet)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
         return image->read(at, b);
     };
     std::optional<tables::Table> bound;
-    if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, "/nonexistent");
+    if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, programHome());
     const tables::Table* use = bound ? &*bound : d.table;
     const auto data = tables::readTableData(*use, false, read);
     tables::ApplyPlanner planner(*use, *data);

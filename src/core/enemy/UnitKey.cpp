@@ -1,15 +1,23 @@
 #include "core/enemy/UnitKey.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "core/enemy/ChapterTable.h"
 
 namespace orvane::core {
 
 std::string unitKey(const UnitAddress& a) {
-    char key[32];
-    std::snprintf(key, sizeof key, "C%02d-B%d-U%02d", a.chapter + 1, a.block, a.unit);
+    // "C%02d-B%d-U%02d", made without a formatted print: a table makes one for every unit.
+    std::string key = "C";
+    const auto twoDigits = [&key](int value) {
+        if (value >= 0 && value < 10) key += '0';
+        key += std::to_string(value);
+    };
+    twoDigits(a.chapter + 1);
+    key += "-B";
+    key += std::to_string(a.block);
+    key += "-U";
+    twoDigits(a.unit);
     return key;
 }
 

@@ -42,7 +42,8 @@ BehaviourSlots findBehaviours(const ReadAt& read, std::uint64_t record) {
     return findBehaviours(bytes, record);
 }
 
-BehaviourSlots findBehaviours(const UnitSpanBytes& bytes, std::uint64_t record) {
+BehaviourSlots findBehaviours(std::span<const std::uint8_t, kUnitSpan> bytes,
+                              std::uint64_t record) {
     BehaviourSlots slots{};
     for (int j = 0; j < kBehaviourWords; ++j) {
         const std::uint8_t* w = &bytes[static_cast<std::size_t>(4 * j)];

@@ -48,6 +48,7 @@ BehaviourSlots findBehaviours(const ReadAt& read, std::uint64_t recordPosition);
 inline constexpr std::size_t kUnitSpan =
     unitsearch::kBehaviourWords * 4 + unitsearch::kCodeAfterTag + 2;
 using UnitSpanBytes = std::array<std::uint8_t, kUnitSpan>;
-BehaviourSlots findBehaviours(const UnitSpanBytes& bytes, std::uint64_t recordPosition);
+BehaviourSlots findBehaviours(std::span<const std::uint8_t, kUnitSpan> bytes,
+                              std::uint64_t recordPosition);
 
 }  // namespace orvane::core

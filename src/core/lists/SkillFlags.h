@@ -46,8 +46,15 @@ constexpr int bitOfCheckBox(int id) {
 // Caption of the check box of `bit` (not always the skill's list name).
 const std::string& caption(int bit);
 
-bool test(std::span<const std::uint8_t, kFieldBytes> field, int bit);
-void set(std::span<std::uint8_t, kFieldBytes> field, int bit, bool on);
+// Inline: every record of a unit table is read and written skill by skill.
+inline bool test(std::span<const std::uint8_t, kFieldBytes> field, int bit) {
+    return (field[static_cast<std::size_t>(bit / 8)] >> (bit % 8)) & 1;
+}
+inline void set(std::span<std::uint8_t, kFieldBytes> field, int bit, bool on) {
+    const auto mask = static_cast<std::uint8_t>(1u << (bit % 8));
+    auto& byte = field[static_cast<std::size_t>(bit / 8)];
+    byte = on ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+}
 
 }  // namespace SkillFlags
 }  // namespace orvane::core

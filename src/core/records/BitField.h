@@ -16,15 +16,19 @@ struct BitField {
 
     constexpr int end() const { return start + width; }  // one past the last bit
 
-    // The field's value; a signed field is sign-extended.
+    // The field's value; a signed field is sign-extended. Read a byte at a time: every record of
+    // a table is decoded field by field.
     constexpr std::int64_t read(std::span<const std::uint8_t> record) const {
+        if (width <= 0) return 0;
+        const auto first = static_cast<std::size_t>(start >> 3);
+        const int shift = start & 7;
+        const int bytes = (shift + width + 7) >> 3;  // the bytes the field touches, up to 9
         std::uint64_t raw = 0;
-        for (int i = 0; i < width; ++i) {
-            const int bit = start + i;
-            raw |= static_cast<std::uint64_t>(
-                       (record[static_cast<std::size_t>(bit >> 3)] >> (bit & 7)) & 1)
-                   << i;
-        }
+        for (int b = 0; b < bytes && b < 8; ++b)
+            raw |= std::uint64_t{record[first + static_cast<std::size_t>(b)]} << (8 * b);
+        raw >>= shift;
+        if (bytes > 8) raw |= std::uint64_t{record[first + 8]} << (64 - shift);
+        if (width < 64) raw &= (std::uint64_t{1} << width) - 1;
         if (isSigned && width < 64 && (raw >> (width - 1)) & 1) raw |= ~std::uint64_t{0} << width;
         return static_cast<std::int64_t>(raw);
     }

@@ -6,6 +6,7 @@
 // record is the unit record, its eight slot entries and the codes of its behaviour entries; the
 // reference is the same place in the chapter's reference block. Restoring a chapter ("10" or
 // "C10") is the enemy page's "本章还原".
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -23,13 +24,16 @@ namespace {
 constexpr int kRecordBytes = unitrecord::kBytes;
 constexpr int kSlotsBytes = unitrecord::kSlotCount * unitrecord::kSlotStride;  // 64
 
+// A unit found, kept small: a table holds hundreds of them.
 struct Unit {
+    static constexpr std::int16_t kNoEntry = -1;
     int chapter, block, number;
-    std::string key;            // "C10-B3-U00", made once
-    std::uint64_t position;     // record, from the image base
-    std::uint64_t reference;    // the same place in the reference block
-    BehaviourSlots behaviours;  // positions from the image base
-    std::string name;
+    std::uint64_t position;   // record, from the image base
+    std::uint64_t reference;  // the same place in the reference block
+    // Where the code of each behaviour entry lies, from the record; kNoEntry for none.
+    std::array<std::int16_t, unitsearch::kBehaviourSlots> behaviourAt;
+
+    bool hasBehaviour(std::size_t n) const { return behaviourAt[n] != kNoEntry; }
 };
 
 std::span<const std::uint8_t, kRecordBytes> recordOf(std::span<const std::uint8_t> bytes) {
@@ -82,8 +86,8 @@ Decoded read(const Unit& u, std::span<const std::uint8_t> bytes) {
     for (std::size_t k = 0; k < d.slots.size(); ++k)
         d.slots[k] = decodeEnemySlot(bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
     std::size_t code = kRecordBytes + kSlotsBytes;
-    for (std::size_t n = 0; n < u.behaviours.size(); ++n) {
-        d.present[n] = u.behaviours[n].present;
+    for (std::size_t n = 0; n < u.behaviourAt.size(); ++n) {
+        d.present[n] = u.hasBehaviour(n);
         if (d.present[n]) d.behaviours[n] = bytes[code++];
     }
     return d;
@@ -103,7 +107,7 @@ void encodeUnitValues(const Unit& u, std::span<std::uint8_t> bytes, const Values
     for (std::size_t k = 0; k < d.slots.size(); ++k)
         encodeEnemySlot(d.slots[k], bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
     std::size_t code = kRecordBytes + kSlotsBytes;
-    for (std::size_t n = 0; n < u.behaviours.size(); ++n) {
+    for (std::size_t n = 0; n < u.behaviourAt.size(); ++n) {
         if (d.present[n]) bytes[code++] = static_cast<std::uint8_t>(d.behaviours[n]);
     }
 }
@@ -119,8 +123,8 @@ std::vector<BitField> knownBitsOf(const Unit& u) {
     for (int k = 0; k < unitrecord::kSlotCount; ++k)
         bits.push_back({(kRecordBytes + k * unitrecord::kSlotStride) * 8, 40});
     int code = kRecordBytes + kSlotsBytes;
-    for (const BehaviourSlot& b : u.behaviours) {
-        if (b.present) bits.push_back({8 * code++, 8});
+    for (std::size_t n = 0; n < u.behaviourAt.size(); ++n) {
+        if (u.hasBehaviour(n)) bits.push_back({8 * code++, 8});
     }
     return bits;
 }
@@ -161,7 +165,11 @@ std::optional<std::string> explainOldKey(std::string_view text) {
 // (a diff of equal tables) never reads it.
 struct FoundRecords {
     std::vector<Unit> units;
+    // The place in `units` of the first unit of each unit block (in the order of kUnitBlocks),
+    // and one past the last.
+    std::vector<int> blockStart;
     std::string programDir;
+    std::vector<std::string> names;  // each unit's, once one is asked for
     bool named = false;
 
     Unit& operator[](int i) { return units[static_cast<std::size_t>(i)]; }
@@ -176,8 +184,10 @@ std::vector<Region> unitLayout(const Table& t, int i) {
     std::vector<Region> r{
         {u.position, u.reference, kRecordBytes},
         {u.position + unitrecord::kSlotsAt, u.reference + unitrecord::kSlotsAt, kSlotsBytes}};
-    for (const BehaviourSlot& b : u.behaviours) {
-        if (b.present) r.push_back({b.position, b.position - u.position + u.reference, 1});
+    for (std::size_t n = 0; n < u.behaviourAt.size(); ++n) {
+        if (!u.hasBehaviour(n)) continue;
+        const auto at = static_cast<std::uint64_t>(u.behaviourAt[n]);
+        r.push_back({u.position + at, u.reference + at, 1});
     }
     return r;
 }
@@ -186,15 +196,32 @@ std::string unitName(const Table& t, int i) {
     FoundRecords& found = *t.found;
     if (!found.named) {
         found.named = true;
+        found.names.resize(found.units.size());
         const auto sections = readEnemySections(found.programDir, chapterNames());
-        for (Unit& u : found.units) {
+        for (std::size_t n = 0; n < found.units.size(); ++n) {
+            const Unit& u = found.units[n];
             const auto& section = sections[static_cast<std::size_t>(u.chapter)];
             if (!section) continue;
             if (const auto entry = section->entryAt(u.block, u.number))
-                u.name = section->entries[static_cast<std::size_t>(*entry)];
+                found.names[n] = section->entries[static_cast<std::size_t>(*entry)];
         }
     }
-    return found[i].name;
+    return found.names[static_cast<std::size_t>(i)];
+}
+
+// The unit a key names, as the table writes it: its block's units are found by its place.
+std::optional<int> findUnit(const Table& t, std::string_view key) {
+    // As the table writes it: its letters upper case.
+    const auto address = parseUnitKey(key);
+    if (!address || key.find_first_of("cbu") != std::string_view::npos) return std::nullopt;
+    const std::vector<int>& start = t.found->blockStart;
+    for (std::size_t b = 0; b < kUnitBlocks.size(); ++b) {
+        if (kUnitBlocks[b].chapter != address->chapter || kUnitBlocks[b].block != address->block)
+            continue;
+        const int at = start[b] + address->unit;
+        if (at < start[b + 1]) return at;
+    }
+    return std::nullopt;
 }
 
 std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
@@ -205,6 +232,7 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
     units.reserve(1024);
     std::vector<std::uint8_t> blockBytes;
     for (const UnitBlock& b : kUnitBlocks) {
+        found->blockStart.push_back(static_cast<int>(units.size()));
         // The block, its end tag and the behaviour words of its last unit in one transfer:
         // the search for its units and their behaviour entries reads from it, not the image.
         const std::uint64_t from = imageBase + b.working;
@@ -220,22 +248,30 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
         };
         const auto tags = findUnitTags(inBlock, from, 256, b.length + 4);
         for (std::size_t n = 0; n < tags.size(); ++n) {
-            Unit u{b.chapter,
-                   b.block,
-                   static_cast<int>(n),
-                   unitKey(b.chapter, b.block, static_cast<int>(n)),
-                   tags[n] - imageBase + unitsearch::kRecordAfterTag,
-                   0,
-                   {},
-                   {}};
+            Unit& u = units.emplace_back();
+            u.chapter = b.chapter;
+            u.block = b.block;
+            u.number = static_cast<int>(n);
+            u.position = tags[n] - imageBase + unitsearch::kRecordAfterTag;
             u.reference = u.position - b.working + b.reference;
-            u.behaviours = findBehaviours(inBlock, imageBase + u.position);
-            for (BehaviourSlot& s : u.behaviours) {
-                if (s.present) s.position -= imageBase;
+            // The unit's behaviour words straight from the block where it holds them.
+            const std::uint64_t record = imageBase + u.position;
+            const BehaviourSlots slots =
+                whole && record >= from && record - from + kUnitSpan <= blockBytes.size()
+                    ? findBehaviours(std::span<const std::uint8_t>(blockBytes)
+                                         .subspan(static_cast<std::size_t>(record - from))
+                                         .first<kUnitSpan>(),
+                                     record)
+                    : findBehaviours(inBlock, record);
+            for (std::size_t k = 0; k < slots.size(); ++k) {
+                u.behaviourAt[k] =
+                    slots[k].present
+                        ? static_cast<std::int16_t>(slots[k].position - imageBase - u.position)
+                        : Unit::kNoEntry;
             }
-            units.push_back(std::move(u));
         }
     }
+    found->blockStart.push_back(static_cast<int>(units.size()));
     Table t = enemiesTable();
     t.count = static_cast<int>(units.size());
     t.found = std::move(found);
@@ -250,7 +286,11 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
         encodeUnitValues(unitOf(table, i), bytes, v);
     };
     f.knownBits = [](const Table& table, int i) { return knownBitsOf(unitOf(table, i)); };
-    f.key = [](const Table& table, int i) { return unitOf(table, i).key; };
+    f.key = [](const Table& table, int i) {
+        const Unit& u = unitOf(table, i);
+        return unitKey(u.chapter, u.block, u.number);
+    };
+    f.find = &findUnit;
     f.label = [](const Table& table, int i) {
         return chapterNames()[static_cast<std::size_t>(unitOf(table, i).chapter)];
     };

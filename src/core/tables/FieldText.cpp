@@ -12,28 +12,6 @@ std::string_view trimmedView(std::string_view text) {
     return text;
 }
 
-bool plainNumber(std::string_view text, std::int64_t& value) {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    if (text.empty() || text.size() > 18) return false;
-    std::int64_t v = 0;
-    for (const char c : text) {
-        const auto digit = static_cast<unsigned>(c) - static_cast<unsigned>('0');
-        if (digit > 9) return false;
-        v = v * 10 + static_cast<std::int64_t>(digit);
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
-bool cellHolds(const Field& field, std::string_view text, std::int64_t current) {
-    if (current == kAbsent) return false;
-    if (field.list && current >= 0 && current < static_cast<std::int64_t>(field.list->size()))
-        return text == (*field.list)[static_cast<std::size_t>(current)];
-    std::int64_t value = 0;
-    return plainNumber(text, value) && value == current;
-}
-
 std::string formatValue(const Field& field, std::int64_t value) {
     if (value == kAbsent) return {};
     if (field.list && value >= 0 && value < static_cast<std::int64_t>(field.list->size()))

@@ -19,10 +19,29 @@ std::string formatValue(const Field& field, std::int64_t value);
 
 // Digits alone, with a minus sign before them or not, and few enough that they cannot
 // overflow: a number as a dump writes it.
-bool plainNumber(std::string_view text, std::int64_t& value);
+inline bool plainNumber(std::string_view text, std::int64_t& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 18) return false;
+    std::int64_t v = 0;
+    for (const char c : text) {
+        const auto digit = static_cast<unsigned>(c) - static_cast<unsigned>('0');
+        if (digit > 9) return false;
+        v = v * 10 + static_cast<std::int64_t>(digit);
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
 // Whether a cell's text is `current` exactly as a dump writes it (most cells of a dump are):
-// the answer of `cellValue` without its work.
-bool cellHolds(const Field& field, std::string_view text, std::int64_t current);
+// the answer of `cellValue` without its work. Inline: it is asked of every cell.
+inline bool cellHolds(const Field& field, std::string_view text, std::int64_t current) {
+    if (current == kAbsent) return false;
+    if (field.list && current >= 0 && current < static_cast<std::int64_t>(field.list->size()))
+        return text == (*field.list)[static_cast<std::size_t>(current)];
+    std::int64_t value = 0;
+    return plainNumber(text, value) && value == current;
+}
 
 // The value a cell stands for in `field`, where the record holds `current` now: a list entry
 // by its text (spaces at the ends aside) or number, a whole number in the field's range, or

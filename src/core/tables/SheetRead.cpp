@@ -1,6 +1,8 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -226,6 +228,15 @@ std::optional<Sheet> readJson(std::string_view text, std::string& error) {
     return std::move(reader.sheet);
 }
 
+// The high bit of each byte of `word` that is 0, and no other bit.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kQuotes = kEveryByte * '"';
+constexpr std::uint64_t kReturns = kEveryByte * '\r';
+
 // TSV and CSV, a row at a time. Lines are read by libcsv, fed one at a time so that each row
 // knows its line; but lines that hold no quote (nor a carriage return before their end), as a
 // dump's do, are split at the delimiter here, which is all libcsv would do with them. From the
@@ -290,11 +301,27 @@ private:
         const char* const begin = line.data();
         const char* const end = begin + line.size();
         const char* from = begin;
-        for (const char* p = begin; p != end; ++p) {
+        const auto cellEndsAt = [&](const char* p) {
+            if (!roomFor(m_cellTexts.size() + 1)) return false;
+            m_cellTexts.emplace_back(from, static_cast<std::size_t>(p - from));
+            from = p + 1;
+            return true;
+        };
+        // Eight bytes at a time: where the delimiters are, and whether a quote or a carriage
+        // return is among them.
+        const std::uint64_t delimiters = kEveryByte * static_cast<unsigned char>(delimiter);
+        const char* p = begin;
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            if (zeroBytes(word ^ kQuotes) | zeroBytes(word ^ kReturns)) return false;
+            for (std::uint64_t at = zeroBytes(word ^ delimiters); at != 0; at &= at - 1) {
+                if (!cellEndsAt(p + std::countr_zero(at) / 8)) return true;
+            }
+        }
+        for (; p != end; ++p) {
             if (*p == delimiter) {
-                if (!roomFor(m_cellTexts.size() + 1)) return true;
-                m_cellTexts.emplace_back(from, static_cast<std::size_t>(p - from));
-                from = p + 1;
+                if (!cellEndsAt(p)) return true;
             } else if (*p == '"' || *p == '\r') {
                 return false;
             }
@@ -347,7 +374,9 @@ private:
         RowView row;
         row.line = m_rowLine;
         row.key = cell(0);
-        m_cells.clear();
+        // The room for a row's cells is made once, at the header, and filled in place: a cell
+        // copied in from a temporary costs more than all the rest.
+        std::size_t given = 0;
         for (std::size_t c = 1; c < used; ++c) {
             const int column = m_columns[c - 1];
             if (column == kNameColumn) {
@@ -355,12 +384,11 @@ private:
                 continue;
             }
             if (cell(c).empty()) continue;  // empty: not given
-            // Made in place: a cell copied in from a temporary costs more than all the rest.
-            CellView& given = m_cells.emplace_back();
-            given.column = column;
-            given.text = cell(c);
+            CellView& into = m_cells[given++];
+            into.column = column;
+            into.text = cell(c);
         }
-        row.cells = m_cells;
+        row.cells = std::span<const CellView>(m_cells).first(given);
         m_receiver.row(row);
     }
 
@@ -390,6 +418,7 @@ private:
             m_columns.push_back(static_cast<int>(fields.size()));
             fields.emplace_back(name);
         }
+        m_cells.assign(m_columns.size(), CellView{});
         m_refused = !m_receiver.header(table, fields);
     }
 
@@ -399,8 +428,8 @@ private:
     std::string m_text;  // the cells libcsv gave of the row being read, one after another
     std::vector<std::pair<std::size_t, std::size_t>> m_spans;  // each cell's place in m_text
     std::vector<std::string_view> m_cellTexts;                 // the row's cells, key first
-    std::vector<CellView> m_cells;                             // the row's cells as handed on
-    std::vector<int> m_columns;  // field of each column after the key; kNameColumn for the name
+    std::vector<CellView> m_cells;  // room for a row's cells as handed on: one for each column
+    std::vector<int> m_columns;     // field of each column after the key; kNameColumn for the name
     std::size_t m_rows = 0;
     std::string m_error;
     bool m_refused = false;  // the receiver stopped the reading

@@ -22,6 +22,7 @@ std::string Table::recordKey(int index) const {
 }
 
 std::optional<int> Table::indexOfKey(std::string_view text) const {
+    if (functions.find) return functions.find(*this, text);
     if (keyed()) {
         for (int i = 0; i < count; ++i) {
             if (functions.key(*this, i) == text) return i;

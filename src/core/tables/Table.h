@@ -71,6 +71,8 @@ struct TableFunctions {
     // Of the bytes of run `run` of `foundIn`: whether the search for records stops inside them.
     bool (*closed)(std::size_t run, std::span<const std::uint8_t> bytes) = nullptr;
     std::string (*key)(const Table&, int index) = nullptr;
+    // The record a key names, where a keyed table can find it without making every key.
+    std::optional<int> (*find)(const Table&, std::string_view key) = nullptr;
     // What restoring a key copies (a whole chapter, say); nothing when it names nothing.
     std::optional<std::vector<Region>> (*restoreKey)(std::string_view key) = nullptr;
     // Why a text that is no key of this table was refused, where it looks like a key of an
@@ -206,8 +208,9 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
     }
     data.starts.push_back(total);
     data.bytes.resize(total);
-    std::sort(pieces.begin(), pieces.end(),
-              [](const Piece& a, const Piece& b) { return a.from < b.from; });
+    const auto byPlace = [](const Piece& a, const Piece& b) { return a.from < b.from; };
+    if (!std::is_sorted(pieces.begin(), pieces.end(), byPlace))
+        std::sort(pieces.begin(), pieces.end(), byPlace);
     if (reference && table.hasBuiltInReference()) {
         const auto ref = table.functions.builtInReference();
         for (const Piece& p : pieces) {

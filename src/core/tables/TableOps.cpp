@@ -81,26 +81,38 @@ void planRecord(ApplyPlan& plan, const Table& table, int index,
 
 ApplyPlanner::ApplyPlanner(const Table& table, const TableData& data)
     : m_table(table), m_data(data), m_seen(static_cast<std::size_t>(table.count), false) {
-    if (table.keyed()) {
+    if (table.keyed() && !table.functions.find) {
         m_byKey.reserve(static_cast<std::size_t>(table.count));
         for (int i = 0; i < table.count; ++i) m_byKey.emplace(table.recordKey(i), i);
     }
 }
 
 bool ApplyPlanner::header(std::string_view, const std::vector<std::string>& fields) {
-    // Each column's field, found once.
+    // Each column's field, found once. A dump's columns come in the order of the fields, so each
+    // is looked for from the one after the last found on: a header of every field is read in one
+    // pass over them.
     m_fieldOf.clear();
+    const std::size_t count = m_table.fields.size();
+    std::size_t from = 0;
     for (const std::string& name : fields) {
-        m_fieldOf.push_back(m_table.fieldIndex(name));
-        if (name != "record" && m_fieldOf.back() < 0 &&
-            !(m_table.labelled() && name == m_table.labelColumn))
+        int found = -1;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t f = (from + k) % count;
+            if (m_table.fields[f].name == name) {
+                found = static_cast<int>(f);
+                from = f + 1;
+                break;
+            }
+        }
+        m_fieldOf.push_back(found);
+        if (name != "record" && found < 0 && !(m_table.labelled() && name == m_table.labelColumn))
             m_plan.problems.push_back({1, 0, name, "", "no such field in " + m_table.name});
     }
     return true;
 }
 
 std::optional<int> ApplyPlanner::indexOf(std::string_view key) const {
-    if (!m_table.keyed()) return m_table.indexOfKey(key);
+    if (!m_table.keyed() || m_table.functions.find) return m_table.indexOfKey(key);
     const auto it = m_byKey.find(std::string(key));
     return it == m_byKey.end() ? std::nullopt : std::optional<int>(it->second);
 }

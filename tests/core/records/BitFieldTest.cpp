@@ -47,3 +47,34 @@ TEST(BitField, LittleEndianAcrossBytesAndTwosComplement) {
     EXPECT_EQ(BitField({6, 6, true}).min(), -32);
     EXPECT_EQ(BitField({6, 6, true}).max(), 31);
 }
+
+// A field read a byte at a time holds exactly its bits, counted one by one here, for every width
+// up to 64 at every place in a record, signed or not.
+TEST(BitField, ReadsExactlyItsBitsAtEveryWidthAndPlace) {
+    std::mt19937 rng(64);
+    std::array<std::uint8_t, 17> record;
+    for (int round = 0; round < 4; ++round) {
+        for (auto& b : record) b = static_cast<std::uint8_t>(rng());
+        for (int width = 1; width <= 64; ++width) {
+            for (int start = 0; start + width <= 8 * static_cast<int>(record.size()); ++start) {
+                std::uint64_t bits = 0;
+                for (int i = 0; i < width; ++i) {
+                    const int bit = start + i;
+                    bits |=
+                        std::uint64_t{static_cast<std::uint8_t>(
+                                          record[static_cast<std::size_t>(bit / 8)] >> (bit % 8)) &
+                                      1u}
+                        << i;
+                }
+                const auto unsignedValue = static_cast<std::int64_t>(bits);
+                ASSERT_EQ((BitField{start, width}.read(record)), unsignedValue)
+                    << start << "/" << width;
+                std::uint64_t extended = bits;
+                if (width < 64 && (bits >> (width - 1)) & 1) extended |= ~std::uint64_t{0} << width;
+                ASSERT_EQ((BitField{start, width, true}.read(record)),
+                          static_cast<std::int64_t>(extended))
+                    << start << "/" << width << "s";
+            }
+        }
+    }
+}
