@@ -223,6 +223,11 @@ TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
         {"{\"table\": \"items\", \"records\": [{\"record\": 2, \"price\": [1]}]}",
          "record 1: \"price\" is no value"},
         {"{\"table\": 5}", "needs \"table\""},
+        // Rows are planned as they are read: a good change before a line that is wrong is not
+        // written either.
+        {"items\tname\tprice\n1\tx\t3\n2\tx\t4\t5\n", "line 3 has more cells than the header"},
+        {"items\tname\tprice\n1\tx\t3\n2\t\"x\t4\n3\tx\t4\t\"\t5\t6\n",
+         "line 3 has more cells than the header"},
     };
     for (const auto& c : cases) {
         writeAll(image.dir.file("d.txt"), c.dump);
