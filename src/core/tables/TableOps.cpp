@@ -1,7 +1,6 @@
 #include "core/tables/TableOps.h"
 
 #include <optional>
-#include <unordered_map>
 
 #include "core/tables/FieldText.h"
 
@@ -80,12 +79,7 @@ void planRecord(ApplyPlan& plan, const Table& table, int index,
 }
 
 ApplyPlanner::ApplyPlanner(const Table& table, const TableData& data)
-    : m_table(table), m_data(data), m_seen(static_cast<std::size_t>(table.count), false) {
-    if (table.keyed() && !table.functions.find) {
-        m_byKey.reserve(static_cast<std::size_t>(table.count));
-        for (int i = 0; i < table.count; ++i) m_byKey.emplace(table.recordKey(i), i);
-    }
-}
+    : m_table(table), m_data(data), m_seen(static_cast<std::size_t>(table.count), false) {}
 
 bool ApplyPlanner::header(std::string_view, const std::vector<std::string>& fields) {
     // Each column's field, found once. A dump's columns come in the order of the fields, so each
@@ -111,14 +105,8 @@ bool ApplyPlanner::header(std::string_view, const std::vector<std::string>& fiel
     return true;
 }
 
-std::optional<int> ApplyPlanner::indexOf(std::string_view key) const {
-    if (!m_table.keyed() || m_table.functions.find) return m_table.indexOfKey(key);
-    const auto it = m_byKey.find(std::string(key));
-    return it == m_byKey.end() ? std::nullopt : std::optional<int>(it->second);
-}
-
 void ApplyPlanner::row(const RowView& row) {
-    const auto found = indexOf(row.key);
+    const auto found = m_table.indexOfKey(row.key);
     if (!found) {
         const auto why =
             m_table.functions.explainKey ? m_table.functions.explainKey(row.key) : std::nullopt;

@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/tables/Sheet.h"
@@ -65,15 +64,12 @@ public:
     ApplyPlan finish();
 
 private:
-    std::optional<int> indexOf(std::string_view key) const;
-
     const Table& m_table;
     const TableData& m_data;
     ApplyPlan m_plan;
-    std::vector<int> m_fieldOf;                    // each column's field; −1 for none
-    std::vector<bool> m_seen;                      // the records a row came for
-    std::unordered_map<std::string, int> m_byKey;  // a keyed table's keys, found once
-    Values m_current, m_wanted;                    // room reused from row to row
+    std::vector<int> m_fieldOf;  // each column's field; −1 for none
+    std::vector<bool> m_seen;    // the records a row came for
+    Values m_current, m_wanted;  // room reused from row to row
 };
 // Adds to `plan` record `index` with the values `wanted` written over `current` (its values as
 // read from `before`), where its bytes change.
