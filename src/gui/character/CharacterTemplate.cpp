@@ -2,6 +2,8 @@
 // horse, portrait, level and experience, the personal stats with their abilities and peaks, the
 // proficiencies below and the skills. Right: the three buttons, the item slots, the growth
 // groups and the proficiency growths along the bottom.
+#include <array>
+
 #include "gui/character/Character.h"
 #include "gui/unit/UnitCaptions.h"
 
@@ -12,8 +14,13 @@ namespace {
 using K = ControlKind;
 using namespace charid;
 
-constexpr const char* kGrowthNames[12] = {"短剑", "剑", "枪", "斧",   "弓",   "石弓",
-                                          "炎",   "雷", "风", "神圣", "黑暗", "盾"};
+// The proficiency growths: the weapon levels' captions up to dark, then one for all shields.
+constexpr std::array<const char*, 12> kGrowthNames = [] {
+    std::array<const char*, 12> names{};
+    for (std::size_t i = 0; i < 11; ++i) names[i] = kProficiencyCaptions[i];
+    names[11] = "盾";
+    return names;
+}();
 
 // In the order the Tab key goes: down the left half (list, class and horse, portrait, level,
 // personal stats, proficiencies, skills), then the right half (slots, buttons, growth).
@@ -102,7 +109,7 @@ std::vector<ControlSpec> characterControls() {
     c.push_back({kNoId, K::GroupBox, "熟练度成长[0,10]", 380, 252, 256, 60});
     for (int i = 0; i < 12; ++i) {
         const int x = 386 + 20 * i;
-        c.push_back({kNoId, K::Static, kGrowthNames[i], x, 266, 18, 8});
+        c.push_back({kNoId, K::Static, kGrowthNames[static_cast<std::size_t>(i)], x, 266, 18, 8});
         c.push_back({kProficiencyGrowths[static_cast<std::size_t>(i)], K::Edit, nullptr, x, 278, 18,
                      12, kDigits});
     }

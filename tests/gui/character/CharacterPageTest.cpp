@@ -501,3 +501,14 @@ TEST_F(AllyPage, EveryDropDownHoldsItsFieldsList) {
     for (int id : kLearnedSkills) boxes.push_back({id, core::growthdefs::kLearnedSkill});
     expectListsOf(boxes);
 }
+
+// The captions over the proficiency growth boxes, left to right, as the page shows them: the
+// weapon levels' up to dark, then one for all shields.
+TEST(AllyPageTemplate, ProficiencyGrowthCaptions) {
+    std::vector<std::string> shown;
+    for (const ControlSpec& c : characterTemplate().controls) {
+        if (c.kind == ControlKind::Static && c.y == 266 && c.caption) shown.emplace_back(c.caption);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"短剑", "剑", "枪", "斧", "弓", "石弓", "炎", "雷",
+                                               "风", "神圣", "黑暗", "盾"}));
+}
