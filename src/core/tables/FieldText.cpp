@@ -92,9 +92,6 @@ std::string acceptedValues(const Field& field, std::string_view typed) {
 std::optional<std::int64_t> cellValue(const Field& field, std::string_view text,
                                       std::optional<std::int64_t> number, std::int64_t current) {
     if (current == kAbsent) return std::nullopt;
-    // Most cells of a dump are plain numbers as it wrote them: read straight.
-    std::int64_t plain = 0;
-    if (!field.list && !number && plainNumber(text, plain)) number = plain;
     // The value as dumped, compared without making its text (most cells of a dump are).
     const bool hasEntry =
         field.list && current >= 0 && current < static_cast<std::int64_t>(field.list->size());
