@@ -70,6 +70,8 @@ public:
 private:
     static constexpr int kNoNumber = -1;
 
+    // Small enough to be inlined into each table's walk, which reads and writes every record; the
+    // listing, done once for a table, is a call of its own.
     template <class T>
     void visit(std::string_view prefix, int number, const FieldDef& def, T& value) {
         switch (m_mode) {
@@ -89,7 +91,8 @@ private:
         visit(prefix, number, def, v);
         value = v != 0;
     }
-    void list(std::string_view prefix, int number, const FieldDef& def) {
+    [[gnu::noinline, gnu::cold]] void list(std::string_view prefix, int number,
+                                           const FieldDef& def) {
         std::string name(prefix);
         if (number != kNoNumber) {
             name += std::to_string(number);
