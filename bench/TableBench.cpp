@@ -186,8 +186,30 @@ void BM_ReadSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSheet)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
+// The file a piece at a time, as the command reads a dump.
+class FileSource : public tables::ByteSource {
+public:
+    explicit FileSource(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY)) {
+        struct stat st {};
+        ::fstat(m_fd, &st);
+        m_left = static_cast<std::uint64_t>(st.st_size);
+    }
+    ~FileSource() override { ::close(m_fd); }
+    std::optional<std::size_t> read(std::span<char> into) override {
+        const ssize_t n = ::read(m_fd, into.data(), into.size());
+        if (n < 0) return std::nullopt;
+        m_left -= std::min<std::uint64_t>(m_left, static_cast<std::uint64_t>(n));
+        return static_cast<std::size_t>(n);
+    }
+    std::optional<std::uint64_t> remaining() const override { return m_left; }
+
+private:
+    int m_fd;
+    std::uint64_t m_left = 0;
+};
+
 [[gnu::noinline]] void applyDryRun(const Dumped& d) {
-    const std::string text = fileText(d.path);
+    FileSource source(d.path);
     auto image = ImageFile::open(demoImage(), OpenMode::Read);
     const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
         return image->read(at, b);
@@ -198,9 +220,29 @@ BENCHMARK(BM_ReadSheet)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
     const auto data = tables::readTableData(*use, false, read);
     tables::ApplyPlanner planner(*use, *data);
     std::string error;
-    benchmark::DoNotOptimize(tables::readSheet(text, planner, error));
+    benchmark::DoNotOptimize(tables::readSheet(source, planner, error));
     benchmark::DoNotOptimize(planner.finish());
 }
+
+// The part of the dry run no reading of the dump can save: the image opened as apply opens it
+// (under its locks), the table's records read, the image closed. Where this alone is more than
+// the plain parse (the 21 personal weapon entries), no dry run can be within 2× of it.
+[[gnu::noinline]] void imageRead(const Dumped& d) {
+    auto image = ImageFile::open(demoImage(), OpenMode::Read);
+    const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
+        return image->read(at, b);
+    };
+    std::optional<tables::Table> bound;
+    if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, programHome());
+    const tables::Table* use = bound ? &*bound : d.table;
+    benchmark::DoNotOptimize(tables::readTableData(*use, false, read));
+}
+
+void BM_ImageRead(benchmark::State& state) {
+    const Dumped& d = dumped(static_cast<int>(state.range(0)));
+    measured(state, d, [&] { imageRead(d); });
+}
+BENCHMARK(BM_ImageRead)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyDryRun(benchmark::State& state) {
     const Dumped& d = dumped(static_cast<int>(state.range(0)));

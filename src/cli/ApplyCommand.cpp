@@ -123,7 +123,8 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
 }
 
 // A dump planned as it is read: at its header the table it names is bound to the image and
-// read, and each row is planned as it comes, so no more of the dump is held than its text. A
+// read, and each row is planned as it comes, so no more of the dump is held than a piece of
+// its text. A
 // changeset is kept whole: the tables it changes are known only from its rows.
 class DumpReceiver : public SheetReceiver {
 public:
@@ -179,14 +180,15 @@ private:
 int runApply(const std::string& imagePath, const std::string& dumpPath, bool dryRun,
              Settle settle) {
     // Only a regular file of a dump's size (or standard input, read no further than that) is
-    // read: never a pipe that may not end, nor a huge file read whole into memory.
-    const auto text = readInput(dumpPath, kLargestDump, "dump");
-    if (!text) return 1;
+    // read: never a pipe that may not end. A TSV or CSV dump is read a piece at a time.
+    auto input = InputFile::open(dumpPath, kLargestDump, "dump");
+    if (!input) return 1;
     // JSON, TSV or CSV as the text shows, whatever the file is called.
     std::string error;
     DumpReceiver dump(imagePath, dumpPath, dryRun, settle);
-    if (!readSheet(*text, dump, error)) {
-        // Where the reading stopped at the header, the reason has been said.
+    if (!readSheet(*input, dump, error)) {
+        // Where the reading stopped at the header or the file could not be read, the reason
+        // has been said.
         if (!error.empty()) tell("orvane-cli: %s: %s\n", dumpPath.c_str(), error.c_str());
         return 1;
     }

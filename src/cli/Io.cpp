@@ -1,5 +1,6 @@
 #include "Io.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -58,33 +59,66 @@ bool writeOutput(const std::string& path, const core::OutputRules& rules, const 
     return true;
 }
 
-std::optional<std::string> readInput(const std::string& path, std::size_t limit, const char* what) {
-    std::string text;
-    if (path == "-") {
-        char piece[1 << 16];
-        std::size_t n;
-        while ((n = std::fread(piece, 1, sizeof piece, stdin)) > 0) {
-            text.append(piece, n);
-            if (text.size() > limit) {
-                fail(std::string("standard input: larger than any ") + what);
-                return std::nullopt;
-            }
-        }
-        if (std::ferror(stdin)) {
-            fail("standard input: cannot be read");
-            return std::nullopt;
-        }
-        return text;
+std::optional<InputFile> InputFile::open(const std::string& path, std::size_t limit,
+                                         const char* what) {
+    InputFile input(path == "-" ? "standard input" : path, limit, what);
+    if (path == "-") return input;
+    using core::platform::Failure;
+    core::platform::OpenOptions options;
+    options.regularOnly = true;
+    Failure why = Failure::None;
+    input.m_file = core::platform::File::open(path, options, &why);
+    if (!input.m_file) {
+        const core::platform::PathInfo info = core::platform::inspect(path);
+        if (why == Failure::NotRegular || info.directory)
+            fail(path + (info.directory ? ": is a directory" : ": not a regular file"));
+        else
+            fail(why == Failure::Missing ? core::fileProblem(path, why)
+                                         : path + ": cannot be read");
+        return std::nullopt;
     }
-    const core::platform::PathInfo info = core::platform::inspect(path);
-    if (info.failure == core::platform::Failure::Missing)
-        return fail(core::fileProblem(path, info.failure)), std::nullopt;
-    if (info.directory) return fail(path + ": is a directory"), std::nullopt;
-    if (!info.regular) return fail(path + ": not a regular file"), std::nullopt;
-    if (info.size > limit) return fail(path + ": larger than any " + what), std::nullopt;
-    auto bytes = core::readFileBytes(path);
-    if (!bytes || bytes->size() > limit) return fail(path + ": cannot be read"), std::nullopt;
-    return bytes;
+    input.m_size = input.m_file->size();
+    if (!input.m_size) return fail(path + ": cannot be read"), std::nullopt;
+    if (*input.m_size > limit)
+        return fail(path + ": larger than any " + std::string(what)), std::nullopt;
+    return input;
+}
+
+std::optional<std::size_t> InputFile::read(std::span<char> into) {
+    // One byte past the limit is asked for, so that a longer file is known for what it is.
+    const std::uint64_t allowed = m_limit + 1 - m_read;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), allowed));
+    std::optional<std::size_t> n;
+    if (m_file) {
+        n = m_file->readSome(m_read, into.data(), want);
+    } else {
+        n = std::fread(into.data(), 1, want, stdin);
+        if (*n == 0 && std::ferror(stdin)) n.reset();
+    }
+    if (!n) return fail(m_path + ": cannot be read"), std::nullopt;
+    m_read += *n;
+    if (m_read > m_limit) return fail(m_path + ": larger than any " + m_what), std::nullopt;
+    return n;
+}
+
+std::optional<std::uint64_t> InputFile::remaining() const {
+    if (!m_size) return std::nullopt;
+    return *m_size > m_read ? *m_size - m_read : 0;
+}
+
+std::optional<std::string> readInput(const std::string& path, std::size_t limit, const char* what) {
+    auto input = InputFile::open(path, limit, what);
+    if (!input) return std::nullopt;
+    std::string text;
+    for (;;) {
+        const std::size_t at = text.size();
+        text.resize(at + (1 << 16));
+        const auto n = input->read(std::span<char>(text.data() + at, 1 << 16));
+        if (!n) return std::nullopt;
+        text.resize(at + *n);
+        if (*n == 0) return text;
+    }
 }
 
 }  // namespace orvane::cli

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/files/OutputFile.h"
+#include "core/platform/Files.h"
+#include "core/tables/Sheet.h"
 
 namespace orvane::cli {
 
@@ -23,6 +25,28 @@ core::OutputRules outputRules(std::vector<std::string> inputs, bool force);
 // Writes `text` to `path` ("-": standard output) under `rules`; false, with the reason printed,
 // when it was refused or failed (the old file then stays as it was).
 bool writeOutput(const std::string& path, const core::OutputRules& rules, const std::string& text);
+
+// A file read as a stream ("-": standard input), a piece at a time: a regular file or standard
+// input only, and no more than `limit` bytes of either. A file that is longer, or grows while
+// it is read, is refused, never read on into memory.
+class InputFile : public core::tables::ByteSource {
+public:
+    // Nothing, with the reason printed, for anything else.
+    static std::optional<InputFile> open(const std::string& path, std::size_t limit,
+                                         const char* what);
+    std::optional<std::size_t> read(std::span<char> into) override;
+    std::optional<std::uint64_t> remaining() const override;
+
+private:
+    InputFile(std::string path, std::size_t limit, const char* what)
+        : m_path(std::move(path)), m_limit(limit), m_what(what) {}
+    std::optional<core::platform::File> m_file;  // none: standard input
+    std::string m_path;
+    std::size_t m_limit;
+    const char* m_what;
+    std::uint64_t m_read = 0;
+    std::optional<std::uint64_t> m_size;  // a regular file's, as it was opened
+};
 
 // The whole of a file read as a stream ("-": standard input): a regular file or standard input
 // only, at most `limit` bytes. Nothing, with the reason printed, otherwise.

@@ -249,6 +249,19 @@ TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
         EXPECT_EQ(r.status, 1) << notADump;
         EXPECT_NE(r.err.find(notADump + message), std::string::npos) << r.err;
     }
+    // Read a piece at a time, a dump is never held whole: standard input far larger than any
+    // dump, and a file that is one line without end, are refused having held no more than the
+    // longest line a table may have.
+    writeAll(image.dir.file("line.tsv"), "items\tname\tprice\n1\t" + std::string(3 << 20, 'x'));
+    const std::pair<ProcessResult, const char*> endless[] = {
+        {cli({"apply", image.path, "-"}, image.dir.file("huge.tsv")), "line 1 is longer than"},
+        {cli({"apply", image.path, image.dir.file("line.tsv")}), "line 2 is longer than"},
+    };
+    for (const auto& [r, message] : endless) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_LT(r.maxRssKb, 48 * 1024);
+    }
     // Wrong arguments.
     EXPECT_EQ(cli({"dump", "items"}).status, 2);
     EXPECT_EQ(cli({"restore", "items", image.path, "0"}).status, 2);
@@ -453,7 +466,7 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
     std::string manyRows = "items\tprice\n";
     for (int i = 0; i < 200'000; ++i) manyRows += "1\t\n";
     std::string manyColumns = "items";
-    for (int i = 0; i < 1'000'000; ++i) manyColumns += "\tprice";
+    for (int i = 0; i < 100'000; ++i) manyColumns += "\tprice";
     manyColumns += "\n1\t1\n";
     const struct {
         std::string dump;
@@ -463,6 +476,8 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
         {deep, 1, "nested deeper than a dump is"},
         {manyRows, 1, "more rows than the table has records"},
         {manyColumns, 1, "more columns than the table has fields"},
+        {"classes\t" + std::string(3u << 20, 'x') + "\n1\n", 1,
+         "line 1 is longer than any row of a table"},
         {"classes\tstrength\tstrength\n1\t3\t4\n", 1, "the column \"strength\" is given twice"},
         {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 3, \"strength\": "
          "4}]}",

@@ -103,6 +103,24 @@ std::optional<Sheet> readSheet(std::string_view bytes, std::string& error);
 // read whole. False, with `error` saying why, on malformed input; false with `error` empty where
 // the receiver stopped it.
 bool readSheet(std::string_view bytes, SheetReceiver& receiver, std::string& error);
+// Where a sheet's bytes come from, a piece at a time, so that a file need not be held whole.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `into.size()` more bytes: how many came, 0 at the end; nothing where the reading
+    // failed, which the source has said.
+    virtual std::optional<std::size_t> read(std::span<char> into) = 0;
+    // How many bytes are still to come, where that is known (a regular file's size).
+    virtual std::optional<std::uint64_t> remaining() const { return std::nullopt; }
+};
+// How much of a TSV or CSV file is held at once, but for a longer line.
+inline constexpr std::size_t kSheetPiece = 4096;
+// No line of a TSV or CSV file is longer than this; a row of the widest table is a few KiB.
+inline constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+// The same from `source`: UTF-8 TSV and CSV a piece at a time, never held whole (a line longer
+// than kLongestLine is refused); JSON and UTF-16 read whole first. False with `error` empty
+// also where the source failed.
+bool readSheet(ByteSource& source, SheetReceiver& receiver, std::string& error);
 // A sheet read whole, handed to `receiver` as if it were being read.
 bool replaySheet(const Sheet& sheet, SheetReceiver& receiver);
 

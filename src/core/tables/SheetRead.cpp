@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -236,6 +237,7 @@ constexpr std::uint64_t zeroBytes(std::uint64_t word) {
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 constexpr std::uint64_t kQuotes = kEveryByte * '"';
 constexpr std::uint64_t kReturns = kEveryByte * '\r';
+constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
 
 // TSV and CSV, a row at a time. Lines are read by libcsv, fed one at a time so that each row
 // knows its line; but lines that hold no quote (nor a carriage return before their end), as a
@@ -244,41 +246,67 @@ constexpr std::uint64_t kReturns = kEveryByte * '\r';
 // begins inside a quoted cell. Each row's cells are handed on as the row ends.
 class DelimitedReader {
 public:
-    explicit DelimitedReader(SheetReceiver& receiver) : m_receiver(receiver) {}
-
-    bool read(std::string_view text, char delimiter, std::string& error) {
-        csv_parser parser;
-        if (csv_init(&parser, 0) != 0) {
-            error = "out of memory";
-            return false;
+    DelimitedReader(SheetReceiver& receiver, char delimiter)
+        : m_receiver(receiver), m_delimiter(delimiter) {
+        m_ready = csv_init(&m_parser, 0) == 0;
+        if (!m_ready) {
+            m_error = "out of memory";
+            return;
         }
-        csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+        csv_set_delim(&m_parser, static_cast<unsigned char>(delimiter));
         // Spaces belong to the cell; values are trimmed where they are compared.
-        csv_set_space_func(&parser, [](unsigned char) { return 0; });
-        bool quoting = false;
+        csv_set_space_func(&m_parser, [](unsigned char) { return 0; });
+    }
+    ~DelimitedReader() {
+        if (m_ready) csv_free(&m_parser);
+    }
+    DelimitedReader(const DelimitedReader&) = delete;
+    DelimitedReader& operator=(const DelimitedReader&) = delete;
+
+    // Reads the whole lines at the start of `text` (all of it where `end` says the file ends
+    // there) and returns how many bytes they took; the rest is given again with what follows.
+    // Each line is checked to be UTF-8 before its cells are handed on (a sequence never holds a
+    // line end, so line by line is the same as the whole file).
+    std::size_t take(std::string_view text, bool end) {
         std::size_t at = 0;
         while (at < text.size() && !stopped()) {
-            std::size_t end = text.find('\n', at);
-            end = end == std::string_view::npos ? text.size() : end + 1;
+            std::size_t stop = text.find('\n', at);
+            if (stop == std::string_view::npos) {
+                if (!end) break;
+                stop = text.size();
+            } else {
+                ++stop;
+            }
             ++m_line;
-            const std::string_view line = text.substr(at, end - at);
-            quoting = quoting || !split(line, delimiter);
-            if (quoting &&
-                csv_parse(&parser, line.data(), line.size(), onCell, onRow, this) != line.size() &&
+            const std::string_view line = text.substr(at, stop - at);
+            at = stop;
+            m_quoting = m_quoting || !split(line, m_delimiter);
+            if (!m_quoting) continue;
+            if (firstNonUtf8(line) != line.size()) {
+                m_error = notUtf8Text(m_line);
+                break;
+            }
+            if (csv_parse(&m_parser, line.data(), line.size(), onCell, onRow, this) !=
+                    line.size() &&
                 !stopped())
-                m_error = csv_strerror(csv_error(&parser));
-            at = end;
+                m_error = csv_strerror(csv_error(&m_parser));
         }
-        if (!stopped()) csv_fini(&parser, onCell, onRow, this);
-        csv_free(&parser);
+        return at;
+    }
+
+    // After the last line: false, with `error` saying why (empty where the receiver stopped the
+    // reading), when the file was no sheet.
+    bool finish(std::string& error) {
+        if (!stopped()) csv_fini(&m_parser, onCell, onRow, this);
         if (!stopped() && !m_sawHeader) m_error = "the file is empty";
         error = m_error;
         return !stopped();
     }
 
-private:
     bool stopped() const { return m_refused || !m_error.empty(); }
+    int line() const { return m_line; }  // the lines read so far
 
+private:
     // Whether a row may have `count` cells: no more than the table has columns, so that no line
     // can take more room than a row of the table.
     bool roomFor(std::size_t count) {
@@ -290,8 +318,9 @@ private:
     }
 
     // A line without quotes: its cells are the text between the delimiters, handed on as a row
-    // (an empty line is none, as libcsv has it). False, with nothing handed on, for a line that
-    // holds a quote or a carriage return before its end: libcsv reads it.
+    // (an empty line is none, as libcsv has it) once its text is known to be UTF-8. False, with
+    // nothing handed on, for a line that holds a quote or a carriage return before its end:
+    // libcsv reads it.
     bool split(std::string_view line, char delimiter) {
         if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -307,14 +336,21 @@ private:
             from = p + 1;
             return true;
         };
-        // Eight bytes at a time: where the delimiters are, and whether a quote or a carriage
-        // return is among them.
+        // Eight bytes at a time: where the delimiters are, whether a quote or a carriage return
+        // is among them, and where the bytes that are not ASCII begin and end: only those
+        // (a dump's names) need to be checked as UTF-8.
         const std::uint64_t delimiters = kEveryByte * static_cast<unsigned char>(delimiter);
+        const char* firstHigh = end;
+        const char* afterHigh = begin;
         const char* p = begin;
         for (; end - p >= 8; p += 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, p, sizeof word);
             if (zeroBytes(word ^ kQuotes) | zeroBytes(word ^ kReturns)) return false;
+            if ((word & kHighBits) != 0) {
+                firstHigh = std::min(firstHigh, p);
+                afterHigh = p + 8;
+            }
             for (std::uint64_t at = zeroBytes(word ^ delimiters); at != 0; at &= at - 1) {
                 if (!cellEndsAt(p + std::countr_zero(at) / 8)) return true;
             }
@@ -324,10 +360,22 @@ private:
                 if (!cellEndsAt(p)) return true;
             } else if (*p == '"' || *p == '\r') {
                 return false;
+            } else if ((static_cast<unsigned char>(*p) & 0x80) != 0) {
+                firstHigh = std::min(firstHigh, p);
+                afterHigh = end;
             }
         }
         if (!roomFor(m_cellTexts.size() + 1)) return true;
         m_cellTexts.emplace_back(from, static_cast<std::size_t>(end - from));
+        // A sequence cut short by the end of that stretch is cut short in the line too: what
+        // follows it there is ASCII.
+        if (firstHigh < afterHigh) {
+            const std::string_view high(firstHigh, static_cast<std::size_t>(afterHigh - firstHigh));
+            if (firstNonUtf8(high) != high.size()) {
+                m_error = notUtf8Text(m_line);
+                return true;
+            }
+        }
         row();
         return true;
     }
@@ -393,37 +441,46 @@ private:
     }
 
     void header() {
-        const std::string table = m_cellTexts.empty() ? std::string() : std::string(cell(0));
+        const std::string_view table = m_cellTexts.empty() ? std::string_view() : cell(0);
         m_limits.forTable(table);
         if (m_cellTexts.size() > m_limits.columns + 1) {
             m_error = "the header has more columns than the table has fields";
             return;
         }
-        std::vector<std::string> fields;
-        bool sawName = false;
-        for (std::size_t c = 1; c < m_cellTexts.size(); ++c) {
-            const std::string_view name = cell(c);
-            const bool repeated =
-                name == "name" ? sawName
-                               : std::find(fields.begin(), fields.end(), name) != fields.end();
-            if (repeated) {
-                m_error = "the column \"" + std::string(name) + "\" is given twice";
-                return;
+        // The header's names are held only while the receiver takes them.
+        {
+            std::vector<std::string> fields;
+            fields.reserve(m_cellTexts.size() - 1);
+            m_columns.reserve(m_cellTexts.size() - 1);
+            bool sawName = false;
+            for (std::size_t c = 1; c < m_cellTexts.size(); ++c) {
+                const std::string_view name = cell(c);
+                const bool repeated =
+                    name == "name" ? sawName
+                                   : std::find(fields.begin(), fields.end(), name) != fields.end();
+                if (repeated) {
+                    m_error = "the column \"" + std::string(name) + "\" is given twice";
+                    return;
+                }
+                if (name == "name") {
+                    sawName = true;
+                    m_columns.push_back(kNameColumn);
+                    continue;
+                }
+                m_columns.push_back(static_cast<int>(fields.size()));
+                fields.emplace_back(name);
             }
-            if (name == "name") {
-                sawName = true;
-                m_columns.push_back(kNameColumn);
-                continue;
-            }
-            m_columns.push_back(static_cast<int>(fields.size()));
-            fields.emplace_back(name);
+            m_refused = !m_receiver.header(table, fields);
         }
-        m_cells.assign(m_columns.size(), CellView{});
-        m_refused = !m_receiver.header(table, fields);
+        if (!m_refused) m_cells.assign(m_columns.size(), CellView{});
     }
 
     static constexpr int kNameColumn = -1;
     SheetReceiver& m_receiver;
+    char m_delimiter;
+    csv_parser m_parser{};
+    bool m_ready = false;    // m_parser was made
+    bool m_quoting = false;  // a line with a quote was met: libcsv reads every line from it on
     SheetLimits m_limits;
     std::string m_text;  // the cells libcsv gave of the row being read, one after another
     std::vector<std::pair<std::size_t, std::size_t>> m_spans;  // each cell's place in m_text
@@ -483,45 +540,158 @@ bool replaySheet(const Sheet& sheet, SheetReceiver& receiver) {
 
 namespace {
 
-// The sheet's text as UTF-8, and the first thing in it that is not a space or a line end.
-std::optional<SheetText> sheetStart(std::string_view bytes, std::string& error, char& first) {
-    auto decoded = sheetText(bytes, error);
-    if (!decoded) return std::nullopt;
-    const std::string_view text = decoded->text();
+// What the first bytes of a file say it is.
+enum class Kind { Unknown, Empty, Utf16, Json, Delimited };
+struct Opening {
+    Kind kind = Kind::Unknown;
+    std::size_t skip = 0;  // the byte-order mark's length
+};
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// From the first bytes of a file (all of it where `end` says so): nothing yet until they show a
+// byte-order mark or its absence, the first thing that is not a space and, for TSV and CSV,
+// the whole header line that the delimiter is read from.
+Opening opening(std::string_view bytes, bool end) {
+    if (bytes.size() < kUtf8Mark.size() && !end) return {};
+    if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF"))
+        return {Kind::Utf16, 0};
+    const std::size_t skip = bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0;
+    const std::string_view text = bytes.substr(skip);
     const std::size_t at = text.find_first_not_of(" \t\r\n");
-    if (at == std::string_view::npos) {
+    if (at == std::string_view::npos) return {end ? Kind::Empty : Kind::Unknown, skip};
+    if (text[at] == '{') return {Kind::Json, skip};
+    if (!end && text.find('\n') == std::string_view::npos) return {Kind::Unknown, skip};
+    return {Kind::Delimited, skip};
+}
+
+// UTF-8 TSV or CSV whose start `opening` has read, all of it in `bytes`.
+bool readDelimited(std::string_view text, SheetReceiver& receiver, std::string& error) {
+    DelimitedReader reader(receiver, delimiterOf(text));
+    reader.take(text, true);
+    return reader.finish(error);
+}
+
+// A file read whole: JSON (its text checked first) and UTF-16 (converted first).
+bool readWhole(std::string_view bytes, SheetReceiver& receiver, std::string& error,
+               std::optional<Sheet>* json = nullptr) {
+    const auto decoded = sheetText(bytes, error);
+    if (!decoded) return false;
+    const std::string_view text = decoded->text();
+    const Opening start = opening(text, true);
+    if (start.kind == Kind::Empty) {
         error = "the file is empty";
-        return std::nullopt;
+        return false;
     }
-    first = text[at];
-    return decoded;
+    if (start.kind != Kind::Json) return readDelimited(text, receiver, error);
+    auto sheet = readJson(text, error);
+    if (!sheet) return false;
+    if (json) {
+        *json = std::move(sheet);
+        return true;
+    }
+    return replaySheet(*sheet, receiver);
+}
+
+// A file in memory; JSON, where `json` is given, kept there as read rather than handed on.
+bool readText(std::string_view bytes, SheetReceiver& receiver, std::string& error,
+              std::optional<Sheet>* json) {
+    error.clear();
+    const Opening start = opening(bytes, true);
+    switch (start.kind) {
+        case Kind::Empty:
+            error = "the file is empty";
+            return false;
+        case Kind::Utf16:
+        case Kind::Json:
+            return readWhole(bytes, receiver, error, json);
+        default:
+            return readDelimited(bytes.substr(start.skip), receiver, error);
+    }
 }
 
 }  // namespace
 
 std::optional<Sheet> readSheet(std::string_view bytes, std::string& error) {
-    char first = 0;
-    const auto decoded = sheetStart(bytes, error, first);
-    if (!decoded) return std::nullopt;
-    const std::string_view text = decoded->text();
-    if (first == '{') return readJson(text, error);
     SheetBuilder builder;
-    DelimitedReader reader(builder);
-    if (!reader.read(text, delimiterOf(text), error)) return std::nullopt;
+    std::optional<Sheet> json;
+    if (!readText(bytes, builder, error, &json)) return std::nullopt;
+    if (json) return json;
     return std::move(builder.sheet);
 }
 
 bool readSheet(std::string_view bytes, SheetReceiver& receiver, std::string& error) {
-    char first = 0;
-    const auto decoded = sheetStart(bytes, error, first);
-    if (!decoded) return false;
-    const std::string_view text = decoded->text();
-    if (first == '{') {
-        const auto sheet = readJson(text, error);
-        return sheet && replaySheet(*sheet, receiver);
+    return readText(bytes, receiver, error, nullptr);
+}
+
+bool readSheet(ByteSource& source, SheetReceiver& receiver, std::string& error) {
+    error.clear();
+    // Room for a piece of the file, made no larger than the file where its size is known (one
+    // more byte, to meet its end), and grown only for a line longer than the room.
+    const auto left = source.remaining();
+    std::size_t room =
+        left && *left < kSheetPiece ? static_cast<std::size_t>(*left) + 1 : kSheetPiece;
+    auto buffer = std::make_unique_for_overwrite<char[]>(room);
+    std::size_t from = 0, to = 0;
+    bool end = false;
+    const auto held = [&] { return std::string_view(buffer.get() + from, to - from); };
+    // Reads on after what is held (whole lines after `linesBefore` read ones, and the start of
+    // the next): false where the source failed (it has said why) or the line is longer than any
+    // row of a table.
+    const auto more = [&](int linesBefore) {
+        if (from > 0) {
+            std::memmove(buffer.get(), buffer.get() + from, to - from);
+            to -= from;
+            from = 0;
+        }
+        if (to == room) {
+            if (room >= kLongestLine) {
+                const auto ends = std::count(buffer.get(), buffer.get() + to, '\n');
+                error = "line " + std::to_string(linesBefore + ends + 1) +
+                        " is longer than any row of a table (" +
+                        std::to_string(kLongestLine >> 20) + " MiB)";
+                return false;
+            }
+            auto larger = std::make_unique_for_overwrite<char[]>(room * 2);
+            std::memcpy(larger.get(), buffer.get(), to);
+            buffer = std::move(larger);
+            room *= 2;
+        }
+        const auto n = source.read(std::span<char>(buffer.get() + to, room - to));
+        if (!n) return false;
+        end = *n == 0;
+        to += *n;
+        return true;
+    };
+    Opening start;
+    while ((start = opening(held(), end)).kind == Kind::Unknown) {
+        if (!more(0)) return false;
     }
-    DelimitedReader reader(receiver);
-    return reader.read(text, delimiterOf(text), error);
+    if (start.kind == Kind::Empty) {
+        error = "the file is empty";
+        return false;
+    }
+    if (start.kind != Kind::Delimited) {
+        // JSON and UTF-16 are read whole.
+        std::string whole(held());
+        while (!end) {
+            const std::size_t at = whole.size();
+            whole.resize(at + kSheetPiece);
+            const auto n = source.read(std::span<char>(whole.data() + at, kSheetPiece));
+            if (!n) return false;
+            end = *n == 0;
+            whole.resize(at + *n);
+        }
+        buffer.reset();
+        return readWhole(whole, receiver, error);
+    }
+    from += start.skip;
+    DelimitedReader reader(receiver, delimiterOf(held()));
+    for (;;) {
+        from += reader.take(held(), end);
+        if (end || reader.stopped()) break;
+        if (!more(reader.line())) return false;
+    }
+    return reader.finish(error);
 }
 
 }  // namespace orvane::core::tables

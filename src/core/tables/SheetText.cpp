@@ -13,7 +13,8 @@ int lineAt(std::string_view text, std::size_t at) {
     return line;
 }
 
-// Where `text` stops being UTF-8 (the length when it never does).
+}  // namespace
+
 std::size_t firstNonUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -54,6 +55,13 @@ std::size_t firstNonUtf8(std::string_view text) {
     }
     return text.size();
 }
+
+std::string notUtf8Text(int line) {
+    return "line " + std::to_string(line) +
+           " is not UTF-8 text (a file saved as GBK or Shift-JIS?): save it as UTF-8 or UTF-16";
+}
+
+namespace {
 
 std::optional<std::string> fromUtf16(std::string_view bytes, bool bigEndian, std::string& error) {
     std::string out;
@@ -120,9 +128,7 @@ std::optional<SheetText> sheetText(std::string_view bytes, std::string& error) {
     result.original = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
     const std::size_t bad = firstNonUtf8(result.original);
     if (bad != result.original.size()) {
-        error =
-            "line " + std::to_string(lineAt(result.original, bad)) +
-            " is not UTF-8 text (a file saved as GBK or Shift-JIS?): save it as UTF-8 or UTF-16";
+        error = notUtf8Text(lineAt(result.original, bad));
         return std::nullopt;
     }
     return result;

@@ -19,6 +19,11 @@ struct SheetText {
 // line named in `error`, for text in any other encoding (a file saved as GBK or Shift-JIS).
 std::optional<SheetText> sheetText(std::string_view bytes, std::string& error);
 
+// Where `text` stops being UTF-8: its length when it never does.
+std::size_t firstNonUtf8(std::string_view text);
+// What is said of a file whose line `line` is not UTF-8.
+std::string notUtf8Text(int line);
+
 // Appends code point `code` to `out` as UTF-8.
 void appendUtf8(std::string& out, std::uint32_t code);
 

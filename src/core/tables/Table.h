@@ -142,9 +142,13 @@ struct Table {
 // The records of a table as read from the image (live or reference copies), joined.
 struct TableData {
     std::vector<std::uint8_t> bytes;
-    std::vector<std::size_t> starts;  // where record i begins; one more at the end
+    // Where record i begins, and one more at the end; none where the records lie back to back,
+    // each `stride` bytes long.
+    std::vector<std::size_t> starts;
+    std::size_t stride = 0;
     std::span<const std::uint8_t> record(int index) const {
         const auto i = static_cast<std::size_t>(index);
+        if (starts.empty()) return std::span(bytes).subspan(i * stride, stride);
         return std::span(bytes).subspan(starts[i], starts[i + 1] - starts[i]);
     }
 };
@@ -181,10 +185,8 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
     TableData data;
     if (!table.functions.layout) {
         // Records back to back: the table in one transfer, each record where its number puts it.
-        const auto stride = static_cast<std::size_t>(table.stride);
-        for (int i = 0; i <= table.count; ++i)
-            data.starts.push_back(static_cast<std::size_t>(i) * stride);
-        data.bytes.resize(data.starts.back());
+        data.stride = static_cast<std::size_t>(table.stride);
+        data.bytes.resize(static_cast<std::size_t>(table.count) * data.stride);
         if (data.bytes.empty()) return data;
         if (reference && table.hasBuiltInReference()) {
             const auto ref = table.functions.builtInReference();
@@ -199,6 +201,7 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
     }
     std::vector<Piece> pieces;
     std::size_t total = 0;
+    data.starts.reserve(static_cast<std::size_t>(table.count) + 1);
     for (int i = 0; i < table.count; ++i) {
         data.starts.push_back(total);
         for (const Region& r : table.regions(i)) {

@@ -2,10 +2,12 @@
 // quotes, line ends; and where a file is wrong, the line that says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 
 #include "core/tables/Sheet.h"
+#include "core/tables/SheetText.h"
 
 using namespace orvane::core::tables;
 
@@ -181,6 +183,146 @@ TEST(SheetRead, LinesSplitWithoutLibcsvReadAsLibcsvReadsThem) {
                 continue;
             }
             EXPECT_EQ(everything(*split), everything(*libcsv));
+        }
+    }
+}
+
+namespace {
+
+// A file handed out in pieces of random length (now and then one byte), as a pipe may give it.
+class PieceSource : public ByteSource {
+public:
+    PieceSource(std::string_view bytes, std::uint32_t seed, bool sized)
+        : m_bytes(bytes), m_random(seed), m_sized(sized) {}
+    std::optional<std::size_t> read(std::span<char> into) override {
+        largestAsked = std::max(largestAsked, into.size());
+        const std::size_t most = m_random() % 4 == 0 ? 1 : 1 + m_random() % 700;
+        const std::size_t n = std::min({into.size(), most, m_bytes.size() - m_at});
+        std::copy_n(m_bytes.data() + m_at, n, into.data());
+        m_at += n;
+        return n;
+    }
+    std::optional<std::uint64_t> remaining() const override {
+        if (!m_sized) return std::nullopt;
+        return m_bytes.size() - m_at;
+    }
+    std::size_t given() const { return m_at; }
+    std::size_t largestAsked = 0;
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_at = 0;
+    std::mt19937 m_random;
+    bool m_sized;
+};
+
+// What a reading handed on, or why it stopped.
+std::string outcome(bool read, const SheetBuilder& builder, const std::string& error) {
+    return read ? everything(builder.sheet) : "refused: " + error;
+}
+
+}  // namespace
+
+// A file read a piece at a time gives what the same file read whole gives, the rows, their
+// lines and every refusal alike, wherever the pieces end: in a byte-order mark, a character, a
+// line end, a quoted cell, and in lines longer than the room the reading starts with.
+TEST(SheetRead, AFileReadInPiecesReadsAsTheWholeFile) {
+    std::mt19937 random(30);
+    const std::string cells[] = {"1",        "-7",  "", "ヒール ", "\"a,\"\"b\"\"\"",
+                                 "\"x\ny\"", "9.0", "😀"};
+    std::vector<std::string> files = {
+        "\xEF\xBB\xBFitems\tname\tprice\n3\tクリスナイフ \t4242\n",
+        utf16("items\tname\tprice\r\n3\tx\t4242\r\n", false),
+        "{\"table\": \"items\",\n \"records\": [\n  {\"record\": 3, \"price\": 7}\n ]}",
+        "\n\n  \r\n",
+        "",
+        "\xEF\xBB",
+        "items\tname\n3\tok\n4\t\x83\x4E\x83\x8A\n",
+        "items,price\n3,1,2\n",
+    };
+    for (int round = 0; round < 120; ++round) {
+        const char d = "\t,;"[round % 3];
+        std::string file = (round % 5 == 0 ? "\xEF\xBB\xBF" : "") + std::string("items") + d +
+                           "name" + d + "price" + d + "weight\n";
+        const int lines = static_cast<int>(random() % 40);
+        for (int l = 0; l < lines; ++l) {
+            file += std::to_string(l);
+            // Now and then a line far longer than a piece of the reading.
+            const std::size_t width = random() % 30 == 0 ? 3 * kSheetPiece : 8;
+            file += d + std::string(random() % width, 'n');
+            for (int c = 0; c < 2; ++c) file += d + cells[random() % std::size(cells)];
+            file += random() % 2 ? "\n" : "\r\n";
+        }
+        files.push_back(file);
+    }
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        SCOPED_TRACE(f);
+        SheetBuilder whole;
+        std::string error;
+        const bool read = readSheet(files[f], whole, error);
+        const std::string expected = outcome(read, whole, error);
+        for (const bool sized : {true, false}) {
+            PieceSource source(files[f], static_cast<std::uint32_t>(f), sized);
+            SheetBuilder pieces;
+            const bool readInPieces = readSheet(source, pieces, error);
+            EXPECT_EQ(outcome(readInPieces, pieces, error), expected) << "sized " << sized;
+        }
+    }
+}
+
+// A dump is planned as it is read, never held whole: its first row comes before the reading has
+// gone far into the file, and the reading asks for no more than a piece at a time.
+TEST(SheetRead, ALongFileIsReadAPieceAtATime) {
+    std::string file = "notes\tname\tprice\n";
+    for (int i = 0; i < 20000; ++i)
+        file += std::to_string(i) + "\tクリスナイフ \t" + std::to_string(i * 7) + "\n";
+    struct FirstRow : SheetReceiver {
+        const PieceSource* source = nullptr;
+        std::size_t givenAtFirst = 0;
+        int rows = 0;
+        bool header(std::string_view, const std::vector<std::string>&) override { return true; }
+        void row(const RowView&) override {
+            if (rows++ == 0) givenAtFirst = source->given();
+        }
+    } receiver;
+    PieceSource source(file, 1, true);
+    receiver.source = &source;
+    std::string error;
+    ASSERT_TRUE(readSheet(source, receiver, error)) << error;
+    EXPECT_EQ(receiver.rows, 20000);
+    EXPECT_LE(receiver.givenAtFirst, kSheetPiece);
+    EXPECT_LE(source.largestAsked, kSheetPiece);
+}
+
+// Text that is not UTF-8 is refused wherever it stands in a line (in the run of eight bytes a
+// line is scanned by, in its last few bytes, across the two), naming the first line it is on;
+// valid text in the same places is read.
+TEST(SheetRead, TextThatIsNotUtf8IsFoundWhereverItStands) {
+    const std::string good[] = {"é", "ヒール", "😀", "a"};
+    const std::string bad[] = {"\x80",     "\xE3\x81",         "\xC0\xAF", "\xED\xA0\x80",
+                               "\xB5\xB6", "\xF4\x90\x80\x80", "\xE3"};
+    std::mt19937 random(31);
+    for (int round = 0; round < 600; ++round) {
+        std::string file = "items\tname\tprice\n";
+        const int lines = 1 + static_cast<int>(random() % 4);
+        for (int l = 0; l < lines; ++l) {
+            std::string name(random() % 20, 'n');
+            const std::string& odd = random() % 3 == 0 ? bad[random() % std::size(bad)]
+                                                       : good[random() % std::size(good)];
+            name.insert(random() % (name.size() + 1), odd);
+            const bool quoted = random() % 5 == 0;  // read by libcsv
+            file += std::to_string(l) + "\t" + (quoted ? "\"" + name + "\"" : name) + "\t" +
+                    std::string(random() % 12, '1') + "2\n";
+        }
+        SCOPED_TRACE(file);
+        const std::size_t at = firstNonUtf8(file);
+        std::string error;
+        const bool read = readSheet(file, error).has_value();
+        if (at == file.size()) {
+            EXPECT_TRUE(read) << error;
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, notUtf8Text(lineOf(file, at)));
         }
     }
 }
