@@ -208,34 +208,38 @@ private:
     std::uint64_t m_left = 0;
 };
 
+// The image opened as apply opens it (under its locks), the table bound to it and its records
+// read; the image is closed when this is dropped.
+struct ImageTable {
+    explicit ImageTable(const Dumped& d) : image(ImageFile::open(demoImage(), OpenMode::Read)) {
+        const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
+            return image->read(at, b);
+        };
+        if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, programHome());
+        table = bound ? &*bound : d.table;
+        data = tables::readTableData(*table, false, read);
+    }
+    std::optional<ImageFile> image;
+    std::optional<tables::Table> bound;
+    const tables::Table* table;
+    std::optional<tables::TableData> data;
+};
+
 [[gnu::noinline]] void applyDryRun(const Dumped& d) {
     FileSource source(d.path);
-    auto image = ImageFile::open(demoImage(), OpenMode::Read);
-    const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
-        return image->read(at, b);
-    };
-    std::optional<tables::Table> bound;
-    if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, programHome());
-    const tables::Table* use = bound ? &*bound : d.table;
-    const auto data = tables::readTableData(*use, false, read);
-    tables::ApplyPlanner planner(*use, *data);
+    const ImageTable image(d);
+    tables::ApplyPlanner planner(*image.table, *image.data);
     std::string error;
     benchmark::DoNotOptimize(tables::readSheet(source, planner, error));
     benchmark::DoNotOptimize(planner.finish());
 }
 
-// The part of the dry run no reading of the dump can save: the image opened as apply opens it
-// (under its locks), the table's records read, the image closed. Where this alone is more than
-// the plain parse (the 21 personal weapon entries), no dry run can be within 2× of it.
+// The part of the dry run no reading of the dump can save: the image's open and read alone.
+// Where this is more than the plain parse (the 21 personal weapon entries), no dry run can be
+// within 2× of it.
 [[gnu::noinline]] void imageRead(const Dumped& d) {
-    auto image = ImageFile::open(demoImage(), OpenMode::Read);
-    const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
-        return image->read(at, b);
-    };
-    std::optional<tables::Table> bound;
-    if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, programHome());
-    const tables::Table* use = bound ? &*bound : d.table;
-    benchmark::DoNotOptimize(tables::readTableData(*use, false, read));
+    const ImageTable image(d);
+    benchmark::DoNotOptimize(image.data);
 }
 
 void BM_ImageRead(benchmark::State& state) {
