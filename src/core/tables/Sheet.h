@@ -113,8 +113,10 @@ public:
     // How many bytes are still to come, where that is known (a regular file's size).
     virtual std::optional<std::uint64_t> remaining() const { return std::nullopt; }
 };
-// How much of a TSV or CSV file is held at once, but for a longer line.
+// How much of a TSV or CSV file is held at once, but for a longer line: a quarter of the file
+// where its size is known, within these.
 inline constexpr std::size_t kSheetPiece = 4096;
+inline constexpr std::size_t kLargestSheetPiece = 64 * 1024;
 // No line of a TSV or CSV file is longer than this; a row of the widest table is a few KiB.
 inline constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 // The same from `source`: UTF-8 TSV and CSV a piece at a time, never held whole (a line longer

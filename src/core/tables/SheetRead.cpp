@@ -239,6 +239,18 @@ constexpr std::uint64_t kQuotes = kEveryByte * '"';
 constexpr std::uint64_t kReturns = kEveryByte * '\r';
 constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
 
+// The first of `names` that is one before it again, where any is.
+std::optional<std::string_view> repeated(std::span<const std::string_view> names) {
+    // Sorted, a name given twice stands next to itself; only then is the first looked for.
+    std::vector<std::string_view> sorted(names.begin(), names.end());
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return std::nullopt;
+    for (auto at = names.begin(); at != names.end(); ++at) {
+        if (std::find(names.begin(), at, *at) != at) return *at;
+    }
+    return std::nullopt;
+}
+
 // TSV and CSV, a row at a time. Lines are read by libcsv, fed one at a time so that each row
 // knows its line; but lines that hold no quote (nor a carriage return before their end), as a
 // dump's do, are split at the delimiter here, which is all libcsv would do with them. From the
@@ -326,13 +338,52 @@ private:
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) return true;
         m_rowLine = m_line;
-        m_cellTexts.clear();
+        if (!m_sawHeader) {
+            m_cellTexts.clear();
+            const Scan scanned = scan(line, delimiter, [&](std::string_view text) {
+                if (!roomFor(m_cellTexts.size() + 1)) return false;
+                m_cellTexts.push_back(text);
+                return true;
+            });
+            if (scanned == Scan::Quoted) return false;
+            if (scanned == Scan::Done) row();
+            return true;
+        }
+        // A row's cells go straight into the room handed on.
+        RowView row;
+        std::size_t cells = 0, given = 0;
+        const Scan scanned = scan(line, delimiter, [&](std::string_view text) {
+            if (cells == 0) {
+                row.key = text;
+            } else if (cells > m_columns.size()) {
+                m_error = moreCellsThanTheHeader();
+                return false;
+            } else if (const int column = m_columns[cells - 1]; column == kNameColumn) {
+                row.name = text;
+            } else if (!text.empty()) {  // empty: not given
+                CellView& into = m_cells[given++];
+                into.column = column;
+                into.text = text;
+            }
+            ++cells;
+            return true;
+        });
+        if (scanned == Scan::Quoted) return false;
+        if (scanned == Scan::Done && !(cells == 1 && row.key.empty())) handOn(row, given);
+        return true;
+    }
+
+    enum class Scan { Done, Stopped, Quoted };
+    // Hands each cell of `line` to `cell` (which returns false to stop), then checks the line
+    // is UTF-8: Stopped where either said no (m_error says why), Quoted where a quote or a
+    // carriage return was met before its end.
+    template <class Cell>
+    Scan scan(std::string_view line, char delimiter, Cell&& cell) {
         const char* const begin = line.data();
         const char* const end = begin + line.size();
         const char* from = begin;
         const auto cellEndsAt = [&](const char* p) {
-            if (!roomFor(m_cellTexts.size() + 1)) return false;
-            m_cellTexts.emplace_back(from, static_cast<std::size_t>(p - from));
+            if (!cell(std::string_view(from, static_cast<std::size_t>(p - from)))) return false;
             from = p + 1;
             return true;
         };
@@ -346,38 +397,40 @@ private:
         for (; end - p >= 8; p += 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, p, sizeof word);
-            if (zeroBytes(word ^ kQuotes) | zeroBytes(word ^ kReturns)) return false;
+            if (zeroBytes(word ^ kQuotes) | zeroBytes(word ^ kReturns)) return Scan::Quoted;
             if ((word & kHighBits) != 0) {
                 firstHigh = std::min(firstHigh, p);
                 afterHigh = p + 8;
             }
             for (std::uint64_t at = zeroBytes(word ^ delimiters); at != 0; at &= at - 1) {
-                if (!cellEndsAt(p + std::countr_zero(at) / 8)) return true;
+                if (!cellEndsAt(p + std::countr_zero(at) / 8)) return Scan::Stopped;
             }
         }
         for (; p != end; ++p) {
             if (*p == delimiter) {
-                if (!cellEndsAt(p)) return true;
+                if (!cellEndsAt(p)) return Scan::Stopped;
             } else if (*p == '"' || *p == '\r') {
-                return false;
+                return Scan::Quoted;
             } else if ((static_cast<unsigned char>(*p) & 0x80) != 0) {
                 firstHigh = std::min(firstHigh, p);
                 afterHigh = end;
             }
         }
-        if (!roomFor(m_cellTexts.size() + 1)) return true;
-        m_cellTexts.emplace_back(from, static_cast<std::size_t>(end - from));
+        if (!cellEndsAt(end)) return Scan::Stopped;
         // A sequence cut short by the end of that stretch is cut short in the line too: what
         // follows it there is ASCII.
         if (firstHigh < afterHigh) {
             const std::string_view high(firstHigh, static_cast<std::size_t>(afterHigh - firstHigh));
             if (firstNonUtf8(high) != high.size()) {
                 m_error = notUtf8Text(m_line);
-                return true;
+                return Scan::Stopped;
             }
         }
-        row();
-        return true;
+        return Scan::Done;
+    }
+
+    std::string moreCellsThanTheHeader() const {
+        return "line " + std::to_string(m_rowLine) + " has more cells than the header";
     }
 
     static void onCell(void* data, std::size_t size, void* self) {
@@ -402,6 +455,7 @@ private:
 
     std::string_view cell(std::size_t c) const { return m_cellTexts[c]; }
 
+    // The cells in m_cellTexts: the header, or a row.
     void row() {
         if (!m_sawHeader) {
             m_sawHeader = true;
@@ -411,16 +465,10 @@ private:
         const std::size_t used = m_cellTexts.size();
         if (used == 1 && cell(0).empty()) return;  // a blank line
         if (used > m_columns.size() + 1) {
-            m_error = "line " + std::to_string(m_rowLine) + " has more cells than the header";
-            return;
-        }
-        if (++m_rows > m_limits.rows) {
-            m_error =
-                "line " + std::to_string(m_rowLine) + ": more rows than the table has records";
+            m_error = moreCellsThanTheHeader();
             return;
         }
         RowView row;
-        row.line = m_rowLine;
         row.key = cell(0);
         // The room for a row's cells is made once, at the header, and filled in place: a cell
         // copied in from a temporary costs more than all the rest.
@@ -436,6 +484,17 @@ private:
             into.column = column;
             into.text = cell(c);
         }
+        handOn(row, given);
+    }
+
+    // A row whose first `given` cells are in m_cells.
+    void handOn(RowView& row, std::size_t given) {
+        if (++m_rows > m_limits.rows) {
+            m_error =
+                "line " + std::to_string(m_rowLine) + ": more rows than the table has records";
+            return;
+        }
+        row.line = m_rowLine;
         row.cells = std::span<const CellView>(m_cells).first(given);
         m_receiver.row(row);
     }
@@ -447,23 +506,19 @@ private:
             m_error = "the header has more columns than the table has fields";
             return;
         }
+        const std::span<const std::string_view> names =
+            std::span<const std::string_view>(m_cellTexts).subspan(m_cellTexts.empty() ? 0 : 1);
+        if (const auto twice = repeated(names)) {
+            m_error = "the column \"" + std::string(*twice) + "\" is given twice";
+            return;
+        }
         // The header's names are held only while the receiver takes them.
         {
             std::vector<std::string> fields;
-            fields.reserve(m_cellTexts.size() - 1);
-            m_columns.reserve(m_cellTexts.size() - 1);
-            bool sawName = false;
-            for (std::size_t c = 1; c < m_cellTexts.size(); ++c) {
-                const std::string_view name = cell(c);
-                const bool repeated =
-                    name == "name" ? sawName
-                                   : std::find(fields.begin(), fields.end(), name) != fields.end();
-                if (repeated) {
-                    m_error = "the column \"" + std::string(name) + "\" is given twice";
-                    return;
-                }
+            fields.reserve(names.size());
+            m_columns.reserve(names.size());
+            for (const std::string_view name : names) {
                 if (name == "name") {
-                    sawName = true;
                     m_columns.push_back(kNameColumn);
                     continue;
                 }
@@ -625,11 +680,16 @@ bool readSheet(std::string_view bytes, SheetReceiver& receiver, std::string& err
 
 bool readSheet(ByteSource& source, SheetReceiver& receiver, std::string& error) {
     error.clear();
-    // Room for a piece of the file, made no larger than the file where its size is known (one
-    // more byte, to meet its end), and grown only for a line longer than the room.
+    // Room for a piece of the file: where its size is known, a quarter of it (fewer reads of a
+    // long file) but no more than kLargestSheetPiece, and no more than all of it (one more byte,
+    // to meet its end). Grown only for a line longer than the room.
     const auto left = source.remaining();
-    std::size_t room =
-        left && *left < kSheetPiece ? static_cast<std::size_t>(*left) + 1 : kSheetPiece;
+    std::size_t room = kSheetPiece;
+    if (left) {
+        room = static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(*left / 4, kSheetPiece, kLargestSheetPiece));
+        room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *left + 1));
+    }
     auto buffer = std::make_unique_for_overwrite<char[]>(room);
     std::size_t from = 0, to = 0;
     bool end = false;

@@ -34,6 +34,17 @@ std::size_t firstNonUtf8(std::string_view text) {
             ++i;
             continue;
         }
+        // Three bytes, as every kana and ideograph of a name is, on their own.
+        if ((c & 0xF0) == 0xE0 && text.size() - i > 2) {
+            const auto d = static_cast<unsigned char>(text[i + 1]),
+                       e = static_cast<unsigned char>(text[i + 2]);
+            code = (c & 0x0Fu) << 12 | (d & 0x3Fu) << 6 | (e & 0x3Fu);
+            if ((d & 0xC0) != 0x80 || (e & 0xC0) != 0x80 || code < 0x800 ||
+                (code >= 0xD800 && code <= 0xDFFF))
+                return i;
+            i += 3;
+            continue;
+        }
         if ((c & 0xE0) == 0xC0)
             more = 1, code = c & 0x1F;
         else if ((c & 0xF0) == 0xE0)

@@ -271,7 +271,8 @@ TEST(SheetRead, AFileReadInPiecesReadsAsTheWholeFile) {
 }
 
 // A dump is planned as it is read, never held whole: its first row comes before the reading has
-// gone far into the file, and the reading asks for no more than a piece at a time.
+// gone far into the file, and the reading asks for no more than a piece at a time (a quarter of
+// a file whose size it knows, within bounds).
 TEST(SheetRead, ALongFileIsReadAPieceAtATime) {
     std::string file = "notes\tname\tprice\n";
     for (int i = 0; i < 20000; ++i)
@@ -284,14 +285,19 @@ TEST(SheetRead, ALongFileIsReadAPieceAtATime) {
         void row(const RowView&) override {
             if (rows++ == 0) givenAtFirst = source->given();
         }
-    } receiver;
-    PieceSource source(file, 1, true);
-    receiver.source = &source;
-    std::string error;
-    ASSERT_TRUE(readSheet(source, receiver, error)) << error;
-    EXPECT_EQ(receiver.rows, 20000);
-    EXPECT_LE(receiver.givenAtFirst, kSheetPiece);
-    EXPECT_LE(source.largestAsked, kSheetPiece);
+    };
+    for (const bool sized : {false, true}) {
+        SCOPED_TRACE(sized);
+        const std::size_t piece = sized ? kLargestSheetPiece : kSheetPiece;
+        FirstRow receiver;
+        PieceSource source(file, 1, sized);
+        receiver.source = &source;
+        std::string error;
+        ASSERT_TRUE(readSheet(source, receiver, error)) << error;
+        EXPECT_EQ(receiver.rows, 20000);
+        EXPECT_LE(receiver.givenAtFirst, piece);
+        EXPECT_LE(source.largestAsked, piece);
+    }
 }
 
 // Text that is not UTF-8 is refused wherever it stands in a line (in the run of eight bytes a
@@ -324,5 +330,71 @@ TEST(SheetRead, TextThatIsNotUtf8IsFoundWhereverItStands) {
             EXPECT_FALSE(read);
             EXPECT_EQ(error, notUtf8Text(lineOf(file, at)));
         }
+    }
+}
+
+namespace {
+
+// Where the first ill-formed sequence begins, by the table of well-formed UTF-8 byte sequences
+// (Unicode, table 3-7), byte by byte.
+std::size_t firstIllFormed(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b <= 0x7F) {
+            ++i;
+            continue;
+        }
+        std::size_t more = 0;
+        unsigned low = 0x80, high = 0xBF;  // what the second byte may be
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        } else {
+            return i;
+        }
+        if (s.size() - i <= more) return i;
+        for (std::size_t k = 1; k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return i;
+        }
+        i += more + 1;
+    }
+    return s.size();
+}
+
+}  // namespace
+
+// The check of UTF-8 finds the first ill-formed sequence exactly where the table of well-formed
+// ones puts it, at every place in the run of eight bytes it skips ASCII by: the edges of each
+// length, overlong forms, surrogates, code points past Unicode, sequences cut short.
+TEST(SheetText, Utf8IsFoundIllFormedWhereTheStandardSays) {
+    const std::string pieces[] = {
+        "\x7F", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+        "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "ヒール", "😀",
+        // ill-formed
+        "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF",
+        "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\xE3\x81", "\xE3",
+        "\xF0\x9F\x98", "\xC3"};
+    std::mt19937 random(32);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < count; ++k) {
+            text += std::string(random() % 11, 'a');
+            // Mostly well-formed pieces, so that an ill-formed one is met after some of them.
+            const std::size_t pick =
+                random() % 3 == 0 ? random() % std::size(pieces) : random() % 11;
+            text += pieces[pick];
+        }
+        text += std::string(random() % 9, 'z');
+        ASSERT_EQ(firstNonUtf8(text), firstIllFormed(text)) << ::testing::PrintToString(text);
     }
 }
