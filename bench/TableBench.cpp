@@ -89,14 +89,16 @@ void BM_DumpPerRecord(benchmark::State& state) {
 // 0 = allies, 1 = enemies.
 BENCHMARK(BM_DumpPerRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// What `apply --dry-run` does with a whole unchanged TSV dump of each table (the file read, its
+// What `apply --dry-run` does with a whole unchanged dump of each table (the file read, its
 // text read, the table's records read from the image, every row planned), against a plain C
 // parse of the same file: read whole, every cell split out with memchr and converted with
-// strtol. Both read the file from the disk each time; `heap_kib` is the most either held at
-// once through operator new. Arg: the table, in the order of allTables().
+// strtol (a CSV file's quotes not looked at). Both read the file from the disk each time;
+// `heap_kib` is the most either held at once through operator new. Arg: the table, in the
+// order of allTables(), as TSV (0–5) and as CSV (6–11).
 struct Dumped {
     const tables::Table* table;
     std::string path;
+    char delimiter;
 };
 const Dumped& dumped(int which) {
     static std::vector<Dumped> all = [] {
@@ -105,17 +107,20 @@ const Dumped& dumped(int which) {
         const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
             return image->read(at, b);
         };
-        for (const tables::Table* t : tables::allTables()) {
-            std::optional<tables::Table> bound;
-            if (t->bindsToImage()) bound = t->functions.bind(read, 0, programHome());
-            const tables::Table* use = bound ? &*bound : t;
-            const auto data = tables::readTableData(*use, false, read);
-            const std::string path = demoImage() + "." + t->name + ".tsv";
-            const std::string text = tables::writeSheet(*use, *data, tables::Format::Tsv);
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            benchmark::DoNotOptimize(::write(fd, text.data(), text.size()));
-            ::close(fd);
-            out.push_back({t, path});
+        for (const tables::Format format : {tables::Format::Tsv, tables::Format::Csv}) {
+            const bool csv = format == tables::Format::Csv;
+            for (const tables::Table* t : tables::allTables()) {
+                std::optional<tables::Table> bound;
+                if (t->bindsToImage()) bound = t->functions.bind(read, 0, programHome());
+                const tables::Table* use = bound ? &*bound : t;
+                const auto data = tables::readTableData(*use, false, read);
+                const std::string path = demoImage() + "." + t->name + (csv ? ".csv" : ".tsv");
+                const std::string text = tables::writeSheet(*use, *data, format);
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                benchmark::DoNotOptimize(::write(fd, text.data(), text.size()));
+                ::close(fd);
+                out.push_back({t, path, csv ? ',' : '\t'});
+            }
         }
         return out;
     }();
@@ -157,8 +162,8 @@ void measured(benchmark::State& state, const Dumped& d, Body&& body) {
             static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         if (!line) line = end;
         while (p < line) {
-            const char* tab =
-                static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(line - p)));
+            const char* tab = static_cast<const char*>(
+                std::memchr(p, d.delimiter, static_cast<std::size_t>(line - p)));
             if (!tab) tab = line;
             char* stop = nullptr;
             sum += std::strtol(p, &stop, 10);
@@ -173,7 +178,7 @@ void BM_PlainParse(benchmark::State& state) {
     const Dumped& d = dumped(static_cast<int>(state.range(0)));
     measured(state, d, [&] { plainParse(d); });
 }
-BENCHMARK(BM_PlainParse)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainParse)->DenseRange(0, 11)->Unit(benchmark::kMicrosecond);
 
 // Reading the file alone, kept whole (encoding, libcsv, the cells), as a changeset is read.
 void BM_ReadSheet(benchmark::State& state) {
@@ -252,6 +257,6 @@ void BM_ApplyDryRun(benchmark::State& state) {
     const Dumped& d = dumped(static_cast<int>(state.range(0)));
     measured(state, d, [&] { applyDryRun(d); });
 }
-BENCHMARK(BM_ApplyDryRun)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyDryRun)->DenseRange(0, 11)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

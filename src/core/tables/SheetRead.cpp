@@ -251,15 +251,22 @@ std::optional<std::string_view> repeated(std::span<const std::string_view> names
     return std::nullopt;
 }
 
+// Whether `line` holds a carriage return before its end (its line end aside).
+bool returnBeforeItsEnd(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line.find('\r') != std::string_view::npos;
+}
+
 // TSV and CSV, a row at a time. Lines are read by libcsv, fed one at a time so that each row
-// knows its line; but lines that hold no quote (nor a carriage return before their end), as a
-// dump's do, are split at the delimiter here, which is all libcsv would do with them. From the
-// first line that holds one on, libcsv reads every line, so that it never meets a line that
-// begins inside a quoted cell. Each row's cells are handed on as the row ends.
+// knows its line; but lines that hold no quote (nor a carriage return before their end), as
+// most of a dump's do, are split at the delimiter here, which is all libcsv would do with them.
+// A line is split here only where libcsv stands at the start of a row: never one that begins
+// inside a quoted cell. Each row's cells are handed on as the row ends.
 class DelimitedReader {
 public:
-    DelimitedReader(SheetReceiver& receiver, char delimiter)
-        : m_receiver(receiver), m_delimiter(delimiter) {
+    DelimitedReader(SheetReceiver& receiver, char delimiter, bool splitLines = true)
+        : m_receiver(receiver), m_delimiter(delimiter), m_splitLines(splitLines) {
         m_ready = csv_init(&m_parser, 0) == 0;
         if (!m_ready) {
             m_error = "out of memory";
@@ -292,16 +299,32 @@ public:
             ++m_line;
             const std::string_view line = text.substr(at, stop - at);
             at = stop;
-            m_quoting = m_quoting || !split(line, m_delimiter);
-            if (!m_quoting) continue;
+            m_quotedAt = 0;
+            if (m_splitLines && !m_inRow && split(line, m_delimiter)) continue;
             if (firstNonUtf8(line) != line.size()) {
                 m_error = notUtf8Text(m_line);
                 break;
             }
-            if (csv_parse(&m_parser, line.data(), line.size(), onCell, onRow, this) !=
-                    line.size() &&
+            // The cells before the one that holds the line's first quote are split here, as
+            // cells libcsv gave; libcsv reads on from that cell, as it would from a row's start.
+            const std::size_t quoted = m_quotedAt;
+            if (quoted > 0) {
+                m_rowLine = m_line;
+                scan(line.substr(0, quoted - 1), m_delimiter, [this](std::string_view cell) {
+                    onCell(const_cast<char*>(cell.data()), cell.size(), this);
+                    return !stopped();
+                });
+                if (stopped()) break;
+            }
+            m_rowEnded = false;
+            const std::string_view rest = line.substr(quoted);
+            if (csv_parse(&m_parser, rest.data(), rest.size(), onCell, onRow, this) !=
+                    rest.size() &&
                 !stopped())
                 m_error = csv_strerror(csv_error(&m_parser));
+            // A row ends at a line end outside quotes, or at a carriage return; with none but
+            // the line's last, a row that ended in this line ended at its end.
+            m_inRow = !m_rowEnded || returnBeforeItsEnd(line);
         }
         return at;
     }
@@ -397,7 +420,18 @@ private:
         for (; end - p >= 8; p += 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, p, sizeof word);
-            if (zeroBytes(word ^ kQuotes) | zeroBytes(word ^ kReturns)) return Scan::Quoted;
+            if (const std::uint64_t special =
+                    zeroBytes(word ^ kQuotes) | zeroBytes(word ^ kReturns);
+                special != 0) {
+                // The cells that end before it.
+                const int first = std::countr_zero(special) / 8;
+                const std::uint64_t before = (std::uint64_t{1} << (first * 8)) - 1;
+                for (std::uint64_t at = zeroBytes(word ^ delimiters) & before; at != 0;
+                     at &= at - 1) {
+                    if (!cellEndsAt(p + std::countr_zero(at) / 8)) return Scan::Stopped;
+                }
+                return quotedAt(p + first, from - begin);
+            }
             if ((word & kHighBits) != 0) {
                 firstHigh = std::min(firstHigh, p);
                 afterHigh = p + 8;
@@ -410,7 +444,7 @@ private:
             if (*p == delimiter) {
                 if (!cellEndsAt(p)) return Scan::Stopped;
             } else if (*p == '"' || *p == '\r') {
-                return Scan::Quoted;
+                return quotedAt(p, from - begin);
             } else if ((static_cast<unsigned char>(*p) & 0x80) != 0) {
                 firstHigh = std::min(firstHigh, p);
                 afterHigh = end;
@@ -429,6 +463,14 @@ private:
         return Scan::Done;
     }
 
+    // A quote or a carriage return at `p`, in the cell that begins `cell` bytes into the line:
+    // libcsv is to read the line from that cell where it is a quote, else all of it (a carriage
+    // return ends a row for libcsv).
+    Scan quotedAt(const char* p, std::ptrdiff_t cell) {
+        m_quotedAt = *p == '"' ? static_cast<std::size_t>(cell) : 0;
+        return Scan::Quoted;
+    }
+
     std::string moreCellsThanTheHeader() const {
         return "line " + std::to_string(m_rowLine) + " has more cells than the header";
     }
@@ -443,6 +485,7 @@ private:
     }
     static void onRow(int, void* self) {
         auto& r = *static_cast<DelimitedReader*>(self);
+        r.m_rowEnded = true;
         if (!r.stopped()) {
             r.m_cellTexts.clear();
             for (const auto& [from, size] : r.m_spans)
@@ -534,8 +577,11 @@ private:
     SheetReceiver& m_receiver;
     char m_delimiter;
     csv_parser m_parser{};
-    bool m_ready = false;    // m_parser was made
-    bool m_quoting = false;  // a line with a quote was met: libcsv reads every line from it on
+    bool m_ready = false;        // m_parser was made
+    bool m_splitLines;           // false: libcsv reads every line
+    bool m_inRow = false;        // libcsv may stand inside a row: it reads the next line
+    bool m_rowEnded = false;     // libcsv ended a row in the line it was given
+    std::size_t m_quotedAt = 0;  // where in the line libcsv is to read from
     SheetLimits m_limits;
     std::string m_text;  // the cells libcsv gave of the row being read, one after another
     std::vector<std::pair<std::size_t, std::size_t>> m_spans;  // each cell's place in m_text
@@ -620,8 +666,9 @@ Opening opening(std::string_view bytes, bool end) {
 }
 
 // UTF-8 TSV or CSV whose start `opening` has read, all of it in `bytes`.
-bool readDelimited(std::string_view text, SheetReceiver& receiver, std::string& error) {
-    DelimitedReader reader(receiver, delimiterOf(text));
+bool readDelimited(std::string_view text, SheetReceiver& receiver, std::string& error,
+                   bool splitLines = true) {
+    DelimitedReader reader(receiver, delimiterOf(text), splitLines);
     reader.take(text, true);
     return reader.finish(error);
 }
@@ -665,6 +712,14 @@ bool readText(std::string_view bytes, SheetReceiver& receiver, std::string& erro
 }
 
 }  // namespace
+
+std::optional<Sheet> readSheetThroughLibcsv(std::string_view bytes, std::string& error) {
+    const Opening start = opening(bytes, true);
+    if (start.kind != Kind::Delimited) return readSheet(bytes, error);
+    SheetBuilder builder;
+    if (!readDelimited(bytes.substr(start.skip), builder, error, false)) return std::nullopt;
+    return std::move(builder.sheet);
+}
 
 std::optional<Sheet> readSheet(std::string_view bytes, std::string& error) {
     SheetBuilder builder;

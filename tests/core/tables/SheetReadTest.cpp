@@ -141,9 +141,9 @@ std::string everything(const Sheet& sheet) {
 
 }  // namespace
 
-// Lines without quotes are split where they are read, the rest by libcsv: both readings agree
-// on every line, whatever it holds. A quoted header sends the whole file through libcsv, which
-// is what the same file with a plain header is compared with.
+// Lines without quotes are split where they are read, the rest by libcsv: the reading agrees
+// with libcsv reading every line, whatever the lines hold, in whatever order. A quoted header,
+// a quoted cell, a cell over two lines or a lone CR come anywhere, and split lines after them.
 TEST(SheetRead, LinesSplitWithoutLibcsvReadAsLibcsvReadsThem) {
     std::mt19937 random(29);
     const std::string pieces[] = {"", "", "1", "42", "-7", " ", "  x ", "ヒール ", "9.0", "a b"};
@@ -151,9 +151,9 @@ TEST(SheetRead, LinesSplitWithoutLibcsvReadAsLibcsvReadsThem) {
         for (int round = 0; round < 300; ++round) {
             const std::string d(1, delimiter);
             std::string body;
-            const int lines = static_cast<int>(random() % 6);
+            const int lines = static_cast<int>(random() % 10);
             for (int l = 0; l < lines; ++l) {
-                const int kind = static_cast<int>(random() % 8);
+                const int kind = static_cast<int>(random() % 12);
                 if (kind == 0) {
                     body += random() % 2 ? "\n" : "\r\n";  // a blank line
                     continue;
@@ -161,22 +161,30 @@ TEST(SheetRead, LinesSplitWithoutLibcsvReadAsLibcsvReadsThem) {
                 std::string line = std::to_string(random() % 50);
                 const int cells = static_cast<int>(random() % 5);
                 for (int c = 0; c < cells; ++c) line += d + pieces[random() % std::size(pieces)];
-                // Now and then a quoted cell, a cell broken over two lines, or a lone CR: from
-                // there on libcsv reads the plain-headed file too.
+                // Now and then what libcsv reads: a quoted cell, a cell broken over lines
+                // (blank ones too), a lone CR, a quote inside a cell that is not quoted, a
+                // quote opened after a lone CR and closed two lines on, one never closed.
                 if (kind == 1) line += d + "\"q" + d + "\"\"x\"";
                 if (kind == 2) line += d + "\"two\nlines\"";
                 if (kind == 3) line += d + "a\rb";
+                if (kind == 4) line += d + "\"a\n\n\r\nb\"";
+                if (kind == 5) line += d + "ab\"c";
+                if (kind == 6) line += d + "x\"\r\"open\nno" + d + "quote\nclosed\"";
+                if (kind == 8 && random() % 4 == 0) line += d + "\"never closed";
+                if (kind == 7) line += "\r";
                 body += line + (random() % 2 ? "\n" : "\r\n");
             }
             if (random() % 3 == 0 && !body.empty() && body.back() == '\n') body.pop_back();
             const std::string header =
                 "name" + d + "price" + d + "weight" + d + "extra" + d + "more";
+            const std::string file =
+                (random() % 4 == 0 ? "\"items\"" : "items") + d + header + "\n" + body;
             std::string error;
-            const auto split = readSheet("items" + d + header + "\n" + body, error);
+            const auto split = readSheet(file, error);
             const std::string splitError = error;
             error.clear();
-            const auto libcsv = readSheet("\"items\"" + d + header + "\n" + body, error);
-            SCOPED_TRACE(body);
+            const auto libcsv = readSheetThroughLibcsv(file, error);
+            SCOPED_TRACE(file);
             ASSERT_EQ(split.has_value(), libcsv.has_value()) << splitError << " / " << error;
             if (!split) {
                 EXPECT_EQ(splitError, error);
