@@ -132,7 +132,7 @@ public:
                  Settle settle)
         : m_imagePath(imagePath), m_dumpPath(dumpPath), m_dryRun(dryRun), m_settle(settle) {}
 
-    bool header(std::string_view tableName, const std::vector<std::string>& fields) override {
+    bool header(std::string_view tableName, std::span<const std::string_view> fields) override {
         if (tableName == kChangeset) {
             m_changeset.emplace();
             return m_changeset->header(tableName, fields);

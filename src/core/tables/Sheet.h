@@ -83,7 +83,7 @@ public:
     virtual ~SheetReceiver() = default;
     // The table the sheet names and its columns' fields (the name column aside), before any row.
     // False stops the reading; the receiver has said why.
-    virtual bool header(std::string_view table, const std::vector<std::string>& fields) = 0;
+    virtual bool header(std::string_view table, std::span<const std::string_view> fields) = 0;
     virtual void row(const RowView& row) = 0;
 };
 
@@ -91,7 +91,7 @@ public:
 class SheetBuilder : public SheetReceiver {
 public:
     Sheet sheet;
-    bool header(std::string_view table, const std::vector<std::string>& fields) override;
+    bool header(std::string_view table, std::span<const std::string_view> fields) override;
     void row(const RowView& row) override;
 };
 

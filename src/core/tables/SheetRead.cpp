@@ -240,7 +240,7 @@ constexpr std::uint64_t kReturns = kEveryByte * '\r';
 constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
 
 // The first of `names` that is one before it again, where any is.
-std::optional<std::string_view> repeated(std::span<const std::string_view> names) {
+std::optional<std::string_view> repeated(const std::vector<std::string_view>& names) {
     // Sorted, a name given twice stands next to itself; only then is the first looked for.
     std::vector<std::string_view> sorted(names.begin(), names.end());
     std::sort(sorted.begin(), sorted.end());
@@ -362,15 +362,15 @@ private:
         if (line.empty()) return true;
         m_rowLine = m_line;
         if (!m_sawHeader) {
-            m_cellTexts.clear();
+            // The header's cells are kept as libcsv's are.
             const Scan scanned = scan(line, delimiter, [&](std::string_view text) {
-                if (!roomFor(m_cellTexts.size() + 1)) return false;
-                m_cellTexts.push_back(text);
-                return true;
+                addCell(text);
+                return !stopped();
             });
-            if (scanned == Scan::Quoted) return false;
             if (scanned == Scan::Done) row();
-            return true;
+            m_spans.clear();
+            m_text.clear();
+            return scanned != Scan::Quoted;
         }
         // A row's cells go straight into the room handed on.
         RowView row;
@@ -475,37 +475,39 @@ private:
         return "line " + std::to_string(m_rowLine) + " has more cells than the header";
     }
 
+    // A cell of the row being read, kept until the row ends.
+    void addCell(std::string_view text) {
+        if (stopped()) return;
+        if (m_spans.empty()) m_rowLine = m_line;
+        if (!roomFor(m_spans.size() + 1)) return;
+        m_spans.push_back(
+            {static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint32_t>(text.size())});
+        m_text.append(text);
+    }
     static void onCell(void* data, std::size_t size, void* self) {
-        auto& r = *static_cast<DelimitedReader*>(self);
-        if (r.stopped()) return;
-        if (r.m_spans.empty()) r.m_rowLine = r.m_line;
-        if (!r.roomFor(r.m_spans.size() + 1)) return;
-        r.m_spans.push_back({r.m_text.size(), size});
-        r.m_text.append(static_cast<const char*>(data), size);
+        static_cast<DelimitedReader*>(self)->addCell(
+            std::string_view(static_cast<const char*>(data), size));
     }
     static void onRow(int, void* self) {
         auto& r = *static_cast<DelimitedReader*>(self);
         r.m_rowEnded = true;
-        if (!r.stopped()) {
-            r.m_cellTexts.clear();
-            for (const auto& [from, size] : r.m_spans)
-                r.m_cellTexts.push_back(std::string_view(r.m_text).substr(from, size));
-            r.row();
-        }
+        if (!r.stopped()) r.row();
         r.m_spans.clear();
         r.m_text.clear();
     }
 
-    std::string_view cell(std::size_t c) const { return m_cellTexts[c]; }
+    std::string_view cell(std::size_t c) const {
+        return std::string_view(m_text).substr(m_spans[c].first, m_spans[c].second);
+    }
 
-    // The cells in m_cellTexts: the header, or a row.
+    // The cells kept: the header, or a row.
     void row() {
         if (!m_sawHeader) {
             m_sawHeader = true;
             header();
             return;
         }
-        const std::size_t used = m_cellTexts.size();
+        const std::size_t used = m_spans.size();
         if (used == 1 && cell(0).empty()) return;  // a blank line
         if (used > m_columns.size() + 1) {
             m_error = moreCellsThanTheHeader();
@@ -543,34 +545,37 @@ private:
     }
 
     void header() {
-        const std::string_view table = m_cellTexts.empty() ? std::string_view() : cell(0);
+        const std::string_view table = m_spans.empty() ? std::string_view() : cell(0);
         m_limits.forTable(table);
-        if (m_cellTexts.size() > m_limits.columns + 1) {
+        if (m_spans.size() > m_limits.columns + 1) {
             m_error = "the header has more columns than the table has fields";
             return;
         }
-        const std::span<const std::string_view> names =
-            std::span<const std::string_view>(m_cellTexts).subspan(m_cellTexts.empty() ? 0 : 1);
+        // The header's names are held only while the receiver takes them.
+        std::vector<std::string_view> names;
+        names.reserve(m_spans.size());
+        for (std::size_t c = 1; c < m_spans.size(); ++c) names.push_back(cell(c));
         if (const auto twice = repeated(names)) {
             m_error = "the column \"" + std::string(*twice) + "\" is given twice";
             return;
         }
-        // The header's names are held only while the receiver takes them.
-        {
-            std::vector<std::string> fields;
-            fields.reserve(names.size());
-            m_columns.reserve(names.size());
-            for (const std::string_view name : names) {
-                if (name == "name") {
-                    m_columns.push_back(kNameColumn);
-                    continue;
-                }
-                m_columns.push_back(static_cast<int>(fields.size()));
-                fields.emplace_back(name);
+        m_columns.reserve(names.size());
+        std::size_t fields = 0;
+        for (const std::string_view name : names) {
+            if (name == "name") {
+                m_columns.push_back(kNameColumn);
+                continue;
             }
-            m_refused = !m_receiver.header(table, fields);
+            m_columns.push_back(static_cast<int>(fields));
+            names[fields++] = name;  // the fields, in place, the name column left out
         }
+        names.resize(fields);
+        m_refused = !m_receiver.header(table, names);
+        names = {};
         if (!m_refused) m_cells.assign(m_columns.size(), CellView{});
+        // The room the header's cells took is given back: a dump's rows need none.
+        m_text = std::string();
+        m_spans = {};
     }
 
     static constexpr int kNameColumn = -1;
@@ -583,9 +588,10 @@ private:
     bool m_rowEnded = false;     // libcsv ended a row in the line it was given
     std::size_t m_quotedAt = 0;  // where in the line libcsv is to read from
     SheetLimits m_limits;
-    std::string m_text;  // the cells libcsv gave of the row being read, one after another
-    std::vector<std::pair<std::size_t, std::size_t>> m_spans;  // each cell's place in m_text
-    std::vector<std::string_view> m_cellTexts;                 // the row's cells, key first
+    // The cells of the row being read where they are not split straight into m_cells (the
+    // header, libcsv's): one after another, and each one's place and length.
+    std::string m_text;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_spans;
     std::vector<CellView> m_cells;  // room for a row's cells as handed on: one for each column
     std::vector<int> m_columns;     // field of each column after the key; kNameColumn for the name
     std::size_t m_rows = 0;
@@ -609,9 +615,9 @@ char delimiterOf(std::string_view text) {
 
 }  // namespace
 
-bool SheetBuilder::header(std::string_view table, const std::vector<std::string>& fields) {
+bool SheetBuilder::header(std::string_view table, std::span<const std::string_view> fields) {
     sheet.table = table;
-    sheet.fields = fields;
+    sheet.fields.assign(fields.begin(), fields.end());
     return true;
 }
 
@@ -627,7 +633,8 @@ void SheetBuilder::row(const RowView& row) {
 }
 
 bool replaySheet(const Sheet& sheet, SheetReceiver& receiver) {
-    if (!receiver.header(sheet.table, sheet.fields)) return false;
+    const std::vector<std::string_view> fields(sheet.fields.begin(), sheet.fields.end());
+    if (!receiver.header(sheet.table, fields)) return false;
     std::vector<CellView> cells;
     for (const SheetRow& r : sheet.rows) {
         cells.clear();

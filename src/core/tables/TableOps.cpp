@@ -81,14 +81,14 @@ void planRecord(ApplyPlan& plan, const Table& table, int index,
 ApplyPlanner::ApplyPlanner(const Table& table, const TableData& data)
     : m_table(table), m_data(data), m_seen(static_cast<std::size_t>(table.count), false) {}
 
-bool ApplyPlanner::header(std::string_view, const std::vector<std::string>& fields) {
+bool ApplyPlanner::header(std::string_view, std::span<const std::string_view> fields) {
     // Each column's field, found once. A dump's columns come in the order of the fields, so each
     // is looked for from the one after the last found on: a header of every field is read in one
     // pass over them.
     m_fieldOf.clear();
     const std::size_t count = m_table.fields.size();
     std::size_t from = 0;
-    for (const std::string& name : fields) {
+    for (const std::string_view name : fields) {
         int found = -1;
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t f = (from + k) % count;
@@ -100,7 +100,8 @@ bool ApplyPlanner::header(std::string_view, const std::vector<std::string>& fiel
         }
         m_fieldOf.push_back(found);
         if (name != "record" && found < 0 && !(m_table.labelled() && name == m_table.labelColumn))
-            m_plan.problems.push_back({1, 0, name, "", "no such field in " + m_table.name});
+            m_plan.problems.push_back(
+                {1, 0, std::string(name), "", "no such field in " + m_table.name});
     }
     return true;
 }

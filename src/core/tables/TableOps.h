@@ -59,7 +59,7 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
 class ApplyPlanner : public SheetReceiver {
 public:
     ApplyPlanner(const Table& table, const TableData& data);
-    bool header(std::string_view table, const std::vector<std::string>& fields) override;
+    bool header(std::string_view table, std::span<const std::string_view> fields) override;
     void row(const RowView& row) override;
     ApplyPlan finish();
 

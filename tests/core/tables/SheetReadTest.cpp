@@ -289,7 +289,7 @@ TEST(SheetRead, ALongFileIsReadAPieceAtATime) {
         const PieceSource* source = nullptr;
         std::size_t givenAtFirst = 0;
         int rows = 0;
-        bool header(std::string_view, const std::vector<std::string>&) override { return true; }
+        bool header(std::string_view, std::span<const std::string_view>) override { return true; }
         void row(const RowView&) override {
             if (rows++ == 0) givenAtFirst = source->given();
         }
