@@ -311,7 +311,7 @@ public:
             if (quoted > 0) {
                 m_rowLine = m_line;
                 scan(line.substr(0, quoted - 1), m_delimiter, [this](std::string_view cell) {
-                    onCell(const_cast<char*>(cell.data()), cell.size(), this);
+                    addCell(cell);
                     return !stopped();
                 });
                 if (stopped()) break;
@@ -355,7 +355,7 @@ private:
     // A line without quotes: its cells are the text between the delimiters, handed on as a row
     // (an empty line is none, as libcsv has it) once its text is known to be UTF-8. False, with
     // nothing handed on, for a line that holds a quote or a carriage return before its end:
-    // libcsv reads it.
+    // libcsv reads it, from m_quotedAt on.
     bool split(std::string_view line, char delimiter) {
         if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
