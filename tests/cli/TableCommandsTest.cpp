@@ -250,8 +250,12 @@ TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
         EXPECT_NE(r.err.find(notADump + message), std::string::npos) << r.err;
     }
     // Read a piece at a time, a dump is never held whole: standard input far larger than any
-    // dump, and a file that is one line without end, are refused having held no more than the
-    // longest line a table may have.
+    // dump, and a file that is one line without end, are refused having held little more than
+    // the dry run of a one-line dump does (the longest line a table may have, 1 MiB), where a
+    // dump read whole would take 64 MiB.
+    writeAll(image.dir.file("small.tsv"), "items\tname\tprice\n1\tx\t3\n");
+    const long small =
+        cli({"apply", image.path, image.dir.file("small.tsv"), "--dry-run"}).maxRssKb;
     writeAll(image.dir.file("line.tsv"), "items\tname\tprice\n1\t" + std::string(3 << 20, 'x'));
     const std::pair<ProcessResult, const char*> endless[] = {
         {cli({"apply", image.path, "-"}, image.dir.file("huge.tsv")), "line 1 is longer than"},
@@ -260,7 +264,7 @@ TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
     for (const auto& [r, message] : endless) {
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
-        EXPECT_LT(r.maxRssKb, 48 * 1024);
+        EXPECT_LT(r.maxRssKb, small + 16 * 1024);
     }
     // Wrong arguments.
     EXPECT_EQ(cli({"dump", "items"}).status, 2);
