@@ -27,8 +27,8 @@ core::OutputRules outputRules(std::vector<std::string> inputs, bool force);
 bool writeOutput(const std::string& path, const core::OutputRules& rules, const std::string& text);
 
 // A file read as a stream ("-": standard input), a piece at a time: a regular file or standard
-// input only, and no more than `limit` bytes of either. A file that is longer, or grows while
-// it is read, is refused, never read on into memory.
+// input only, and no more than `limit` bytes of either, whatever a file's size was when it was
+// opened. One that is longer is refused, never read on into memory.
 class InputFile : public core::tables::ByteSource {
 public:
     // Nothing, with the reason printed, for anything else.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -266,6 +267,15 @@ TEST(TableCommands, WrongTablesFieldsRecordsAndDuplicatesAreRefused) {
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_LT(r.maxRssKb, small + 16 * 1024);
     }
+    // A JSON dump is read whole, but no further than the largest dump: standard input of a
+    // JSON text without end is refused there.
+    makeSparseFile(image.dir.file("huge.json"), 1ull << 34);
+    std::fstream(image.dir.file("huge.json"), std::ios::in | std::ios::out | std::ios::binary)
+        .put('{');
+    const auto json = cli({"apply", image.path, "-"}, image.dir.file("huge.json"));
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.err.find("standard input: larger than any dump"), std::string::npos) << json.err;
+    EXPECT_EQ(cli({"diff", image.path, "--exit-code"}).status, 0);
     // Wrong arguments.
     EXPECT_EQ(cli({"dump", "items"}).status, 2);
     EXPECT_EQ(cli({"restore", "items", image.path, "0"}).status, 2);
