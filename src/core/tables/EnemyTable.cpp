@@ -236,7 +236,8 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
         // The block, its end tag and the behaviour words of its last unit in one transfer:
         // the search for its units and their behaviour entries reads from it, not the image.
         const std::uint64_t from = imageBase + b.working;
-        blockBytes.assign(b.length + 4 + kUnitSpan, 0);
+        // Every byte is read over, and none is used where the read failed: room, not zeros.
+        blockBytes.resize(b.length + 4 + kUnitSpan);
         const bool whole = read(from, blockBytes);
         const ReadAt inBlock = [&](std::uint64_t at, std::span<std::uint8_t> out) {
             if (whole && at >= from && at - from + out.size() <= blockBytes.size()) {
