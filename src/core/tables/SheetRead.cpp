@@ -305,23 +305,8 @@ public:
                 m_error = notUtf8Text(m_line);
                 break;
             }
-            // The cells before the one that holds the line's first quote are split here, as
-            // cells libcsv gave; libcsv reads on from that cell, as it would from a row's start.
-            const std::size_t quoted = m_quotedAt;
-            if (quoted > 0) {
-                m_rowLine = m_line;
-                scan(line.substr(0, quoted - 1), m_delimiter, [this](std::string_view cell) {
-                    addCell(cell);
-                    return !stopped();
-                });
-                if (stopped()) break;
-            }
             m_rowEnded = false;
-            const std::string_view rest = line.substr(quoted);
-            if (csv_parse(&m_parser, rest.data(), rest.size(), onCell, onRow, this) !=
-                    rest.size() &&
-                !stopped())
-                m_error = csv_strerror(csv_error(&m_parser));
+            readQuoted(line);
             // A row ends at a line end outside quotes, or at a carriage return; with none but
             // the line's last, a row that ended in this line ended at its end.
             m_inRow = !m_rowEnded || returnBeforeItsEnd(line);
@@ -363,10 +348,8 @@ private:
         m_rowLine = m_line;
         if (!m_sawHeader) {
             // The header's cells are kept as libcsv's are.
-            const Scan scanned = scan(line, delimiter, [&](std::string_view text) {
-                addCell(text);
-                return !stopped();
-            });
+            const Scan scanned =
+                scan(line, delimiter, [this](std::string_view cell) { return keep(cell); });
             if (scanned == Scan::Done) row();
             m_spans.clear();
             m_text.clear();
@@ -463,6 +446,67 @@ private:
         return Scan::Done;
     }
 
+    // A line that libcsv reads, as little of it as it must. Where the line is no row's start (a
+    // quoted cell goes on in it) or holds a carriage return before its end, libcsv reads all of
+    // it. Else the cells before the one that holds its first quote are split here, as cells
+    // libcsv gave, and libcsv reads on from that cell, as from a row's start, one delimiter at a
+    // time: where it gave a cell at a delimiter, it stood outside quotes there, and the line is
+    // split on from there to its next quote. Quotes are only ever read by libcsv.
+    void readQuoted(std::string_view line) {
+        const bool whole = m_quotedAt == 0 || returnBeforeItsEnd(line);
+        std::size_t at = whole ? 0 : m_quotedAt;
+        const std::string_view cells = lineCells(line);
+        if (at > 0) {
+            m_rowLine = m_line;
+            scan(cells.substr(0, at - 1), m_delimiter,
+                 [this](std::string_view cell) { return keep(cell); });
+            if (stopped()) return;
+        }
+        while (!whole && !stopped()) {
+            const std::size_t delimiter = cells.find(m_delimiter, at);
+            if (delimiter == std::string_view::npos) break;
+            const std::size_t given = m_spans.size();
+            if (!parse(cells.substr(at, delimiter + 1 - at))) return;
+            at = delimiter + 1;
+            if (m_spans.size() == given) continue;  // the delimiter was inside quotes
+            // Outside quotes: the rest is split here, up to the cell that holds a quote, which
+            // libcsv reads from as from the start of a cell.
+            const Scan scanned = scan(cells.substr(at), m_delimiter,
+                                      [this](std::string_view cell) { return keep(cell); });
+            if (scanned == Scan::Stopped) return;
+            if (scanned == Scan::Quoted) {
+                at += m_quotedAt;
+                continue;
+            }
+            // The line ends outside quotes: its row ends here; libcsv is set at a row's start
+            // again by a line end of its own, whose empty cell and row are not taken.
+            m_ignoring = true;
+            parse("\n");
+            m_ignoring = false;
+            m_rowEnded = true;
+            if (!stopped()) row();
+            m_spans.clear();
+            m_text.clear();
+            return;
+        }
+        if (!stopped()) parse(line.substr(at));
+    }
+
+    // libcsv reads `text`: false where it stopped.
+    bool parse(std::string_view text) {
+        if (csv_parse(&m_parser, text.data(), text.size(), onCell, onRow, this) != text.size() &&
+            !stopped())
+            m_error = csv_strerror(csv_error(&m_parser));
+        return !stopped();
+    }
+
+    // A line without its line end.
+    static std::string_view lineCells(std::string_view line) {
+        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    }
+
     // A quote or a carriage return at `p`, in the cell that begins `cell` bytes into the line:
     // libcsv is to read the line from that cell where it is a quote, else all of it (a carriage
     // return ends a row for libcsv).
@@ -475,6 +519,11 @@ private:
         return "line " + std::to_string(m_rowLine) + " has more cells than the header";
     }
 
+    // Keeps `cell` as a cell of the row being read: false where that stops the reading.
+    bool keep(std::string_view cell) {
+        addCell(cell);
+        return !stopped();
+    }
     // A cell of the row being read, kept until the row ends.
     void addCell(std::string_view text) {
         if (stopped()) return;
@@ -485,11 +534,13 @@ private:
         m_text.append(text);
     }
     static void onCell(void* data, std::size_t size, void* self) {
-        static_cast<DelimitedReader*>(self)->addCell(
-            std::string_view(static_cast<const char*>(data), size));
+        auto& r = *static_cast<DelimitedReader*>(self);
+        if (r.m_ignoring) return;
+        r.addCell(std::string_view(static_cast<const char*>(data), size));
     }
     static void onRow(int, void* self) {
         auto& r = *static_cast<DelimitedReader*>(self);
+        if (r.m_ignoring) return;
         r.m_rowEnded = true;
         if (!r.stopped()) r.row();
         r.m_spans.clear();
@@ -587,6 +638,7 @@ private:
     bool m_inRow = false;        // libcsv may stand inside a row: it reads the next line
     bool m_rowEnded = false;     // libcsv ended a row in the line it was given
     std::size_t m_quotedAt = 0;  // where in the line libcsv is to read from
+    bool m_ignoring = false;     // libcsv's cells and rows are not taken
     SheetLimits m_limits;
     // The cells of the row being read where they are not split straight into m_cells (the
     // header, libcsv's): one after another, and each one's place and length.

@@ -158,20 +158,31 @@ TEST(SheetRead, LinesSplitWithoutLibcsvReadAsLibcsvReadsThem) {
                     body += random() % 2 ? "\n" : "\r\n";  // a blank line
                     continue;
                 }
-                std::string line = std::to_string(random() % 50);
-                const int cells = static_cast<int>(random() % 5);
-                for (int c = 0; c < cells; ++c) line += d + pieces[random() % std::size(pieces)];
-                // Now and then what libcsv reads: a quoted cell, a cell broken over lines
-                // (blank ones too), a lone CR, a quote inside a cell that is not quoted, a
+                std::vector<std::string> cells{std::to_string(random() % 50)};
+                const int plain = static_cast<int>(random() % 5);
+                for (int c = 0; c < plain; ++c)
+                    cells.push_back(pieces[random() % std::size(pieces)]);
+                // Now and then, anywhere in the line, what libcsv reads: a quoted cell with a
+                // delimiter and a doubled quote, a cell broken over lines (blank ones too), a lone
+                // CR, a quote inside a cell that is not quoted, text after a closing quote, a
                 // quote opened after a lone CR and closed two lines on, one never closed.
-                if (kind == 1) line += d + "\"q" + d + "\"\"x\"";
-                if (kind == 2) line += d + "\"two\nlines\"";
-                if (kind == 3) line += d + "a\rb";
-                if (kind == 4) line += d + "\"a\n\n\r\nb\"";
-                if (kind == 5) line += d + "ab\"c";
-                if (kind == 6) line += d + "x\"\r\"open\nno" + d + "quote\nclosed\"";
-                if (kind == 8 && random() % 4 == 0) line += d + "\"never closed";
-                if (kind == 7) line += "\r";
+                const std::string odd[] = {"\"q" + d + "\"\"x\"",
+                                           "\"two\nlines\"",
+                                           "a\rb",
+                                           "\"a\n\n\r\nb\"",
+                                           "ab\"c",
+                                           "\"\"",
+                                           "\"a\"b" + d + "c",
+                                           "x\"\r\"open\nno" + d + "quote\nclosed\"",
+                                           random() % 4 == 0 ? "\"never closed" : "\"closed\""};
+                const int odds = kind < 5 ? 0 : static_cast<int>(random() % 3);
+                for (int o = 0; o < odds; ++o)
+                    cells.insert(
+                        cells.begin() + 1 + static_cast<std::ptrdiff_t>(random() % cells.size()),
+                        odd[random() % std::size(odd)]);
+                std::string line = cells[0];
+                for (std::size_t c = 1; c < cells.size(); ++c) line += d + cells[c];
+                if (kind == 4) line += "\r";
                 body += line + (random() % 2 ? "\n" : "\r\n");
             }
             if (random() % 3 == 0 && !body.empty() && body.back() == '\n') body.pop_back();
