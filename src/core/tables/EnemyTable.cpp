@@ -171,6 +171,7 @@ struct FoundRecords {
     std::string programDir;
     std::vector<std::string> names;  // each unit's, once one is asked for
     bool named = false;
+    std::optional<TableData> bound;  // the units' live records as binding read them
 
     Unit& operator[](int i) { return units[static_cast<std::size_t>(i)]; }
 };
@@ -179,8 +180,7 @@ namespace {
 
 Unit& unitOf(const Table& t, int i) { return (*t.found)[i]; }
 
-std::vector<Region> unitLayout(const Table& t, int i) {
-    const Unit& u = unitOf(t, i);
+std::vector<Region> regionsOf(const Unit& u) {
     std::vector<Region> r{
         {u.position, u.reference, kRecordBytes},
         {u.position + unitrecord::kSlotsAt, u.reference + unitrecord::kSlotsAt, kSlotsBytes}};
@@ -190,6 +190,16 @@ std::vector<Region> unitLayout(const Table& t, int i) {
         r.push_back({u.position + at, u.reference + at, 1});
     }
     return r;
+}
+
+std::vector<Region> unitLayout(const Table& t, int i) { return regionsOf(unitOf(t, i)); }
+
+bool takeBound(const Table& t, TableData& out) {
+    std::optional<TableData>& bound = t.found->bound;
+    if (!bound) return false;
+    out = std::move(*bound);
+    bound.reset();
+    return true;
 }
 
 std::string unitName(const Table& t, int i) {
@@ -230,6 +240,11 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
     found->programDir = programDir;
     std::vector<Unit>& units = found->units;
     units.reserve(1024);
+    // The units' records are taken from the blocks as they are read, for the table's first
+    // read: reading them again would read the blocks twice.
+    TableData& data = found->bound.emplace();
+    data.bytes.reserve(256 * 1024);
+    bool boundWhole = true;
     std::vector<std::uint8_t> blockBytes;
     for (const UnitBlock& b : kUnitBlocks) {
         found->blockStart.push_back(static_cast<int>(units.size()));
@@ -270,8 +285,21 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
                         ? static_cast<std::int16_t>(slots[k].position - imageBase - u.position)
                         : Unit::kNoEntry;
             }
+            data.starts.push_back(data.bytes.size());
+            for (const Region& r : regionsOf(u)) {
+                const std::uint64_t at = imageBase + r.offset;
+                boundWhole = boundWhole && whole && at >= from &&
+                             at - from + r.length <= blockBytes.size();
+                if (!boundWhole) continue;
+                const auto place = blockBytes.begin() + static_cast<std::ptrdiff_t>(at - from);
+                data.bytes.insert(data.bytes.end(), place,
+                                  place + static_cast<std::ptrdiff_t>(r.length));
+            }
         }
     }
+    data.starts.push_back(data.bytes.size());
+    // Where a block could not be read whole, the records are read from the image.
+    if (!boundWhole) found->bound.reset();
     found->blockStart.push_back(static_cast<int>(units.size()));
     Table t = enemiesTable();
     t.count = static_cast<int>(units.size());
@@ -292,6 +320,7 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
         return unitKey(u.chapter, u.block, u.number);
     };
     f.find = &findUnit;
+    f.takeBound = &takeBound;
     f.label = [](const Table& table, int i) {
         return chapterNames()[static_cast<std::size_t>(unitOf(table, i).chapter)];
     };

@@ -39,6 +39,7 @@ struct Region {
 };
 
 struct Table;
+struct TableData;
 // The records a table bound to one image found in it (the enemy units): known only to the table
 // that finds them.
 struct FoundRecords;
@@ -80,6 +81,10 @@ struct TableFunctions {
     std::optional<std::string> (*explainKey)(std::string_view text) = nullptr;
     // The text of `labelColumn` for a record.
     std::string (*label)(const Table&, int index) = nullptr;
+    // The live records as binding read them, handed over once, to the first read of them:
+    // that read (nothing has written to the image since the bind, which holds it locked) need
+    // not read them again. False where there are none to hand over.
+    bool (*takeBound)(const Table&, TableData& out) = nullptr;
 };
 
 // A table of the image: where its live records and their untouched reference copies lie, what
@@ -183,6 +188,8 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
         std::size_t length, into;
     };
     TableData data;
+    if (!reference && table.functions.takeBound && table.functions.takeBound(table, data))
+        return data;
     if (!table.functions.layout) {
         // Records back to back: the table in one transfer, each record where its number puts it.
         data.stride = static_cast<std::size_t>(table.stride);
