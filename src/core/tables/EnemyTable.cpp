@@ -180,19 +180,24 @@ namespace {
 
 Unit& unitOf(const Table& t, int i) { return (*t.found)[i]; }
 
-std::vector<Region> regionsOf(const Unit& u) {
-    std::vector<Region> r{
-        {u.position, u.reference, kRecordBytes},
-        {u.position + unitrecord::kSlotsAt, u.reference + unitrecord::kSlotsAt, kSlotsBytes}};
+// Hands each run of a unit's record to `run`, in the record's order: the record, its slots and
+// the behaviour codes it has.
+template <class Run>
+void forEachRun(const Unit& u, Run&& run) {
+    run(Region{u.position, u.reference, kRecordBytes});
+    run(Region{u.position + unitrecord::kSlotsAt, u.reference + unitrecord::kSlotsAt, kSlotsBytes});
     for (std::size_t n = 0; n < u.behaviourAt.size(); ++n) {
         if (!u.hasBehaviour(n)) continue;
         const auto at = static_cast<std::uint64_t>(u.behaviourAt[n]);
-        r.push_back({u.position + at, u.reference + at, 1});
+        run(Region{u.position + at, u.reference + at, 1});
     }
-    return r;
 }
 
-std::vector<Region> unitLayout(const Table& t, int i) { return regionsOf(unitOf(t, i)); }
+std::vector<Region> unitLayout(const Table& t, int i) {
+    std::vector<Region> r;
+    forEachRun(unitOf(t, i), [&r](const Region& run) { r.push_back(run); });
+    return r;
+}
 
 bool takeBound(const Table& t, TableData& out) {
     std::optional<TableData>& bound = t.found->bound;
@@ -243,7 +248,7 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
     // The units' records are taken from the blocks as they are read, for the table's first
     // read: reading them again would read the blocks twice.
     TableData& data = found->bound.emplace();
-    data.bytes.reserve(256 * 1024);
+    data.starts.reserve(units.capacity() + 1);
     bool boundWhole = true;
     std::vector<std::uint8_t> blockBytes;
     for (const UnitBlock& b : kUnitBlocks) {
@@ -286,18 +291,19 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
                         : Unit::kNoEntry;
             }
             data.starts.push_back(data.bytes.size());
-            for (const Region& r : regionsOf(u)) {
+            forEachRun(u, [&](const Region& r) {
                 const std::uint64_t at = imageBase + r.offset;
-                boundWhole = boundWhole && whole && at >= from &&
-                             at - from + r.length <= blockBytes.size();
-                if (!boundWhole) continue;
+                boundWhole =
+                    boundWhole && whole && at >= from && at - from + r.length <= blockBytes.size();
+                if (!boundWhole) return;
                 const auto place = blockBytes.begin() + static_cast<std::ptrdiff_t>(at - from);
                 data.bytes.insert(data.bytes.end(), place,
                                   place + static_cast<std::ptrdiff_t>(r.length));
-            }
+            });
         }
     }
     data.starts.push_back(data.bytes.size());
+    data.bytes.shrink_to_fit();
     // Where a block could not be read whole, the records are read from the image.
     if (!boundWhole) found->bound.reset();
     found->blockStart.push_back(static_cast<int>(units.size()));
