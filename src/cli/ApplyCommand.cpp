@@ -8,7 +8,6 @@
 #include "core/journal/Edit.h"
 #include "core/platform/Files.h"
 #include "core/tables/Compare.h"
-#include "core/text/Gbk.h"
 
 namespace orvane::cli {
 

@@ -7,7 +7,6 @@
 #include "core/image/ProgramDir.h"
 #include "core/platform/Files.h"
 #include "core/platform/Process.h"
-#include "core/text/Gbk.h"
 
 namespace orvane::cli {
 

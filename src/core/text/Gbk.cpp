@@ -20,17 +20,6 @@ std::vector<std::string> splitGbkLines(std::string_view gbk) {
     return lines;
 }
 
-std::optional<std::string> readFileBytes(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(platform::openStream(path, "rb"), &std::fclose);
-    if (!f) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) bytes.append(buffer, n);
-    if (std::ferror(f.get())) return std::nullopt;
-    return bytes;
-}
-
 bool writeGbkText(const std::string& path, std::string_view utf8) {
     const auto gbk = utf8ToGbk(utf8);
     if (!gbk) return false;

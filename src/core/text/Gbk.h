@@ -16,9 +16,6 @@ namespace orvane::core {
 // line end, and a final line end does not start an empty line.
 std::vector<std::string> splitGbkLines(std::string_view gbk);
 
-// Whole file as bytes, or nothing when it cannot be opened.
-std::optional<std::string> readFileBytes(const std::string& path);
-
 // Creates `path` anew and writes `utf8` in GBK without a line end. Returns false, leaving any
 // existing file untouched, when the text has no GBK form; false also when the file cannot be
 // created or written.
