@@ -5,6 +5,7 @@
 #include "Io.h"
 #include "TableImage.h"
 #include "core/image/ProgramDir.h"
+#include "core/journal/Earlier.h"
 #include "core/journal/Edit.h"
 #include "core/platform/Files.h"
 #include "core/tables/Compare.h"
@@ -36,6 +37,25 @@ void addRecord(core::journal::Edit& edit, const OpenImage& image, const Table& t
 
 std::string nameOfInput(const std::string& path) {
     return path == "-" ? "(standard input)" : path.substr(core::platform::lastSeparator(path) + 1);
+}
+
+// Lists the conflicts; false (nothing is to be written) where they are not settled.
+bool reportConflicts(const std::string& path, const std::vector<Conflict>& conflicts, Settle settle,
+                     const char* whose) {
+    for (const Conflict& c : conflicts) {
+        const char* settled = settle == Settle::Theirs ? " (taken: --theirs)"
+                              : settle == Settle::Ours ? " (kept: --ours)"
+                                                       : "";
+        tell("orvane-cli: %s: conflict: %s%s\n", path.c_str(), describe(c).c_str(), settled);
+    }
+    if (!conflicts.empty() && settle == Settle::Refuse) {
+        tell(
+            "orvane-cli: %zu conflict(s): nothing was written; --theirs takes %s values, --ours "
+            "keeps the image's\n",
+            conflicts.size(), whose);
+        return false;
+    }
+    return true;
 }
 
 // A changeset: each table it names bound to the image and read, every row checked, conflicts
@@ -80,19 +100,7 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
         tell("orvane-cli: nothing was written\n");
         return 1;
     }
-    for (const Conflict& c : conflicts) {
-        const char* settled = settle == Settle::Theirs ? " (taken: --theirs)"
-                              : settle == Settle::Ours ? " (kept: --ours)"
-                                                       : "";
-        tell("orvane-cli: %s: conflict: %s%s\n", path.c_str(), describe(c).c_str(), settled);
-    }
-    if (!conflicts.empty() && settle == Settle::Refuse) {
-        tell(
-            "orvane-cli: %zu conflict(s): nothing was written; --theirs takes the changeset's "
-            "values, --ours keeps the image's\n",
-            conflicts.size());
-        return 1;
-    }
+    if (!reportConflicts(path, conflicts, settle, "the changeset's")) return 1;
     std::size_t records = 0;
     for (const Part& part : parts) {
         for (const RecordChange& c : part.plan.changes)
@@ -128,17 +136,24 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
 class DumpReceiver : public SheetReceiver {
 public:
     DumpReceiver(const std::string& imagePath, const std::string& dumpPath, bool dryRun,
-                 Settle settle)
-        : m_imagePath(imagePath), m_dumpPath(dumpPath), m_dryRun(dryRun), m_settle(settle) {}
+                 Settle settle, bool force)
+        : m_imagePath(imagePath),
+          m_dumpPath(dumpPath),
+          m_dryRun(dryRun),
+          m_settle(settle),
+          m_force(force) {}
 
     bool header(std::string_view tableName, std::span<const std::string_view> fields) override {
         if (tableName == kChangeset) {
             m_changeset.emplace();
             return m_changeset->header(tableName, fields);
         }
-        if (m_settle != Settle::Refuse) {
-            fail("--theirs and --ours settle the conflicts of a changeset; " + m_dumpPath +
-                 " is a dump");
+        if (m_settle != Settle::Refuse &&
+            std::find(fields.begin(), fields.end(), kTokenColumn) == fields.end()) {
+            fail(
+                "--theirs and --ours settle the conflicts of a changeset, or of a dump's rows "
+                "whose records changed since it was taken; " +
+                m_dumpPath + " is a dump without its token column");
             return false;
         }
         const Table* named = tableNamed(std::string(tableName));
@@ -151,6 +166,11 @@ public:
         bytes = readTable(*image, *table);
         if (!bytes) return false;
         m_planner.emplace(*table, *bytes);
+        m_planner->setStaleRows(
+            {[this](int index, std::span<const std::uint8_t> now, std::string_view token) {
+                 return earlier(index, now, token);
+             },
+             m_settle, m_force});
         return m_planner->header(tableName, fields);
     }
     void row(const RowView& row) override {
@@ -168,23 +188,38 @@ public:
     std::optional<TableData> bytes;
 
 private:
+    // What a record held when `token` was written, from the image's journal (read once, the
+    // first time a row's record changed since its dump).
+    std::optional<std::vector<std::uint8_t>> earlier(int index, std::span<const std::uint8_t> now,
+                                                     std::string_view token) {
+        if (!m_journal) m_journal = core::journal::readAll(core::programDirectory(), m_imagePath);
+        std::vector<core::journal::Span> spans;
+        for (const Region& r : table->regions(index))
+            spans.push_back({image->base + r.offset, r.length});
+        return core::journal::earlierBytes(
+            *m_journal, spans, now,
+            [token](std::span<const std::uint8_t> held) { return tokenMatches(token, held); });
+    }
+
     std::string m_imagePath, m_dumpPath;
     bool m_dryRun;
     Settle m_settle;
+    bool m_force;
+    std::optional<std::vector<core::journal::Entry>> m_journal;
     std::optional<SheetBuilder> m_changeset;
     std::optional<Table> m_bound;
     std::optional<ApplyPlanner> m_planner;
 };
 
-int runApply(const std::string& imagePath, const std::string& dumpPath, bool dryRun,
-             Settle settle) {
+int runApply(const std::string& imagePath, const std::string& dumpPath, bool dryRun, Settle settle,
+             bool force) {
     // Only a regular file of a dump's size (or standard input, read no further than that) is
     // read: never a pipe that may not end. A TSV or CSV dump is read a piece at a time.
     auto input = InputFile::open(dumpPath, kLargestDump, "dump");
     if (!input) return 1;
     // JSON, TSV or CSV as the text shows, whatever the file is called.
     std::string error;
-    DumpReceiver dump(imagePath, dumpPath, dryRun, settle);
+    DumpReceiver dump(imagePath, dumpPath, dryRun, settle, force);
     if (!readSheet(*input, dump, error)) {
         // Where the reading stopped at the header or the file could not be read, the reason
         // has been said.
@@ -203,6 +238,7 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
         tell("orvane-cli: nothing was written\n");
         return 1;
     }
+    if (!reportConflicts(dumpPath, plan.conflicts, settle, "the dump's")) return 1;
     for (const RecordChange& c : plan.changes) say("%s\n", describe(*table, c).c_str());
     if (plan.changes.empty()) say("nothing to change\n");
     if (dryRun || plan.changes.empty()) return 0;
@@ -240,7 +276,17 @@ void addApply(CLI::App& app, int& status) {
         "done;\n"
         "any other value is a conflict. Conflicts are listed and nothing is written, unless "
         "--theirs\n"
-        "(take the changeset's value) or --ours (keep the image's) settles them.");
+        "(take the changeset's value) or --ours (keep the image's) settles them.\n"
+        "A dump's token column tells for each row whether its record changed since the dump "
+        "was\n"
+        "taken. Such a row changes only the cells edited in the dump, against what the record "
+        "held\n"
+        "then (as the image's journal tells it); where an edited cell meets a later change, it is "
+        "a\n"
+        "conflict, as for a changeset. Where the journal cannot tell, the row is refused, naming "
+        "the\n"
+        "fields it would set back, unless --force. A dump without the column applies as "
+        "written.");
     auto image = std::make_shared<std::string>();
     auto file = std::make_shared<std::string>();
     auto dryRun = std::make_shared<bool>(false);
@@ -251,15 +297,19 @@ void addApply(CLI::App& app, int& status) {
     cmd->add_flag("--dry-run", *dryRun, "only list what would change");
     auto theirs = std::make_shared<bool>(false);
     auto ours = std::make_shared<bool>(false);
-    auto* theirsFlag =
-        cmd->add_flag("--theirs", *theirs, "a changeset's conflicts take its after value");
-    cmd->add_flag("--ours", *ours, "a changeset's conflicts keep the image's value")
-        ->excludes(theirsFlag);
+    auto* theirsFlag = cmd->add_flag("--theirs", *theirs,
+                                     "conflicts take the changeset's after value (the dump's)");
+    cmd->add_flag("--ours", *ours, "conflicts keep the image's value")->excludes(theirsFlag);
+    auto force = std::make_shared<bool>(false);
+    cmd->add_flag("--force", *force,
+                  "write a dump's rows whose records changed since it was taken where the journal "
+                  "no longer tells what they held then");
     cmd->callback([=, &status] {
         status = runApply(*image, *file, *dryRun,
                           *theirs ? Settle::Theirs
                           : *ours ? Settle::Ours
-                                  : Settle::Refuse);
+                                  : Settle::Refuse,
+                          *force);
     });
 }
 

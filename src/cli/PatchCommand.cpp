@@ -13,8 +13,69 @@ namespace orvane::cli {
 
 namespace {
 
+// The image as it reads, and as it would read with the patch laid over what is read.
+std::pair<core::tables::ReadSource, core::tables::ReadSource> patchedReads(
+    OpenImage& image, const core::patch::PatchView& view) {
+    return {[&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                return image.file.read(at, bytes);
+            },
+            [&image, &view](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                if (!image.file.read(at, bytes)) return false;
+                if (at >= image.base) view.overlay(at - image.base, bytes);
+                return true;
+            }};
+}
+
+// What importing `patch` into the image changes, as patch inspect shows it, one line a record;
+// `own` gets the fields of those records where the import replaces a value of the user's own
+// (one that differs from the image's reference copy). Nothing, the reason printed, when the
+// patch or the image cannot be read.
+struct ImportReport {
+    std::vector<std::string> changes, own;
+};
+std::optional<ImportReport> reportImport(const std::string& imagePath, const std::string& patchPath,
+                                         bool unchecked) {
+    using namespace orvane::core::tables;
+    auto image = openTableImage(imagePath, core::OpenMode::Read);
+    if (!image) return std::nullopt;
+    core::patch::PatchOptions options;
+    options.unchecked = unchecked;
+    core::patch::PatchResult result;
+    const auto view = core::patch::readPatch(patchPath, options, result);
+    if (!view) return ImportReport{};  // the import itself says why
+    const std::uint64_t base = image->base;
+    const auto [plain, patched] = patchedReads(*image, *view);
+    const std::string home = core::programDirectory();
+    ImportReport report;
+    for (const Table* table : allTables()) {
+        const auto sides = readSides(*table, plain, base, patched, base, home);
+        if (!sides) {
+            fail("the image could not be read");
+            return std::nullopt;
+        }
+        const TableDiff diff = diffSides(sides->first, sides->second);
+        if (diff.changes.empty()) continue;
+        const auto reference = readOtherCopy(sides->first, plain, base, true);
+        if (!reference) {
+            fail("the image could not be read");
+            return std::nullopt;
+        }
+        const Table& t = sides->first.table();
+        for (const RecordChange& c : diff.changes) {
+            report.changes.push_back(describe(t, c));
+            const Values was = t.decode(c.index, reference->data.record(c.index));
+            RecordChange mine{c.index, {}, false};
+            for (const FieldChange& f : c.fields) {
+                if (was[static_cast<std::size_t>(f.index)] != f.fromValue) mine.fields.push_back(f);
+            }
+            if (!mine.fields.empty()) report.own.push_back(describe(t, mine));
+        }
+    }
+    return report;
+}
+
 int runPatch(bool exporting, const std::string& imagePath, const std::string& patchArg, bool force,
-             bool unchecked) {
+             bool unchecked, bool quiet = true) {
     using namespace orvane::core::patch;
     namespace platform = core::platform;
     // The image first, in the words every command uses for it.
@@ -49,6 +110,14 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
         options.patchPath = stdinCopy;
         options.name = "(standard input)";
     }
+    std::optional<ImportReport> report;
+    if (!exporting && !quiet) {
+        report = reportImport(imagePath, options.patchPath, unchecked);
+        if (!report) {
+            if (!stdinCopy.empty()) platform::removeFile(stdinCopy);
+            return 1;
+        }
+    }
     const bool terminal = platform::isTerminal(stderr);
     const char* verb = exporting ? "exporting" : "importing";
     if (terminal) {
@@ -64,6 +133,15 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
                 "orvane-cli: note: the patch carried no checksum; it was checked by its length and "
                 "end "
                 "code only\n");
+        }
+        if (report) {
+            // The user's own edits it replaced first, apart from the rest: they are what an
+            // import can take without being asked.
+            if (!report->own.empty())
+                say("replaced your own edits (values that differed from the reference copy):\n");
+            for (const std::string& line : report->own) say("  %s\n", line.c_str());
+            for (const std::string& line : report->changes) say("%s\n", line.c_str());
+            if (report->changes.empty()) say("nothing changed in the tables\n");
         }
         return 0;
     }
@@ -91,14 +169,7 @@ int runInspect(const std::string& patchPath, const std::string& imagePath,
         return 1;
     }
     const std::uint64_t base = image->base;
-    const ReadSource plain = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
-        return image->file.read(at, bytes);
-    };
-    const ReadSource patched = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
-        if (!image->file.read(at, bytes)) return false;
-        if (at >= base) view->overlay(at - base, bytes);
-        return true;
-    };
+    const auto [plain, patched] = patchedReads(*image, *view);
     const std::string home = core::programDirectory();
     return compareSides(o,
                         [&](const Table& table) {
@@ -131,7 +202,15 @@ void addPatch(CLI::App& app, int& status) {
     auto unchecked = std::make_shared<bool>(false);
     im->add_flag("--unchecked", *unchecked,
                  "take a patch without a checksum (an older export); it cannot be verified");
-    im->callback([=, &status] { status = runPatch(false, *image, *file, false, *unchecked); });
+    auto quiet = std::make_shared<bool>(false);
+    im->add_flag("--quiet,-q", *quiet, "print nothing on success (for scripts)");
+    im->footer(
+        "Prints what the import changed, one line a record, as patch inspect does; first, "
+        "apart,\n"
+        "every field where it replaced a value of your own (one that differed from the image's\n"
+        "reference copy). The whole import is one edit: undo takes it back.");
+    im->callback(
+        [=, &status] { status = runPatch(false, *image, *file, false, *unchecked, *quiet); });
     auto* in = patch->add_subcommand(
         "inspect", "what importing PATCH into IMAGE would change, field by field");
     in->footer(

@@ -387,8 +387,9 @@ TEST(Cli, EditorsOnOneImageAtOnceAreLetInOneAtATime) {
     for (int round = 0; round < 5; ++round) {
         std::vector<std::future<ProcessResult>> runs;
         for (int k = 1; k <= 4; ++k) {
+            // Each dump was taken before the others were applied: its changes meet theirs.
             const std::vector<std::string> args{"apply", image,
-                                                dir.file(std::to_string(k) + ".tsv")};
+                                                dir.file(std::to_string(k) + ".tsv"), "--theirs"};
             runs.push_back(std::async(std::launch::async, [args] { return cli(args); }));
         }
         for (auto& run : runs) {

@@ -39,7 +39,7 @@ check() {  # expected words, then the line
 }
 check "demo diff dump " orvane-cli d
 check "items " orvane-cli dump it
-check "--dry-run --help --ours --theirs " orvane-cli apply game.iso --
+check "--dry-run --force --help --ours --theirs " orvane-cli apply game.iso --
 check "compress " orvane-cli lzw com
 check "$dir/game.iso " orvane-cli info "$dir/ga"
 rm -rf "$dir"

@@ -216,10 +216,12 @@ std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format forma
 std::string describe(const Conflict& c) {
     auto shown = [](const std::string& v) { return v.empty() ? std::string("\"\"") : v; };
     std::string where = c.line > 0 ? "line " + std::to_string(c.line) : std::string();
-    if (c.record > 0) where += " (change " + std::to_string(c.record) + ")";
+    if (c.record > 0)
+        where += (c.fromDump ? " (record " : " (change ") + std::to_string(c.record) + ")";
     return (where.empty() ? "" : where + ": ") + c.table + " " + c.key +
            (c.name.empty() ? "" : " " + c.name) + ", " + c.field + ": the image holds " +
-           shown(c.target) + ", the changeset changes " + shown(c.before) + " → " + shown(c.after);
+           shown(c.target) + (c.fromDump ? ", the dump changes " : ", the changeset changes ") +
+           shown(c.before) + " → " + shown(c.after);
 }
 
 std::optional<ChangesetColumns> changesetColumns(const Sheet& sheet,

@@ -67,15 +67,7 @@ struct ChangesetPart {
 std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format format,
                            const std::string& from, const std::string& to, int* skipped = nullptr);
 
-// A changed field whose value in the target is neither the changeset's before nor its after.
-struct Conflict {
-    int line = 0, record = 0;  // where the changeset gives it
-    std::string table, key, name, field;
-    std::string target, before, after;
-};
 std::string describe(const Conflict& conflict);
-
-enum class Settle { Refuse, Theirs, Ours };  // how conflicts are settled
 
 // The columns of a changeset and the tables it names (in the order of allTables); nothing,
 // with problems, when it is no usable changeset.

@@ -17,7 +17,7 @@ namespace {
 
 // Bounds of a sheet, so that no file (however it was made) can take the machine's memory or
 // time: rows and columns as many as the named table has (records plus a few, fields plus the key
-// and name), or generous limits while the table is not yet known.
+// and the other columns a dump writes), or generous limits while the table is not yet known.
 struct SheetLimits {
     std::size_t rows = 100'000;
     std::size_t columns = 2'000;
@@ -31,7 +31,8 @@ struct SheetLimits {
         if (const Table* t = findTable(name)) {
             // The enemies table learns its records from the image; its description says none.
             if (t->count > 0) rows = static_cast<std::size_t>(t->count) + 16;
-            columns = t->fields.size() + 2;
+            // The fields, the name, the label and the token.
+            columns = t->fields.size() + 3;
         }
     }
 };
@@ -86,7 +87,8 @@ public:
             if (!m_keys.insert(k).second)
                 return fail("record " + std::to_string(m_records) + ": \"" + k +
                             "\" is given twice");
-            if (m_keys.size() > m_limits.columns)
+            // The record's key aside, as a TSV row's first cell.
+            if (m_keys.size() > m_limits.columns + 1)
                 return fail("record " + std::to_string(m_records) +
                             " has more fields than the table");
         }
