@@ -44,7 +44,12 @@ public:
     Sheet sheet;
     std::string error;
 
-    bool null() override { return value("null", std::nullopt); }
+    // In a record, null is a value left as it is, as an empty cell is (jq writes null for a
+    // value it has none for); the record's key must be given.
+    bool null() override {
+        if (!m_stack.empty() && top() == Level::Record && m_key != "record") return true;
+        return value("null", std::nullopt);
+    }
     bool boolean(bool v) override { return value(v ? "true" : "false", std::nullopt); }
     bool number_integer(number_integer_t v) override { return value(std::to_string(v), v); }
     bool number_unsigned(number_unsigned_t v) override {
@@ -290,7 +295,7 @@ public:
     // line end, so line by line is the same as the whole file).
     std::size_t take(std::string_view text, bool end) {
         std::size_t at = 0;
-        while (at < text.size() && !stopped()) {
+        while (at < text.size() && (!stopped() || counting())) {
             std::size_t stop = text.find('\n', at);
             if (stop == std::string_view::npos) {
                 if (!end) break;
@@ -301,11 +306,15 @@ public:
             ++m_line;
             const std::string_view line = text.substr(at, stop - at);
             at = stop;
+            if (counting()) {
+                if (firstNonUtf8(line) != line.size()) ++m_badLines;
+                continue;
+            }
             m_quotedAt = 0;
             if (m_splitLines && !m_inRow && split(line, m_delimiter)) continue;
             if (firstNonUtf8(line) != line.size()) {
-                m_error = notUtf8Text(m_line);
-                break;
+                notUtf8();
+                continue;
             }
             m_rowEnded = false;
             readQuoted(line);
@@ -319,6 +328,7 @@ public:
     // After the last line: false, with `error` saying why (empty where the receiver stopped the
     // reading), when the file was no sheet.
     bool finish(std::string& error) {
+        if (counting()) m_error = notUtf8Text(m_firstBad, m_badLines - 1);
         if (!stopped()) csv_fini(&m_parser, onCell, onRow, this);
         if (!stopped() && !m_sawHeader) m_error = "the file is empty";
         error = m_error;
@@ -326,9 +336,19 @@ public:
     }
 
     bool stopped() const { return m_refused || !m_error.empty(); }
+    // Whether the reading stopped at a line that is not UTF-8, and the rest of the lines are
+    // only looked at for the count of such lines.
+    bool counting() const { return m_badLines > 0 && !m_refused; }
     int line() const { return m_line; }  // the lines read so far
 
 private:
+    // The line being read is not UTF-8: the reading stops, and the lines after it are counted.
+    void notUtf8() {
+        m_error = notUtf8Text(m_line);
+        m_firstBad = m_line;
+        m_badLines = 1;
+    }
+
     // Whether a row may have `count` cells: no more than the table has columns, so that no line
     // can take more room than a row of the table.
     bool roomFor(std::size_t count) {
@@ -441,7 +461,7 @@ private:
         if (firstHigh < afterHigh) {
             const std::string_view high(firstHigh, static_cast<std::size_t>(afterHigh - firstHigh));
             if (firstNonUtf8(high) != high.size()) {
-                m_error = notUtf8Text(m_line);
+                notUtf8();
                 return Scan::Stopped;
             }
         }
@@ -652,6 +672,7 @@ private:
     std::string m_error;
     bool m_refused = false;  // the receiver stopped the reading
     int m_line = 0;
+    int m_badLines = 0, m_firstBad = 0;  // lines that are not UTF-8, and the first of them
     int m_rowLine = 0;
     bool m_sawHeader = false;
 };
@@ -864,7 +885,7 @@ bool readSheet(ByteSource& source, SheetReceiver& receiver, std::string& error) 
     DelimitedReader reader(receiver, delimiterOf(held()));
     for (;;) {
         from += reader.take(held(), end);
-        if (end || reader.stopped()) break;
+        if (end || (reader.stopped() && !reader.counting())) break;
         if (!more(reader.line())) return false;
     }
     return reader.finish(error);
