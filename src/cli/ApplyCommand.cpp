@@ -35,6 +35,24 @@ void addRecord(core::journal::Edit& edit, const OpenImage& image, const Table& t
     }
 }
 
+// How records of a table are counted in the journal's operation names ("1 item", "3 items"):
+// by the table's name, but for one record, and for the growth table, which is no plural.
+std::string recordsOf(const Table& table, std::size_t n) {
+    static const std::pair<const char*, const char*> kOne[] = {
+        {"classes", "class"},
+        {"items", "item"},
+        {"allies", "ally"},
+        {"growth", "growth record"},
+        {"personal-weapons", "personal weapon"},
+        {"enemies", "enemy"},
+    };
+    for (const auto& [many, one] : kOne) {
+        if (table.name == many)
+            return counted(n, one, table.name == "growth" ? "growth records" : many);
+    }
+    return counted(n, table.name, table.name);
+}
+
 std::string nameOfInput(const std::string& path) {
     return path == "-" ? "(standard input)" : path.substr(core::platform::lastSeparator(path) + 1);
 }
@@ -111,9 +129,9 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     if (records == 0) say("nothing to change\n");
     if (dryRun || records == 0) return 0;
 
-    core::journal::Edit edit(
-        image->file, core::programDirectory(),
-        "apply " + nameOfInput(path) + ": " + std::to_string(records) + " records of a changeset");
+    core::journal::Edit edit(image->file, core::programDirectory(),
+                             "apply " + nameOfInput(path) + ": " +
+                                 counted(records, "record", "records") + " of a changeset");
     for (const Part& part : parts) {
         for (std::size_t i = 0; i < part.plan.changes.size(); ++i) {
             const int index = part.plan.changes[i].index;
@@ -244,9 +262,9 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     if (dryRun || plan.changes.empty()) return 0;
 
     OpenImage& image = *dump.image;
-    core::journal::Edit edit(image.file, core::programDirectory(),
-                             "apply " + nameOfInput(dumpPath) + ": " +
-                                 std::to_string(plan.changes.size()) + " " + table->name);
+    core::journal::Edit edit(
+        image.file, core::programDirectory(),
+        "apply " + nameOfInput(dumpPath) + ": " + recordsOf(*table, plan.changes.size()));
     for (std::size_t i = 0; i < plan.changes.size(); ++i) {
         const int index = plan.changes[i].index;
         addRecord(edit, image, *table, index, dump.bytes->record(index), plan.newRecords[i]);

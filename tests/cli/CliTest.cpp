@@ -345,7 +345,7 @@ TEST(Cli, ImagesPatchesDumpsAndJournalsOnChinesePaths) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(run({"diff", other}).out.find(changed), std::string::npos);
     r = run({"history", image});
-    EXPECT_NE(r.out.find("apply 职业.tsv: 1 classes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("apply 职业.tsv: 1 class "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(home), std::string::npos) << r.out;
     ASSERT_EQ(run({"undo", image}).status, 0);
     EXPECT_EQ(run({"diff", image}).out, "");

@@ -16,6 +16,14 @@ QString tableLabel(const QString& name) {
         {"growth", "成长"},
         {"personal-weapons", "个人专用武器"},
         {"enemies", "个体敌人"},
+        // One record, as the command line names it.
+        {"class", "职业"},
+        {"item", "武器道具"},
+        {"ally", "我军人物"},
+        {"growth record", "成长"},
+        {"growth records", "成长"},
+        {"personal weapon", "个人专用武器"},
+        {"enemy", "个体敌人"},
     };
     for (const auto& [english, chinese] : kNames) {
         if (name == QLatin1String(english)) return QString::fromUtf8(chinese);
@@ -39,8 +47,9 @@ QString operationLabel(const std::string& operation) {
             text.replace(QLatin1String(english), QString::fromUtf8(chinese));
     }
     static const QRegularExpression apply(
-        QStringLiteral("^apply (.*): (\\d+) records of a changeset$"));
-    static const QRegularExpression applyTable(QStringLiteral("^apply (.*): (\\d+) ([a-z-]+)$"));
+        QStringLiteral("^apply (.*): (\\d+) records? of a changeset$"));
+    static const QRegularExpression applyTable(
+        QStringLiteral("^apply (.*): (\\d+) ([a-z-]+|growth records?|personal weapon)$"));
     static const QRegularExpression restore(QStringLiteral("^restore ([a-z-]+) (.*)$"));
     static const QRegularExpression patch(QStringLiteral("^patch import (.*)$"));
     if (const auto m = apply.match(text); m.hasMatch())
