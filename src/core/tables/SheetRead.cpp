@@ -39,9 +39,11 @@ struct SheetLimits {
 
 // A JSON dump read as a stream of events: no document is built, nesting deeper than a dump's is
 // refused at once, a key given twice in a record is refused, and the bounds hold while reading.
+// A file of several tables holds, under "tables", one such dump for each.
 class JsonSheetReader : public nlohmann::json_sax<nlohmann::json> {
 public:
-    Sheet sheet;
+    Sheet sheet;              // the table being read
+    std::vector<Sheet> done;  // the tables before it, of a file of several
     std::string error;
 
     // In a record, null is a value left as it is, as an empty cell is (jq writes null for a
@@ -67,6 +69,11 @@ public:
 
     bool start_object(std::size_t) override {
         if (m_stack.empty()) return push(Level::Root);
+        if (top() == Level::Tables) {
+            if (m_tables++ > 0 && !nextTable()) return false;
+            if (m_tables > allTables().size()) return fail("more tables than an image has");
+            return push(Level::TableRoot);
+        }
         if (top() == Level::Records) {
             if (++m_records > m_limits.rows) return fail("more records than the table has");
             SheetRow row;
@@ -79,7 +86,16 @@ public:
     }
     bool end_object() override { return pop(); }
     bool start_array(std::size_t) override {
-        if (!m_stack.empty() && top() == Level::Root && m_key == "records")
+        if (!m_stack.empty() && top() == Level::Root && m_key == "tables") {
+            if (m_sawTable || m_sawRecords)
+                return fail(
+                    "\"tables\" holds the tables of a file of several; this one has "
+                    "\"table\" or \"records\" of its own");
+            m_several = true;
+            return push(Level::Tables);
+        }
+        if (!m_stack.empty() && m_key == "records" &&
+            ((top() == Level::Root && !m_several) || top() == Level::TableRoot))
             return push(Level::Records);
         if (!m_stack.empty() && top() == Level::Records)
             return fail("record " + std::to_string(m_records + 1) + " is not an object");
@@ -111,10 +127,25 @@ public:
     std::size_t errorAt = std::string::npos;  // where a syntax error is, as a byte of the text
     bool sawRecords() const { return m_sawRecords; }
     bool sawTable() const { return m_sawTable; }
+    bool several() const { return m_several; }
+    // Where the reading of a table of several ends: it is kept, and the next one begins.
+    bool nextTable() {
+        if (!m_sawTable || !m_sawRecords) return fail(kNeeds);
+        done.push_back(std::move(sheet));
+        sheet = Sheet{};
+        m_columns.clear();
+        m_records = 0;
+        m_limits = SheetLimits{};
+        m_sawTable = m_sawRecords = false;
+        return true;
+    }
+    static constexpr const char* kNeeds =
+        "a JSON dump needs \"table\" (a text) and \"records\" (a list)";
 
 private:
-    enum class Level { Root, Records, Record, Other };
-    static constexpr std::size_t kDeepest = 6;  // a dump is three deep
+    // A dump is three deep, a file of several tables five.
+    enum class Level { Root, Tables, TableRoot, Records, Record, Other };
+    static constexpr std::size_t kDeepest = 7;
 
     Level top() const { return m_stack.back(); }
     bool push(Level l) {
@@ -135,7 +166,8 @@ private:
     }
     bool value(const std::string& text, std::optional<std::int64_t> number) {
         if (m_stack.empty()) return fail("not a JSON object");
-        if (top() == Level::Root && m_key == "table") {
+        if (((top() == Level::Root && !m_several) || top() == Level::TableRoot) &&
+            m_key == "table") {
             if (!number && text != "null" && text != "true" && text != "false") {
                 sheet.table = text;
                 m_sawTable = true;
@@ -171,13 +203,16 @@ private:
     std::set<std::string> m_keys;
     std::map<std::string, int, std::less<>> m_columns;
     std::size_t m_records = 0;
+    std::size_t m_tables = 0;
     SheetLimits m_limits;
     bool m_sawRecords = false;
     bool m_sawTable = false;
+    bool m_several = false;
 };
 
 // The line each JSON record starts on, in the order of "records": objects opened directly
-// inside an array inside the root object (strings and their escapes skipped).
+// inside an array inside the root object, or inside one of its tables (strings and their
+// escapes skipped).
 std::vector<int> recordLines(std::string_view text) {
     std::vector<int> lines;
     std::vector<char> open;
@@ -195,8 +230,16 @@ std::vector<int> recordLines(std::string_view text) {
             continue;
         }
         if (c == '{' || c == '[') {
-            if (c == '{' && open.size() == 2 && open[0] == '{' && open[1] == '[')
-                lines.push_back(line);
+            // A record: an object in "records" of the root object, or of a table in its
+            // "tables".
+            const auto records = [&](std::size_t depth) {
+                if (open.size() != depth) return false;
+                for (std::size_t k = 0; k < depth; ++k) {
+                    if (open[k] != (k % 2 == 0 ? '{' : '[')) return false;
+                }
+                return true;
+            };
+            if (c == '{' && (records(2) || records(4))) lines.push_back(line);
             open.push_back(c);
         } else if ((c == '}' || c == ']') && !open.empty()) {
             open.pop_back();
@@ -205,7 +248,7 @@ std::vector<int> recordLines(std::string_view text) {
     return lines;
 }
 
-std::optional<Sheet> readJson(std::string_view text, std::string& error) {
+std::optional<std::vector<Sheet>> readJson(std::string_view text, std::string& error) {
     JsonSheetReader reader;
     const bool parsed =
         nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, false);
@@ -225,15 +268,21 @@ std::optional<Sheet> readJson(std::string_view text, std::string& error) {
         return std::nullopt;
     }
     if (!reader.sawTable() || !reader.sawRecords()) {
-        error = "a JSON dump needs \"table\" (a text) and \"records\" (a list)";
+        error = JsonSheetReader::kNeeds;
         return std::nullopt;
     }
+    std::vector<Sheet> sheets = std::move(reader.done);
+    sheets.push_back(std::move(reader.sheet));
+    // The records in the order of the file, table after table.
     const std::vector<int> lines = recordLines(text);
-    for (SheetRow& row : reader.sheet.rows) {
-        const auto i = static_cast<std::size_t>(row.record - 1);
-        row.line = i < lines.size() ? lines[i] : 0;
+    std::size_t i = 0;
+    for (Sheet& sheet : sheets) {
+        for (SheetRow& row : sheet.rows) {
+            row.line = i < lines.size() ? lines[i] : 0;
+            ++i;
+        }
     }
-    return std::move(reader.sheet);
+    return sheets;
 }
 
 // The high bit of each byte of `word` that is 0, and no other bit.
@@ -691,6 +740,7 @@ char delimiterOf(std::string_view text) {
 }  // namespace
 
 bool SheetBuilder::header(std::string_view table, std::span<const std::string_view> fields) {
+    if (!sheet.table.empty()) return false;  // one table, not several
     sheet.table = table;
     sheet.fields.assign(fields.begin(), fields.end());
     return true;
@@ -767,13 +817,20 @@ bool readWhole(std::string_view bytes, SheetReceiver& receiver, std::string& err
         return false;
     }
     if (start.kind != Kind::Json) return readDelimited(text, receiver, error);
-    auto sheet = readJson(text, error);
-    if (!sheet) return false;
+    auto sheets = readJson(text, error);
+    if (!sheets) return false;
     if (json) {
-        *json = std::move(sheet);
+        if (sheets->size() > 1) {
+            error = "the file holds several tables";
+            return false;
+        }
+        *json = std::move(sheets->front());
         return true;
     }
-    return replaySheet(*sheet, receiver);
+    for (const Sheet& sheet : *sheets) {
+        if (!replaySheet(sheet, receiver)) return false;
+    }
+    return true;
 }
 
 // A file in memory; JSON, where `json` is given, kept there as read rather than handed on.

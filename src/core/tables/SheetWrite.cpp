@@ -164,6 +164,20 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
     return out;
 }
 
+std::string writeSheets(std::span<const std::pair<const Table*, const TableData*>> tables) {
+    std::string out = "{\n\t\"tables\": [";
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const std::string one = writeSheet(*tables[t].first, *tables[t].second, Format::Json);
+        // Each table's object two levels in: every line after its first indented by two tabs.
+        out += t ? ",\n\t\t" : "\n\t\t";
+        for (std::size_t at = 0; at + 1 < one.size(); ++at) {
+            out += one[at];
+            if (one[at] == '\n') out += "\t\t";
+        }
+    }
+    return out + "\n\t]\n}\n";
+}
+
 std::string writeRows(const std::vector<std::string>& columns,
                       const std::vector<std::vector<RowCell>>& rows, Format format,
                       const std::vector<std::pair<std::string, std::string>>& head) {
