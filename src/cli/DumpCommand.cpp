@@ -127,7 +127,12 @@ void addDump(CLI::App& app, int& status) {
         "--all dumps every table, read under one opening of the image: into one JSON file\n"
         "({\"tables\": [dump, ...]}), or with -o DIR/ one file a table (classes.tsv, ...), "
         "made\n"
-        "where missing. apply takes either back as one edit.");
+        "where missing. apply takes either back as one edit.\n"
+        "The last column, token (a key in JSON), stands for the record's bytes as dumped (a "
+        "checksum:\n"
+        "t and eight hexadecimal digits). Keep it: apply then knows which records changed since, "
+        "and\n"
+        "never sets those later changes back unseen. A file without it applies as written.");
     auto o = std::make_shared<DumpOptions>();
     cmd->add_option("TABLE", o->table,
                     "classes, items, allies, growth, personal-weapons or enemies");
