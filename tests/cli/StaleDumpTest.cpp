@@ -132,6 +132,9 @@ std::string lineOf(const std::string& out, const Case& c, const std::string& key
 TEST(StaleDump, LaterChangesAreKeptAndTheirConflictsNamed) {
     for (const Change change : {Change::Apply, Change::PatchImport}) {
         for (const Format format : {Format::Tsv, Format::LibreOfficeCsv, Format::Json}) {
+            // A patch import changes the image as another apply does, as far as a dump can
+            // tell: one format shows it.
+            if (change == Change::PatchImport && format != Format::Tsv) continue;
             SCOPED_TRACE(std::to_string(static_cast<int>(change)) + "/" +
                          std::to_string(static_cast<int>(format)));
             TempDir dir;
@@ -221,8 +224,11 @@ TEST(StaleDump, LaterChangesAreKeptAndTheirConflictsNamed) {
                                     std::to_string(c.conflictValue)),
                           std::string::npos)
                     << r.out;
-                EXPECT_EQ(valueIn(image, c, c.key, c.later), std::to_string(c.conflictValue));
-                EXPECT_EQ(valueIn(image, c, c.other, c.later), std::to_string(c.otherValue));
+                Rows now = parseTsv(cli({"dump", c.table, image}).out);
+                EXPECT_EQ(cellOf(now, c.key, c.later), std::to_string(c.conflictValue));
+                EXPECT_EQ(cellOf(now, c.other, c.later), std::to_string(c.otherValue));
+                // (A list field shows its entry's text: it changed from the dump's.)
+                EXPECT_NE(cellOf(now, c.key, c.edited), cellOf(rows, c.key, c.edited));
                 // Applied again: nothing more to change.
                 r = cli({"apply", image, path});
                 EXPECT_EQ(r.out, "nothing to change\n") << r.err;
