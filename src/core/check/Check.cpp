@@ -142,6 +142,7 @@ private:
         finding.value = value.empty() ? formatValue(f, (*m_values)[field]) : std::move(value);
         finding.reason = std::move(reason);
         finding.index = m_index;
+        finding.fieldIndex = static_cast<int>(field);
         finding.current = (*m_values)[field];
         finding.fix = fix;
         m_out.push_back(std::move(finding));
@@ -408,7 +409,12 @@ std::vector<Finding> checkTable(const Table& table, const TableData& data, const
     for (int i = 0; i < table.count; ++i) {
         const auto record = data.record(i);
         table.decode(i, record, values);
+        const std::size_t first = out.size();
         checker.record(i, record, values);
+        // A record's findings in the order of its fields.
+        std::stable_sort(
+            out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+            [](const Finding& a, const Finding& b) { return a.fieldIndex < b.fieldIndex; });
     }
     return out;
 }
@@ -524,6 +530,38 @@ bool insideRecords(const Table& bound, std::uint64_t base, const std::vector<Wri
 
 }  // namespace
 
+namespace {
+
+// The tables `wanted` says of checked in both readings, the class and item tables read whatever
+// it says; a bound table is bound afresh for the later reading unless `sameRecords` says its
+// records are where they were.
+template <class Wanted, class SameRecords>
+std::optional<Impact> impactOf(const ReadSource& read, const ReadSource& after, std::uint64_t base,
+                               const std::string& programDir, Wanted&& wanted,
+                               SameRecords&& sameRecords) {
+    Reading before, later;
+    for (const Table* t : allTables()) {
+        const bool checked = wanted(*t);
+        if (!checked && t != &classesTable() && t != &itemsTable()) continue;
+        auto side = readSide(*t, read, base, programDir);
+        if (!side) return std::nullopt;
+        std::optional<TableSide> next;
+        if (side->bound && !sameRecords(*side->bound))
+            next = readSide(*t, after, base, programDir);
+        else
+            next = readOtherCopy(*side, after, base, false);
+        if (!next) return std::nullopt;
+        before.sides.push_back(std::move(*side));
+        later.sides.push_back(std::move(*next));
+        before.wanted.push_back(checked);
+        later.wanted.push_back(checked);
+    }
+    const auto lines = charListLines(programDir);
+    return compareFindings(checkReading(before, lines), checkReading(later, lines));
+}
+
+}  // namespace
+
 std::optional<Impact> impactOfWrites(const ReadSource& read, std::uint64_t base,
                                      const std::string& programDir,
                                      const std::vector<Write>& writes) {
@@ -542,26 +580,20 @@ std::optional<Impact> impactOfWrites(const ReadSource& read, std::uint64_t base,
     };
     // The class and item tables are what the unit tables are checked against.
     const bool facts = touches(classesTable(), base, writes) || touches(itemsTable(), base, writes);
-    Reading before, later;
-    for (const Table* t : allTables()) {
-        const bool unit = t == &alliesTable() || t == &enemiesTable();
-        const bool wanted = touches(*t, base, writes) || (facts && unit);
-        if (!wanted && t != &classesTable() && t != &itemsTable()) continue;
-        auto side = readSide(*t, read, base, programDir);
-        if (!side) return std::nullopt;
-        std::optional<TableSide> next;
-        if (side->bound && !insideRecords(*side->bound, base, writes))
-            next = readSide(*t, after, base, programDir);
-        else
-            next = readOtherCopy(*side, after, base, false);
-        if (!next) return std::nullopt;
-        before.sides.push_back(std::move(*side));
-        later.sides.push_back(std::move(*next));
-        before.wanted.push_back(wanted);
-        later.wanted.push_back(wanted);
-    }
-    const auto lines = charListLines(programDir);
-    return compareFindings(checkReading(before, lines), checkReading(later, lines));
+    return impactOf(
+        read, after, base, programDir,
+        [&](const Table& t) {
+            const bool unit = &t == &alliesTable() || &t == &enemiesTable();
+            return touches(t, base, writes) || (facts && unit);
+        },
+        [&](const Table& bound) { return insideRecords(bound, base, writes); });
+}
+
+std::optional<Impact> impactOfSources(const ReadSource& before, const ReadSource& after,
+                                      std::uint64_t base, const std::string& programDir) {
+    return impactOf(
+        before, after, base, programDir, [](const Table&) { return true; },
+        [](const Table&) { return false; });
 }
 
 std::vector<std::string> describeImpact(const Impact& impact) {

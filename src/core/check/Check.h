@@ -31,6 +31,7 @@ struct Finding {
     const Rule* rule = nullptr;
     std::string table, key, name, field, value, reason;
     int index = 0;             // the record's index in its table
+    int fieldIndex = 0;        // into the table's fields
     std::int64_t current = 0;  // the field's value as read
     // The one sound fix, where there is exactly one: the field's new value.
     std::optional<std::int64_t> fix;
@@ -92,6 +93,11 @@ struct Write {
 std::optional<Impact> impactOfWrites(const tables::ReadSource& read, std::uint64_t base,
                                      const std::string& programDir,
                                      const std::vector<Write>& writes);
+// The same for two readings of a source, before and after a change that may fall anywhere (a
+// patch laid over the image): every table checked in both.
+std::optional<Impact> impactOfSources(const tables::ReadSource& before,
+                                      const tables::ReadSource& after, std::uint64_t base,
+                                      const std::string& programDir);
 // The lines that tell of an impact ("introduces 2 errors: …"), none when it changes nothing.
 std::vector<std::string> describeImpact(const Impact& impact);
 
