@@ -103,8 +103,12 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     if (already > 0) say("%d field(s) already as the changeset has them\n", already);
     if (records == 0) say("nothing to change\n");
     std::vector<core::check::Write> writes;
-    for (const Part& part : parts) addPlannedWrites(writes, *part.table, image->base, part.plan);
-    if (!impactAllows(*image, writes, noNewErrors)) return 1;
+    std::vector<core::check::Known> known;
+    for (const Part& part : parts) {
+        addPlannedWrites(writes, *part.table, image->base, part.plan);
+        known.push_back({part.table, &part.data});
+    }
+    if (!impactAllows(*image, writes, noNewErrors, known)) return 1;
     if (dryRun || records == 0) return 0;
 
     core::journal::Edit edit(
@@ -212,7 +216,7 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     OpenImage& image = *dump.image;
     std::vector<core::check::Write> writes;
     addPlannedWrites(writes, *table, image.base, plan);
-    if (!impactAllows(image, writes, noNewErrors)) return 1;
+    if (!impactAllows(image, writes, noNewErrors, {{table, &*dump.bytes}})) return 1;
     if (dryRun || plan.changes.empty()) return 0;
 
     core::journal::Edit edit(image.file, core::programDirectory(),

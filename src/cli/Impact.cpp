@@ -20,13 +20,13 @@ bool impactAllows(const std::optional<core::check::Impact>& impact, bool noNewEr
     return true;
 }
 
-bool impactAllows(OpenImage& image, const std::vector<core::check::Write>& writes,
-                  bool noNewErrors) {
+bool impactAllows(OpenImage& image, const std::vector<core::check::Write>& writes, bool noNewErrors,
+                  const std::vector<core::check::Known>& known) {
     const auto impact = core::check::impactOfWrites(
         [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
             return image.file.read(at, bytes);
         },
-        image.base, core::programDirectory(), writes);
+        image.base, core::programDirectory(), writes, known);
     return impactAllows(impact, noNewErrors);
 }
 

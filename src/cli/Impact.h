@@ -12,8 +12,8 @@ namespace orvane::cli {
 // each finding, then what it clears). False, with the reason said, when it cannot be told, or
 // when `noNewErrors` refuses a change that introduces an error.
 bool impactAllows(const std::optional<core::check::Impact>& impact, bool noNewErrors);
-bool impactAllows(OpenImage& image, const std::vector<core::check::Write>& writes,
-                  bool noNewErrors);
+bool impactAllows(OpenImage& image, const std::vector<core::check::Write>& writes, bool noNewErrors,
+                  const std::vector<core::check::Known>& known = {});
 
 // The writes of planned records: each run of each changed record (held by `plan`).
 void addPlannedWrites(std::vector<core::check::Write>& writes, const core::tables::Table& table,

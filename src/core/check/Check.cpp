@@ -1,12 +1,16 @@
 #include "core/check/Check.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "core/character/CharacterTable.h"
 #include "core/class/ClassRecord.h"
 #include "core/item/ItemRecord.h"
 #include "core/lists/CharList.h"
 #include "core/lists/NameLists.h"
+#include "core/platform/Files.h"
 #include "core/tables/FieldText.h"
 #include "core/tables/TableOps.h"
 #include "core/text/LineReader.h"
@@ -77,39 +81,74 @@ struct UnitFields {
     bool unit() const { return weapon >= 0; }
 };
 
-class Checker {
-public:
-    Checker(const Table& table, const Facts& facts, std::vector<Finding>& out)
-        : m_table(table), m_facts(facts), m_out(out) {
+// What the rules read of a table's fields, worked out once for each table: the tables' fields
+// are fixed, and a table bound to an image has its unbound table's fields.
+struct TableRules {
+    std::vector<Kind> kinds;
+    std::vector<SlotFields> slots;
+    UnitFields unit;
+    int horse = -1, pwItem = -1, pwOwner = -1;
+    std::size_t unitAt = 0;  // the unit record, from the start of a record
+    bool personalWeapons = false;
+
+    explicit TableRules(const Table& table) {
         const auto& fields = table.fields;
-        m_kinds.reserve(fields.size());
-        for (const Field& f : fields) m_kinds.push_back(kindOf(table, f));
+        kinds.reserve(fields.size());
+        for (const Field& f : fields) kinds.push_back(kindOf(table, f));
         for (std::size_t f = 0; f < fields.size(); ++f) {
             const std::string& name = fields[f].name;
-            if (m_kinds[f] != Kind::Item) continue;
+            if (kinds[f] != Kind::Item) continue;
             SlotFields s;
             s.item = static_cast<int>(f);
-            const std::size_t cut = name.rfind("item");
-            const std::string prefix = name.substr(0, cut);
+            const std::string prefix = name.substr(0, name.rfind("item"));
             if (!prefix.empty()) {
                 s.uses = table.fieldIndex(prefix + "uses");
                 s.locked = table.fieldIndex(prefix + "locked");
                 if (prefix.rfind("slot", 0) == 0) s.number = std::stoi(prefix.substr(4));
             }
-            m_slots.push_back(s);
+            slots.push_back(s);
         }
-        m_unit.classField = table.fieldIndex("class");
-        m_unit.shield = table.fieldIndex("shield_slot");
-        m_unit.weapon = table.fieldIndex("weapon_slot");
-        m_unit.arrow = table.fieldIndex("arrow_slot");
-        m_unit.accessory = table.fieldIndex("accessory_slot");
-        m_unit.lance = table.fieldIndex("skill_59");
-        m_unit.greatSword = table.fieldIndex("skill_60");
-        m_unit.fork = table.fieldIndex("skill_72");
-        m_horse = table.fieldIndex("horse");
-        m_unitAt = table.name == "allies" ? chartable::kRecordInBlock : 0;
-        m_personalWeapons = table.name == "personal-weapons";
+        unit.classField = table.fieldIndex("class");
+        unit.shield = table.fieldIndex("shield_slot");
+        unit.weapon = table.fieldIndex("weapon_slot");
+        unit.arrow = table.fieldIndex("arrow_slot");
+        unit.accessory = table.fieldIndex("accessory_slot");
+        unit.lance = table.fieldIndex("skill_59");
+        unit.greatSword = table.fieldIndex("skill_60");
+        unit.fork = table.fieldIndex("skill_72");
+        horse = table.fieldIndex("horse");
+        unitAt = table.name == "allies" ? chartable::kRecordInBlock : 0;
+        personalWeapons = table.name == "personal-weapons";
+        pwItem = table.fieldIndex("item");
+        pwOwner = table.fieldIndex("owner");
     }
+};
+
+const TableRules& rulesOf(const Table& table) {
+    static const std::vector<TableRules> all = [] {
+        std::vector<TableRules> out;
+        for (const Table* t : allTables()) out.emplace_back(*t);
+        return out;
+    }();
+    const auto& tables = allTables();
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (tables[i]->name == table.name) return all[i];
+    std::abort();  // every table checked is one of allTables
+}
+
+class Checker {
+public:
+    Checker(const Table& table, const Facts& facts, std::vector<Finding>& out)
+        : m_table(table),
+          m_facts(facts),
+          m_out(out),
+          m_rules(rulesOf(table)),
+          m_kinds(m_rules.kinds),
+          m_slots(m_rules.slots),
+          m_unit(m_rules.unit),
+          m_horse(m_rules.horse),
+          m_unitAt(m_rules.unitAt),
+          m_personalWeapons(m_rules.personalWeapons) {}
 
     void record(int index, std::span<const std::uint8_t> bytes, const Values& values) {
         m_index = index;
@@ -308,7 +347,7 @@ private:
     }
 
     void personalWeapon() {
-        const int item = m_table.fieldIndex("item"), owner = m_table.fieldIndex("owner");
+        const int item = m_rules.pwItem, owner = m_rules.pwOwner;
         if ((at(item) == 0) == (at(owner) == 0)) return;
         if (at(owner) == 0)
             add("E301", static_cast<std::size_t>(owner), "the entry has an item and no owner");
@@ -319,12 +358,13 @@ private:
     const Table& m_table;
     const Facts& m_facts;
     std::vector<Finding>& m_out;
-    std::vector<Kind> m_kinds;
-    std::vector<SlotFields> m_slots;
-    UnitFields m_unit;
-    int m_horse = -1;
-    std::size_t m_unitAt = 0;
-    bool m_personalWeapons = false;
+    const TableRules& m_rules;
+    const std::vector<Kind>& m_kinds;
+    const std::vector<SlotFields>& m_slots;
+    const UnitFields& m_unit;
+    int m_horse;
+    std::size_t m_unitAt;
+    bool m_personalWeapons;
     int m_index = 0;
     const Values* m_values = nullptr;
     bool m_named = false;
@@ -393,20 +433,44 @@ std::optional<std::vector<Silenced>> readIgnoreList(std::string_view text, std::
 }
 
 std::optional<int> charListLines(const std::string& programDir) {
-    auto reader =
-        LineReader::open(programDir + "/CharList.txt",
-                         LineReader::budgetFor(static_cast<std::size_t>(kCharListOwners)));
-    if (!reader) return std::nullopt;
+    // Counted as the lists split it (at each line feed), without decoding a name: no further
+    // than the lines the lists read, each no longer than the longest they take.
+    const std::string path = programDir + "/CharList.txt";
+    if (!platform::inspect(path).regular) return std::nullopt;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openStream(path, "rb"),
+                                                         &std::fclose);
+    if (!file) return std::nullopt;
+    std::size_t budget = LineReader::budgetFor(static_cast<std::size_t>(kCharListOwners));
     int lines = 0;
-    while (lines < kCharListOwners && reader->next()) ++lines;
+    bool open = false;  // a line begun and not ended
+    char buffer[16384];
+    while (lines < kCharListOwners && budget > 0) {
+        const std::size_t got = std::fread(buffer, 1, std::min(sizeof buffer, budget), file.get());
+        if (got == 0) break;
+        budget -= got;
+        for (const char* at = buffer; at < buffer + got && lines < kCharListOwners;) {
+            const auto* end = static_cast<const char*>(
+                std::memchr(at, '\n', static_cast<std::size_t>(buffer + got - at)));
+            if (!end) {
+                open = true;
+                break;
+            }
+            ++lines;
+            open = false;
+            at = end + 1;
+        }
+    }
+    if (open && lines < kCharListOwners) ++lines;
     return lines;
 }
 
-std::vector<Finding> checkTable(const Table& table, const TableData& data, const Facts& facts) {
+std::vector<Finding> checkRecords(const Table& table, const TableData& data, const Facts& facts,
+                                  const std::vector<int>& indices) {
     std::vector<Finding> out;
+    if (indices.empty()) return out;
     Checker checker(table, facts, out);
     Values values;
-    for (int i = 0; i < table.count; ++i) {
+    for (const int i : indices) {
         const auto record = data.record(i);
         table.decode(i, record, values);
         const std::size_t first = out.size();
@@ -414,9 +478,15 @@ std::vector<Finding> checkTable(const Table& table, const TableData& data, const
         // A record's findings in the order of its fields.
         std::stable_sort(
             out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-            [](const Finding& a, const Finding& b) { return a.fieldIndex < b.fieldIndex; });
+            [](const Finding& x, const Finding& y) { return x.fieldIndex < y.fieldIndex; });
     }
     return out;
+}
+
+std::vector<Finding> checkTable(const Table& table, const TableData& data, const Facts& facts) {
+    std::vector<int> all(static_cast<std::size_t>(table.count));
+    for (int i = 0; i < table.count; ++i) all[static_cast<std::size_t>(i)] = i;
+    return checkRecords(table, data, facts, all);
 }
 
 namespace {
@@ -508,26 +578,6 @@ bool touches(const Table& table, std::uint64_t base, const std::vector<Write>& w
     return false;
 }
 
-// Whether every write that falls on a bound table's runs lies inside one of its records: then the
-// records are where they were, and only their bytes change.
-bool insideRecords(const Table& bound, std::uint64_t base, const std::vector<Write>& writes) {
-    std::vector<Region> records;
-    for (int i = 0; i < bound.count; ++i)
-        for (const Region& r : bound.regions(i)) records.push_back(r);
-    for (const Write& w : writes) {
-        bool onRuns = false;
-        for (const Region& r : bound.foundIn)
-            onRuns = onRuns || overlaps(w.position, w.bytes.size(), base + r.offset, r.length);
-        if (!onRuns) continue;
-        const bool inside = std::any_of(records.begin(), records.end(), [&](const Region& r) {
-            return w.position >= base + r.offset &&
-                   w.position + w.bytes.size() <= base + r.offset + r.length;
-        });
-        if (!inside) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 namespace {
@@ -562,11 +612,71 @@ std::optional<Impact> impactOf(const ReadSource& read, const ReadSource& after, 
 
 }  // namespace
 
+namespace {
+
+// `writes` laid over the records of `table` in `data` (read from the source whose game data
+// begins at `base`): the records they fall on.
+// `inside`, where given, says whether each write lies inside one record's run.
+std::vector<int> overlay(const Table& table, std::uint64_t base, TableData& data,
+                         const std::vector<Write>& writes, std::vector<bool>* inside = nullptr) {
+    std::vector<int> touched;
+    if (inside) inside->assign(writes.size(), false);
+    if (!table.functions.layout && data.starts.empty()) {
+        // Records back to back: each write falls on the records its bytes span.
+        const std::uint64_t start = base + table.offset, stride = data.stride;
+        const std::uint64_t end = start + static_cast<std::uint64_t>(table.count) * stride;
+        for (const Write& w : writes) {
+            const std::uint64_t from = std::max(start, w.position);
+            const std::uint64_t to = std::min(end, w.position + w.bytes.size());
+            if (from >= to) continue;
+            std::copy_n(w.bytes.begin() + static_cast<std::ptrdiff_t>(from - w.position),
+                        static_cast<std::ptrdiff_t>(to - from),
+                        data.bytes.begin() + static_cast<std::ptrdiff_t>(from - start));
+            for (std::uint64_t i = (from - start) / stride; i <= (to - 1 - start) / stride; ++i)
+                touched.push_back(static_cast<int>(i));
+        }
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        return touched;
+    }
+    for (int i = 0; i < table.count; ++i) {
+        std::size_t at = data.starts.empty() ? static_cast<std::size_t>(i) * data.stride
+                                             : data.starts[static_cast<std::size_t>(i)];
+        bool hit = false;
+        for (const Region& r : table.regions(i)) {
+            const std::uint64_t start = base + r.offset;
+            for (std::size_t k = 0; k < writes.size(); ++k) {
+                const Write& w = writes[k];
+                if (!overlaps(start, r.length, w.position, w.bytes.size())) continue;
+                if (inside && w.position >= start &&
+                    w.position + w.bytes.size() <= start + r.length)
+                    (*inside)[k] = true;
+                const std::uint64_t from = std::max(start, w.position);
+                const std::uint64_t to = std::min(start + r.length, w.position + w.bytes.size());
+                std::copy_n(w.bytes.begin() + static_cast<std::ptrdiff_t>(from - w.position),
+                            static_cast<std::ptrdiff_t>(to - from),
+                            data.bytes.begin() + static_cast<std::ptrdiff_t>(at + (from - start)));
+                hit = true;
+            }
+            at += r.length;
+        }
+        if (hit) touched.push_back(i);
+    }
+    return touched;
+}
+
+void append(std::vector<Finding>& to, std::vector<Finding>&& from) {
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+}  // namespace
+
 std::optional<Impact> impactOfWrites(const ReadSource& read, std::uint64_t base,
                                      const std::string& programDir,
-                                     const std::vector<Write>& writes) {
+                                     const std::vector<Write>& writes,
+                                     const std::vector<Known>& known) {
     if (writes.empty()) return Impact{};
-    const ReadSource after = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
+    const ReadSource afterRead = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
         if (!read(at, bytes)) return false;
         for (const Write& w : writes) {
             if (!overlaps(at, bytes.size(), w.position, w.bytes.size())) continue;
@@ -578,15 +688,65 @@ std::optional<Impact> impactOfWrites(const ReadSource& read, std::uint64_t base,
         }
         return true;
     };
-    // The class and item tables are what the unit tables are checked against.
-    const bool facts = touches(classesTable(), base, writes) || touches(itemsTable(), base, writes);
-    return impactOf(
-        read, after, base, programDir,
-        [&](const Table& t) {
-            const bool unit = &t == &alliesTable() || &t == &enemiesTable();
-            return touches(t, base, writes) || (facts && unit);
-        },
-        [&](const Table& bound) { return insideRecords(bound, base, writes); });
+    // A table as the caller holds it already, else read.
+    const auto sideOf = [&](const Table& plain) -> std::optional<TableSide> {
+        for (const Known& k : known) {
+            if (k.table->name != plain.name) continue;
+            TableSide side;
+            side.plain = &plain;
+            if (k.table->found) side.bound = *k.table;
+            side.data = *k.data;
+            return side;
+        }
+        return readSide(plain, read, base, programDir);
+    };
+    auto classes = sideOf(classesTable());
+    auto items = sideOf(itemsTable());
+    if (!classes || !items) return std::nullopt;
+    TableData classesAfter = classes->data, itemsAfter = items->data;
+    const std::vector<int> classesTouched = overlay(classesTable(), base, classesAfter, writes);
+    const std::vector<int> itemsTouched = overlay(itemsTable(), base, itemsAfter, writes);
+    // The unit tables are checked against the class and item tables.
+    const bool factsChanged = !classesTouched.empty() || !itemsTouched.empty();
+    const auto lines = charListLines(programDir);
+    const Facts was{&classes->data, &items->data, lines}, will{&classesAfter, &itemsAfter, lines};
+    std::vector<Finding> before, after;
+    append(before, checkRecords(classesTable(), classes->data, was, classesTouched));
+    append(after, checkRecords(classesTable(), classesAfter, will, classesTouched));
+    append(before, checkRecords(itemsTable(), items->data, was, itemsTouched));
+    append(after, checkRecords(itemsTable(), itemsAfter, will, itemsTouched));
+    for (const Table* t : allTables()) {
+        if (t == &classesTable() || t == &itemsTable()) continue;
+        const bool unit = t == &alliesTable() || t == &enemiesTable();
+        if (!(unit && factsChanged) && !touches(*t, base, writes)) continue;
+        auto side = sideOf(*t);
+        if (!side) return std::nullopt;
+        const Table& table = side->table();
+        TableData later = side->data;
+        std::vector<bool> inside;
+        const std::vector<int> touched =
+            overlay(table, base, later, writes, side->bound ? &inside : nullptr);
+        // Of a table found in the image, every write on its runs must lie inside a record.
+        bool moved = false;
+        for (std::size_t k = 0; k < inside.size(); ++k)
+            moved = moved || (!inside[k] && touches(table, base, {writes[k]}));
+        if (moved) {
+            // The writes may move the records found in the image: found afresh, all checked.
+            auto next = readSide(*t, afterRead, base, programDir);
+            if (!next) return std::nullopt;
+            append(before, checkTable(table, side->data, was));
+            append(after, checkTable(next->table(), next->data, will));
+            continue;
+        }
+        if (unit && factsChanged) {
+            append(before, checkTable(table, side->data, was));
+            append(after, checkTable(table, later, will));
+        } else {
+            append(before, checkRecords(table, side->data, was, touched));
+            append(after, checkRecords(table, later, will, touched));
+        }
+    }
+    return compareFindings(before, after);
 }
 
 std::optional<Impact> impactOfSources(const ReadSource& before, const ReadSource& after,

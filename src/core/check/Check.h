@@ -69,6 +69,10 @@ std::optional<int> charListLines(const std::string& programDir);
 std::vector<Finding> checkTable(const tables::Table& table, const tables::TableData& data,
                                 const Facts& facts);
 
+// The same for the records `indices` only.
+std::vector<Finding> checkRecords(const tables::Table& table, const tables::TableData& data,
+                                  const Facts& facts, const std::vector<int>& indices);
+
 // The tables of one source read and checked: `tables` (all of them when empty) bound where their
 // records are found in the image. Nothing when the source could not be read.
 std::optional<std::vector<Finding>> checkSource(const tables::ReadSource& read, std::uint64_t base,
@@ -87,12 +91,20 @@ struct Write {
     std::uint64_t position;
     std::span<const std::uint8_t> bytes;
 };
-// The findings `writes` would introduce and clear: the tables they touch, and the unit tables
-// when they touch classes or items, checked as the source holds them and as it would hold them
-// after the writes. Nothing when the source could not be read.
+// A table the caller has read already (bound to the source where its records are found there),
+// with its records as read before the writes.
+struct Known {
+    const tables::Table* table;
+    const tables::TableData* data;
+};
+// The findings `writes` would introduce and clear, checked as the source holds it and as it would
+// hold it after the writes: the records they fall on, and every unit where they fall on the class
+// or item table (the equip rules read both). The tables in `known` are not read again. Nothing
+// when the source could not be read.
 std::optional<Impact> impactOfWrites(const tables::ReadSource& read, std::uint64_t base,
                                      const std::string& programDir,
-                                     const std::vector<Write>& writes);
+                                     const std::vector<Write>& writes,
+                                     const std::vector<Known>& known = {});
 // The same for two readings of a source, before and after a change that may fall anywhere (a
 // patch laid over the image): every table checked in both.
 std::optional<Impact> impactOfSources(const tables::ReadSource& before,
