@@ -113,6 +113,14 @@ TEST(CheckCommand, FindingsExitStatusFormatsAndSilencing) {
     EXPECT_EQ(r.err, "orvane-cli: " + ignore + ": line 2: no rule E999\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(cliIn(home, {"check", image, "--ignore", dir.file("none.txt")}).status, 1);
+    EXPECT_EQ(cliIn(home, {"check", image, "--ignore", dir.path()}).status, 1);  // a directory
+    // A program directory's check-ignore.txt that is no ignore file is refused too.
+    writeAll(home.file("check-ignore.txt"), "whatever\n");
+    r = cliIn(home, {"check", image});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("check-ignore.txt: line 1: write RULE TABLE RECORD [FIELD]"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(cliIn(home, {"check", image, "--format", "xlsx"}).status, 2);
     EXPECT_EQ(cliIn(home, {"check"}).status, 2);
     EXPECT_EQ(cliIn(home, {"check", image, "-o", image}).status, 1);  // never its input

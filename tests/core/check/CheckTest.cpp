@@ -482,3 +482,27 @@ TEST(Check, AnIgnoreListNamesRuleRecordAndField) {
         EXPECT_EQ(error, b.error);
     }
 }
+
+TEST(Check, CharListLinesAreCountedAsTheListsSplitThem) {
+    const struct {
+        std::string text;
+        std::optional<int> lines;
+    } cases[] = {
+        {"", 0},
+        {"a", 1},
+        {"a\n", 1},
+        {"a\r\nb\r\n", 2},
+        {"a\n\nb", 3},                        // an empty line names nobody, but it is a line
+        {std::string(5000, '\n'), 1567},      // no more than the lists read
+        {std::string(20000, 'x') + "\n", 1},  // a long line is one line
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        orvane::test::writeAll(dir.file("CharList.txt"), c.text);
+        EXPECT_EQ(check::charListLines(dir.path()), c.lines) << c.text.size();
+    }
+    TempDir none;
+    EXPECT_EQ(check::charListLines(none.path()), std::nullopt);
+    orvane::test::makeSpecialFile(none.file("CharList.txt"));  // never a pipe that may not end
+    EXPECT_EQ(check::charListLines(none.path()), std::nullopt);
+}
