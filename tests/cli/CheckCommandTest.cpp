@@ -25,10 +25,8 @@ std::string faults(const TempDir& dir) {
     return path;
 }
 
-std::int64_t modified(const std::string& path) {
-    struct stat s {};
-    EXPECT_EQ(stat(path.c_str(), &s), 0);
-    return static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec;
+std::filesystem::file_time_type modified(const std::string& path) {
+    return std::filesystem::last_write_time(path);
 }
 
 // orvane-cli with a program directory of the test's own.
