@@ -358,8 +358,6 @@ TEST(Check, AnImageWithOneFaultOfEveryRuleGivesExactlyThose) {
     ASSERT_TRUE(createDemoImage(path, nullptr));
     ASSERT_TRUE(writeDemoCharList(dir.path(), nullptr, nullptr));
     {
-        auto image = ImageFile::open(path, OpenMode::ReadWrite);
-        ASSERT_TRUE(image);
         for (const Changed& c : faults) {
             const Table& t = demo().sides.at(c.table).table();
             const int index = *t.indexOfKey(c.key);
