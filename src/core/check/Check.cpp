@@ -188,6 +188,11 @@ private:
     }
 
     std::int64_t at(int field) const { return (*m_values)[static_cast<std::size_t>(field)]; }
+    bool equippedSlot(std::size_t f) const {
+        const auto field = static_cast<int>(f);
+        return field == m_unit.shield || field == m_unit.weapon || field == m_unit.arrow ||
+               field == m_unit.accessory;
+    }
 
     void field(std::size_t f, std::int64_t v) {
         if (v == kAbsent) return;
@@ -195,10 +200,13 @@ private:
         const bool inRange = v >= field.min && v <= field.max;
         switch (m_kinds[f]) {
             case Kind::Range:
+                // An equipped-slot number 9–15 equips nothing: 0 says the same, and the page
+                // takes it.
                 if (!inRange)
                     add("E001", f,
                         field.name + " " + num(v) + " is outside " + num(field.min) + "–" +
-                            num(field.max) + ", the range the page accepts");
+                            num(field.max) + ", the range the page accepts",
+                        equippedSlot(f) ? std::optional<std::int64_t>(0) : std::nullopt);
                 return;
             case Kind::List:
                 if (!inRange)

@@ -328,12 +328,16 @@ TEST(Check, OnlyFindingsWithOneSoundFixOfferIt) {
     set(allies, v, "weapon_slot", 5);
     set(allies, v, "slot5_locked", 1);
     set(allies, v, "level", 31);
+    set(allies, v, "arrow_slot", 9);  // equips nothing, as 0 does
     allies.encode(0, recordIn(data, 0), v);
     check::Facts facts{&demo().sides.at("classes").data, &demo().sides.at("items").data, {}};
     for (const check::Finding& f : check::checkTable(allies, data, facts))
-        fixes[std::string(f.rule->id)] = f.fix;
-    EXPECT_EQ(fixes, (std::map<std::string, std::optional<std::int64_t>>{
-                         {"E001", std::nullopt}, {"E102", 0}, {"W113", 0}}));
+        fixes[std::string(f.rule->id) + " " + f.field] = f.fix;
+    EXPECT_EQ(fixes,
+              (std::map<std::string, std::optional<std::int64_t>>{{"E001 level", std::nullopt},
+                                                                  {"E001 arrow_slot", 0},
+                                                                  {"E102 weapon_slot", 0},
+                                                                  {"W113 slot5_locked", 0}}));
 }
 
 // One fault of every rule in an image: each rule found once, nothing else (the shield beside an
