@@ -171,6 +171,11 @@ TEST(CheckCommand, ApplyRestoreAndPatchesSayWhatTheyIntroduceAndClear) {
     r = cliIn(home, {"patch", "inspect", patch, other});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(introduces), std::string::npos) << r.out;
+    // Beside a changeset on standard output, on standard error.
+    r = cliIn(home, {"patch", "inspect", patch, other, "--format", "tsv"});
+    EXPECT_EQ(r.out.find("introduces"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(0, 10), "changeset\t") << r.out;
+    EXPECT_NE(r.err.find(introduces), std::string::npos) << r.err;
     r = cliIn(home, {"patch", "import", other, patch, "--no-new-errors"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("(--no-new-errors): nothing was written"), std::string::npos) << r.err;
