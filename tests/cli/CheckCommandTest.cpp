@@ -197,3 +197,24 @@ TEST(CheckCommand, ApplyRestoreAndPatchesSayWhatTheyIntroduceAndClear) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("introduces"), std::string::npos) << r.out;
 }
+
+// The image's game data lies elsewhere in a 4 GB image: the same tables give the same findings,
+// and a change the same impact.
+TEST(CheckCommand, BothImageSizesCheckAlike) {
+    TestImage small(TestImage::kSmall), large(TestImage::kLarge);
+    TempDir dir, home;
+    std::string findings;
+    for (const TestImage* image : {&small, &large}) {
+        SCOPED_TRACE(image->path());
+        const ProcessResult r = cliIn(home, {"check", image->path(), "allies"});
+        EXPECT_EQ(r.status, 1);  // an image of zeros: allies without a class, at level 0
+        if (findings.empty()) findings = r.out;
+        EXPECT_EQ(r.out, findings);
+        const ProcessResult applied =
+            cliIn(home, {"apply", image->path(), faults(dir), "--dry-run"});
+        EXPECT_NE(applied.out.find("introduces 1 error and 1 warning:\n  error E102 allies 0"),
+                  std::string::npos)
+            << applied.out << applied.err;
+    }
+    EXPECT_NE(findings.find("warning W202 allies 0"), std::string::npos) << findings;
+}
