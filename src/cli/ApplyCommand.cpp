@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Commands.h"
+#include "Impact.h"
 #include "Io.h"
 #include "TableImage.h"
 #include "core/image/ProgramDir.h"
@@ -60,7 +61,7 @@ int commit(OpenImage& image, const std::string& operation, std::span<const Plann
 // A changeset: each table it names bound to the image and read, every row checked, conflicts
 // listed; then one edit for all of it.
 int applyChangeset(const std::string& imagePath, const std::string& path, const Sheet& sheet,
-                   bool dryRun, Settle settle) {
+                   bool dryRun, Settle settle, bool noNewErrors) {
     std::vector<Problem> problems;
     const auto columns = changesetColumns(sheet, problems);
     if (!columns) {
@@ -110,6 +111,13 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     }
     if (already > 0) say("%d field(s) already as the changeset has them\n", already);
     if (records == 0) say("nothing to change\n");
+    std::vector<core::check::Write> writes;
+    std::vector<core::check::Known> known;
+    for (const Part& part : parts) {
+        addPlannedWrites(writes, *part.table, image->base, part.plan);
+        known.push_back({part.table, &part.data});
+    }
+    if (!impactAllows(*image, writes, noNewErrors, known)) return 1;
     if (dryRun || records == 0) return 0;
 
     std::vector<PlannedTable> plans;
@@ -235,7 +243,7 @@ private:
 };
 
 int runApply(const std::string& imagePath, const std::vector<std::string>& paths, bool dryRun,
-             Settle settle, bool force) {
+             Settle settle, bool force, bool noNewErrors) {
     std::optional<OpenImage> image;
     bool opened = false;
     const std::function<OpenImage*()> openImage = [&]() -> OpenImage* {
@@ -265,7 +273,7 @@ int runApply(const std::string& imagePath, const std::vector<std::string>& paths
         if (const Sheet* changeset = dump.changeset()) {
             if (paths.size() > 1)
                 return fail(path + ": a changeset is applied on its own, not with other files");
-            return applyChangeset(imagePath, path, *changeset, dryRun, settle);
+            return applyChangeset(imagePath, path, *changeset, dryRun, settle, noNewErrors);
         }
     }
     bool refused = false;
@@ -290,6 +298,16 @@ int runApply(const std::string& imagePath, const std::vector<std::string>& paths
         if (!part.plan.changes.empty()) plans.push_back({part.table, &part.data, &part.plan});
     }
     if (plans.empty()) say("nothing to change\n");
+    if (image) {
+        // What the change would bring in or clear, as check finds it.
+        std::vector<core::check::Write> writes;
+        std::vector<core::check::Known> known;
+        for (const DumpPart& part : parts) {
+            addPlannedWrites(writes, *part.table, image->base, part.plan);
+            known.push_back({part.table, &part.data});
+        }
+        if (!impactAllows(*image, writes, noNewErrors, known)) return 1;
+    }
     if (dryRun || plans.empty()) return 0;
     // The files named as the user named them (each once), then what changed in each table.
     std::string files;
@@ -348,12 +366,15 @@ void addApply(CLI::App& app, int& status) {
     cmd->add_flag("--force", *force,
                   "write a dump's rows whose records changed since it was taken where the journal "
                   "no longer tells what they held then");
+    auto noNewErrors = std::make_shared<bool>(false);
+    cmd->add_flag("--no-new-errors", *noNewErrors,
+                  "refuse a change that introduces an error of check");
     cmd->callback([=, &status] {
         status = runApply(*image, *files, *dryRun,
                           *theirs ? Settle::Theirs
                           : *ours ? Settle::Ours
                                   : Settle::Refuse,
-                          *force);
+                          *force, *noNewErrors);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Comparison.h"
+#include "Impact.h"
 #include "Io.h"
 #include "TableImage.h"
 #include "core/image/ProgramDir.h"
@@ -24,6 +25,19 @@ std::pair<core::tables::ReadSource, core::tables::ReadSource> patchedReads(
                 if (at >= image.base) view.overlay(at - image.base, bytes);
                 return true;
             }};
+}
+
+// The findings importing the patch of `options` would introduce and clear, as inspect tells them;
+// nothing when the image or the patch cannot be read (import then says why).
+std::optional<core::check::Impact> patchImpact(const std::string& imagePath,
+                                               const core::patch::PatchOptions& options) {
+    auto image = openTableImage(imagePath, core::OpenMode::Read);
+    if (!image) return std::nullopt;
+    core::patch::PatchResult result;
+    const auto view = core::patch::readPatch(options.patchPath, options, result);
+    if (!view) return std::nullopt;
+    const auto [plain, patched] = patchedReads(*image, *view);
+    return core::check::impactOfSources(plain, patched, image->base, core::programDirectory());
 }
 
 // What importing `patch` into the image changes, as patch inspect shows it, one line a record;
@@ -75,7 +89,7 @@ std::optional<ImportReport> reportImport(const std::string& imagePath, const std
 }
 
 int runPatch(bool exporting, const std::string& imagePath, const std::string& patchArg, bool force,
-             bool unchecked, bool quiet = true) {
+             bool unchecked, bool quiet = true, bool noNewErrors = false) {
     using namespace orvane::core::patch;
     namespace platform = core::platform;
     // The image first, in the words every command uses for it.
@@ -109,6 +123,14 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
         }
         options.patchPath = stdinCopy;
         options.name = "(standard input)";
+    }
+    if (!exporting) {
+        // Said before the image is touched, and a refusal writes nothing.
+        const auto impact = patchImpact(imagePath, options);
+        if (impact && !impactAllows(impact, noNewErrors)) {
+            if (!stdinCopy.empty()) platform::removeFile(stdinCopy);
+            return 1;
+        }
     }
     std::optional<ImportReport> report;
     if (!exporting && !quiet) {
@@ -171,13 +193,26 @@ int runInspect(const std::string& patchPath, const std::string& imagePath,
     const std::uint64_t base = image->base;
     const auto [plain, patched] = patchedReads(*image, *view);
     const std::string home = core::programDirectory();
-    return compareSides(o,
-                        [&](const Table& table) {
-                            auto sides = readSides(table, plain, base, patched, base, home);
-                            if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
-                            return sides;
-                        },
-                        {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath});
+    const int status =
+        compareSides(o,
+                     [&](const Table& table) {
+                         auto sides = readSides(table, plain, base, patched, base, home);
+                         if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
+                         return sides;
+                     },
+                     {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath});
+    const auto impact = core::check::impactOfSources(plain, patched, base, home);
+    if (!impact) return fail("the image could not be read");
+    // Beside a changeset written to standard output, on standard error.
+    const bool changesetOut =
+        (!o.out.format.empty() || !o.out.output.empty()) && o.out.path() == "-";
+    for (const std::string& line : core::check::describeImpact(*impact)) {
+        if (changesetOut)
+            tell("%s\n", line.c_str());
+        else
+            say("%s\n", line.c_str());
+    }
+    return status;
 }
 
 }  // namespace
@@ -204,13 +239,17 @@ void addPatch(CLI::App& app, int& status) {
                  "take a patch without a checksum (an older export); it cannot be verified");
     auto quiet = std::make_shared<bool>(false);
     im->add_flag("--quiet,-q", *quiet, "print nothing on success (for scripts)");
+    auto noNewErrors = std::make_shared<bool>(false);
+    im->add_flag("--no-new-errors", *noNewErrors,
+                 "refuse a patch that introduces an error of check");
     im->footer(
         "Prints what the import changed, one line a record, as patch inspect does; first, "
         "apart,\n"
         "every field where it replaced a value of your own (one that differed from the image's\n"
         "reference copy). The whole import is one edit: undo takes it back.");
-    im->callback(
-        [=, &status] { status = runPatch(false, *image, *file, false, *unchecked, *quiet); });
+    im->callback([=, &status] {
+        status = runPatch(false, *image, *file, false, *unchecked, *quiet, *noNewErrors);
+    });
     auto* in = patch->add_subcommand(
         "inspect", "what importing PATCH into IMAGE would change, field by field");
     in->footer(
