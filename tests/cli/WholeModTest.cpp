@@ -140,6 +140,15 @@ TEST(WholeMod, SeveralFilesApplyAsOneEditAndADirectoryHoldsEveryTable) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(dir.file("bad.tsv") + ": line 2, strength: \"-99\""), std::string::npos)
         << r.err;
+    // What the files bring in together is checked as one change: --no-new-errors refuses the
+    // whole of it.
+    writeAll(dir.file("faults.tsv"), "allies\tname\tweapon_slot\tslot5_locked\n0\t\t5\t1\n");
+    r = cli({"apply", image, mod + "items.tsv", dir.file("faults.tsv"), "--no-new-errors"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("introduces 1 error (--no-new-errors): nothing was written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(everyTable(image), before);
     // A table twice, a changeset among dumps, a missing file: refused.
     r = cli({"apply", image, mod + "items.tsv", mod + "items.csv"});
     EXPECT_EQ(r.status, 1);
