@@ -12,6 +12,7 @@
 #include "core/platform/Files.h"
 #include "core/tables/ApplyEdit.h"
 #include "core/tables/Compare.h"
+#include "core/tables/Stack.h"
 
 namespace orvane::cli {
 
@@ -58,6 +59,41 @@ int commit(OpenImage& image, const std::string& operation, std::span<const Plann
     return 0;
 }
 
+// A table a changeset (or a stack of them) changes: bound to the image, its records as read, and
+// what is planned for it.
+struct Part {
+    std::optional<Table> bound;
+    const Table* table = nullptr;
+    TableData data;
+    ApplyPlan plan;
+};
+
+// Says what the planned tables change (then `notes`), checks what that brings in as check finds
+// it, and, unless `dryRun`, writes it as one edit named by `operation`; the exit status.
+int writePlanned(OpenImage& image, std::span<const Part> parts,
+                 const std::vector<std::string>& notes, bool dryRun, bool noNewErrors,
+                 const std::function<std::string(std::span<const PlannedTable>)>& operation) {
+    std::size_t records = 0;
+    for (const Part& part : parts) {
+        for (const RecordChange& c : part.plan.changes)
+            say("%s\n", describe(*part.table, c).c_str());
+        records += part.plan.changes.size();
+    }
+    for (const std::string& note : notes) say("%s\n", note.c_str());
+    if (records == 0) say("nothing to change\n");
+    std::vector<core::check::Write> writes;
+    std::vector<core::check::Known> known;
+    for (const Part& part : parts) {
+        addPlannedWrites(writes, *part.table, image.base, part.plan);
+        known.push_back({part.table, &part.data});
+    }
+    if (!impactAllows(image, writes, noNewErrors, known)) return 1;
+    if (dryRun || records == 0) return 0;
+    std::vector<PlannedTable> plans;
+    for (const Part& part : parts) plans.push_back({part.table, &part.data, &part.plan});
+    return commit(image, operation(plans), plans);
+}
+
 // A changeset: each table it names bound to the image and read, every row checked, conflicts
 // listed; then one edit for all of it.
 int applyChangeset(const std::string& imagePath, const std::string& path, const Sheet& sheet,
@@ -73,12 +109,6 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     auto image =
         openTableImage(imagePath, dryRun ? core::OpenMode::Read : core::OpenMode::ReadWrite);
     if (!image) return 1;
-    struct Part {
-        std::optional<Table> bound;
-        const Table* table;
-        TableData data;
-        ApplyPlan plan;
-    };
     std::vector<Part> parts;
     parts.reserve(columns->tables.size());
     std::vector<Conflict> conflicts;
@@ -103,29 +133,126 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     std::vector<std::pair<std::string, Conflict>> named;
     for (const Conflict& c : conflicts) named.emplace_back(path, c);
     if (!reportConflicts(named, settle, "the changeset's")) return 1;
-    std::size_t records = 0;
-    for (const Part& part : parts) {
-        for (const RecordChange& c : part.plan.changes)
-            say("%s\n", describe(*part.table, c).c_str());
-        records += part.plan.changes.size();
-    }
-    if (already > 0) say("%d field(s) already as the changeset has them\n", already);
-    if (records == 0) say("nothing to change\n");
-    std::vector<core::check::Write> writes;
-    std::vector<core::check::Known> known;
-    for (const Part& part : parts) {
-        addPlannedWrites(writes, *part.table, image->base, part.plan);
-        known.push_back({part.table, &part.data});
-    }
-    if (!impactAllows(*image, writes, noNewErrors, known)) return 1;
-    if (dryRun || records == 0) return 0;
+    std::vector<std::string> notes;
+    if (already > 0)
+        notes.push_back(std::to_string(already) + " field(s) already as the changeset has them");
+    return writePlanned(*image, parts, notes, dryRun, noNewErrors,
+                        [&](std::span<const PlannedTable> plans) {
+                            std::size_t records = 0;
+                            for (const PlannedTable& p : plans) records += p.plan->changes.size();
+                            return "apply " + nameOfInput(path) + ": " +
+                                   counted(records, "record", "records") + " of a changeset";
+                        });
+}
 
-    std::vector<PlannedTable> plans;
-    for (const Part& part : parts) plans.push_back({part.table, &part.data, &part.plan});
-    return commit(*image,
-                  "apply " + nameOfInput(path) + ": " + counted(records, "record", "records") +
-                      " of a changeset",
-                  plans);
+// How a stack of changesets is settled: between the mods, and where the image holds edits of
+// its own.
+struct StackSettling {
+    StackOrder order = StackOrder::Refuse;
+    Settle ownEdits = Settle::Refuse;
+    std::string resolve;  // the resolution file, where one is given
+};
+
+// The journal's name for the files of an edit: the first `named` of them, and how many more.
+std::string namesOfFiles(const std::vector<std::string>& paths, std::size_t named) {
+    std::string files;
+    for (std::size_t i = 0; i < paths.size() && i < named; ++i)
+        files += (files.empty() ? "" : ", ") + nameOfInput(paths[i]);
+    if (paths.size() > named) files += " and " + std::to_string(paths.size() - named) + " more";
+    return files;
+}
+
+// Several changesets in order, as one edit: what two of them change to different values is
+// listed and settled (or nothing is written), then what the image holds of its own.
+int applyStack(const std::string& imagePath, const std::vector<std::string>& paths,
+               const std::vector<Sheet>& sheets, bool dryRun, const StackSettling& settling,
+               bool noNewErrors) {
+    std::vector<StackMod> mods;
+    for (std::size_t m = 0; m < paths.size(); ++m) mods.push_back({paths[m], &sheets[m]});
+    const std::string& resolvePath = settling.resolve;
+    auto refuse = [&](const std::vector<std::pair<std::size_t, Problem>>& problems) {
+        for (const auto& [m, p] : problems)
+            tell("orvane-cli: %s: %s\n", (m < paths.size() ? paths[m] : resolvePath).c_str(),
+                 describe(p).c_str());
+        tell("orvane-cli: nothing was written\n");
+        return 1;
+    };
+    std::vector<std::pair<std::size_t, Problem>> problems;
+    const auto named = stackTables(mods, problems);
+    if (!named) return refuse(problems);
+    std::vector<StackPick> picks;
+    if (!resolvePath.empty()) {
+        const auto text = readInput(resolvePath, kLargestDump, "resolution file");
+        if (!text) return 1;
+        std::string error;
+        const auto sheet = readSheet(*text, error);
+        if (!sheet) return fail(resolvePath + ": " + error + ": nothing was written");
+        std::vector<Problem> wrong;
+        auto read = resolutionPicks(*sheet, wrong);
+        for (Problem& p : wrong) problems.emplace_back(paths.size(), std::move(p));
+        if (!read) return refuse(problems);
+        picks = std::move(*read);
+    }
+    auto image =
+        openTableImage(imagePath, dryRun ? core::OpenMode::Read : core::OpenMode::ReadWrite);
+    if (!image) return 1;
+    std::vector<Part> parts;
+    parts.reserve(named->size());  // the targets point into it
+    std::vector<StackTarget> targets;
+    for (const Table* t : *named) {
+        Part& part = parts.emplace_back();
+        part.table = bindToImage(*t, *image, part.bound);
+        if (!part.table) return 1;
+        auto data = readTable(*image, *part.table);
+        if (!data) return 1;
+        part.data = std::move(*data);
+        targets.push_back({t, part.table, &part.data});
+    }
+    const StackPlan plan = planStack(mods, targets, settling.order, settling.ownEdits, picks);
+    if (!plan.problems.empty()) return refuse(plan.problems);
+
+    std::size_t unsettled = 0;
+    for (const StackConflict& c : plan.between) {
+        std::string how;
+        if (c.taken)
+            how = "; taken: " + (c.winner ? paths[*c.winner] + "'s " : std::string()) + *c.taken +
+                  " (" + c.by + ")";
+        else
+            how = "; the last, " + paths[c.values.back().mod] + ", would win";
+        tell("orvane-cli: conflict between mods: %s%s\n", describe(c, mods).c_str(), how.c_str());
+        if (!c.taken) ++unsettled;
+    }
+    if (unsettled > 0) {
+        tell(
+            "orvane-cli: %zu conflict(s) between mods: nothing was written; --last takes the "
+            "later mod's value (as a load order does), --first the earlier one's, --resolve FILE "
+            "the one picked for each field\n",
+            unsettled);
+        return 1;
+    }
+    std::vector<std::pair<std::string, Conflict>> ownEdits;
+    for (const auto& [m, c] : plan.ownEdits) ownEdits.emplace_back(paths[m], c);
+    if (!reportConflicts(ownEdits, settling.ownEdits, "the mods'")) return 1;
+
+    std::vector<Problem> unused;  // the merged changeset is made well
+    const auto columns = changesetColumns(plan.merged, unused);
+    if (!columns) return 1;
+    int already = 0;
+    for (Part& part : parts) {
+        std::vector<Conflict> none;  // the merged changeset's before values are the image's
+        part.plan = planChangeset(*part.table, plan.merged, *columns, part.data, Settle::Refuse,
+                                  none, already);
+    }
+    std::vector<std::string> notes;
+    if (plan.alike > 0)
+        notes.push_back(std::to_string(plan.alike) + " field(s) set alike by several mods");
+    if (already > 0)
+        notes.push_back(std::to_string(already) + " field(s) already as the mods have them");
+    return writePlanned(
+        *image, parts, notes, dryRun, noNewErrors, [&](std::span<const PlannedTable> plans) {
+            return "apply " + namesOfFiles(paths, 3) + ": " + countedRecords(plans) + " of " +
+                   std::to_string(paths.size()) + " changesets";
+        });
 }
 
 // A table of a dump: bound to the image, read, and planned as the dump's rows come. Kept where
@@ -242,8 +369,37 @@ private:
     int m_tables = 0;
 };
 
+// The changesets of a mod list, each relative path taken from the list's directory (as a list
+// kept beside its mods names them); nothing, the reason said, where the list cannot be used.
+std::optional<std::vector<std::string>> modListPaths(const std::string& list) {
+    // A list of hundreds of mods is a few KiB.
+    constexpr std::size_t kLongestList = 1u << 20;
+    const auto text = readInput(list, kLongestList, "mod list");
+    if (!text) return std::nullopt;
+    std::string error;
+    auto files = modListFiles(*text, error);
+    if (!files) {
+        fail(list + ": " + error + ": nothing was written");
+        return std::nullopt;
+    }
+    if (files->empty()) {
+        fail(list + ": the mod list names no changeset: nothing was written");
+        return std::nullopt;
+    }
+    const std::size_t slash = core::platform::lastSeparator(list);
+    const std::string dir =
+        slash == std::string::npos || list == "-" ? "" : list.substr(0, slash + 1);
+    for (std::string& f : *files) {
+        const bool absolute =
+            core::platform::isSeparator(f.front()) || (f.size() > 1 && f[1] == ':');
+        if (!absolute && f != "-") f = dir + f;
+    }
+    return files;
+}
+
 int runApply(const std::string& imagePath, const std::vector<std::string>& paths, bool dryRun,
-             Settle settle, bool force, bool noNewErrors) {
+             const StackSettling& settling, bool force, bool noNewErrors) {
+    const Settle settle = settling.ownEdits;
     std::optional<OpenImage> image;
     bool opened = false;
     const std::function<OpenImage*()> openImage = [&]() -> OpenImage* {
@@ -255,6 +411,8 @@ int runApply(const std::string& imagePath, const std::vector<std::string>& paths
     };
     std::deque<DumpPart> parts;
     std::optional<std::vector<core::journal::Entry>> journal;
+    std::vector<Sheet> changesets;
+    std::vector<std::string> changesetPaths;
     for (const std::string& path : paths) {
         // Only a regular file of a dump's size (or standard input, read no further than that) is
         // read: never a pipe that may not end. A TSV or CSV dump is read a piece at a time.
@@ -270,12 +428,25 @@ int runApply(const std::string& imagePath, const std::vector<std::string>& paths
             return 1;
         }
         dump.finishPart();
-        if (const Sheet* changeset = dump.changeset()) {
-            if (paths.size() > 1)
-                return fail(path + ": a changeset is applied on its own, not with other files");
-            return applyChangeset(imagePath, path, *changeset, dryRun, settle, noNewErrors);
+        const Sheet* changeset = dump.changeset();
+        if (changeset ? !parts.empty() : !changesets.empty())
+            return fail((changeset ? path : changesetPaths.front()) +
+                        ": a changeset is applied on its own or with other changesets, not with "
+                        "dumps");
+        if (changeset) {
+            changesets.push_back(*changeset);
+            changesetPaths.push_back(path);
         }
     }
+    if (changesets.size() == 1 && settling.resolve.empty())
+        return applyChangeset(imagePath, paths.front(), changesets.front(), dryRun, settle,
+                              noNewErrors);
+    if (!changesets.empty())
+        return applyStack(imagePath, changesetPaths, changesets, dryRun, settling, noNewErrors);
+    if (settling.order != StackOrder::Refuse || !settling.resolve.empty())
+        return fail(
+            "--last, --first and --resolve settle conflicts between changesets applied together; " +
+            paths.front() + " is a dump");
     bool refused = false;
     std::vector<std::pair<std::string, Conflict>> conflicts;
     for (const DumpPart& part : parts) {
@@ -309,13 +480,9 @@ int runApply(const std::string& imagePath, const std::vector<std::string>& paths
         if (!impactAllows(*image, writes, noNewErrors, known)) return 1;
     }
     if (dryRun || plans.empty()) return 0;
-    // The files named as the user named them (each once), then what changed in each table.
-    std::string files;
-    for (const std::string& path : paths) {
-        const std::string name = nameOfInput(path);
-        files += (files.empty() ? "" : ", ") + name;
-    }
-    return commit(*image, "apply " + files + ": " + countedRecords(plans), plans);
+    // The files named as the user named them, then what changed in each table.
+    return commit(
+        *image, "apply " + namesOfFiles(paths, paths.size()) + ": " + countedRecords(plans), plans);
 }
 
 }  // namespace
@@ -347,21 +514,44 @@ void addApply(CLI::App& app, int& status) {
         "fields it would set back, unless --force. A dump without the column applies as "
         "written.\n"
         "Several dumps (of different tables), or a JSON file of several tables (dump --all), are\n"
-        "checked together and written as one edit, which undo takes back whole.");
+        "checked together and written as one edit, which undo takes back whole.\n"
+        "Several changesets (or --mods LIST: one a line, in order, # comments) are applied in\n"
+        "their order as one edit. A field two of them change to different values is listed with\n"
+        "each one's value, and nothing is written unless --last (the later mod's value, as a load\n"
+        "order has it), --first or --resolve FILE (a sheet: resolution, table, field, and mod or\n"
+        "value) settles it. Where the image holds a value none of them knows, --theirs or --ours\n"
+        "settles it as for one changeset.");
     auto image = std::make_shared<std::string>();
     auto files = std::make_shared<std::vector<std::string>>();
     auto dryRun = std::make_shared<bool>(false);
     cmd->add_option("IMAGE", *image, "the disc image written")->required();
     cmd->add_option("FILE", *files,
                     "the dump or changeset read: TSV, CSV or JSON (- for standard input); "
-                    "several dumps, or a JSON file of several tables, are one edit")
-        ->required();
+                    "several dumps, or a JSON file of several tables, are one edit, and so are "
+                    "several changesets, in order");
     cmd->add_flag("--dry-run", *dryRun, "only list what would change");
     auto theirs = std::make_shared<bool>(false);
     auto ours = std::make_shared<bool>(false);
     auto* theirsFlag = cmd->add_flag("--theirs", *theirs,
                                      "conflicts take the changeset's after value (the dump's)");
     cmd->add_flag("--ours", *ours, "conflicts keep the image's value")->excludes(theirsFlag);
+    auto last = std::make_shared<bool>(false);
+    auto first = std::make_shared<bool>(false);
+    auto* lastFlag = cmd->add_flag(
+        "--last", *last, "where changesets disagree on a field, the later one's value is taken");
+    cmd->add_flag("--first", *first, "where changesets disagree on a field, the earlier one's")
+        ->excludes(lastFlag);
+    auto resolve = std::make_shared<std::string>();
+    cmd->add_option("--resolve", *resolve,
+                    "the value each field takes where changesets disagree: a sheet with the "
+                    "columns resolution (the record), table, field, and mod (its place from 1 or "
+                    "its file) or value")
+        ->option_text("FILE");
+    auto modList = std::make_shared<std::string>();
+    cmd->add_option("--mods", *modList,
+                    "the changesets to apply, one a line, in order (# starts a comment line; a "
+                    "relative path is taken from the list's directory), before any FILE")
+        ->option_text("LIST");
     auto force = std::make_shared<bool>(false);
     cmd->add_flag("--force", *force,
                   "write a dump's rows whose records changed since it was taken where the journal "
@@ -370,11 +560,26 @@ void addApply(CLI::App& app, int& status) {
     cmd->add_flag("--no-new-errors", *noNewErrors,
                   "refuse a change that introduces an error of check");
     cmd->callback([=, &status] {
-        status = runApply(*image, *files, *dryRun,
-                          *theirs ? Settle::Theirs
-                          : *ours ? Settle::Ours
-                                  : Settle::Refuse,
-                          *force, *noNewErrors);
+        std::vector<std::string> paths;
+        if (!modList->empty()) {
+            auto listed = modListPaths(*modList);
+            if (!listed) {
+                status = 1;
+                return;
+            }
+            paths = std::move(*listed);
+        }
+        paths.insert(paths.end(), files->begin(), files->end());
+        if (paths.empty()) {
+            tell("orvane-cli: apply needs a FILE or --mods LIST\n");
+            status = 2;
+            return;
+        }
+        StackSettling settling;
+        settling.order = *last ? StackOrder::Last : *first ? StackOrder::First : StackOrder::Refuse;
+        settling.ownEdits = *theirs ? Settle::Theirs : *ours ? Settle::Ours : Settle::Refuse;
+        settling.resolve = *resolve;
+        status = runApply(*image, paths, *dryRun, settling, *force, *noNewErrors);
     });
 }
 
