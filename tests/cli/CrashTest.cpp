@@ -84,6 +84,25 @@ const Operation kOperations[] = {
      },
      {"undo"},
      {"undo"}},
+    // Two changesets in a load order, disagreeing on a field, settled by --last: one edit.
+    {"apply of a stack of changesets",
+     [](const Round& r) {
+         makeImage(r);
+         const std::string a = r.file("a.iso"), b = r.file("b.iso");
+         ASSERT_EQ(r.run({"demo", a}).status, 0);
+         ASSERT_EQ(r.run({"demo", b}).status, 0);
+         applyEdits(r, a);
+         writeAll(r.file("b.tsv"), "items\tprice\n3\t5000\n");
+         ASSERT_EQ(r.run({"apply", b, r.file("b.tsv")}).status, 0);
+         ASSERT_EQ(r.run({"diff", r.image, a, "-o", r.file("a.json")}).status, 0);
+         ASSERT_EQ(r.run({"diff", r.image, b, "-o", r.file("b.json")}).status, 0);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"apply", r.image, r.file("a.json"), r.file("b.json"),
+                                         "--last"};
+     },
+     {"undo"},
+     {"undo"}},
     {"patch import",
      [](const Round& r) {
          makeImage(r);
