@@ -219,7 +219,12 @@ int applyStack(const std::string& imagePath, const std::vector<std::string>& pat
                   " (" + c.by + ")";
         else
             how = "; the last, " + paths[c.values.back().mod] + ", would win";
-        tell("orvane-cli: conflict between mods: %s%s\n", describe(c, mods).c_str(), how.c_str());
+        // A field the mods agree on is here only because the resolution file picks its value.
+        const bool disagree =
+            std::any_of(c.values.begin(), c.values.end(),
+                        [&](const StackValue& v) { return v.value != c.values.front().value; });
+        tell("orvane-cli: %s: %s%s\n", disagree ? "conflict between mods" : "picked",
+             describe(c, mods).c_str(), how.c_str());
         if (!c.taken) ++unsettled;
     }
     if (unsettled > 0) {

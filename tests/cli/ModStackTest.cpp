@@ -138,12 +138,25 @@ TEST(ModStack, ConflictsBetweenModsAreListedAndSettledByOrderOrPick) {
         ASSERT_EQ(cli({"undo", target}).status, 0);
         EXPECT_EQ(everyRecord(target), plain) << k.pick;
     }
+    // A pick of a field the mods agree on is taken too, and said as a pick.
+    writeAll(resolution, "resolution,table,field,value\r\n1,items,weight,6\r\n");
+    ProcessResult r =
+        cli({"apply", target, mods.a, mods.b, mods.c, "--last", "--resolve", resolution});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("orvane-cli: picked: items 1 ダガー, weight: the image holds 7; " +
+                         mods.a + " 8, " + mods.b + " 8; taken: 6 (resolution line 2)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("items 1 ダガー: base_attack 18 → 30, weight 7 → 6\n"), std::string::npos)
+        << r.out;
+    ASSERT_EQ(cli({"undo", target}).status, 0);
+    EXPECT_EQ(everyRecord(target), plain);
     // A stack changes nothing where the image holds all of it already.
     ASSERT_EQ(cli({"apply", target, mods.a, mods.b, mods.c, "--last"}).status, 0);
     const ProcessResult again = cli({"apply", target, mods.a, mods.b, mods.c, "--last"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("nothing to change"), std::string::npos) << again.out;
-    EXPECT_EQ(historyLines(target), static_cast<int>(std::size(cases)) + 1);  // one edit each
+    EXPECT_EQ(historyLines(target), static_cast<int>(std::size(cases)) + 2);  // one edit each
 }
 
 // The target's own edits against the mods' base are conflicts, settled by --theirs or --ours; a

@@ -54,7 +54,7 @@ struct StackValue {
     std::string before, after;  // as the mod writes them
     std::int64_t value = 0;     // what `after` stands for
 };
-// A field mods change to different values.
+// A field mods change to different values, or whose value the resolution file picks.
 struct StackConflict {
     std::string table, key, name, field;
     std::string target;  // the target's value
