@@ -17,6 +17,8 @@ namespace tables = orvane::core::tables;
 
 namespace {
 
+constexpr std::uint64_t kShift = 0xC0000000;  // the game data of a 4 GB image lies further on
+
 // The demo image in a temp dir, and copies of it.
 struct Images {
     TempDir dir;
@@ -27,6 +29,23 @@ struct Images {
     std::string copy(const std::string& name) const {
         const std::string to = dir.file(name);
         EXPECT_EQ(cli({"demo", to}).status, 0);
+        return to;
+    }
+    // The same tables in a 4 GB image, where the game data lies kShift further on.
+    std::string large(const std::string& name) const {
+        const std::string to = dir.file(name);
+        makeSparseFile(to, TestImage::kLarge);
+        for (const tables::Table* t : tables::allTables()) {
+            std::vector<tables::Region> runs = t->restoreAll;
+            for (int i = 0; i < t->count; ++i) {
+                for (const tables::Region& g : t->regions(i)) runs.push_back(g);
+            }
+            // With what follows each run: a unit block is searched a little past its end.
+            for (const tables::Region& g : runs) {
+                for (const std::uint64_t at : {g.offset, g.backupOffset})
+                    writeRange(to, kShift + at, readRange(plain, at, g.length + 4096));
+            }
+        }
         return to;
     }
     // Applies a small TSV (its first line the header) to `image`.
@@ -61,28 +80,93 @@ std::string tableBytes(const std::string& image, std::uint64_t base) {
     return out;
 }
 
+// The value of a "key: value" line of info's output; empty where there is none.
+std::string infoLine(const std::string& out, const std::string& key) {
+    const auto at = out.find("\n" + key + ": ");
+    if (at == std::string::npos) return "";
+    const auto from = at + key.size() + 3;
+    return out.substr(from, out.find('\n', from) - from);
+}
+
+#ifndef _WIN32
+// The first word a sum tool prints for `path`.
+std::string sumOf(const char* tool, const std::string& path) {
+    const ProcessResult r = runProcess({tool, path});
+    EXPECT_EQ(r.status, 0) << tool << r.err;
+    return r.out.substr(0, r.out.find_first_of(" \n"));
+}
+#endif
+
 }  // namespace
+
+#ifndef _WIN32
+TEST(ImageIdentity, TheDigestsAreWhatDebiansSumToolsPrint) {
+    Images images;
+    const std::string large = images.large("large.iso");
+    struct Tool {
+        const char* key;
+        const char* program;
+    };
+    const Tool all[] = {{"crc32", "/usr/bin/crc32"},
+                        {"md5", "/usr/bin/md5sum"},
+                        {"sha1", "/usr/bin/sha1sum"},
+                        {"sha256", "/usr/bin/sha256sum"}};
+    // Every digest of the 1 GB image; of the sparse 4 GB one, the SHA-256 (the others take the
+    // same path through the same pieces).
+    for (const auto& [image, tools] :
+         {std::pair{images.plain, std::vector<Tool>(std::begin(all), std::end(all))},
+          std::pair{large, std::vector<Tool>{all[3]}}}) {
+        const ProcessResult r = cli({"info", image, "--hash"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");  // no progress bar where standard error is no terminal
+        for (const Tool& tool : tools) {
+            if (!std::filesystem::exists(tool.program)) {
+                ADD_FAILURE() << tool.program << " is missing (scripts/setup-deps.sh installs it)";
+                continue;
+            }
+            EXPECT_EQ(infoLine(r.out, tool.key), sumOf(tool.program, image)) << image;
+        }
+    }
+}
+#endif
+
+// The tables fingerprint: the same for the same tables in either size, whatever lies around
+// them; another one after any edit of a table, the first again once it is undone.
+TEST(ImageIdentity, TheTablesFingerprintFollowsTheTablesOnly) {
+    Images images;
+    const std::string large = images.large("large.iso");
+    auto fingerprint = [](const std::string& image) {
+        const ProcessResult r = cli({"info", image, "--fingerprint"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return infoLine(r.out, "tables");
+    };
+    const std::string base = fingerprint(images.plain);
+    ASSERT_EQ(base.size(), 64u);
+    EXPECT_EQ(base.find_first_not_of("0123456789abcdef"), std::string::npos) << base;
+    EXPECT_EQ(fingerprint(large), base);
+    // Bytes outside every table: the whole image's digests change, the fingerprint does not.
+    const std::string other = images.copy("other.iso");
+    writeRange(other, 0x8000, "not the game's data");
+    EXPECT_EQ(fingerprint(other), base);
+    const ProcessResult hashed = cli({"info", images.plain, "--hash"});
+    EXPECT_NE(infoLine(cli({"info", other, "--hash"}).out, "md5"), infoLine(hashed.out, "md5"));
+    // --hash prints the same fingerprint.
+    EXPECT_EQ(infoLine(hashed.out, "tables"), base);
+    for (const char* edit : {"items\tweight\n3\t11\n", "enemies\tlevel\nC04-B0-U00\t9\n",
+                             "personal-weapons\towner\n1\t133\n"}) {
+        images.edit(large, edit);
+        EXPECT_NE(fingerprint(large), base) << edit;
+        ASSERT_EQ(cli({"undo", large}).status, 0);
+        EXPECT_EQ(fingerprint(large), base) << edit;
+    }
+}
 
 TEST(ImageDiff, AnImageWithItselfOrWithTheSameTablesInTheOtherSizeShowsNothing) {
     Images images;
     ProcessResult r = cli({"diff", images.plain, images.plain, "--exit-code"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    // The same tables in a 4 GB image, where the game data lies 0xC0000000 further on.
-    const std::string large = images.dir.file("large.iso");
-    makeSparseFile(large, TestImage::kLarge);
-    constexpr std::uint64_t kShift = 0xC0000000;
-    for (const tables::Table* t : tables::allTables()) {
-        std::vector<tables::Region> runs = t->restoreAll;
-        for (int i = 0; i < t->count; ++i) {
-            for (const tables::Region& g : t->regions(i)) runs.push_back(g);
-        }
-        // With what follows each run: a unit block is searched a little past its end.
-        for (const tables::Region& g : runs) {
-            for (const std::uint64_t at : {g.offset, g.backupOffset})
-                writeRange(large, kShift + at, readRange(images.plain, at, g.length + 4096));
-        }
-    }
+    const std::string large = images.large("large.iso");
     ASSERT_TRUE(tableBytes(images.plain, 0) == tableBytes(large, kShift));
     for (const auto& pair : {std::pair{images.plain, large}, std::pair{large, images.plain}}) {
         r = cli({"diff", pair.first, pair.second, "--exit-code"});
