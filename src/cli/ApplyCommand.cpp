@@ -8,6 +8,7 @@
 #include "core/journal/Edit.h"
 #include "core/platform/Files.h"
 #include "core/tables/Compare.h"
+#include "core/tables/Fingerprint.h"
 
 namespace orvane::cli {
 
@@ -63,6 +64,7 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     parts.reserve(columns->tables.size());
     std::vector<Conflict> conflicts;
     int already = 0;
+    ChangesetTally tally;
     for (const Table* named : columns->tables) {
         Part& part = parts.emplace_back();
         part.table = bindToImage(*named, *image, part.bound);
@@ -70,8 +72,8 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
         auto data = readTable(*image, *part.table);
         if (!data) return 1;
         part.data = std::move(*data);
-        part.plan =
-            planChangeset(*part.table, sheet, *columns, part.data, settle, conflicts, already);
+        part.plan = planChangeset(*part.table, sheet, *columns, part.data, settle, conflicts,
+                                  already, &tally);
         problems.insert(problems.end(), part.plan.problems.begin(), part.plan.problems.end());
     }
     if (!problems.empty()) {
@@ -80,6 +82,20 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
         tell("orvane-cli: nothing was written\n");
         return 1;
     }
+    // How the image stands to the mod's base, before anything is written.
+    if (const std::string base = headValue(sheet, kBaseKey); !base.empty()) {
+        const auto fingerprint = tablesFingerprint(
+            [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                return image->file.read(at, bytes);
+            },
+            image->base, core::programDirectory());
+        if (!fingerprint) return fail(imagePath + ": the image could not be read");
+        say("%s: %s\n", imagePath.c_str(),
+            *fingerprint == base ? "the mod's base (its tables are those the mod was made from)"
+                                 : "not the mod's base (its tables differ from those the mod was "
+                                   "made from)");
+    }
+    say("%s\n", explainTally(tally, conflicts.size()).c_str());
     for (const Conflict& c : conflicts) {
         const char* settled = settle == Settle::Theirs ? " (taken: --theirs)"
                               : settle == Settle::Ours ? " (kept: --ours)"
@@ -131,9 +147,13 @@ public:
                  Settle settle)
         : m_imagePath(imagePath), m_dumpPath(dumpPath), m_dryRun(dryRun), m_settle(settle) {}
 
+    void headValue(std::string_view key, std::string_view value) override {
+        m_head.emplace_back(key, value);
+    }
     bool header(std::string_view tableName, std::span<const std::string_view> fields) override {
         if (tableName == kChangeset) {
             m_changeset.emplace();
+            m_changeset->sheet.head = std::move(m_head);
             return m_changeset->header(tableName, fields);
         }
         if (m_settle != Settle::Refuse) {
@@ -172,6 +192,7 @@ private:
     bool m_dryRun;
     Settle m_settle;
     std::optional<SheetBuilder> m_changeset;
+    std::vector<std::pair<std::string, std::string>> m_head;
     std::optional<Table> m_bound;
     std::optional<ApplyPlanner> m_planner;
 };

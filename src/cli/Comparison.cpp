@@ -1,8 +1,12 @@
 #include "Comparison.h"
 
+#include <ctime>
+
 #include "Io.h"
 #include "TableImage.h"
+#include "Version.h"
 #include "core/files/OutputFile.h"
+#include "core/platform/Process.h"
 
 namespace orvane::cli {
 
@@ -13,11 +17,35 @@ void addComparisonOptions(CLI::App* cmd, ComparisonOptions& o) {
         ->option_text("TABLE");
     cmd->add_flag("--exit-code", o.exitCode, "exit 1 when there are differences");
     addSheetOutputOptions(cmd, o.out);
+    cmd->add_option("--title", o.title, "a JSON changeset's title, for the people who take it")
+        ->option_text("TEXT");
+    cmd->add_option("--author", o.author, "who made the changes (a JSON changeset)")
+        ->option_text("TEXT");
+    cmd->add_option("--note", o.note, "a note on them (a JSON changeset)")->option_text("TEXT");
 }
+
+namespace {
+
+// The date a changeset is made, in UTC ("2027-01-02T22:45:41Z"): SOURCE_DATE_EPOCH where it
+// is set (a build that is to give the same file every time), else now.
+std::string changesetDate() {
+    std::time_t when = std::time(nullptr);
+    const std::string fixed = core::platform::environment("SOURCE_DATE_EPOCH");
+    if (!fixed.empty() && fixed.find_first_not_of("0123456789") == std::string::npos &&
+        fixed.size() < 12)
+        when = static_cast<std::time_t>(std::stoll(fixed));
+    char text[32] = "";
+    if (const std::tm* utc = std::gmtime(&when))
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
+    return text;
+}
+
+}  // namespace
 
 int compareSides(const ComparisonOptions& o, const ReadSides& sides,
                  const std::pair<std::string, std::string>& names,
-                 const std::vector<std::string>& inputs) {
+                 const std::vector<std::string>& inputs, const BaseFingerprint& base,
+                 const Summarize& summarize) {
     std::vector<const Table*> chosen;
     for (const std::string& name : o.tables) {
         const Table* t = tableNamed(name);
@@ -35,6 +63,18 @@ int compareSides(const ComparisonOptions& o, const ReadSides& sides,
         format = sheetFormat(o.out, "a changeset");
         if (!format) return 1;
     }
+    // The maker's words have no place but in a JSON changeset: refused where they would be lost.
+    const bool told = !o.title.empty() || !o.author.empty() || !o.note.empty();
+    if (told && format != Format::Json)
+        return fail(
+            "--title, --author and --note are carried by a JSON changeset only (-o FILE.json or "
+            "--format json)");
+    Provenance provenance;
+    if (format == Format::Json) {
+        const auto fingerprint = base();
+        if (!fingerprint) return 1;
+        provenance = {*fingerprint, versionText(), changesetDate(), o.title, o.author, o.note};
+    }
 
     std::vector<std::pair<TableSide, TableSide>> read;
     std::vector<TableDiff> diffs;
@@ -47,6 +87,12 @@ int compareSides(const ComparisonOptions& o, const ReadSides& sides,
         diffs.push_back(diffSides(read.back().first, read.back().second));
         any = any || !diffs.back().empty();
     }
+    std::vector<std::string> summary;
+    if (summarize) {
+        auto lines = summarize(read, diffs);
+        if (!lines) return 1;
+        summary = std::move(*lines);
+    }
     if (!changeset) {
         for (std::size_t t = 0; t < read.size(); ++t) {
             const Table& first = read[t].first.table();
@@ -57,7 +103,9 @@ int compareSides(const ComparisonOptions& o, const ReadSides& sides,
             for (const std::string& key : diffs[t].onlyInSecond)
                 say("%s\n", describeOnly(second, key, names.second).c_str());
         }
+        for (const std::string& line : summary) say("%s\n", line.c_str());
     } else {
+        for (const std::string& line : summary) tell("%s\n", line.c_str());
         std::vector<ChangesetPart> parts;
         for (std::size_t t = 0; t < read.size(); ++t) {
             parts.push_back({&read[t].first, &diffs[t]});
@@ -70,8 +118,8 @@ int compareSides(const ComparisonOptions& o, const ReadSides& sides,
                      describeOnly(read[t].second.table(), key, names.second).c_str());
         }
         int skipped = 0;
-        const std::string text =
-            writeChangeset(parts, *format, names.first, names.second, &skipped);
+        const std::string text = writeChangeset(parts, *format, names.first, names.second, &skipped,
+                                                provenanceHead(provenance));
         if (skipped > 0)
             tell(
                 "orvane-cli: not in the changeset: %d field(s) that one side's record does not "

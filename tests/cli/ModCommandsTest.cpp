@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "CliRun.h"
 #include "core/enemy/ChapterTable.h"
@@ -358,7 +359,12 @@ TEST(PatchInspect, ShowsWhatAnImportWouldChangeAndWritesNothing) {
     const ProcessResult inspected = cli({"patch", "inspect", patch, images.plain, "--exit-code"});
     EXPECT_EQ(inspected.status, 1) << inspected.err;
     const ProcessResult diffed = cli({"diff", images.plain, a});
-    EXPECT_EQ(inspected.out, diffed.out);
+    // The same lines as the diff, and what they add up to: the plain image has no edits of its
+    // own for the patch to replace.
+    EXPECT_EQ(inspected.out, diffed.out +
+                                 "the patch changes 4 field(s) of 3 record(s); none of them is an "
+                                 "edit of the image's own (each holds what its reference copy "
+                                 "holds)\n");
     EXPECT_NE(inspected.out.find("enemies C01-B0-U00: level"), std::string::npos) << inspected.out;
     EXPECT_EQ(stamp(images.plain), time);
     // As a changeset, which makes the same image as the import.
@@ -404,4 +410,126 @@ TEST(Xdelta, AModSentAsAWholeImageDeltaIsReadFieldByField) {
     EXPECT_NE(r.out.find("items 1 ダガー: base_attack 18 → 20, weight 7 → 8"), std::string::npos)
         << r.out;
 #endif
+}
+
+// A changeset made from two images carries where it came from; applied, it first says how the
+// target stands to that base: the base itself, or which fields it has changed already.
+TEST(Provenance, AChangesetNamesItsBaseAndApplyExplainsTheTarget) {
+    Images images;
+    const std::string a = images.copy("a.iso");
+    for (const char* tsv : kModA) images.edit(a, tsv);
+    const std::string mod = images.dir.file("a.json");
+    const std::string title = "難易度 \"β\"\tplus", author = "アン\\Ann",
+                      note = "line one\nline two";
+    ProcessResult r =
+        runProcess({ORVANE_CLI_PATH, "diff", images.plain, a, "-o", mod, "--title", title,
+                    "--author", author, "--note", note},
+                   {"ORVANE_HOME=" + images.dir.path(), "SOURCE_DATE_EPOCH=1800000000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto json = nlohmann::json::parse(readAll(mod));
+    const std::string base = infoLine(cli({"info", images.plain, "--fingerprint"}).out, "tables");
+    EXPECT_EQ(json["base"], base);
+    EXPECT_EQ(json["from"], images.plain);
+    EXPECT_EQ(json["to"], a);
+    EXPECT_EQ(json["date"], "2027-01-15T08:00:00Z");
+    EXPECT_EQ(json["title"], title);
+    EXPECT_EQ(json["author"], author);
+    EXPECT_EQ(json["note"], note);
+    EXPECT_EQ(json["version"].get<std::string>().rfind("orvane-cli 2.0", 0), 0u) << json["version"];
+    // Of an image's own edits, the base is what its reference copies hold: the plain image's.
+    const std::string own = images.dir.file("own.json");
+    ASSERT_EQ(cli({"diff", a, "-o", own}).status, 0);
+    EXPECT_EQ(nlohmann::json::parse(readAll(own))["base"], base);
+
+    // On the base itself.
+    const std::string onBase = images.copy("base.iso");
+    r = cli({"apply", onBase, mod});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("\nclasses")),
+              onBase +
+                  ": the mod's base (its tables are those the mod was made from)\n"
+                  "4 of 4 fields as the mod's base had them; 0 changed already; 0 conflicts");
+    // On an image that has made two of the mod's changes and another of its own to a third field.
+    const std::string changed = images.copy("changed.iso");
+    images.edit(changed, "items\tweight\tbase_attack\n1\t8\t17\n");
+    images.edit(changed, "classes\tstrength\n0\t15\n");
+    const std::string bytes = tableBytes(changed, 0);
+    r = cli({"apply", changed, mod});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, changed +
+                         ": not the mod's base (its tables differ from those the mod was made "
+                         "from)\n"
+                         "1 of 4 fields as the mod's base had them; 2 changed already: classes 0 "
+                         "ロード strength, items 1 ダガー weight; 1 conflict\n");
+    EXPECT_NE(r.err.find("items 1 ダガー, base_attack: the image holds 17"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(tableBytes(changed, 0) == bytes);
+
+    // A changeset without a base (TSV, or JSON from before) is still explained, without the
+    // first line; a base that is no text, or a head of many keys, is no base.
+    const std::string tsv = images.dir.file("a.tsv");
+    ASSERT_EQ(cli({"diff", images.plain, a, "-o", tsv}).status, 0);
+    std::string noBase = readAll(mod);
+    noBase.replace(noBase.find("\"base\""), 6, "\"base\": 7, \"x\"");
+    std::string many = "{\"table\": \"changeset\"";
+    for (int i = 0; i < 40; ++i)
+        many += ", \"k" + std::to_string(i) + "\": \"" + std::string(5000, 'v') + "\"";
+    many += readAll(mod).substr(readAll(mod).find(",\n\t\"records\""));
+    const std::string manyPath = images.dir.file("many.json"),
+                      noBasePath = images.dir.file("nobase.json");
+    writeAll(manyPath, many);
+    writeAll(noBasePath, noBase);
+    for (const std::string& file : {tsv, noBasePath, manyPath}) {
+        r = cli({"apply", images.copy("t.iso"), file, "--dry-run"});
+        EXPECT_EQ(r.status, 0) << file << r.err;
+        EXPECT_EQ(r.out.rfind("4 of 4 fields as the mod's base had them; 0 changed already; 0 "
+                              "conflicts\n",
+                              0),
+                  0u)
+            << file << "\n"
+            << r.out;
+    }
+    // The maker's words where they would be lost: refused, nothing written.
+    for (const char* format : {"tsv", "csv"}) {
+        const std::string out = images.dir.file(std::string("t.") + format);
+        r = cli({"diff", images.plain, a, "-o", out, "--title", "x"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("--title, --author and --note are carried by a JSON changeset only"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_EQ(cli({"diff", images.plain, a, "--note", "x"}).status, 1);
+}
+
+// A patch carries no base: patch inspect names the fields it would change that the target has
+// edited itself (against its reference copies), which importing would replace.
+TEST(Provenance, PatchInspectNamesTheTargetsOwnEditsItWouldReplace) {
+    Images images;
+    const std::string a = images.copy("a.iso");
+    for (const char* tsv : kModA) images.edit(a, tsv);
+    const std::string patch = images.dir.file("a.dat");
+    ASSERT_EQ(cli({"patch", "export", a, patch}).status, 0);
+    const std::string target = images.copy("target.iso");
+    // One field the mod changes edited before (base_attack), one the patch leaves as it is
+    // (weight, made what the mod makes it), and a record the mod does not change (items 5),
+    // which the patch puts back all the same: it carries whole regions of the image it was
+    // made from.
+    images.edit(target, "items\tbase_attack\tweight\n1\t17\t8\n5\t1\t1\n");
+    ProcessResult r = cli({"patch", "inspect", patch, target});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string summary =
+        "the patch changes 5 field(s) of 4 record(s); 3 of them the image's own edits, which "
+        "importing would replace:\n"
+        "  items 1 ダガー base_attack (reference copy 18, image 17, after 20)\n"
+        "  items 5 クロタロス base_attack (reference copy 10, image 1, after 10)\n"
+        "  items 5 クロタロス weight (reference copy 6, image 1, after 6)\n";
+    ASSERT_GE(r.out.size(), summary.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - summary.size()), summary) << r.out;
+    // As a changeset on standard output, the summary goes to standard error.
+    r = cli({"patch", "inspect", patch, target, "--format", "json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, summary);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["base"],
+              infoLine(cli({"info", target, "--fingerprint"}).out, "tables"));
 }

@@ -5,13 +5,13 @@
 namespace orvane::core::tables {
 
 std::optional<std::string> tablesFingerprint(const ReadSource& read, std::uint64_t base,
-                                             const std::string& programDir) {
+                                             const std::string& programDir, bool reference) {
     platform::Hasher hash(platform::HashKind::Sha256);
     const auto text = [&hash](const std::string& s) {
         hash.update({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
     };
     for (const Table* table : allTables()) {
-        const auto side = readSide(*table, read, base, programDir);
+        const auto side = readSide(*table, read, base, programDir, reference);
         if (!side) return std::nullopt;
         const Table& t = side->table();
         text(t.name + "\n");
