@@ -7,6 +7,7 @@
 #include "Version.h"
 #include "core/files/OutputFile.h"
 #include "core/platform/Process.h"
+#include "core/tables/Changelog.h"
 
 namespace orvane::cli {
 
@@ -16,7 +17,7 @@ void addComparisonOptions(CLI::App* cmd, ComparisonOptions& o) {
     cmd->add_option("--table", o.tables, "compare this table only (may be given more than once)")
         ->option_text("TABLE");
     cmd->add_flag("--exit-code", o.exitCode, "exit 1 when there are differences");
-    addSheetOutputOptions(cmd, o.out);
+    addSheetOutputOptions(cmd, o.out, true);
     cmd->add_option("--title", o.title, "a JSON changeset's title, for the people who take it")
         ->option_text("TEXT");
     cmd->add_option("--author", o.author, "who made the changes (a JSON changeset)")
@@ -57,20 +58,24 @@ int compareSides(const ComparisonOptions& o, const ReadSides& sides,
     const bool changeset = !o.out.output.empty() || !o.out.format.empty();
     const std::string output = o.out.path();
     const core::OutputRules rules = outputRules(inputs, o.out.force);
+    const bool changelog = changeset && wantsChangelog(o.out);
     std::optional<Format> format;
     if (changeset) {
         if (auto problem = core::outputProblem(output, rules)) return fail(*problem);
-        format = sheetFormat(o.out, "a changeset");
-        if (!format) return 1;
+        if (!changelog) {
+            format = sheetFormat(o.out, "a changeset");
+            if (!format) return 1;
+        }
     }
-    // The maker's words have no place but in a JSON changeset: refused where they would be lost.
+    // The maker's words have no place but in a JSON changeset and a changelog: refused where
+    // they would be lost.
     const bool told = !o.title.empty() || !o.author.empty() || !o.note.empty();
-    if (told && format != Format::Json)
+    if (told && format != Format::Json && !changelog)
         return fail(
-            "--title, --author and --note are carried by a JSON changeset only (-o FILE.json or "
-            "--format json)");
+            "--title, --author and --note are carried by a JSON changeset (-o FILE.json or "
+            "--format json) or a changelog (--format markdown) only");
     Provenance provenance;
-    if (format == Format::Json) {
+    if (format == Format::Json || changelog) {
         const auto fingerprint = base();
         if (!fingerprint) return 1;
         provenance = {*fingerprint, versionText(), changesetDate(), o.title, o.author, o.note};
@@ -109,7 +114,9 @@ int compareSides(const ComparisonOptions& o, const ReadSides& sides,
         std::vector<ChangesetPart> parts;
         for (std::size_t t = 0; t < read.size(); ++t) {
             parts.push_back({&read[t].first, &diffs[t]});
-            // A changeset carries fields; a unit in one image only is said, not carried.
+            // A changeset carries fields; a unit in one image only is said, not carried (a
+            // changelog names it).
+            if (changelog) continue;
             for (const std::string& key : diffs[t].onlyInFirst)
                 tell("orvane-cli: not in the changeset: %s\n",
                      describeOnly(read[t].first.table(), key, names.first).c_str());
@@ -118,8 +125,10 @@ int compareSides(const ComparisonOptions& o, const ReadSides& sides,
                      describeOnly(read[t].second.table(), key, names.second).c_str());
         }
         int skipped = 0;
-        const std::string text = writeChangeset(parts, *format, names.first, names.second, &skipped,
-                                                provenanceHead(provenance));
+        const std::string text = changelog
+                                     ? writeChangelog(parts, names, provenance)
+                                     : writeChangeset(parts, *format, names.first, names.second,
+                                                      &skipped, provenanceHead(provenance));
         if (skipped > 0)
             tell(
                 "orvane-cli: not in the changeset: %d field(s) that one side's record does not "

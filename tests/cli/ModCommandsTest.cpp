@@ -494,8 +494,11 @@ TEST(Provenance, AChangesetNamesItsBaseAndApplyExplainsTheTarget) {
         const std::string out = images.dir.file(std::string("t.") + format);
         r = cli({"diff", images.plain, a, "-o", out, "--title", "x"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("--title, --author and --note are carried by a JSON changeset only"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.err.find(
+                "--title, --author and --note are carried by a JSON changeset (-o FILE.json or "
+                "--format json) or a changelog (--format markdown) only"),
+            std::string::npos)
             << r.err;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
@@ -532,4 +535,76 @@ TEST(Provenance, PatchInspectNamesTheTargetsOwnEditsItWouldReplace) {
     EXPECT_EQ(r.err, summary);
     EXPECT_EQ(nlohmann::json::parse(r.out)["base"],
               infoLine(cli({"info", target, "--fingerprint"}).out, "tables"));
+}
+
+// A changelog for people: by table, a heading per record (the enemy units under their chapter),
+// a line per field with list fields by their text, the sums at the top; the maker's words and
+// the game's texts never read as markup.
+TEST(Changelog, DiffWritesMarkdownGroupedByTableAndChapter) {
+    Images images;
+    const std::string a = images.copy("a.iso");
+    for (const char* tsv : kModA) images.edit(a, tsv);
+    images.edit(a, "enemies\tclass\tlevel\nC04-B0-U00\t3\t9\n");
+    ProcessResult r = cli({"diff", images.plain, a, "--format", "markdown"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string base = infoLine(cli({"info", images.plain, "--fingerprint"}).out, "tables");
+    const std::string body =
+        "| Table | Records | Fields |\n"
+        "| --- | ---: | ---: |\n"
+        "| classes | 1 | 1 |\n"
+        "| items | 1 | 2 |\n"
+        "| enemies | 2 | 3 |\n"
+        "| all | 4 | 6 |\n"
+        "\n## classes\n\n### 0 ロード\n\n- `strength`: 14 → 15\n"
+        "\n## items\n\n### 1 ダガー\n\n- `base_attack`: 18 → 20\n- `weight`: 7 → 8\n"
+        "\n## enemies\n"
+        "\n### 第1章 戦う理由\n\n#### C01-B0-U00\n\n- `level`: 22 → 33\n"
+        "\n### 第2章 山賊討伐\n\n#### C04-B0-U00\n\n- `class`: 僧兵 → ハイロード↓\n- `level`: 7 → "
+        "9\n";
+    EXPECT_EQ(r.out, "# Changes from " + images.plain + " to " + a +
+                         "\n\nFor the image whose tables fingerprint is `" + base + "` (" +
+                         images.plain + ").\n\n" + body);
+    // By the name of the file, whatever its case; the maker's words at the top, escaped.
+    const std::string md = images.dir.file("CHANGES.MD");
+    r = cli({"diff", images.plain, a, "-o", md, "--title", "*Hard* <b>mode</b> [x](y)", "--author",
+             "_Ann_ & co", "--note", "# not a heading\n1. not a list\n- nor this\n> nor a quote"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string written = readAll(md);
+    EXPECT_EQ(written.substr(0, written.find("For the image")),
+              "# \\*Hard\\* \\<b\\>mode\\</b\\> \\[x\\](y)\n\nBy \\_Ann\\_ \\& co.\n\n"
+              "\\# not a heading  \n1\\. not a list  \n\\- nor this  \n\\> nor a quote  \n\n");
+    EXPECT_EQ(written.substr(written.size() - body.size()), body);
+#ifndef _WIN32
+    // As GitHub's renderer reads it: the texts come out as written, no markup made of them.
+    if (std::filesystem::exists("/usr/bin/cmark-gfm")) {
+        const ProcessResult html = runProcess({"/usr/bin/cmark-gfm", "-e", "table", md});
+        ASSERT_EQ(html.status, 0) << html.err;
+        EXPECT_NE(html.out.find("<h1>*Hard* &lt;b&gt;mode&lt;/b&gt; [x](y)</h1>"),
+                  std::string::npos)
+            << html.out;
+        EXPECT_NE(html.out.find("<p>By _Ann_ &amp; co.</p>"), std::string::npos) << html.out;
+        EXPECT_NE(html.out.find("<p># not a heading<br />\n1. not a list<br />\n- nor this<br />\n"
+                                "&gt; nor a quote</p>"),
+                  std::string::npos)
+            << html.out;
+        EXPECT_NE(html.out.find("<th align=\"right\">Fields</th>"), std::string::npos);
+        EXPECT_EQ(html.out.find("<em>"), std::string::npos);
+        EXPECT_EQ(html.out.find("<ol>"), std::string::npos);
+        EXPECT_EQ(html.out.find("<blockquote>"), std::string::npos);
+    } else {
+        ADD_FAILURE() << "cmark-gfm is missing (scripts/setup-deps.sh installs it)";
+    }
+#endif
+    // A patch's changelog: the same changes, and the summary on standard error.
+    const std::string patch = images.dir.file("a.dat");
+    ASSERT_EQ(cli({"patch", "export", a, patch}).status, 0);
+    r = cli({"patch", "inspect", patch, images.plain, "--format", "markdown"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.size() - body.size()), body);
+    EXPECT_NE(r.err.find("the patch changes 6 field(s) of 4 record(s); none of them"),
+              std::string::npos)
+        << r.err;
+    // Nothing changed: said so.
+    r = cli({"diff", images.plain, images.plain, "--format", "markdown"});
+    EXPECT_EQ(r.out.substr(r.out.size() - 12), "No changes.\n");
 }
