@@ -14,6 +14,7 @@
 #include "gui/app/AppIcon.h"
 #include "gui/app/History.h"
 #include "gui/app/Operations.h"
+#include "gui/app/Review.h"
 #include "gui/art/PortraitArt.h"
 #include "gui/character/Character.h"
 #include "gui/class/Class.h"
@@ -81,7 +82,10 @@ void COrvaneDlg::initDialog() {
     addAction(about);
     addAction(undo);
     addAction(redo);
+    auto* review = new QAction(QString::fromUtf8(kReviewEntry), this);
+    connect(review, &QAction::triggered, this, &COrvaneDlg::showReview);
     addAction(history);
+    addAction(review);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     TabControl* tabControl = tabs();
@@ -221,6 +225,38 @@ void COrvaneDlg::showHistory() {
     m_history->reload();
     m_history->show();
     m_history->raise();
+}
+
+void COrvaneDlg::showReview() {
+    if (!m_review)
+        m_review = new CReview(
+            this, m_image, [this] { refreshShownPage(); },
+            [this](const core::tables::ReviewRow& row) { showReviewed(row); });
+    m_review->open();
+}
+
+void COrvaneDlg::showReviewed(const core::tables::ReviewRow& row) {
+    const QString key = QString::fromStdString(row.key);
+    const std::string& table = row.table->name;
+    if (table == "enemies") {
+        showRecord({RecordPlace::PageKind::Enemy, -1, key});
+        return;
+    }
+    if (table == "allies") {
+        showRecord({RecordPlace::PageKind::Ally, key.toInt(), {}});
+        return;
+    }
+    // Classes by their number, items from 1; the growth and personal weapon tables on the page
+    // that shows them.
+    const int tab = table == "classes" ? 1 : table == "growth" ? 0 : 2;
+    setCurSel(mainid::kTabs, tab);
+    showPage(tab);
+    window()->raise();
+    window()->activateWindow();
+    if (table == "classes")
+        m_class->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(key.toInt());
+    else if (table == "items")
+        m_item->controlAs<QListWidget>(itemid::kItemList)->setCurrentRow(key.toInt() - 1);
 }
 
 void COrvaneDlg::showAbout() {

@@ -7,9 +7,13 @@
 #include "gui/dialog/Dialog.h"
 #include "gui/usage/WhereUsed.h"
 
+namespace orvane::core::tables {
+struct ReviewRow;
+}
 namespace orvane::gui {
 class CHistory;
-}
+class CReview;
+}  // namespace orvane::gui
 
 namespace orvane::gui {
 
@@ -71,6 +75,11 @@ public:
     // "修改记录…": the journal's window.
     void showHistory();
     CHistory* historyWindow() const { return m_history; }
+    // "打开改动集…": a changeset, a patch or a second image, reviewed field by field.
+    void showReview();
+    CReview* reviewWindow() const { return m_review; }
+    // Shows the record a review row names on its page (the ally, class, item or enemy unit).
+    void showReviewed(const core::tables::ReviewRow& row);
     // "SAVE" and "LOAD": the patch export and import, behind buttons the editor keeps hidden.
     void transferPatch(bool import);
     // Shows an ally or an enemy unit on its page, as the where-used windows ask.
@@ -97,6 +106,7 @@ private:
     CEnemy* m_enemy = nullptr;
     QString m_startupPath;
     CHistory* m_history = nullptr;
+    CReview* m_review = nullptr;
 };
 
 }  // namespace orvane::gui
