@@ -128,6 +128,19 @@ TEST(ImageIdentity, TheDigestsAreWhatDebiansSumToolsPrint) {
             EXPECT_EQ(infoLine(r.out, tool.key), sumOf(tool.program, image)) << image;
         }
     }
+    // On a terminal (util-linux's script gives it one), a bar that ends at 100% and is wiped
+    // before the digests are printed.
+    const ProcessResult t = runProcess(
+        {"/usr/bin/script", "-qec",
+         std::string(ORVANE_CLI_PATH) + " info '" + images.plain + "' --hash", "/dev/null"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    const auto bar = t.out.find("\rhashing [");
+    const auto full = t.out.find("] 100%");
+    const auto wiped = t.out.find("\r\033[K");
+    EXPECT_NE(bar, std::string::npos) << t.out;
+    EXPECT_NE(full, std::string::npos) << t.out;
+    EXPECT_TRUE(bar < full && full < wiped && wiped < t.out.find("crc32: ")) << t.out;
+    EXPECT_EQ(t.out.find("] 101%"), std::string::npos);
 }
 #endif
 
