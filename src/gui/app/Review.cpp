@@ -1,5 +1,6 @@
 #include "gui/app/Review.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <map>
+#include <tuple>
 
 #include "core/image/ImageSize.h"
 #include "core/patch/Patch.h"
@@ -74,16 +77,22 @@ CReview::CReview(QWidget* owner, core::ImageContext& image, Changed changed, GoT
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(-1, Qt::AscendingOrder);  // the mod's own order until a header is clicked
     m_apply = new QPushButton(QString::fromUtf8(kApplyChosen), this);
+    m_add = new QPushButton(QString::fromUtf8(kAddToOrder), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     connect(m_filter, &QLineEdit::textChanged, this, [this] { narrow(); });
     connect(m_apply, &QPushButton::clicked, this, &CReview::applyChosen);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (const auto chosen = ui().openFile(this, QString::fromUtf8(kReviewFilter)))
+            addPath(*chosen);
+    });
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     connect(m_table, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const auto row = item->data(kReviewTable, Qt::UserRole).toULongLong();
-        if (m_goTo && row < m_rows.size()) m_goTo(m_rows[row]);
+        if (m_goTo && row < m_shown.size()) m_goTo(*m_shown[row].first);
     });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_apply);
+    buttons->addWidget(m_add);
     buttons->addStretch();
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
@@ -101,16 +110,16 @@ bool CReview::open() {
     return chosen && openPath(*chosen);
 }
 
-bool CReview::openPath(const QString& path) {
+std::optional<CReview::Mod> CReview::readMod(const QString& path) {
     const std::string file = path.toStdString();
     const QString name = QFileInfo(path).fileName();
     auto refuse = [&](const QString& why) {
         ui().message(this, QString::fromUtf8(kReviewUnreadableMessage).arg(name, why));
-        return false;
+        return std::optional<Mod>();
     };
     if (!m_image.imagePath().empty() && core::platform::sameFile(file, m_image.imagePath())) {
         ui().message(this, QString::fromUtf8(kReviewSameFileMessage).arg(name));
-        return false;
+        return std::nullopt;
     }
     const QFileInfo info(path);
     if (!info.isFile()) return refuse(QStringLiteral("不是文件"));
@@ -152,7 +161,7 @@ bool CReview::openPath(const QString& path) {
                 return refuse(QString::fromStdString(why));
             }
             auto target = openImageOrTell(this, m_image, core::OpenMode::Read);
-            if (!target) return false;
+            if (!target) return std::nullopt;
             const std::uint64_t base = m_image.baseOffset();
             const auto plain = readerOf(*target);
             const core::tables::ReadSource patched = [&](std::uint64_t at,
@@ -166,69 +175,168 @@ bool CReview::openPath(const QString& path) {
             beforeIsReference = true;
         }
     }
-    m_mod = std::move(mod);
-    m_beforeIsReference = beforeIsReference;
-    m_name = name;
+    return Mod{name, std::move(*mod), beforeIsReference, {}};
+}
+
+bool CReview::openPath(const QString& path) {
+    auto mod = readMod(path);
+    if (!mod) return false;
+    m_mods.clear();
+    m_mods.push_back(std::move(*mod));
     m_filter->clear();
     reload();
     show();
     raise();
+    return !m_mods.empty();
+}
+
+bool CReview::addPath(const QString& path) {
+    if (m_mods.empty()) return openPath(path);
+    auto mod = readMod(path);
+    if (!mod) return false;
+    m_mods.push_back(std::move(*mod));
+    reload();
     return true;
 }
 
+const std::vector<ReviewRow>& CReview::rows() const {
+    static const std::vector<ReviewRow> none;
+    return m_mods.empty() ? none : m_mods.front().rows;
+}
+
+QComboBox* CReview::pickOf(QTreeWidgetItem* item) const {
+    // After the four columns of the field, a column of each mod's value, and the state.
+    return qobject_cast<QComboBox*>(m_table->itemWidget(item, 5 + static_cast<int>(m_mods.size())));
+}
+
 void CReview::reload() {
-    m_rows.clear();
+    m_shown.clear();
     m_table->clear();
-    if (!m_mod) return;
+    if (m_mods.empty()) return;
     auto file = openImageOrTell(this, m_image, core::OpenMode::Read);
     if (!file) return;
-    std::vector<core::tables::Problem> problems;
-    auto rows = core::tables::reviewChangeset(*m_mod, readerOf(*file), m_image.baseOffset(),
-                                              m_image.programDir(), problems, m_beforeIsReference);
-    if (!rows) {
-        ui().message(
-            this,
-            problems.empty()
-                ? QString::fromUtf8(kReviewUnreadableMessage)
-                      .arg(QString::fromStdString(m_image.imagePath()), QStringLiteral("读取失败"))
-                : QString::fromUtf8(kReviewProblemsMessage).arg(m_name, problemLines(problems)));
-        m_mod.reset();
-        return;
+    for (std::size_t m = 0; m < m_mods.size(); ++m) {
+        Mod& mod = m_mods[m];
+        std::vector<core::tables::Problem> problems;
+        auto rows =
+            core::tables::reviewChangeset(mod.sheet, readerOf(*file), m_image.baseOffset(),
+                                          m_image.programDir(), problems, mod.beforeIsReference);
+        if (!rows) {
+            ui().message(this, problems.empty()
+                                   ? QString::fromUtf8(kReviewUnreadableMessage)
+                                         .arg(QString::fromStdString(m_image.imagePath()),
+                                              QStringLiteral("读取失败"))
+                                   : QString::fromUtf8(kReviewProblemsMessage)
+                                         .arg(mod.name, problemLines(problems)));
+            // A mod that cannot be used leaves the order; the others stay.
+            m_mods.erase(m_mods.begin() + static_cast<std::ptrdiff_t>(m));
+            file.reset();
+            reload();
+            return;
+        }
+        mod.rows = std::move(*rows);
     }
-    m_rows = std::move(*rows);
-    int counts[4] = {0, 0, 0, 0};
+    // One row a field, in the order the mods first change them.
+    std::map<std::tuple<const core::tables::Table*, std::string, std::string>, std::size_t> at;
+    for (std::size_t m = 0; m < m_mods.size(); ++m) {
+        for (const ReviewRow& r : m_mods[m].rows) {
+            auto [it, added] = at.try_emplace({r.table, r.key, r.field}, m_shown.size());
+            if (added) {
+                m_shown.push_back(
+                    {&r, std::vector<const ReviewRow*>(m_mods.size(), nullptr), false});
+            }
+            Shown& shown = m_shown[it->second];
+            shown.byMod[m] = &r;
+            for (const ReviewRow* other : shown.byMod) {
+                if (other && other->after != r.after) shown.between = true;
+            }
+        }
+    }
+    showRows();
+}
+
+void CReview::showRows() {
+    const bool order = m_mods.size() > 1;
+    QStringList headers{QStringLiteral("表"), QStringLiteral("记录"), QStringLiteral("字段"),
+                        QStringLiteral("本镜像")};
+    if (order) {
+        for (const Mod& mod : m_mods) headers << mod.name;
+        headers << QStringLiteral("状态") << QStringLiteral("采用");
+    } else {
+        headers << QStringLiteral("原值") << QStringLiteral("新值") << QStringLiteral("状态");
+    }
+    m_table->setColumnCount(static_cast<int>(headers.size()));
+    m_table->setHeaderLabels(headers);
+    const int stateColumn = order ? 4 + static_cast<int>(m_mods.size()) : kReviewState;
+    int counts[5] = {0, 0, 0, 0, 0};
     QList<QTreeWidgetItem*> items;
+    std::vector<const ReviewRow*> taken;  // the row whose value each shown row takes by default
     m_table->setSortingEnabled(false);
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const ReviewRow& r = m_rows[i];
-        ++counts[static_cast<int>(r.state)];
+    for (std::size_t i = 0; i < m_shown.size(); ++i) {
+        const Shown& s = m_shown[i];
+        const ReviewRow* last = nullptr;
+        for (const ReviewRow* r : s.byMod) {
+            if (r) last = r;
+        }
+        taken.push_back(last);
+        const ReviewRow& r = *s.first;
+        const ReviewState state = last->state;
+        ++counts[s.between ? 4 : static_cast<int>(state)];
         const QString record =
             QString::fromStdString(r.key) +
             (r.name.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(r.name));
-        auto* item = new QTreeWidgetItem(QStringList{
-            QString::fromStdString(r.table->name), record, QString::fromStdString(r.field),
-            QString::fromStdString(r.target), QString::fromStdString(r.before),
-            QString::fromStdString(r.after), stateLabel(r.state)});
+        QStringList cells{QString::fromStdString(r.table->name), record,
+                          QString::fromStdString(r.field), QString::fromStdString(r.target)};
+        if (order) {
+            for (const ReviewRow* each : s.byMod)
+                cells << (each ? QString::fromStdString(each->after) : QString());
+            cells << (s.between ? QStringLiteral("模组间冲突") : stateLabel(state)) << QString();
+        } else {
+            cells << QString::fromStdString(r.before) << QString::fromStdString(r.after)
+                  << stateLabel(state);
+        }
+        auto* item = new QTreeWidgetItem(cells);
         item->setData(kReviewTable, Qt::UserRole, static_cast<qulonglong>(i));
         if (!r.chapter.empty()) item->setToolTip(kReviewRecord, QString::fromStdString(r.chapter));
-        // A field already so has nothing to take; a conflict or an own edit is taken only when
-        // the user ticks it.
-        if (r.state != ReviewState::Already)
-            item->setCheckState(kReviewTable,
-                                r.state == ReviewState::New ? Qt::Checked : Qt::Unchecked);
+        // A field already so has nothing to take; a conflict, an own edit or a field the mods
+        // disagree on is taken only when the user ticks it.
+        if (s.between || state != ReviewState::Already)
+            item->setCheckState(kReviewTable, !s.between && state == ReviewState::New
+                                                  ? Qt::Checked
+                                                  : Qt::Unchecked);
         items << item;
     }
     m_table->addTopLevelItems(items);
+    if (order) {
+        // The pick: the image's own value, or a mod's; the last mod that changes it by default.
+        const int pickColumn = stateColumn + 1;
+        for (int i = 0; i < items.size(); ++i) {
+            const Shown& s = m_shown[static_cast<std::size_t>(i)];
+            auto* pick = new QComboBox(m_table);
+            pick->addItem(QString::fromUtf8(kKeepTarget), -1);
+            for (std::size_t m = 0; m < m_mods.size(); ++m) {
+                if (s.byMod[m]) pick->addItem(m_mods[m].name, static_cast<int>(m));
+            }
+            pick->setCurrentIndex(pick->count() - 1);
+            m_table->setItemWidget(items[i], pickColumn, pick);
+        }
+    }
     m_table->setSortingEnabled(true);
-    for (int c = 0; c < kReviewColumns; ++c) m_table->resizeColumnToContents(c);
-    m_heading->setText(QStringLiteral("%1 对 %2：%3 项改动；新改动 %4，已相同 %5，冲突 %6，"
-                                      "将覆盖本镜像自己的修改 %7。")
-                           .arg(m_name, QString::fromStdString(m_image.imagePath()))
-                           .arg(m_rows.size())
-                           .arg(counts[0])
-                           .arg(counts[1])
-                           .arg(counts[2])
-                           .arg(counts[3]));
+    for (int c = 0; c < m_table->columnCount(); ++c) m_table->resizeColumnToContents(c);
+    QStringList names;
+    for (const Mod& mod : m_mods) names << mod.name;
+    QString heading =
+        QStringLiteral(
+            "%1 对 %2：%3 项改动；新改动 %4，已相同 %5，冲突 %6，"
+            "将覆盖本镜像自己的修改 %7")
+            .arg(names.join(QStringLiteral(" → ")), QString::fromStdString(m_image.imagePath()))
+            .arg(m_shown.size())
+            .arg(counts[0])
+            .arg(counts[1])
+            .arg(counts[2])
+            .arg(counts[3]);
+    if (order) heading += QStringLiteral("，模组间冲突 %1（加载顺序：后者优先）").arg(counts[4]);
+    m_heading->setText(heading + QStringLiteral("。"));
     narrow();
 }
 
@@ -246,7 +354,7 @@ void CReview::narrow() {
     for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_table->topLevelItem(i);
         QStringList texts;
-        for (int c = 0; c < kReviewColumns; ++c) texts << item->text(c);
+        for (int c = 0; c < m_table->columnCount(); ++c) texts << item->text(c);
         texts << item->toolTip(kReviewRecord);
         const std::string form =
             core::tables::searchForm(texts.join(QLatin1Char('\t')).toStdString());
@@ -255,13 +363,24 @@ void CReview::narrow() {
 }
 
 void CReview::applyChosen() {
-    std::vector<const ReviewRow*> chosen;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const QTreeWidgetItem* item = rowItem(i);
-        if (item && m_rows[i].state != ReviewState::Already &&
-            item->checkState(kReviewTable) == Qt::Checked)
-            chosen.push_back(&m_rows[i]);
+    // Each ticked field at the value picked for it: the one mod's, or in a load order the mod
+    // chosen in its row (none where the image's own value is kept).
+    std::vector<ReviewRow> picked;
+    for (std::size_t i = 0; i < m_shown.size(); ++i) {
+        QTreeWidgetItem* item = rowItem(i);
+        if (!item || item->data(kReviewTable, Qt::CheckStateRole).toInt() != Qt::Checked) continue;
+        const Shown& s = m_shown[i];
+        const ReviewRow* from = s.byMod.front();
+        if (m_mods.size() > 1) {
+            const QComboBox* pick = pickOf(item);
+            const int mod = pick ? pick->currentData().toInt() : -1;
+            from = mod >= 0 ? s.byMod[static_cast<std::size_t>(mod)] : nullptr;
+        }
+        if (!from || from->after == from->target) continue;
+        picked.push_back(*from);
     }
+    std::vector<const ReviewRow*> chosen;
+    for (const ReviewRow& r : picked) chosen.push_back(&r);
     if (chosen.empty()) {
         ui().message(this, QStringLiteral("没有选中要应用的改动。"));
         return;
@@ -284,14 +403,16 @@ void CReview::applyChosen() {
         ui().message(this, planned.problems.empty()
                                ? QString::fromUtf8(kReviewChangedMessage).arg(lines.join('\n'))
                                : QString::fromUtf8(kReviewProblemsMessage)
-                                     .arg(m_name, problemLines(planned.problems)));
+                                     .arg(m_mods.front().name, problemLines(planned.problems)));
         file.reset();  // let go of the image, which the rows are read from again
         reload();
         return;
     }
     std::vector<ImageWrite> writes;
     for (const auto& [position, bytes] : planned.writes) writes.push_back({position, bytes});
-    const std::string operation = "apply " + m_name.toStdString() + ": " +
+    QStringList names;
+    for (const Mod& mod : m_mods) names << mod.name;
+    const std::string operation = "apply " + names.join(QStringLiteral(", ")).toStdString() + ": " +
                                   std::to_string(planned.records) + " records of a changeset";
     if (!writeImageOrTell(this, m_image, *file, writes, operation)) return;
     file->close();

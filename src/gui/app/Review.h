@@ -8,6 +8,7 @@
 #include "core/image/ImageContext.h"
 #include "core/tables/Review.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +21,8 @@ inline const char* const kReviewEntry = "打开改动集…";
 inline const char* const kReviewFilter =
     "改动集、补丁或镜像 (*.json *.tsv *.csv *.txt *.dat *.iso);;所有文件 (*)";
 inline const char* const kApplyChosen = "应用所选";
+inline const char* const kAddToOrder = "添加改动集…";
+inline const char* const kKeepTarget = "本镜像";
 inline const char* const kReviewChangedMessage =
     "打开改动集之后，镜像中以下字段已被修改，没有写入任何内容：\n%1";
 inline const char* const kReviewProblemsMessage = "%1 不能使用，没有写入任何内容：\n%2";
@@ -44,6 +47,11 @@ enum ReviewColumn {
 // image has a tick (conflicts and the image's own edits start without); "应用所选" makes the
 // ticked ones as one journaled edit, after the command line's checks, and the page on screen
 // shows the result. A double-click shows the record on its page.
+//
+// "添加改动集…" adds more mods after it, in a load order: then a row is a field that any of them
+// changes, with a column of each mod's value, and a pick ("采用") of the value taken, the last
+// mod's that changes it by default, as a load order has it; fields the mods change to different
+// values are conflicts between them and start unticked.
 class CReview : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +65,8 @@ public:
     // Reads the mod at `path`: a file of an image's size is a second image, a table sheet a
     // changeset, anything else a patch.
     bool openPath(const QString& path);
+    // Adds the mod at `path` after those open (the last wins by default); the first when none is.
+    bool addPath(const QString& path);
     // Sets the mod's rows against the image in use again.
     void reload();
     void applyChosen();
@@ -64,13 +74,33 @@ public:
     QTreeWidget* table() const { return m_table; }
     QLineEdit* filter() const { return m_filter; }
     QPushButton* applyButton() const { return m_apply; }
+    QPushButton* addButton() const { return m_add; }
     QLabel* heading() const { return m_heading; }
-    const std::vector<core::tables::ReviewRow>& rows() const { return m_rows; }
+    // The first mod's rows, as set against the image at the last reload.
+    const std::vector<core::tables::ReviewRow>& rows() const;
+    // The pick of row `item` where several mods are open.
+    QComboBox* pickOf(QTreeWidgetItem* item) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A mod of the load order, as a changeset's rows, and its rows against the image.
+    struct Mod {
+        QString name;  // its file's name
+        core::tables::Sheet sheet;
+        bool beforeIsReference = false;  // a patch: before is the image's reference copy
+        std::vector<core::tables::ReviewRow> rows;
+    };
+    // A row shown: a field, and each mod's change of it (none where a mod leaves it).
+    struct Shown {
+        const core::tables::ReviewRow* first = nullptr;  // the first mod's that changes it
+        std::vector<const core::tables::ReviewRow*> byMod;
+        bool between = false;  // mods change it to different values
+    };
+
+    std::optional<Mod> readMod(const QString& path);
+    void showRows();
     void narrow();
     QTreeWidgetItem* rowItem(std::size_t row) const;
 
@@ -81,10 +111,9 @@ private:
     QLineEdit* m_filter;
     QTreeWidget* m_table;
     QPushButton* m_apply;
-    QString m_name;                            // the mod's file name, for the journal
-    std::optional<core::tables::Sheet> m_mod;  // as a changeset's rows
-    bool m_beforeIsReference = false;          // a patch: before is the image's reference copy
-    std::vector<core::tables::ReviewRow> m_rows;
+    QPushButton* m_add;
+    std::vector<Mod> m_mods;
+    std::vector<Shown> m_shown;
 };
 
 }  // namespace orvane::gui

@@ -2,6 +2,7 @@
 // image in use, ticked, filtered, sorted and applied as one edit that undo takes back.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -241,4 +242,67 @@ TEST_F(Review, APatchAndASecondImage) {
     open(other);
     EXPECT_EQ(shown(review), (QStringList{"items|1 ダガー|base_attack|25|18|25|已相同|",
                                           "items|2 ポイズンダガー|weight|5|5|1|新改动|+"}));
+}
+
+// Two mods in a load order: a column of each one's value, the later one's taken by default where
+// both change a field, the field they disagree on a conflict between them that starts unticked,
+// and any pick taken as one edit.
+TEST_F(Review, TwoModsInALoadOrder) {
+    const std::string a = home.file("a.tsv"), b = home.file("b.tsv");
+    writeAll(a,
+             "changeset\ttable\tfield\tbefore\tafter\n"
+             "1\titems\tbase_attack\t18\t20\n"
+             "1\titems\tweight\t7\t8\n"
+             "0\tclasses\tstrength\t14\t16\n");
+    writeAll(b,
+             "changeset\ttable\tfield\tbefore\tafter\n"
+             "1\titems\tbase_attack\t18\t25\n"
+             "0\tclasses\tstrength\t14\t16\n"
+             "2\titems\tweight\t5\t4\n");
+    CReview* review = open(a);
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(review->addPath(QString::fromStdString(b)));
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join('\n').toStdString();
+    QTreeWidget* t = review->table();
+    QStringList headers;
+    for (int c = 0; c < t->columnCount(); ++c) headers << t->headerItem()->text(c);
+    EXPECT_EQ(headers,
+              (QStringList{"表", "记录", "字段", "本镜像", "a.tsv", "b.tsv", "状态", "采用"}));
+    QStringList rows;
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = t->topLevelItem(i);
+        QStringList cells;
+        for (int c = 0; c < 7; ++c) cells << item->text(c);
+        cells << (item->checkState(0) == Qt::Checked ? "+" : "-")
+              << (review->pickOf(item) ? review->pickOf(item)->currentText() : "?");
+        rows << cells.join('|');
+    }
+    EXPECT_EQ(rows, (QStringList{
+                        "items|1 ダガー|base_attack|18|20|25|模组间冲突|-|b.tsv",
+                        "items|1 ダガー|weight|7|8||新改动|+|a.tsv",
+                        "classes|0 ロード|strength|14|16|16|新改动|+|b.tsv",
+                        "items|2 ポイズンダガー|weight|5||4|新改动|+|b.tsv",
+                    }));
+    EXPECT_NE(review->heading()->text().indexOf(QStringLiteral("a.tsv → b.tsv")), -1);
+    EXPECT_NE(review->heading()->text().indexOf(QStringLiteral("模组间冲突 1")), -1);
+    // The conflict ticked and settled for the first mod; item 2 kept as the image has it.
+    QTreeWidgetItem* conflict = t->topLevelItem(0);
+    conflict->setCheckState(0, Qt::Checked);
+    review->pickOf(conflict)->setCurrentIndex(review->pickOf(conflict)->findText("a.tsv"));
+    review->pickOf(t->topLevelItem(3))->setCurrentIndex(0);
+    EXPECT_EQ(review->pickOf(t->topLevelItem(3))->currentText(), QString::fromUtf8(kKeepTarget));
+    const std::string before = tableBytes();
+    QTest::mouseClick(review->applyButton(), Qt::LeftButton);
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join('\n').toStdString();
+    const tables::Table& items = tables::itemsTable();
+    EXPECT_EQ(field(demoPath(), items, 0, "base_attack"), 20);
+    EXPECT_EQ(field(demoPath(), items, 0, "weight"), 8);
+    EXPECT_EQ(field(demoPath(), items, 1, "weight"), 5);
+    EXPECT_EQ(field(demoPath(), tables::classesTable(), 0, "strength"), 16);
+    scripted.yesNoAnswers.push_back(true);
+    window->undoLast();
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_TRUE(scripted.messages[0].contains("a.tsv, b.tsv"))
+        << scripted.messages[0].toStdString();
+    EXPECT_TRUE(tableBytes() == before);
 }
