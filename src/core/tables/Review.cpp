@@ -135,6 +135,7 @@ std::optional<std::vector<ReviewRow>> reviewChangeset(const Sheet& sheet, const 
         r.target = exactValue(field, current);
         r.before = before ? *before : std::string();
         r.after = *after;
+        r.afterValue = wanted.value_or(current);  // checked above: a value of the field
         r.state = wanted == current   ? ReviewState::Already
                   : was == current    ? ReviewState::New
                   : beforeIsReference ? ReviewState::OwnEdit

@@ -27,6 +27,7 @@ struct ReviewRow {
     const Table* table = nullptr;  // as allTables() lists it
     std::string key, name, chapter, field;
     std::string target, before, after;  // as a changeset writes them
+    std::int64_t afterValue = 0;        // the value `after` stands for in the field
     ReviewState state = ReviewState::New;
 };
 

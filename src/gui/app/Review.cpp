@@ -248,7 +248,7 @@ void CReview::reload() {
             Shown& shown = m_shown[it->second];
             shown.byMod[m] = &r;
             for (const ReviewRow* other : shown.byMod) {
-                if (other && other->after != r.after) shown.between = true;
+                if (other && other->afterValue != r.afterValue) shown.between = true;
             }
         }
     }

@@ -257,7 +257,7 @@ TEST_F(Review, TwoModsInALoadOrder) {
     writeAll(b,
              "changeset\ttable\tfield\tbefore\tafter\n"
              "1\titems\tbase_attack\t18\t25\n"
-             "0\tclasses\tstrength\t14\t16\n"
+             "0\tclasses\tstrength\t14\t016\n"  // the same value, written otherwise
              "2\titems\tweight\t5\t4\n");
     CReview* review = open(a);
     ASSERT_TRUE(review);
@@ -280,7 +280,7 @@ TEST_F(Review, TwoModsInALoadOrder) {
     EXPECT_EQ(rows, (QStringList{
                         "items|1 ダガー|base_attack|18|20|25|模组间冲突|-|b.tsv",
                         "items|1 ダガー|weight|7|8||新改动|+|a.tsv",
-                        "classes|0 ロード|strength|14|16|16|新改动|+|b.tsv",
+                        "classes|0 ロード|strength|14|16|016|新改动|+|b.tsv",
                         "items|2 ポイズンダガー|weight|5||4|新改动|+|b.tsv",
                     }));
     EXPECT_NE(review->heading()->text().indexOf(QStringLiteral("a.tsv → b.tsv")), -1);
