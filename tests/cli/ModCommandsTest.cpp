@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "CliRun.h"
@@ -112,24 +113,36 @@ TEST(ImageIdentity, TheDigestsAreWhatDebiansSumToolsPrint) {
                         {"md5", "/usr/bin/md5sum"},
                         {"sha1", "/usr/bin/sha1sum"},
                         {"sha256", "/usr/bin/sha256sum"}};
+    for (const Tool& tool : all)
+        ASSERT_TRUE(std::filesystem::exists(tool.program))
+            << tool.program << " is missing (scripts/setup-deps.sh installs it)";
     // Every digest of the 1 GB image; of the sparse 4 GB one, the SHA-256 (the others take the
-    // same path through the same pieces).
-    for (const auto& [image, tools] :
-         {std::pair{images.plain, std::vector<Tool>(std::begin(all), std::end(all))},
-          std::pair{large, std::vector<Tool>{all[3]}}}) {
-        const ProcessResult r = cli({"info", image, "--hash"});
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");  // no progress bar where standard error is no terminal
-        for (const Tool& tool : tools) {
-            if (!std::filesystem::exists(tool.program)) {
-                ADD_FAILURE() << tool.program << " is missing (scripts/setup-deps.sh installs it)";
-                continue;
-            }
-            EXPECT_EQ(infoLine(r.out, tool.key), sumOf(tool.program, image)) << image;
-        }
+    // same path through the same pieces). The programs run at the same time, orvane-cli once on
+    // each image.
+    struct Check {
+        std::string image;
+        const Tool* tool;
+        std::future<std::string> sum;
+    };
+    std::vector<Check> checks;
+    for (const Tool& tool : all) checks.push_back({images.plain, &tool, {}});
+    checks.push_back({large, &all[3], {}});
+    for (Check& c : checks)
+        c.sum = std::async(std::launch::async, [&c] { return sumOf(c.tool->program, c.image); });
+    auto small = std::async(std::launch::async, [&] {
+        return cli({"info", images.plain, "--hash"});
+    });
+    auto big = std::async(std::launch::async, [&] { return cli({"info", large, "--hash"}); });
+    const ProcessResult ofSmall = small.get(), ofBig = big.get();
+    for (const ProcessResult* r : {&ofSmall, &ofBig}) {
+        ASSERT_EQ(r->status, 0) << r->err;
+        EXPECT_EQ(r->err, "");  // no progress bar where standard error is no terminal
     }
+    for (Check& c : checks)
+        EXPECT_EQ(infoLine(c.image == large ? ofBig.out : ofSmall.out, c.tool->key), c.sum.get())
+            << c.image << " " << c.tool->program;
     // On a terminal (util-linux's script gives it one), a bar that ends at 100% and is wiped
-    // before the digests are printed.
+    // before the digests are printed. (Not while another command holds the image.)
     const ProcessResult t = runProcess(
         {"/usr/bin/script", "-qec",
          std::string(ORVANE_CLI_PATH) + " info '" + images.plain + "' --hash", "/dev/null"});
@@ -141,6 +154,7 @@ TEST(ImageIdentity, TheDigestsAreWhatDebiansSumToolsPrint) {
     EXPECT_NE(full, std::string::npos) << t.out;
     EXPECT_TRUE(bar < full && full < wiped && wiped < t.out.find("crc32: ")) << t.out;
     EXPECT_EQ(t.out.find("] 101%"), std::string::npos);
+    EXPECT_EQ(infoLine(t.out, "md5").substr(0, 32), infoLine(ofSmall.out, "md5"));
 }
 #endif
 
