@@ -588,9 +588,16 @@ TEST(Changelog, DiffWritesMarkdownGroupedByTableAndChapter) {
         "\n### 第1章 戦う理由\n\n#### C01-B0-U00\n\n- `level`: 22 → 33\n"
         "\n### 第2章 山賊討伐\n\n#### C04-B0-U00\n\n- `class`: 僧兵 → ハイロード↓\n- `level`: 7 → "
         "9\n";
-    EXPECT_EQ(r.out, "# Changes from " + images.plain + " to " + a +
+    // A path as the changelog writes it: a backslash (Windows) escaped, as all punctuation
+    // that could be markup.
+    auto shown = [](std::string path) {
+        for (std::size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2)
+            path.insert(at, 1, '\\');
+        return path;
+    };
+    EXPECT_EQ(r.out, "# Changes from " + shown(images.plain) + " to " + shown(a) +
                          "\n\nFor the image whose tables fingerprint is `" + base + "` (" +
-                         images.plain + ").\n\n" + body);
+                         shown(images.plain) + ").\n\n" + body);
     // By the name of the file, whatever its case; the maker's words at the top, escaped.
     const std::string md = images.dir.file("CHANGES.MD");
     r = cli({"diff", images.plain, a, "-o", md, "--title", "*Hard* <b>mode</b> [x](y)", "--author",
