@@ -52,8 +52,8 @@ TEST(ImageHash, EachDigestIsWhatTheSumToolsPrint) {
         ASSERT_TRUE(file);
         std::vector<std::uint64_t> done;
         std::string error;
-        const auto got = core::hashImage(*file, c.bytes.size(),
-                                         [&](std::uint64_t d) { done.push_back(d); }, error);
+        const auto got = core::hashImage(
+            *file, c.bytes.size(), [&](std::uint64_t d) { done.push_back(d); }, error);
         ASSERT_TRUE(got) << error;
         EXPECT_EQ(got->crc32, c.expected.crc32) << c.bytes.size();
         EXPECT_EQ(got->md5, c.expected.md5) << c.bytes.size();
