@@ -12,6 +12,7 @@
 #include "core/platform/Files.h"
 #include "core/tables/ApplyEdit.h"
 #include "core/tables/Compare.h"
+#include "core/tables/Fingerprint.h"
 #include "core/tables/Stack.h"
 
 namespace orvane::cli {
@@ -113,6 +114,7 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     parts.reserve(columns->tables.size());
     std::vector<Conflict> conflicts;
     int already = 0;
+    ChangesetTally tally;
     for (const Table* named : columns->tables) {
         Part& part = parts.emplace_back();
         part.table = bindToImage(*named, *image, part.bound);
@@ -120,8 +122,8 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
         auto data = readTable(*image, *part.table);
         if (!data) return 1;
         part.data = std::move(*data);
-        part.plan =
-            planChangeset(*part.table, sheet, *columns, part.data, settle, conflicts, already);
+        part.plan = planChangeset(*part.table, sheet, *columns, part.data, settle, conflicts,
+                                  already, &tally);
         problems.insert(problems.end(), part.plan.problems.begin(), part.plan.problems.end());
     }
     if (!problems.empty()) {
@@ -130,6 +132,20 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
         tell("orvane-cli: nothing was written\n");
         return 1;
     }
+    // How the image stands to the mod's base, before anything is written.
+    if (const std::string base = headValue(sheet, kBaseKey); !base.empty()) {
+        const auto fingerprint = tablesFingerprint(
+            [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                return image->file.read(at, bytes);
+            },
+            image->base, core::programDirectory());
+        if (!fingerprint) return fail(imagePath + ": the image could not be read");
+        say("%s: %s\n", imagePath.c_str(),
+            *fingerprint == base ? "the mod's base (its tables are those the mod was made from)"
+                                 : "not the mod's base (its tables differ from those the mod was "
+                                   "made from)");
+    }
+    say("%s\n", explainTally(tally, conflicts.size()).c_str());
     std::vector<std::pair<std::string, Conflict>> named;
     for (const Conflict& c : conflicts) named.emplace_back(path, c);
     if (!reportConflicts(named, settle, "the changeset's")) return 1;
@@ -287,6 +303,9 @@ public:
           m_force(force),
           m_journal(journal) {}
 
+    void headValue(std::string_view key, std::string_view value) override {
+        m_head.emplace_back(key, value);
+    }
     bool header(std::string_view tableName, std::span<const std::string_view> fields) override {
         finishPart();
         if (tableName == kChangeset || m_changeset) {
@@ -294,6 +313,7 @@ public:
                 return !fail(m_path +
                              ": a changeset is a file of its own, not one table of several");
             m_changeset.emplace();
+            m_changeset->sheet.head = std::move(m_head);
             return m_changeset->header(tableName, fields);
         }
         ++m_tables;
@@ -372,6 +392,7 @@ private:
     std::optional<SheetBuilder> m_changeset;
     DumpPart* m_current = nullptr;
     int m_tables = 0;
+    std::vector<std::pair<std::string, std::string>> m_head;
 };
 
 // The changesets of a mod list, each relative path taken from the list's directory (as a list

@@ -9,6 +9,7 @@
 #include "core/patch/Patch.h"
 #include "core/platform/Files.h"
 #include "core/platform/Process.h"
+#include "core/tables/Fingerprint.h"
 
 namespace orvane::cli {
 
@@ -172,6 +173,42 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
     return 1;
 }
 
+// A patch carries no base: what it changes is set against the image's reference copies, which
+// tell the image's own edits (that importing would replace) from the game's data.
+std::optional<std::vector<std::string>> replacedEdits(
+    const std::vector<std::pair<core::tables::TableSide, core::tables::TableSide>>& read,
+    const std::vector<core::tables::TableDiff>& diffs, const core::tables::ReadSource& plain,
+    std::uint64_t base) {
+    std::size_t fields = 0, records = 0;
+    std::vector<std::string> own;
+    for (std::size_t t = 0; t < read.size(); ++t) {
+        if (diffs[t].changes.empty()) continue;
+        records += diffs[t].changes.size();
+        for (const auto& c : diffs[t].changes) fields += c.fields.size();
+        const auto reference = core::tables::readOtherCopy(read[t].first, plain, base, true);
+        if (!reference) {
+            tell("%s", "orvane-cli: the image could not be read\n");
+            return std::nullopt;
+        }
+        const auto edits = core::tables::ownEditsReplaced(read[t].first, *reference, diffs[t]);
+        own.insert(own.end(), edits.begin(), edits.end());
+    }
+    std::vector<std::string> lines;
+    if (fields == 0) return lines;  // nothing changes: nothing to sum up
+    std::string head = "the patch changes " + std::to_string(fields) + " field(s) of " +
+                       std::to_string(records) + " record(s); ";
+    if (own.empty()) {
+        lines.push_back(head +
+                        "none of them is an edit of the image's own (each holds what its "
+                        "reference copy holds)");
+        return lines;
+    }
+    lines.push_back(head + std::to_string(own.size()) +
+                    " of them the image's own edits, which importing would replace:");
+    for (const std::string& e : own) lines.push_back("  " + e);
+    return lines;
+}
+
 // What importing PATCH into IMAGE would change, read from the image with the patch laid over a
 // scratch copy of what is read: nothing is written.
 int runInspect(const std::string& patchPath, const std::string& imagePath,
@@ -193,14 +230,22 @@ int runInspect(const std::string& patchPath, const std::string& imagePath,
     const std::uint64_t base = image->base;
     const auto [plain, patched] = patchedReads(*image, *view);
     const std::string home = core::programDirectory();
-    const int status =
-        compareSides(o,
-                     [&](const Table& table) {
-                         auto sides = readSides(table, plain, base, patched, base, home);
-                         if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
-                         return sides;
-                     },
-                     {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath});
+    const int status = compareSides(
+        o,
+        [&](const Table& table) {
+            auto sides = readSides(table, plain, base, patched, base, home);
+            if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
+            return sides;
+        },
+        {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath},
+        [&]() -> std::optional<std::string> {
+            auto fingerprint = tablesFingerprint(plain, base, home);
+            if (!fingerprint) tell("%s", "orvane-cli: the image could not be read\n");
+            return fingerprint;
+        },
+        [&](const auto& read, const auto& diffs) {
+            return replacedEdits(read, diffs, plain, base);
+        });
     const auto impact = core::check::impactOfSources(plain, patched, base, home);
     if (!impact) return fail("the image could not be read");
     // Beside a changeset written to standard output, on standard error.

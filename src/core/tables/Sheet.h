@@ -62,6 +62,9 @@ struct SheetRow {
 
 struct Sheet {
     std::string table;
+    // JSON: the texts given beside "table" at the top of the object (a changeset's provenance:
+    // "base", "title", …), in their order; a few at most are kept.
+    std::vector<std::pair<std::string, std::string>> head;
     std::vector<std::string> fields;  // the columns, for checking their names
     std::vector<SheetRow> rows;
 };
@@ -90,6 +93,8 @@ public:
     // of each. False stops the reading; the receiver has said why.
     virtual bool header(std::string_view table, std::span<const std::string_view> fields) = 0;
     virtual void row(const RowView& row) = 0;
+    // A text given beside the table's name at the top (JSON only), before the header.
+    virtual void headValue(std::string_view /*key*/, std::string_view /*value*/) {}
 };
 
 // Keeps every row: a sheet read whole.
@@ -98,7 +103,11 @@ public:
     Sheet sheet;
     bool header(std::string_view table, std::span<const std::string_view> fields) override;
     void row(const RowView& row) override;
+    void headValue(std::string_view key, std::string_view value) override;
 };
+
+// The value of `key` in `sheet`'s head; empty where it has none.
+std::string headValue(const Sheet& sheet, std::string_view key);
 
 // Reads a sheet in any of the formats (JSON when it starts with '{'; else TSV or CSV with a
 // comma or a semicolon, as its header line shows), in UTF-8 with or without a byte-order mark

@@ -146,6 +146,9 @@ private:
     // A dump is three deep, a file of several tables five.
     enum class Level { Root, Tables, TableRoot, Records, Record, Other };
     static constexpr std::size_t kDeepest = 7;
+    // A changeset's provenance is a few short texts; more than that is not kept.
+    static constexpr std::size_t kHeadValues = 16;
+    static constexpr std::size_t kLongestHeadValue = 4096;
 
     Level top() const { return m_stack.back(); }
     bool push(Level l) {
@@ -177,6 +180,11 @@ private:
         }
         if (top() == Level::Records)
             return fail("record " + std::to_string(m_records + 1) + " is not an object");
+        if (top() == Level::Root && m_stack.size() == 1 && !number && m_key != "records" &&
+            sheet.head.size() < kHeadValues && text.size() <= kLongestHeadValue) {
+            sheet.head.emplace_back(m_key, text);
+            return true;
+        }
         if (top() != Level::Record) return true;
         SheetRow& row = sheet.rows.back();
         if (m_key == "name") {
@@ -746,6 +754,17 @@ bool SheetBuilder::header(std::string_view table, std::span<const std::string_vi
     return true;
 }
 
+void SheetBuilder::headValue(std::string_view key, std::string_view value) {
+    sheet.head.emplace_back(key, value);
+}
+
+std::string headValue(const Sheet& sheet, std::string_view key) {
+    for (const auto& [k, v] : sheet.head) {
+        if (k == key) return v;
+    }
+    return {};
+}
+
 void SheetBuilder::row(const RowView& row) {
     SheetRow& kept = sheet.rows.emplace_back();
     kept.line = row.line;
@@ -759,6 +778,7 @@ void SheetBuilder::row(const RowView& row) {
 
 bool replaySheet(const Sheet& sheet, SheetReceiver& receiver) {
     const std::vector<std::string_view> fields(sheet.fields.begin(), sheet.fields.end());
+    for (const auto& [key, value] : sheet.head) receiver.headValue(key, value);
     if (!receiver.header(sheet.table, fields)) return false;
     std::vector<CellView> cells;
     for (const SheetRow& r : sheet.rows) {
