@@ -95,6 +95,32 @@ int writePlanned(OpenImage& image, std::span<const Part> parts,
     return commit(image, operation(plans), plans);
 }
 
+// Says how the image stands to a changeset's base where the changeset names one (`whose`: "the
+// mod's", "a.json's"); `fingerprint` is the image's, taken the first time it is needed. False,
+// the reason said, where the image cannot be read.
+bool sayBase(OpenImage& image, const std::string& imagePath, const Sheet& sheet,
+             const std::string& whose, std::optional<std::string>& fingerprint) {
+    const std::string base = headValue(sheet, kBaseKey);
+    if (base.empty()) return true;
+    if (!fingerprint)
+        fingerprint = tablesFingerprint(
+            [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                return image.file.read(at, bytes);
+            },
+            image.base, core::programDirectory());
+    if (!fingerprint) {
+        fail(imagePath + ": the image could not be read");
+        return false;
+    }
+    if (*fingerprint == base)
+        say("%s: %s base (its tables are those the mod was made from)\n", imagePath.c_str(),
+            whose.c_str());
+    else
+        say("%s: not %s base (its tables differ from those the mod was made from)\n",
+            imagePath.c_str(), whose.c_str());
+    return true;
+}
+
 // A changeset: each table it names bound to the image and read, every row checked, conflicts
 // listed; then one edit for all of it.
 int applyChangeset(const std::string& imagePath, const std::string& path, const Sheet& sheet,
@@ -133,18 +159,8 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
         return 1;
     }
     // How the image stands to the mod's base, before anything is written.
-    if (const std::string base = headValue(sheet, kBaseKey); !base.empty()) {
-        const auto fingerprint = tablesFingerprint(
-            [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
-                return image->file.read(at, bytes);
-            },
-            image->base, core::programDirectory());
-        if (!fingerprint) return fail(imagePath + ": the image could not be read");
-        say("%s: %s\n", imagePath.c_str(),
-            *fingerprint == base ? "the mod's base (its tables are those the mod was made from)"
-                                 : "not the mod's base (its tables differ from those the mod was "
-                                   "made from)");
-    }
+    std::optional<std::string> fingerprint;
+    if (!sayBase(*image, imagePath, sheet, "the mod's", fingerprint)) return 1;
     say("%s\n", explainTally(tally, conflicts.size()).c_str());
     std::vector<std::pair<std::string, Conflict>> named;
     for (const Conflict& c : conflicts) named.emplace_back(path, c);
@@ -226,6 +242,11 @@ int applyStack(const std::string& imagePath, const std::vector<std::string>& pat
     }
     const StackPlan plan = planStack(mods, targets, settling.order, settling.ownEdits, picks);
     if (!plan.problems.empty()) return refuse(plan.problems);
+    std::optional<std::string> fingerprint;
+    for (const StackMod& m : mods) {
+        if (!sayBase(*image, imagePath, *m.sheet, nameOfInput(m.name) + "'s", fingerprint))
+            return 1;
+    }
 
     std::size_t unsettled = 0;
     for (const StackConflict& c : plan.between) {

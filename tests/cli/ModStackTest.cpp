@@ -81,7 +81,8 @@ TEST(ModStack, ConflictsBetweenModsAreListedAndSettledByOrderOrPick) {
         if (dryRun) args.push_back("--dry-run");
         const ProcessResult r = cli(args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "");
+        // What the image is to the mods is said first, nothing of what would change.
+        EXPECT_EQ(r.out, target + ": a.json's base (its tables are those the mod was made from)\n");
         EXPECT_EQ(r.err,
                   "orvane-cli: conflict between mods: items 1 ダガー, base_attack: the image holds "
                   "18; " +
@@ -124,6 +125,12 @@ TEST(ModStack, ConflictsBetweenModsAreListedAndSettledByOrderOrPick) {
         args.insert(args.end(), k.args.begin(), k.args.end());
         const ProcessResult r = cli(args);
         ASSERT_EQ(r.status, 0) << k.pick << r.err;
+        // The JSON changeset names its base, which the target is; the others name none.
+        EXPECT_EQ(r.out.rfind(target + ": a.json's base (its tables are those the mod was made "
+                                       "from)\nclasses 0 ",
+                              0),
+                  0u)
+            << r.out;
         EXPECT_NE(r.err.find(k.said), std::string::npos) << k.pick << "\n" << r.err;
         EXPECT_NE(r.out.find("items 1 ダガー: base_attack 18 → " + k.attack + ", weight 7 → 8\n"),
                   std::string::npos)
@@ -197,10 +204,12 @@ TEST(ModStack, TheTargetsOwnEditsAreConflictsToo) {
     r = cli({"apply", hasA, mods.a, mods.b, "--last"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "items 1 ダガー: base_attack 20 → 25\n"
-              "items 2 ポイズンダガー: base_attack 4 → 9\n"
-              "1 field(s) set alike by several mods\n"
-              "2 field(s) already as the mods have them\n");
+              hasA +
+                  ": not a.json's base (its tables differ from those the mod was made from)\n"
+                  "items 1 ダガー: base_attack 20 → 25\n"
+                  "items 2 ポイズンダガー: base_attack 4 → 9\n"
+                  "1 field(s) set alike by several mods\n"
+                  "2 field(s) already as the mods have them\n");
     // A change of the stack is checked as one: --no-new-errors refuses what it brings in.
     const std::string faults = mods.dir.file("faults.json");
     mods.make(faults, {"allies\tname\tweapon_slot\tslot5_locked\n0\t\t5\t1\n"});
