@@ -210,6 +210,27 @@ TEST(ModStack, TheTargetsOwnEditsAreConflictsToo) {
                   "items 2 ポイズンダガー: base_attack 4 → 9\n"
                   "1 field(s) set alike by several mods\n"
                   "2 field(s) already as the mods have them\n");
+    // A mod made on top of A (its before is A's after): the two disagree, and with --last the
+    // later one's value is written over the base, which is no edit of the image's own.
+    const std::vector<std::string> editsA{"items\tbase_attack\tweight\n1\t20\t8\n",
+                                          "classes\tstrength\n0\t15\n"};
+    std::vector<std::string> editsAD = editsA;
+    editsAD.push_back("items\tbase_attack\n1\t40\n");
+    const std::string onA = mods.dir.file("on-a.json");
+    ASSERT_EQ(
+        cli({"diff", mods.image("a.iso", editsA), mods.image("ad.iso", editsAD), "-o", onA}).status,
+        0);
+    const std::string plainTarget = mods.image("plain-target.iso", {});
+    r = cli({"apply", plainTarget, mods.a, onA});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("base_attack: the image holds 18; " + mods.a + " 20, " + onA + " 40"),
+              std::string::npos)
+        << r.err;
+    r = cli({"apply", plainTarget, mods.a, onA, "--last"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("items 1 ダガー: base_attack 18 → 40, weight 7 → 8\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err.find("conflict: line"), std::string::npos) << r.err;
     // A change of the stack is checked as one: --no-new-errors refuses what it brings in.
     const std::string faults = mods.dir.file("faults.json");
     mods.make(faults, {"allies\tname\tweapon_slot\tslot5_locked\n0\t\t5\t1\n"});
