@@ -461,6 +461,19 @@ TEST_F(MainWindowFixture, LeavingWithUnconfirmedEditsAsksFirst) {
         {"Enter",
          [](COrvaneDlg& w) { QTest::keyClick(w.control(mainid::kPathEdit), Qt::Key_Return); }},
         {"退出", [](COrvaneDlg& w) { w.controlAs<QPushButton>(mainid::kExit)->click(); }},
+        // Enter in a page's own box, a closed drop-down and the list end the editor as well.
+        {"Enter in a page's box",
+         [](COrvaneDlg& w) {
+             QTest::keyClick(w.classPage()->control(classid::kStrength), Qt::Key_Return);
+         }},
+        {"Enter in a closed drop-down",
+         [](COrvaneDlg& w) {
+             QTest::keyClick(w.classPage()->control(classid::kMoveType), Qt::Key_Enter);
+         }},
+        {"Enter in the list",
+         [](COrvaneDlg& w) {
+             QTest::keyClick(w.classPage()->control(classid::kClassList), Qt::Key_Return);
+         }},
     };
     int row = 3;
     for (const auto& [name, leave] : ways) {
