@@ -91,6 +91,28 @@ TEST(Cli, UnknownCommandAndMissingArgumentsAreUsageErrors) {
     EXPECT_EQ(cli({}).status, 2);
 }
 
+// An option no command has is named as an unknown option wherever it stands, before what the
+// line then lacks; a word after "--" is a positional, and is not called an option.
+TEST(Cli, AnUnknownOptionIsNamedWhereverItStands) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--frob"}, "orvane-cli: unknown option '--frob'\n"},
+        {{"--frob=1"}, "orvane-cli: unknown option '--frob'\n"},
+        {{"-x", "info", "a.iso"}, "orvane-cli: unknown option '-x'\n"},
+        {{"--help-all"}, "orvane-cli: unknown option '--help-all'\n"},
+        {{"patch", "--frob"}, "orvane-cli: unknown option '--frob'\n"},
+        {{"patch", "export", "--frob", "a.iso"}, "orvane-cli: unknown option '--frob'\n"},
+        {{"dump", "--frob", "items", "a.iso"}, "orvane-cli: unknown option '--frob'\n"},
+        {{"dump", "items", "a.iso", "--", "-file"},
+         "orvane-cli: The following argument was not expected: -file\n"},
+    };
+    for (const auto& [args, firstLine] : cases) {
+        const ProcessResult r = cli(args);
+        EXPECT_EQ(r.status, 2) << args.front();
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), firstLine) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(CliLzw, CompressThenDecompressRestoresTheFile) {
     TempDir dir;
     writeAll(dir.file("in"), "abc");

@@ -127,13 +127,17 @@ void DialogStyle::drawItemText(QPainter* painter, const QRect& rect, int flags,
                               role);
 }
 
-void installDialogLook(QApplication& app) {
-    QApplication::setStyle(new DialogStyle);
+void installQtTranslation(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
+        QCoreApplication::installTranslator(translator);
     }
+}
+
+void installDialogLook(QApplication& app) {
+    QApplication::setStyle(new DialogStyle);
+    installQtTranslation(app);
 }
 
 }  // namespace orvane::gui
