@@ -291,7 +291,8 @@ TEST(PatchInspect, ShowsWhatAnImportWouldChangeAndWritesNothing) {
     writeAll(patch, bytes);
     const ProcessResult r = cli({"patch", "inspect", patch, images.plain});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Patch file damaged or incomplete"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err,
+              "orvane-cli: " + patch + ": patch file damaged or incomplete: nothing was written\n");
     EXPECT_EQ(stamp(images.plain), time);
 }
 
