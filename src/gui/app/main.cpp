@@ -6,6 +6,7 @@
 
 #include "core/image/ImageContext.h"
 #include "core/image/ProgramDir.h"
+#include "generated/BuildCommit.h"
 #include "gui/app/FirstStart.h"
 #include "gui/app/OrvaneDlg.h"
 #include "gui/dialog/DialogLook.h"
