@@ -19,6 +19,7 @@
 #include "gui/class/Class.h"
 #include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/TabControl.h"
+#include "gui/dialog/ToolWindow.h"
 #include "gui/dialog/UiServices.h"
 #include "gui/dialog/WindowMessages.h"
 #include "gui/enemy/Enemy.h"
@@ -219,8 +220,7 @@ void COrvaneDlg::refreshShownPage() {
 void COrvaneDlg::showHistory() {
     if (!m_history) m_history = new CHistory(this, m_image, [this] { refreshShownPage(); });
     m_history->reload();
-    m_history->show();
-    m_history->raise();
+    showToolWindow(m_history, this);
 }
 
 void COrvaneDlg::showAbout() {

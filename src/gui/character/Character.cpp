@@ -12,6 +12,7 @@
 #include "core/unit/GameReads.h"
 #include "core/unit/UnitRules.h"
 #include "gui/chart/GrowthChart.h"
+#include "gui/dialog/ToolWindow.h"
 
 namespace orvane::gui {
 
@@ -100,8 +101,7 @@ void CCharacter::showGrowthChart() {
         if (!m_chart) return;
     }
     updateGrowthChart();
-    m_chart->show();
-    m_chart->raise();
+    showToolWindow(m_chart, this);
 }
 
 void CCharacter::updateGrowthChart() {

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "gui/character/Character.h"
-#include "gui/dialog/ToolWindow.h"
 #include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
@@ -93,7 +92,6 @@ CGrowthChart::CGrowthChart(ChartPanel* (*make)(QWidget*), QWidget* owner) : QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_panel);
     resize(520, 400);
-    placeBeside(this, owner);
 }
 
 void CGrowthChart::showProjection(const QString& allyName,
