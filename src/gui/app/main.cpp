@@ -6,6 +6,7 @@
 
 #include "core/image/ImageContext.h"
 #include "core/image/ProgramDir.h"
+#include "core/text/LocationIni.h"
 #include "generated/BuildCommit.h"
 #include "gui/app/FirstStart.h"
 #include "gui/app/OrvaneDlg.h"
@@ -114,13 +115,21 @@ int main(int argc, char** argv) {
     const orvane::core::Home chosen = orvane::core::programHome(line.home.toStdString());
     image.setProgramDir(chosen.dir);
     // An installed editor's first start: the user's directory is new and holds no name lists.
+    // With no image to open either, the demo image is offered with the lists.
+    QString startImage = line.image;
     if (chosen.kind == orvane::core::HomeKind::UserData) {
-        orvane::gui::offerDemoLists(nullptr, QString::fromStdString(chosen.dir),
-                                    QString::fromStdString(orvane::core::sharedDataDirectory()));
+        const QString dir = QString::fromStdString(chosen.dir);
+        const auto remembered = orvane::core::readLocationIni(chosen.dir);
+        if (startImage.isEmpty() && (!remembered || remembered->empty())) {
+            startImage = orvane::gui::offerDemoImage(nullptr, dir).value_or(QString());
+        } else {
+            orvane::gui::offerDemoLists(
+                nullptr, dir, QString::fromStdString(orvane::core::sharedDataDirectory()));
+        }
     }
 
     orvane::gui::COrvaneDlg window(image);
-    if (!line.image.isEmpty()) window.useImage(line.image);
+    if (!startImage.isEmpty()) window.useImage(startImage);
     window.exec();
     return 0;
 }
