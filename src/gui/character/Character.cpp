@@ -43,6 +43,8 @@ CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
     : UnitPage(characterTemplate(),
                {kClass, kHorse, kSlotItems, kEquipped, kPortraitBox, true, true}, image, parent) {
     setChoosers({kAllyList});
+    // One rule for the two: the column is of the ally as loaded, the chart of the boxes as typed.
+    for (int id : kPeaks) control(id)->setToolTip(QString::fromUtf8(kPeakColumnNote));
     if (const auto names = core::readCharList(image.programDir(), core::kCharListNames))
         addStrings(kNameList, *names);
     const auto& source = core::allyAndSkillNames();

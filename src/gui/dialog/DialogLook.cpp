@@ -137,6 +137,13 @@ void installQtTranslation(QCoreApplication& app) {
 
 void installDialogLook(QApplication& app) {
     QApplication::setStyle(new DialogStyle);
+    // The dialogs' face everywhere: menus, message boxes, tool windows and the chart too, not
+    // the system's sans face beside the pages' serif one. Menus and tool tips are named as
+    // well, since a desktop's platform theme may give them fonts of their own.
+    const QFont font = dialogFont();
+    QApplication::setFont(font);
+    for (const char* kind : {"QMenu", "QMenuBar", "QToolTip", "QMessageBox", "QHeaderView"})
+        QApplication::setFont(font, kind);
     installQtTranslation(app);
 }
 

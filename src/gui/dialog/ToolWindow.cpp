@@ -77,13 +77,17 @@ protected:
             settling = false;
             const QMargins frame = frameMargins(window);
             knownToolFrame() = frame;
+            // From where the inside was put, not from where the system says the window is now,
+            // which may be a moment behind.
+            const QPoint meant = placedAt - QPoint(frame.left(), frame.top());
+            const QSize outer = window->size().grownBy(frame);
             if (const QScreen* screen = window->screen()) {
-                const QRect outer = window->frameGeometry();
-                const QPoint at =
-                    inside(outer.topLeft(), outer.size(), screen->availableGeometry());
-                if (at != outer.topLeft()) putFrameAt(window, at, frame);
+                const QPoint at = inside(meant, outer, screen->availableGeometry());
+                if (at != meant) {
+                    putFrameAt(window, at, frame);
+                    placedAt = at + QPoint(frame.left(), frame.top());
+                }
             }
-            placedAt = window->geometry().topLeft();
         }
         return false;
     }

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 
 #include "core/character/CharacterTable.h"
@@ -31,6 +33,7 @@
 #include "gui/dialog/WindowMessages.h"
 #include "gui/enemy/Enemy.h"
 #include "gui/item/Item.h"
+#include "gui/usage/WhereUsed.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
@@ -257,6 +260,20 @@ TEST(Fonts, EveryMainWindowTextHasGlyphsInTheDialogFont) {
             EXPECT_TRUE(metrics.inFontUcs4(c)) << "no glyph for U+" << std::hex << unsigned(c);
         }
     }
+}
+
+// Menus, message boxes, tool tips and the tool windows are in the dialogs' face too.
+TEST(Fonts, MenusAndToolWindowsUseTheDialogFont) {
+    const QString face = dialogFontFamily();
+    ASSERT_FALSE(face.isEmpty());
+    QMenu menu;
+    QMessageBox box;
+    CWhereUsed whereUsed(nullptr, {});
+    QTreeWidget tree;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{&menu, &box, &whereUsed, &tree})
+        EXPECT_EQ(w->font().family(), face) << w->metaObject()->className();
+    EXPECT_EQ(QApplication::font("QToolTip").family(), face);
+    EXPECT_EQ(QApplication::font("QHeaderView").family(), face);
 }
 
 TEST_F(MainWindowFixture, ClassEditCycleThroughTheMainWindow) {

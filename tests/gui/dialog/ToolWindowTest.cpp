@@ -6,9 +6,12 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 #include "gui/app/History.h"
 #include "gui/chart/GrowthChart.h"
@@ -95,10 +98,50 @@ struct ToolWindowsOnScreen : DemoWindow {
                 return window->historyWindow();
         }
     }
-    // Until the manager has framed the window (its frame is known to the program).
-    static bool framed(QWidget* w) {
-        if (!QTest::qWaitForWindowExposed(w)) return false;
-        return QTest::qWaitFor([w] { return w->frameGeometry() != w->geometry(); }, 3000);
+    // Where the X server has the window's frame: its inside as `xwininfo` reads it, grown by the
+    // frame the manager says it drew (_NET_FRAME_EXTENTS); nothing until the manager framed it.
+    static std::optional<QRect> serverFrame(const QWidget* w) {
+        const QString id = QString::number(w->winId());
+        QProcess xwininfo, xprop;
+        xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+        if (!xwininfo.waitForFinished(5000) || !xprop.waitForFinished(5000)) return std::nullopt;
+        const QString info = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+        const auto number = [&info](const char* label) {
+            const auto m =
+                QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"))
+                    .match(info);
+            return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
+        };
+        const auto x = number("Absolute upper-left X"), y = number("Absolute upper-left Y"),
+                   width = number("Width"), height = number("Height");
+        const auto extents = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
+                                 .match(QString::fromLocal8Bit(xprop.readAllStandardOutput()));
+        if (!x || !y || !width || !height || !extents.hasMatch()) return std::nullopt;
+        const int left = extents.captured(1).toInt(), right = extents.captured(2).toInt(),
+                  top = extents.captured(3).toInt(), bottom = extents.captured(4).toInt();
+        return QRect(*x - left, *y - top, *width + left + right, *height + top + bottom);
+    }
+    // The frame once the manager has framed and placed the window and it has settled: the same
+    // in two readings a moment apart.
+    static std::optional<QRect> settledFrame(QWidget* w) {
+        if (!QTest::qWaitForWindowExposed(w)) return std::nullopt;
+        std::optional<QRect> last;
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(50);
+            const auto now = serverFrame(w);
+            if (now && last && *now == *last) return now;
+            last = now;
+        }
+        return std::nullopt;
+    }
+    // A new main window, its frame's top left at `at`.
+    void showMainAt(QPoint at) {
+        window = std::make_unique<COrvaneDlg>(context);
+        window->move(at);
+        window->show();
+        QApplication::setActiveWindow(window.get());
     }
 };
 
@@ -108,41 +151,37 @@ TEST_F(ToolWindowsOnScreen, EachOpensBesideTheMainWindowWhollyOnTheScreen) {
     if (qEnvironmentVariableIsEmpty("ORVANE_WINDOW_MANAGER")) GTEST_SKIP() << "no window manager";
     const char* names[] = {"growth-chart", "where-used", "map", "history"};
     const QRect room = window->screen()->availableGeometry();
+    const auto first = settledFrame(window.get());
+    ASSERT_TRUE(first);
     for (int placeOfMain = 0; placeOfMain < 2; ++placeOfMain) {
         // The main window at the top left of the screen, then in its middle, where no tool
         // window has room beside it.
-        window->hide();
-        const QSize mainSize = window->frameGeometry().size();
-        window->move(placeOfMain == 0
-                         ? room.topLeft()
-                         : room.center() - QPoint(mainSize.width() / 2, mainSize.height() / 2));
-        window->show();
-        ASSERT_TRUE(framed(window.get()));
-        QTest::qWait(100);
-        const QRect main = window->frameGeometry();
+        showMainAt(placeOfMain == 0
+                       ? room.topLeft()
+                       : room.center() - QPoint(first->width() / 2, first->height() / 2));
+        const auto main = settledFrame(window.get());
+        ASSERT_TRUE(main);
         for (int which = 0; which < 4; ++which) {
             SCOPED_TRACE(std::string(names[which]) + (placeOfMain ? " (main in the middle)" : ""));
             QWidget* tool = openTool(which);
             ASSERT_NE(tool, nullptr);
-            ASSERT_TRUE(framed(tool));
-            // Once the manager has framed it and it has settled, the whole frame is on screen.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return room.contains(tool->frameGeometry()); }));
-            const QRect frame = tool->frameGeometry();
-            EXPECT_TRUE(room.contains(frame))
-                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            const auto frame = settledFrame(tool);
+            ASSERT_TRUE(frame);
+            EXPECT_TRUE(room.contains(*frame)) << frame->x() << "," << frame->y() << " "
+                                               << frame->width() << "x" << frame->height();
             if (placeOfMain == 0) {
                 // Below the main window: the map, where-used and the history clear of it; the
                 // chart, taller, over no more than its bottom edge.
-                const QRect covered = frame.intersected(main);
+                const QRect covered = frame->intersected(*main);
                 EXPECT_LE(covered.height(), which == 0 ? 40 : 0)
-                    << frame.y() << " against the main window's bottom " << main.bottom();
+                    << frame->y() << " against the main window's bottom " << main->bottom();
                 if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
                     QGuiApplication::primaryScreen()->grabWindow(0).save(
                         QString::fromLocal8Bit(dir) + "/tool-window-" + names[which] + ".png");
                 }
             } else {
                 // Over the main window, never over the page's list at its top left.
-                EXPECT_GT(frame.left(), main.left() + main.width() / 4);
+                EXPECT_GT(frame->left(), main->left() + main->width() / 4);
             }
             tool->hide();
         }
@@ -151,24 +190,28 @@ TEST_F(ToolWindowsOnScreen, EachOpensBesideTheMainWindowWhollyOnTheScreen) {
 
 TEST_F(ToolWindowsOnScreen, AMovedWindowOpensWhereItWasLeftForTheSession) {
     if (qEnvironmentVariableIsEmpty("ORVANE_WINDOW_MANAGER")) GTEST_SKIP() << "no window manager";
-    window->move(window->screen()->availableGeometry().topLeft());
-    ASSERT_TRUE(framed(window.get()));
+    showMainAt(window->screen()->availableGeometry().topLeft());
+    ASSERT_TRUE(settledFrame(window.get()));
     QWidget* history = openTool(3);
-    ASSERT_TRUE(framed(history));
-    const QPoint placed = history->pos();
-    const QPoint moved = placed + QPoint(-200, -60);
+    const auto placed = settledFrame(history);
+    ASSERT_TRUE(placed);
+    // The user drags it away (the manager moves the frame).
+    const QPoint moved = placed->topLeft() + QPoint(-200, -60);
     history->move(moved);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return history->pos() == moved; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto now = serverFrame(history);
+        return now && now->topLeft() == moved;
+    }));
     history->close();
     // Opened again, and after the main window moved: where the user left it.
     window->move(window->pos() + QPoint(30, 0));
     QTest::qWait(100);
     openTool(3);
-    ASSERT_TRUE(framed(history));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return history->pos() == moved; }, 3000))
-        << history->pos().x() << "," << history->pos().y();
+    const auto again = settledFrame(history);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->topLeft(), moved) << again->x() << "," << again->y();
     // A window of another kind is not moved with it.
-    QWidget* map = openTool(2);
-    ASSERT_TRUE(framed(map));
-    EXPECT_NE(map->pos(), moved);
+    const auto map = settledFrame(openTool(2));
+    ASSERT_TRUE(map);
+    EXPECT_NE(map->topLeft(), moved);
 }
