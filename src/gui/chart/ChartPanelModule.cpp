@@ -22,6 +22,8 @@ public:
     explicit GrowthChartPanel(QWidget* parent) : ChartPanel(parent) {
         m_chart = new QChart;
         m_chart->legend()->setAlignment(Qt::AlignBottom);
+        // A line series's entry drawn as its line: the caps' entry shows their dashes.
+        m_chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
         m_chart->setMargins(QMargins(4, 4, 4, 4));
         m_view = new QChartView(m_chart, this);
         m_view->setRenderHint(QPainter::Antialiasing);
