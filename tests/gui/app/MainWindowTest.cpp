@@ -538,6 +538,29 @@ TEST_F(MainWindowFixture, LeavingWithUnconfirmedEditsAsksFirst) {
     }
 }
 
+// Enter that a control takes for itself ends nothing: an open drop-down chooses its row, a
+// button that has the focus is pressed.
+TEST_F(MainWindowFixture, EnterTakenByAControlEndsNothing) {
+    COrvaneDlg window(context);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.tabs()->setCurrentIndex(1);
+    auto* combo = window.classPage()->controlAs<QComboBox>(classid::kMoveType);
+    combo->setFocus();
+    combo->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->view()->isVisible(); }));
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([combo] { return !combo->view()->isVisible(); }));
+    EXPECT_TRUE(window.isVisible());
+    auto* open = window.controlAs<QPushButton>(mainid::kOpenImage);
+    open->setFocus();
+    scripted.filters.clear();
+    QTest::keyClick(open, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(scripted.filters.size(), 1);  // the file dialog was asked for
+}
+
 TEST_F(MainWindowFixture, AnEditLeftHalfDoneIsRolledBackAtTheStartAndSaidOnce) {
     TestImage image;
     image.put(orvane::core::classtable::kOffset, {0x05, 0x06});
