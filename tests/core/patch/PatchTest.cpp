@@ -232,7 +232,10 @@ TEST_F(PatchFixture, HostilePatchFilesAreRefusedWithTheirOwnMessage) {
     } cases[] = {
         {home.file("bomb.dat"), ": patch file damaged or incomplete: nothing was written"},
         {home.file("huge.dat"), ": patch file damaged or incomplete: nothing was written"},
-        {home.file("fifo"), ": not a regular file"},
+        // A pipe where the system has them, else a directory.
+        {home.file("fifo"), std::filesystem::is_directory(home.file("fifo"))
+                                ? ": is a directory"
+                                : ": not a regular file"},
         {home.file("dir"), ": is a directory"},
         {nullDevice(), ": not a regular file"},
         {home.file("none.dat"), ": no such file"},
