@@ -8,7 +8,11 @@
 
 namespace orvane::core {
 
-bool createDemoImage(const std::string& path, std::string* error) {
+bool createDemoImage(const std::string& path, std::string* error, std::uint64_t size) {
+    if (baseOffsetForSize(size) < 0) {
+        if (error) *error = path + ": " + wrongSizeReason(size);
+        return false;
+    }
     platform::OpenOptions options;
     options.access = platform::Access::Write;
     options.disposition = platform::Disposition::CreateNew;
@@ -21,7 +25,7 @@ bool createDemoImage(const std::string& path, std::string* error) {
         return false;
     }
     // Sparse: only the tables written below take space on the disk.
-    bool ok = file->resize(kSmallImageSize);
+    bool ok = file->resize(size);
     if (!ok && error) *error = path + ": " + file->error();
     ok = file->close() && ok;
     if (!ok) {
@@ -40,7 +44,7 @@ bool createDemoImage(const std::string& path, std::string* error) {
 }
 
 DemoOutcome makeDemoImage(const std::string& path, bool force, const OutputRules& rules,
-                          std::string& error) {
+                          std::string& error, std::uint64_t size) {
     const platform::PathInfo info = platform::inspect(path);
     if (info.failure != platform::Failure::Missing) {
         if (info.directory) {
@@ -60,7 +64,7 @@ DemoOutcome makeDemoImage(const std::string& path, bool force, const OutputRules
     const std::string temp = path + ".part-" + std::to_string(platform::processId());
     platform::removeFile(temp);
     std::string why;
-    if (!createDemoImage(temp, &why)) {
+    if (!createDemoImage(temp, &why, size)) {
         platform::removeFile(temp);
         error = path + ": cannot be written (" + why + ")";
         return DemoOutcome::Failed;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "gui/app/AppIcon.h"
 #include "gui/app/History.h"
 #include "gui/app/Operations.h"
+#include "gui/app/Review.h"
 #include "gui/art/PortraitArt.h"
 #include "gui/character/Character.h"
 #include "gui/class/Class.h"
@@ -24,6 +26,7 @@
 #include "gui/dialog/WindowMessages.h"
 #include "gui/enemy/Enemy.h"
 #include "gui/item/Item.h"
+#include "gui/usage/CheckWindow.h"
 
 namespace orvane::gui {
 
@@ -82,8 +85,24 @@ void COrvaneDlg::initDialog() {
     addAction(about);
     addAction(undo);
     addAction(redo);
+    auto* review = new QAction(QString::fromUtf8(kReviewEntry), this);
+    connect(review, &QAction::triggered, this, &COrvaneDlg::showReview);
     addAction(history);
+    auto* check = new QAction(QString::fromUtf8(kCheckEntry), this);
+    connect(check, &QAction::triggered, this, &COrvaneDlg::showCheck);
+    addAction(check);
+    addAction(review);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A confirm that introduces findings says so, without a question: it has written already.
+    setWriteObserver(
+        [self = QPointer<COrvaneDlg>(this)](QWidget*, const core::check::Impact& impact) {
+            if (!self) return;
+            if (!self->m_checkNotice)
+                self->m_checkNotice = new CCheckNotice(self, [self] {
+                    if (self) self->showCheck();
+                });
+            self->m_checkNotice->tell(impact);
+        });
 
     TabControl* tabControl = tabs();
     tabControl->insertItem(0, QString::fromUtf8("我军人物修改"));
@@ -122,18 +141,39 @@ void COrvaneDlg::initDialog() {
     checkImageSize();
 }
 
+COrvaneDlg::~COrvaneDlg() { setWriteObserver({}); }
+
 void COrvaneDlg::showRecord(const RecordPlace& place) {
-    const int tab = place.page == RecordPlace::PageKind::Ally ? 0 : 3;
+    using Kind = RecordPlace::PageKind;
+    const int tab = place.page == Kind::Ally    ? 0
+                    : place.page == Kind::Class ? 1
+                    : place.page == Kind::Item  ? 2
+                                                : 3;
     setCurSel(mainid::kTabs, tab);
     showPage(tab);
     window()->raise();
     window()->activateWindow();
-    if (place.page == RecordPlace::PageKind::Ally) {
-        // As a click on the list: the ally loads.
+    // As a click on the page's list: the record loads.
+    if (place.page == Kind::Ally)
         m_character->controlAs<QListWidget>(charid::kAllyList)->setCurrentRow(place.ally);
-    } else {
+    else if (place.page == Kind::Class)
+        m_class->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(place.ally);
+    else if (place.page == Kind::Item)
+        m_item->controlAs<QListWidget>(itemid::kItemList)->setCurrentRow(place.ally);
+    else
         m_enemy->chooseByKey(place.unitKey);
-    }
+}
+
+void COrvaneDlg::showCheck() {
+    auto file = openImageOrTell(this, m_image, core::OpenMode::Read);
+    if (!file) return;
+    const auto findings = checkImage(*file, m_image.baseOffset(), m_image.programDir());
+    file->close();
+    if (!m_checkWindow)
+        m_checkWindow = new CCheckWindow(this, [this](const RecordPlace& p) { showRecord(p); });
+    m_checkWindow->showFindings(findings.value_or(std::vector<core::check::Finding>{}));
+    m_checkWindow->show();
+    m_checkWindow->raise();
 }
 
 void COrvaneDlg::showPage(int tabIndex) {
@@ -221,6 +261,29 @@ void COrvaneDlg::showHistory() {
     if (!m_history) m_history = new CHistory(this, m_image, [this] { refreshShownPage(); });
     m_history->reload();
     showToolWindow(m_history, this);
+}
+
+void COrvaneDlg::showReview() {
+    if (!m_review)
+        m_review = new CReview(
+            this, m_image, [this] { refreshShownPage(); },
+            [this](const core::tables::ReviewRow& row) { showReviewed(row); });
+    m_review->open();
+}
+
+void COrvaneDlg::showReviewed(const core::tables::ReviewRow& row) {
+    using Kind = RecordPlace::PageKind;
+    const QString key = QString::fromStdString(row.key);
+    const std::string& table = row.table->name;
+    // Classes and allies by their number, items from 1.
+    if (table == "enemies") return showRecord({Kind::Enemy, -1, key});
+    if (table == "allies") return showRecord({Kind::Ally, key.toInt(), {}});
+    if (table == "classes") return showRecord({Kind::Class, key.toInt(), {}});
+    if (table == "items") return showRecord({Kind::Item, key.toInt() - 1, {}});
+    // The growth and personal weapon tables: the page that shows them, as it is.
+    const int tab = table == "growth" ? 0 : 2;
+    setCurSel(mainid::kTabs, tab);
+    showPage(tab);
 }
 
 void COrvaneDlg::showAbout() {

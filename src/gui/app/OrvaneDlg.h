@@ -7,9 +7,15 @@
 #include "gui/dialog/Dialog.h"
 #include "gui/usage/WhereUsed.h"
 
+namespace orvane::core::tables {
+struct ReviewRow;
+}
 namespace orvane::gui {
 class CHistory;
-}
+class CReview;
+class CCheckWindow;
+class CCheckNotice;
+}  // namespace orvane::gui
 
 namespace orvane::gui {
 
@@ -71,10 +77,22 @@ public:
     // "修改记录…": the journal's window.
     void showHistory();
     CHistory* historyWindow() const { return m_history; }
+    // "打开改动集…": a changeset, a patch or a second image, reviewed field by field.
+    void showReview();
+    CReview* reviewWindow() const { return m_review; }
+    // Shows the record a review row names on its page (the ally, class, item or enemy unit).
+    void showReviewed(const core::tables::ReviewRow& row);
     // "SAVE" and "LOAD": the patch export and import, behind buttons the editor keeps hidden.
     void transferPatch(bool import);
-    // Shows an ally or an enemy unit on its page, as the where-used windows ask.
+    // Shows an ally, an enemy unit, a class or an item on its page, as the where-used and the
+    // data check windows ask.
     void showRecord(const RecordPlace& place);
+    // "数据检查…": every table of the image checked, in the window of findings.
+    void showCheck();
+    CCheckWindow* checkWindow() const { return m_checkWindow; }
+    // The notice after a confirm that introduced findings; null until the first.
+    CCheckNotice* checkNotice() const { return m_checkNotice; }
+    ~COrvaneDlg() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -97,6 +115,9 @@ private:
     CEnemy* m_enemy = nullptr;
     QString m_startupPath;
     CHistory* m_history = nullptr;
+    CReview* m_review = nullptr;
+    CCheckWindow* m_checkWindow = nullptr;
+    CCheckNotice* m_checkNotice = nullptr;
 };
 
 }  // namespace orvane::gui

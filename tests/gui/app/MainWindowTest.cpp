@@ -24,6 +24,7 @@
 #include "core/text/Gbk.h"
 #include "gui/app/History.h"
 #include "gui/app/OrvaneDlg.h"
+#include "gui/app/Review.h"
 #include "gui/character/Character.h"
 #include "gui/character/Face.h"
 #include "gui/class/Class.h"
@@ -219,8 +220,10 @@ TEST_F(MainWindowFixture, PagesAreFoundByCaptionInCreationOrder) {
 TEST_F(MainWindowFixture, AboutOpensFromF1AndTheContextMenu) {
     COrvaneDlg window(context);
     window.show();
-    // The About entry, then undo, redo and the journal's window beside it.
-    ASSERT_EQ(window.actions().size(), 4);
+    // The About entry, then undo, redo, the journal's window, the data check and the review
+    // window beside it.
+    ASSERT_EQ(window.actions().size(), 6);
+    EXPECT_EQ(window.actions()[4]->text(), QString::fromUtf8("数据检查…"));
     QAction* about = window.actions().front();
     EXPECT_EQ(about->text(), QString::fromUtf8("关于 Orvane(&A)..."));
     EXPECT_EQ(window.actions()[1]->text(), QString::fromUtf8("撤销上一次修改"));
@@ -229,6 +232,7 @@ TEST_F(MainWindowFixture, AboutOpensFromF1AndTheContextMenu) {
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
     EXPECT_EQ(window.actions()[3]->text(), QString::fromUtf8("修改记录…"));
+    EXPECT_EQ(window.actions()[5]->text(), QString::fromUtf8("打开改动集…"));
     EXPECT_EQ(about->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(window.contextMenuPolicy(), Qt::ActionsContextMenu);
 
@@ -595,19 +599,20 @@ TEST_F(MainWindowFixture, EveryPageHasTheWindowsEntriesInItsContextMenu) {
     COrvaneDlg window(context);
     window.show();
     const QString about = QString::fromUtf8(kAboutEntry), undo = QString::fromUtf8(kUndoEntry),
-                  redo = QString::fromUtf8(kRedoEntry), history = QString::fromUtf8(kHistoryEntry);
+                  redo = QString::fromUtf8(kRedoEntry), history = QString::fromUtf8(kHistoryEntry),
+                  check = QString::fromUtf8("数据检查…"), review = QString::fromUtf8(kReviewEntry);
     const struct {
         QWidget* page;
         QStringList entries;
     } cases[] = {
         {window.characterPage(),
-         {QString::fromUtf8("成长预测图…"), QString(), about, undo, redo, history}},
+         {QString::fromUtf8("成长预测图…"), QString(), about, undo, redo, history, check, review}},
         {window.itemPage(),
          {QString::fromUtf8("个人专用…"), QString::fromUtf8("查找引用…"), QString(), about, undo,
-          redo, history}},
+          redo, history, check, review}},
         {window.classPage(),
-         {QString::fromUtf8("查找引用…"), QString(), about, undo, redo, history}},
-        {window.enemyPage(), {about, undo, redo, history}},
+         {QString::fromUtf8("查找引用…"), QString(), about, undo, redo, history, check, review}},
+        {window.enemyPage(), {about, undo, redo, history, check, review}},
     };
     for (const auto& c : cases) {
         QStringList shown;
