@@ -172,8 +172,7 @@ void COrvaneDlg::showCheck() {
     if (!m_checkWindow)
         m_checkWindow = new CCheckWindow(this, [this](const RecordPlace& p) { showRecord(p); });
     m_checkWindow->showFindings(findings.value_or(std::vector<core::check::Finding>{}));
-    m_checkWindow->show();
-    m_checkWindow->raise();
+    showToolWindow(m_checkWindow, this);
 }
 
 void COrvaneDlg::showPage(int tabIndex) {
