@@ -61,8 +61,9 @@ TEST(PatchImport, SaysWhatItChangedAndTheOwnEditsItReplacedFirst) {
     EXPECT_EQ(ownLines.find("weight 4 → 3"), std::string::npos) << r.out;
     EXPECT_EQ(ownLines.find("classes"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(ownLines.begin(), ownLines.end(), '\n'), 3) << r.out;
-    // Then every change, as inspect showed it beforehand.
-    EXPECT_EQ(r.out.substr(ownEnd), inspect);
+    // Then every change, as inspect showed it beforehand (inspect goes on to sum up what the
+    // patch would replace, which the import has said first).
+    EXPECT_EQ(r.out.substr(ownEnd), inspect.substr(0, inspect.find("the patch changes ")));
     EXPECT_NE(inspect.find("items 100 ライトスピア: weight 4 → 3, price 7777 → 2400"),
               std::string::npos)
         << inspect;
