@@ -19,6 +19,11 @@ add_custom_command(OUTPUT ${_doc_outputs}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Making the copyright file, the changelog and the gzipped manual pages")
 add_custom_target(package_docs ALL DEPENDS ${_doc_outputs})
+# The pages are made by their own target first: two targets running the rule that makes them at
+# once would write over each other.
+if(TARGET manpages)
+  add_dependencies(package_docs manpages)
+endif()
 install(FILES ${_docs}/copyright ${_docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane)
 foreach(_page IN LISTS _pages)
   get_filename_component(_name ${_page} NAME)
