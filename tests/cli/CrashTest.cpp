@@ -198,6 +198,109 @@ TEST(Crash, AFailedWriteOrSyncIsReportedAndRecordedAsNothingDone) {
     }
 }
 
+// The operations once more, on an image that three edits came before.
+void makeEditedImage(const Round& r) {
+    makeImage(r);
+    applyEdits(r, r.image);
+    ASSERT_EQ(r.run({"demo", r.file("pristine.iso")}).status, 0);
+}
+const char* const kOneMoreEdit = "classes\tstrength\n7\t9\n";
+
+const Operation kAfterEdits[] = {
+    {"apply",
+     [](const Round& r) {
+         makeEditedImage(r);
+         writeAll(r.file("more.tsv"), kOneMoreEdit);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"apply", r.image, r.file("more.tsv")};
+     },
+     {},
+     {}},
+    {"patch import",
+     [](const Round& r) {
+         makeEditedImage(r);
+         const std::string other = r.file("other.iso");
+         ASSERT_EQ(r.run({"demo", other}).status, 0);
+         writeAll(r.file("more.tsv"), kOneMoreEdit);
+         ASSERT_EQ(r.run({"apply", other, r.file("more.tsv")}).status, 0);
+         ASSERT_EQ(r.run({"patch", "export", other, r.file("p.patch")}).status, 0);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"patch", "import", r.image, r.file("p.patch")};
+     },
+     {},
+     {}},
+    {"undo",
+     makeEditedImage,
+     [](const Round& r) {
+         return std::vector<std::string>{"undo", r.image};
+     },
+     {},
+     {}},
+    {"redo",
+     [](const Round& r) {
+         makeEditedImage(r);
+         ASSERT_EQ(r.run({"undo", r.image}).status, 0);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"redo", r.image};
+     },
+     {},
+     {}},
+};
+
+// Whether every table of the image holds what the demo image holds.
+bool holdsPristine(const Round& r) {
+    const auto diff = r.run({"diff", r.file("pristine.iso"), r.image, "--exit-code"});
+    EXPECT_NE(diff.status, 2) << diff.err;
+    return diff.status == 0;
+}
+
+TEST(Crash, AJournalThatCannotTakeTheEntryKeepsEveryEarlierEditUndoable) {
+    // The first call of the append fails: its first write, or its sync; once, or for the rest
+    // of the command (a full or failing disk), with the cut back failing too.
+    struct Fault {
+        const char* calls;
+        const char* action;
+        bool staysFailing;
+    };
+    const Fault faults[] = {{"pwrite", "eio", false},
+                            {"pwrite", "enospc", true},
+                            {"fdatasync", "eio", false},
+                            {"fdatasync", "enospc", true},
+                            {"fdatasync,ftruncate", "eio", true}};
+    for (const Operation& op : kAfterEdits) {
+        long calls = 0;
+        const auto regions = regionsOf(op, calls);
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(std::string(op.name) + ": " + f.calls + " " + f.action +
+                         (f.staysFailing ? " from the first on" : " once"));
+            Round r;
+            op.setUp(r);
+            std::vector<std::string> fault{"ORVANE_FAULT_AT=1",
+                                           std::string("ORVANE_FAULT_ACTION=") + f.action,
+                                           std::string("ORVANE_FAULT_CALLS=") + f.calls};
+            if (f.staysFailing) fault.push_back("ORVANE_FAULT_ON=1");
+            const auto failed = r.run(op.args(r), fault);
+            EXPECT_EQ(failed.status, 1) << failed.out;
+            const bool undoing = std::string(op.name) == "undo" || std::string(op.name) == "redo";
+            EXPECT_NE(failed.err.find(undoing ? "; nothing was changed" : "nothing was written"),
+                      std::string::npos)
+                << failed.err;
+            EXPECT_EQ(stateOf(r, regions), Holds::Old) << failed.err;
+            // The journal is as it was: no damage, nothing set aside, every edit still undoable.
+            const auto history = r.run({"history", r.image, "--all"});
+            EXPECT_EQ(history.status, 0) << history.out << history.err;
+            EXPECT_EQ(history.out.find("damaged"), std::string::npos) << history.out;
+            const auto undo = r.run({"undo", r.image, "10"});
+            EXPECT_EQ(undo.status, 0) << undo.err;
+            EXPECT_EQ(undo.err.find("could not be used"), std::string::npos) << undo.err;
+            EXPECT_TRUE(holdsPristine(r)) << history.out << undo.out << undo.err;
+        }
+    }
+}
+
 #else
 
 TEST(Crash, AKilledOperationLeavesTheOldOrTheNewStateAndHistoryAgrees) {

@@ -231,18 +231,37 @@ bool Writer::append(Entry& entry, bool sync) {
     const bool ok = fmt::writeFrame(m_file, m_end, entry) && (!sync || m_file.sync());
     if (!ok) {
         m_error = m_file.error();
-        // Whatever reached the file must not be read as an entry: a failed sync may have left
-        // it whole in the system's cache. Cut it off, or failing that, spoil its frame.
-        if (!m_file.resize(m_end) || !m_file.sync()) {
-            const char zero[4] = {};
-            m_file.writeAt(m_end + bytes - 4, zero, 4);
-            m_file.sync();
-        }
+        takeBack(bytes);
         return false;
     }
     m_end += bytes;
     m_lastId = entry.id;
     return true;
+}
+
+void Writer::takeBack(std::uint64_t bytes) {
+    // Whatever reached the file must not be read as an entry (a failed sync may have left it
+    // whole in the system's cache), and the journal must stay as it was: every earlier edit
+    // can still be undone. Cut back to the old end; should a crash come before that reaches the
+    // disk, the entry found there never touched the image and is rolled back as an interrupted
+    // one, which puts back the bytes the image holds anyway.
+    if (m_file.resize(m_end)) {
+        m_file.sync();
+        return;
+    }
+    // Failing that, the frame is made to read as what a crash leaves, a last entry cut short,
+    // which the next append drops: its leading length reaching past the file's end, its
+    // trailing one spoiled. Never a byte past the end, which would leave a gap that reads as
+    // damage.
+    const std::uint64_t size = m_file.size().value_or(0);
+    if (size < m_end + bytes) return;  // cut short already
+    unsigned char length[4];
+    for (int i = 0; i < 4; ++i)
+        length[i] = static_cast<unsigned char>(fmt::kLargestEntry >> (8 * i));
+    const unsigned char zero[4] = {};
+    m_file.writeAt(m_end + bytes - 4, zero, 4);
+    m_file.writeAt(m_end, length, 4);
+    m_file.sync();
 }
 
 bool Writer::mark(std::uint64_t id, Kind how, bool sync) {

@@ -137,9 +137,11 @@ UndoResult takeBackOrRedo(const std::string& imagePath, const std::string& progr
         const CommitResult c = edit.commit();
         if (!c.notice.empty()) result.notice += (result.notice.empty() ? "" : "; ") + c.notice;
         if (!c.ok) {
-            result.error = c.journalFailed ? "cannot write the journal (" + c.error +
-                                                 "); nothing more was changed"
-                                           : "writing the image failed (" + c.error + ")";
+            // Undos made before this one stand; this one changed nothing, or says what it left.
+            result.error = c.journalFailed
+                               ? "cannot write the journal (" + c.error + "); nothing" +
+                                     (result.done.empty() ? "" : " more") + " was changed"
+                               : c.failure();
             return result;
         }
         result.done.push_back(chosen[i]->operation);
