@@ -50,8 +50,10 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
             std::getline(std::cin, answer);
             if (answer != "y" && answer != "Y" && answer != "yes") return 1;
         }
-        if (!clear(home, image)) {
-            tell("orvane-cli: %s cannot be removed\n", path.c_str());
+        const UndoResult cleared = clearJournal(image, home);
+        if (!cleared.notice.empty()) tell("orvane-cli: %s\n", cleared.notice.c_str());
+        if (!cleared.ok) {
+            tell("orvane-cli: %s\n", cleared.error.c_str());
             return 1;
         }
         say("journal cleared\n");

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "core/journal/Journal.h"
 #include "support/Process.h"
@@ -298,6 +301,57 @@ TEST(Crash, AJournalThatCannotTakeTheEntryKeepsEveryEarlierEditUndoable) {
             EXPECT_EQ(undo.err.find("could not be used"), std::string::npos) << undo.err;
             EXPECT_TRUE(holdsPristine(r)) << history.out << undo.out << undo.err;
         }
+    }
+}
+
+TEST(Crash, ClearingTheJournalWaitsForNoEditAndLeavesNoMix) {
+    const Operation& apply = kOperations[0];
+    long calls = 0;
+    const auto regions = regionsOf(apply, calls);
+    ASSERT_EQ(regions.size(), 3u);
+    {
+        SCOPED_TRACE("cleared while the apply writes the image");
+        Round r;
+        apply.setUp(r);
+        const std::string pause = r.file("paused");
+        ProcessResult applied;
+        // Held at its first write into the image, the journal entry made.
+        std::thread writer([&] {
+            applied = r.run(apply.args(r),
+                            {"ORVANE_FAULT_AT=2", "ORVANE_FAULT_ACTION=pause",
+                             "ORVANE_FAULT_CALLS=pwrite", "ORVANE_FAULT_PAUSE_FILE=" + pause});
+        });
+        for (int i = 0; i < 2000 && !exists(pause); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(exists(pause));
+        const auto cleared = r.run({"history", r.image, "--clear", "--yes"});
+        std::remove(pause.c_str());
+        writer.join();
+        EXPECT_EQ(cleared.status, 1) << cleared.out;
+        EXPECT_NE(cleared.err.find("in use by another process"), std::string::npos) << cleared.err;
+        EXPECT_NE(cleared.err.find("the journal was not cleared"), std::string::npos)
+            << cleared.err;
+        EXPECT_EQ(applied.status, 0) << applied.err;
+        EXPECT_EQ(stateOf(r, regions), Holds::New);
+        // The edit was journaled whole: it is undone.
+        const auto undo = r.run({"undo", r.image});
+        EXPECT_EQ(undo.status, 0) << undo.err;
+        EXPECT_EQ(stateOf(r, regions), Holds::Old);
+    }
+    // Between the writes of its three regions.
+    for (const int k : {4, 5}) {
+        SCOPED_TRACE("cleared after the apply was killed at write " + std::to_string(k));
+        Round r;
+        apply.setUp(r);
+        const auto killed = r.run(
+            apply.args(r), {"ORVANE_FAULT_AT=" + std::to_string(k), "ORVANE_FAULT_CALLS=pwrite"});
+        EXPECT_EQ(killed.status, -1);
+        ASSERT_EQ(stateOf(r, regions), Holds::Mixed) << "the kill must land between the writes";
+        const auto cleared = r.run({"history", r.image, "--clear", "--yes"});
+        EXPECT_EQ(cleared.status, 0) << cleared.err;
+        EXPECT_NE(cleared.err.find("was rolled back"), std::string::npos) << cleared.err;
+        EXPECT_EQ(stateOf(r, regions), Holds::Old);
+        EXPECT_FALSE(exists(core::journal::journalPath(r.home.path(), r.image)));
     }
 }
 

@@ -163,6 +163,39 @@ UndoResult redo(const std::string& imagePath, const std::string& programDir, int
     return takeBackOrRedo(imagePath, programDir, count, force, true);
 }
 
+UndoResult clearJournal(const std::string& imagePath, const std::string& programDir) {
+    UndoResult result;
+    OpenError why = OpenError::None;
+    auto image = ImageFile::open(imagePath, OpenMode::ReadWrite, &why);
+    const bool writable = image.has_value();
+    // An image that cannot be written has no edit in progress; its lock is still taken, and an
+    // interrupted operation that could not be rolled back keeps its journal.
+    if (!image && why != OpenError::Locked && !mayBeInterrupted(programDir, imagePath))
+        image = ImageFile::open(imagePath, OpenMode::Read, &why);
+    if (!image) {
+        result.error = why == OpenError::Locked
+                           ? "the image is in use by another process (an edit may be being "
+                             "written); the journal was not cleared"
+                           : "an interrupted edit cannot be rolled back, because the image cannot "
+                             "be opened for writing; the journal was not cleared";
+        return result;
+    }
+    if (writable) {
+        const Recovery earlier = recover(*image, programDir);
+        result.notice = earlier.describe();
+        if (!earlier.error.empty()) {
+            result.error = earlier.error + "; the journal was not cleared";
+            return result;
+        }
+    }
+    if (!clear(programDir, imagePath)) {
+        result.error = journalPath(programDir, imagePath) + " cannot be removed";
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
 std::string nextUndo(const std::string& imagePath, const std::string& programDir) {
     const History history = readNewest(programDir, imagePath, {Reach::For::Undo, 1});
     const std::vector<EditState> states = editStates(history.entries);
