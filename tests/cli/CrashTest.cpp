@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -353,6 +354,97 @@ TEST(Crash, ClearingTheJournalWaitsForNoEditAndLeavesNoMix) {
         EXPECT_EQ(stateOf(r, regions), Holds::Old);
         EXPECT_FALSE(exists(core::journal::journalPath(r.home.path(), r.image)));
     }
+}
+
+TEST(Crash, AFailedUndoOrRedoSaysWhatTheImageHoldsAndIsRolledBackAsAnEdit) {
+    const Operation& undo = kOperations[2];
+    const Operation redo{"redo",
+                         [&undo](const Round& r) {
+                             undo.setUp(r);
+                             ASSERT_EQ(r.run({"undo", r.image}).status, 0);
+                         },
+                         [](const Round& r) {
+                             return std::vector<std::string>{"redo", r.image};
+                         },
+                         {},
+                         {}};
+    // Its writes: the entry (1), the three regions (2-4), the mark (5); its syncs: the entry's,
+    // the image's, the mark's.
+    struct Fault {
+        const char* calls;
+        int at;
+        bool staysFailing;
+        const char* said;
+        std::optional<Holds> now;  // as the image reads right after
+    };
+    const char* const back = "; it was put back as it was";
+    const Fault faults[] = {
+        {"pwrite", 3, false, back, Holds::Old},
+        {"fdatasync", 2, false, back, Holds::Old},
+        {"pwrite", 5, false, back, Holds::Old},
+        {"fdatasync", 3, false, back, Holds::Old},
+        {"pwrite", 3, true, "; the image may be partly changed", Holds::Mixed},
+        {"fdatasync", 2, true, "; the image may be partly changed", std::nullopt},
+        {"pwrite", 5, true,
+         "the image holds the whole change, which will be rolled back the next time the image is "
+         "opened",
+         Holds::New},
+    };
+    for (const Operation* op : {&undo, &redo}) {
+        long calls = 0;
+        const auto regions = regionsOf(*op, calls);
+        ASSERT_EQ(regions.size(), 3u);
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(std::string(op->name) + ": " + f.calls + " " + std::to_string(f.at) +
+                         (f.staysFailing ? " on" : " once"));
+            Round r;
+            op->setUp(r);
+            std::vector<std::string> fault{"ORVANE_FAULT_AT=" + std::to_string(f.at),
+                                           "ORVANE_FAULT_ACTION=eio",
+                                           std::string("ORVANE_FAULT_CALLS=") + f.calls};
+            if (f.staysFailing) fault.push_back("ORVANE_FAULT_ON=1");
+            const auto failed = r.run(op->args(r), fault);
+            EXPECT_EQ(failed.status, 1);
+            EXPECT_NE(failed.err.find(f.said), std::string::npos) << failed.err;
+            if (f.now) {
+                EXPECT_EQ(stateOf(r, regions), *f.now);
+            }
+            // The next command puts back what is left and names the operation it put back.
+            const auto next = r.run({"history", r.image});
+            EXPECT_EQ(next.status, 0) << next.err;
+            EXPECT_EQ(stateOf(r, regions), Holds::Old);
+            const std::string rolledBack =
+                std::string("the interrupted ") + op->name + " of \"apply all.tsv: 3 classes\" " +
+                "was rolled back: the image is as it was before, with \"apply all.tsv: 3 " +
+                "classes\" " + (op == &undo ? "still in force" : "still undone");
+            if (std::string(f.said) != back) {
+                EXPECT_NE(next.err.find(rolledBack), std::string::npos) << next.err;
+            } else {
+                EXPECT_EQ(next.err, "");
+            }
+            // And the undo or redo, tried again, lands whole.
+            EXPECT_EQ(r.run(op->args(r)).status, 0);
+            EXPECT_EQ(stateOf(r, regions), Holds::New);
+        }
+    }
+}
+
+TEST(Crash, AKilledUndoOrRedoIsNamedAsSuchWhenRolledBack) {
+    const Operation& undo = kOperations[2];
+    long calls = 0;
+    const auto regions = regionsOf(undo, calls);
+    Round r;
+    undo.setUp(r);
+    // Killed after the first of its three regions.
+    EXPECT_EQ(r.run(undo.args(r), {"ORVANE_FAULT_AT=3", "ORVANE_FAULT_CALLS=pwrite"}).status, -1);
+    EXPECT_EQ(stateOf(r, regions), Holds::Mixed);
+    const auto next = r.run({"history", r.image});
+    EXPECT_EQ(next.err,
+              "orvane-cli: the interrupted undo of \"apply all.tsv: 3 classes\" was "
+              "rolled back: the image is as it was before, with \"apply all.tsv: 3 "
+              "classes\" still in force\n");
+    EXPECT_EQ(stateOf(r, regions), Holds::Old);
+    EXPECT_EQ(next.out.find("[undone]"), std::string::npos) << next.out;
 }
 
 #else

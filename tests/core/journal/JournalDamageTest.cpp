@@ -234,7 +234,7 @@ TEST_F(Journaled, AnInterruptedOperationIsRolledBackOnceAtTheNextOpening) {
     image.put(20, {7});  // the first byte of the first region only
     ASSERT_TRUE(journal::mayBeInterrupted(home.path(), image.path()));
     const journal::Recovery r = journal::recover(image.path(), home.path());
-    EXPECT_EQ(r.rolledBack, std::vector<std::string>{"b"});
+    EXPECT_EQ(r.rolledBack, (std::vector<journal::Interrupted>{{"b", journal::Kind::Edit}}));
     EXPECT_NE(r.describe().find("\"b\" was rolled back"), std::string::npos) << r.describe();
     EXPECT_EQ(image.get(20, 2), (Bytes{0, 0}));
     EXPECT_FALSE(journal::mayBeInterrupted(home.path(), image.path()));
@@ -254,7 +254,7 @@ TEST_F(Journaled, AnInterruptedOperationIsRolledBackOnceAtTheNextOpening) {
     }
     image.put(60, {6});
     const journal::Recovery left = journal::recover(image.path(), home.path());
-    EXPECT_EQ(left.leftAsIs, std::vector<std::string>{"c"});
+    EXPECT_EQ(left.leftAsIs, (std::vector<journal::Interrupted>{{"c", journal::Kind::Edit}}));
     EXPECT_EQ(image.get(60, 1), Bytes{6});
     EXPECT_EQ(applied(), std::vector<std::string>{"a"});
 }
