@@ -171,10 +171,12 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
             // below, frame by frame.
             const std::uint64_t size = file->size().value_or(0);
             if (size == header.firstEntry) return Writer(std::move(*file), size, 0);
-            if (const auto last = fmt::frameEndingAt(*file, size, header.firstEntry)) {
-                const std::uint64_t lastId = fmt::idOf(*file, *last);
+            // The last few frames' numbers must rise, or the next number would be one used
+            // before (an older run of frames found again at the end).
+            const auto last = fmt::frameEndingAt(*file, size, header.firstEntry);
+            const std::uint64_t lastId = last ? fmt::idOf(*file, *last) : 0;
+            if (last && fmt::numbersFall(*file, last->at, header.firstEntry, lastId, 3))
                 return Writer(std::move(*file), size, lastId);
-            }
         }
         std::string why2;
         fmt::Layout layout;
@@ -410,10 +412,19 @@ History readNewest(const std::string& programDir, const std::string& imagePath, 
         // A frame cut short or damaged: the whole journal is read, which tells the one from the
         // other and names the damage.
         if (!e) return readHistory(programDir, imagePath, false);
+        // Numbers fall from the end back; one that does not is an older entry found again,
+        // which the whole reading names as damage.
+        if (!newestFirst.empty() && e->id >= newestFirst.back().second.id)
+            return readHistory(programDir, imagePath, false);
         reached.see(*e, frame->end() <= header.carriedOverEnd);
         newestFirst.emplace_back(*frame, std::move(*e));
         end = frame->at;
     }
+    // A few frames further back must be older still: a run of older frames found again at the
+    // end is not taken for the newest edits.
+    if (!newestFirst.empty() &&
+        !fmt::numbersFall(*file, end, header.firstEntry, newestFirst.back().second.id, 4))
+        return readHistory(programDir, imagePath, false);
     history.complete = end <= header.firstEntry;
     std::map<std::uint64_t, std::size_t> byId;
     for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
