@@ -496,6 +496,12 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
         {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 3, \"strength\": "
          "4}]}",
          1, "\"strength\" is given twice"},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 3}], "
+         "\"records\": [{\"record\": 2, \"strength\": 4}]}",
+         1, "\"records\" is given twice"},
+        {"{\"table\": \"items\", \"table\": \"classes\", \"records\": [{\"record\": 1, "
+         "\"strength\": 3}]}",
+         1, "\"table\" is given twice"},
         {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": "
          "18446744073709551615}]}",
          1, "strength: \"18446744073709551615\": a whole number"},
@@ -518,6 +524,45 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
         if (c.status) {
             EXPECT_EQ(readRange(image.path, 0xD395CC, 24'400), before);
         }
+    }
+}
+
+// A cell, key or name a message repeats is cut to its first characters: a hostile file of
+// megabytes is never echoed whole.
+TEST(TableCommands, MessagesEchoOnlyTheStartOfALongCell) {
+    DemoImage image;
+    // As long as a dump (64 MiB) and a line (1 MiB) may be.
+    const std::string huge((64u << 20) - 100, 'x');
+    const std::string long2(1000u << 10, '9');
+    const struct {
+        std::string name, text;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"d.json",
+         "{\"table\": \"classes\", \"records\": [{\"record\": 1, \"name\": \"" + huge + "\"}]}", 0,
+         "names come from the lists; ignored"},
+        {"d.json", "{\"table\": \"classes\", \"records\": [{\"record\": 1, \"" + long2 + "\": 3}]}",
+         1, ""},
+        {"d.json",
+         "{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": \"" + long2 +
+             "\"}]}",
+         1, "a whole number"},
+        {"d.json", "{\"table\": \"classes\" \"" + long2 + "\"}", 1, "not JSON"},
+        {"d.tsv", "classes\tstrength\n" + long2 + "\t3\n", 1, "record"},
+        {"d.tsv", "classes\t" + long2 + "\n1\t3\n", 1, ""},
+        {"c.tsv",
+         "changeset\ttable\tname\tfield\tbefore\tafter\n1\titems\t\tweight\t" + long2 + "\t8\n", 1,
+         "conflict"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        writeAll(image.dir.file(c.name), c.text);
+        const auto r = cli({"apply", image.path, image.dir.file(c.name)});
+        EXPECT_EQ(r.status, c.status) << r.err.substr(0, 400);
+        EXPECT_LT(r.err.size() + r.out.size(), 2000u) << r.err.substr(0, 400);
+        EXPECT_NE(r.err.find("…"), std::string::npos) << r.err.substr(0, 400);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err.substr(0, 400);
     }
 }
 

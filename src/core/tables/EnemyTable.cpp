@@ -16,6 +16,7 @@
 #include "core/enemy/UnitKey.h"
 #include "core/enemy/UnitSearch.h"
 #include "core/lists/NameLists.h"
+#include "core/tables/SheetText.h"
 #include "core/tables/UnitFields.h"
 
 namespace orvane::core::tables {
@@ -153,7 +154,7 @@ std::optional<std::string> explainOldKey(std::string_view text) {
     if (std::sscanf(copy.c_str(), "%d.%d.%d%c", &chapter, &block, &unit, &rest) != 3 ||
         chapter < 0 || chapter >= kChapterCount || block < 0 || unit < 0)
         return std::nullopt;
-    return "an enemy key of the older form (chapters counted from 0): \"" + copy +
+    return "an enemy key of the older form (chapters counted from 0): \"" + echoed(copy) +
            "\" is now written " + unitKey(chapter, block, unit) +
            "; dump the table again to get the keys of this version";
 }
