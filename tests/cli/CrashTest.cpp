@@ -2,10 +2,12 @@
 // next command the image holds the old state or the new one, never a mix, and history, undo and
 // redo agree with it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -445,6 +447,36 @@ TEST(Crash, AKilledUndoOrRedoIsNamedAsSuchWhenRolledBack) {
               "classes\" still in force\n");
     EXPECT_EQ(stateOf(r, regions), Holds::Old);
     EXPECT_EQ(next.out.find("[undone]"), std::string::npos) << next.out;
+}
+
+// What a killed output command leaves beside its output, its private file, is removed the next
+// time that output is written; private files of other outputs, of running processes, and names
+// that only look alike are left alone.
+TEST(Crash, AKilledOutputsPrivateFileGoesAtTheNextWriteOfThatOutput) {
+    Round r;
+    makeImage(r);
+    const std::string out = r.file("out.tsv");
+    EXPECT_EQ(r.run({"dump", "classes", r.image, "-o", out}, {"ORVANE_FAULT_AT=1"}).status, -1);
+    const auto privateFiles = [&r] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(r.dir.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.find(".part-") != std::string::npos) names.insert(name);
+        }
+        return names;
+    };
+    const auto left = privateFiles();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.begin()->rfind(".out.tsv.part-", 0), 0u) << *left.begin();
+    EXPECT_FALSE(exists(out));
+    // This test's own process is running; the other names are not this output's or not ours.
+    const std::string running = ".out.tsv.part-" + std::to_string(::getpid()) + "-0";
+    const std::set<std::string> kept{running, ".out.tsv.part-x-0", ".out.tsv.part-12-",
+                                     ".other.tsv.part-" + left.begin()->substr(14)};
+    for (const std::string& name : kept) writeAll(r.file(name), "x");
+    ASSERT_EQ(r.run({"dump", "classes", r.image, "-o", out}).status, 0);
+    EXPECT_EQ(privateFiles(), kept);
+    EXPECT_TRUE(exists(out));
 }
 
 #else

@@ -1,7 +1,10 @@
 #include "core/files/OutputFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 
 #include "core/image/ImageSize.h"
 #include "core/platform/Process.h"
@@ -35,6 +38,34 @@ std::string fileProblem(const std::string& path, platform::Failure failure) {
             return path + ": cannot be read";
     }
 }
+
+namespace {
+
+// The private files of `name` in `dir` (ending in a separator, or empty) left by processes that
+// are gone: killed while writing, they never committed or removed them. They are ours by their
+// name, ".NAME.part-PID-N"; one of a process still running (this one included) is its own.
+void removeStalePrivateFiles(const std::string& dir, const std::string& name) {
+    const std::string prefix = "." + name + ".part-";
+    for (const std::string& entry : platform::namesIn(dir)) {
+        if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = entry.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        const auto digits = [](std::string_view s) {
+            return !s.empty() && s.size() <= 18 &&
+                   std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
+            !digits(std::string_view(rest).substr(dash + 1)))
+            continue;
+        const std::uint64_t number = std::stoull(rest.substr(0, dash));
+        if (number > std::numeric_limits<unsigned long>::max()) continue;
+        const auto pid = static_cast<unsigned long>(number);
+        if (pid == platform::processId() || platform::processRunning(pid)) continue;
+        platform::removeFile(dir + entry);
+    }
+}
+
+}  // namespace
 
 std::optional<std::string> outputProblem(const std::string& path, const OutputRules& rules) {
     if (isStream(path)) return std::nullopt;
@@ -78,6 +109,7 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, const Outp
     const std::size_t slash = platform::lastSeparator(path);
     const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    removeStalePrivateFiles(dir, name);
     platform::OpenOptions options;
     options.access = platform::Access::Write;
     options.disposition = platform::Disposition::CreateNew;
