@@ -566,6 +566,47 @@ TEST(TableCommands, MessagesEchoOnlyTheStartOfALongCell) {
     }
 }
 
+// An EnemyList.txt that is there but cannot be read is said; the dump is written as the image
+// holds it, without the names (which are for people and ignored when read back). One that is
+// missing names nothing and is no warning.
+TEST(TableCommands, AnEnemyListThatCannotBeReadIsSaidAndTheUnitsDumpedWithoutNames) {
+    DemoImage image;
+    TempDir home;
+    const std::string list = home.file("EnemyList.txt"), out = image.dir.file("e.tsv");
+    const auto dump = [&] {
+        return runProcess({ORVANE_CLI_PATH, "dump", "enemies", image.path, "-o", out},
+                          {"ORVANE_HOME=" + home.path()});
+    };
+    ASSERT_EQ(runProcess({ORVANE_CLI_PATH, "demo", "--lists", home.path()}).status, 0);
+    ASSERT_EQ(dump().status, 0);
+    const std::string named = readAll(out);
+    std::filesystem::rename(list, home.file("kept.txt"));
+    const auto missing = dump();
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.err, "");
+    const std::string unnamed = readAll(out);
+    ASSERT_NE(named, unnamed);
+    std::vector<std::pair<std::string, std::string>> cases;  // how, what is said of the list
+    std::filesystem::create_directory(list);
+    cases.emplace_back("a directory", "is a directory");
+#ifdef __linux__
+    // Every read of this file fails with EIO, as a failing disk's would.
+    cases.emplace_back("/proc/self/mem", "cannot be read");
+#endif
+    for (const auto& [how, said] : cases) {
+        SCOPED_TRACE(how);
+        if (how != "a directory") {
+            std::filesystem::remove(list);
+            std::filesystem::create_symlink(how, list);
+        }
+        const auto r = dump();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "orvane-cli: warning: " + list + ": " + said +
+                             "; the records are written without their names\n");
+        EXPECT_EQ(readAll(out), unnamed);
+    }
+}
+
 TEST(TableCommands, TheFormatFollowsTheExtensionInAnyCase) {
     DemoImage image;
     struct Case {
