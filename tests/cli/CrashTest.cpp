@@ -358,8 +358,19 @@ TEST(Crash, ClearingTheJournalWaitsForNoEditAndLeavesNoMix) {
     }
 }
 
-TEST(Crash, AFailedUndoOrRedoSaysWhatTheImageHoldsAndIsRolledBackAsAnEdit) {
+TEST(Crash, AFailedEditUndoOrRedoSaysWhatTheImageHoldsAndIsRolledBack) {
     const Operation& undo = kOperations[2];
+    // An apply into an image whose journal is there (an edit of another table came before).
+    const Operation apply{"apply",
+                          [](const Round& r) {
+                              makeImage(r);
+                              writeAll(r.file("e1.tsv"), kEdits[1]);
+                              ASSERT_EQ(r.run({"apply", r.image, r.file("e1.tsv")}).status, 0);
+                              writeAll(r.file("all.tsv"), kEdits[0]);
+                          },
+                          kOperations[0].args,
+                          {},
+                          {}};
     const Operation redo{"redo",
                          [&undo](const Round& r) {
                              undo.setUp(r);
@@ -370,8 +381,8 @@ TEST(Crash, AFailedUndoOrRedoSaysWhatTheImageHoldsAndIsRolledBackAsAnEdit) {
                          },
                          {},
                          {}};
-    // Its writes: the entry (1), the three regions (2-4), the mark (5); its syncs: the entry's,
-    // the image's, the mark's.
+    // The writes of each: the entry (1), the three regions (2-4), the mark (5); its syncs: the
+    // entry's, the image's, the mark's.
     struct Fault {
         const char* calls;
         int at;
@@ -392,7 +403,20 @@ TEST(Crash, AFailedUndoOrRedoSaysWhatTheImageHoldsAndIsRolledBackAsAnEdit) {
          "opened",
          Holds::New},
     };
-    for (const Operation* op : {&undo, &redo}) {
+    const std::string edit = "\"apply all.tsv: 3 classes\"";
+    const struct {
+        const Operation* op;
+        std::string rolledBack;  // what the next command says
+    } ops[] = {
+        {&apply, "the interrupted " + edit + " was rolled back: the image is as it was before"},
+        {&undo, "the interrupted undo of " + edit +
+                    " was rolled back: the image is as it was before, with " + edit +
+                    " still in force"},
+        {&redo, "the interrupted redo of " + edit +
+                    " was rolled back: the image is as it was before, with " + edit +
+                    " still undone"},
+    };
+    for (const auto& [op, rolledBack] : ops) {
         long calls = 0;
         const auto regions = regionsOf(*op, calls);
         ASSERT_EQ(regions.size(), 3u);
@@ -415,16 +439,12 @@ TEST(Crash, AFailedUndoOrRedoSaysWhatTheImageHoldsAndIsRolledBackAsAnEdit) {
             const auto next = r.run({"history", r.image});
             EXPECT_EQ(next.status, 0) << next.err;
             EXPECT_EQ(stateOf(r, regions), Holds::Old);
-            const std::string rolledBack =
-                std::string("the interrupted ") + op->name + " of \"apply all.tsv: 3 classes\" " +
-                "was rolled back: the image is as it was before, with \"apply all.tsv: 3 " +
-                "classes\" " + (op == &undo ? "still in force" : "still undone");
             if (std::string(f.said) != back) {
-                EXPECT_NE(next.err.find(rolledBack), std::string::npos) << next.err;
+                EXPECT_EQ(next.err, "orvane-cli: " + rolledBack + "\n");
             } else {
                 EXPECT_EQ(next.err, "");
             }
-            // And the undo or redo, tried again, lands whole.
+            // And the operation, tried again, lands whole.
             EXPECT_EQ(r.run(op->args(r)).status, 0);
             EXPECT_EQ(stateOf(r, regions), Holds::New);
         }

@@ -98,7 +98,10 @@ bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::Ima
             owner,
             QString::fromUtf8(kJournalSetAsideMessage).arg(QString::fromStdString(result.notice)));
     if (result.ok) return true;
-    const char* text = result.journalFailed ? kJournalFailedMessage : kWriteFailedMessage;
+    const char* text = result.journalFailed ? kJournalFailedMessage
+                       : result.restored    ? kWriteFailedRestoredMessage
+                       : result.complete    ? kWriteCompleteUnmarkedMessage
+                                            : kWriteFailedMessage;
     ui().message(owner, QString::fromUtf8(text).arg(QString::fromStdString(result.error)));
     return false;
 }

@@ -19,6 +19,11 @@ inline const char* const kImageMissingMessage = "没有打开镜像文件，或�
 inline const char* const kReferenceUnreadableMessage =
     "无法读取镜像中的原始数据，没有写入任何内容。";
 inline const char* const kWriteFailedMessage = "写入镜像文件失败（%1），镜像可能只修改了一部分。";
+// A failed write that was put back; a change written whole whose end the journal could not
+// record (the next opening rolls it back).
+inline const char* const kWriteFailedRestoredMessage = "写入镜像文件失败（%1），镜像已还原。";
+inline const char* const kWriteCompleteUnmarkedMessage =
+    "无法在撤销记录中记下修改已完成（%1）：镜像已完整写入，下次打开镜像时将被还原。";
 inline const char* const kWrongSizeMessage =
     "镜像文件的大小是%1字节，不是本修改器接受的大小（1079601152或4321804288字节），没有读写镜像。";
 inline const char* const kSizeChangedMessage =
