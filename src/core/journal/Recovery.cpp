@@ -94,8 +94,10 @@ Recovery recover(ImageFile& image, const std::string& programDir) {
         }
         auto writer = Writer::open(programDir, image.path(), size, error, result.notice);
         if (!writer || !writer->mark(e->id, intact ? Kind::RolledBack : Kind::LeftAsIs, true)) {
-            result.error = "the journal cannot record that the " + named({e->operation, e->kind}) +
-                           " was put back (" + (writer ? writer->error() : error) + ")";
+            result.error = "the journal cannot record that " +
+                           std::string(e->kind == Kind::Edit ? "" : "the ") +
+                           named({e->operation, e->kind}) + " was put back (" +
+                           (writer ? writer->error() : error) + ")";
             return result;
         }
         (intact ? result.rolledBack : result.leftAsIs).push_back({e->operation, e->kind});
