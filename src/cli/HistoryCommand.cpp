@@ -104,9 +104,10 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
         const std::size_t bytes = it->edit->bytesWritten;
         const char* tag = it->edit->state == State::RolledBack ? "  [rolled back]"
                           : it->edit->state == State::LeftAsIs ? "  [interrupted, left as it was]"
-                          : it->edit->state == State::Begun    ? "  [interrupted]"
-                          : it->undone                         ? "  [undone]"
-                                                               : "";
+                          : it->edit->state == State::Begun
+                              ? (earlier.busy ? "  [in progress, or interrupted]" : "  [interrupted]")
+                          : it->undone ? "  [undone]"
+                                       : "";
         say("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(it->edit->id),
             when(it->edit->time).c_str(), it->edit->operation.c_str(), bytes, tag);
     }

@@ -318,18 +318,29 @@ TEST(Crash, ClearingTheJournalWaitsForNoEditAndLeavesNoMix) {
         apply.setUp(r);
         const std::string pause = r.file("paused");
         ProcessResult applied;
-        // Held at its first write into the image, the journal entry made.
+        // Held at its first write into the image, after the journal's header and the entry.
         std::thread writer([&] {
             applied = r.run(apply.args(r),
-                            {"ORVANE_FAULT_AT=2", "ORVANE_FAULT_ACTION=pause",
+                            {"ORVANE_FAULT_AT=3", "ORVANE_FAULT_ACTION=pause",
                              "ORVANE_FAULT_CALLS=pwrite", "ORVANE_FAULT_PAUSE_FILE=" + pause});
         });
         for (int i = 0; i < 2000 && !exists(pause); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_TRUE(exists(pause));
         const auto cleared = r.run({"history", r.image, "--clear", "--yes"});
+        // Other commands meanwhile: the edit is not taken for an interrupted one.
+        const auto listed = r.run({"history", r.image});
+        const auto dumped = r.run({"dump", "classes", r.image, "-o", r.file("c.tsv")});
         std::remove(pause.c_str());
         writer.join();
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_EQ(listed.err, "");
+        EXPECT_NE(listed.out.find("apply all.tsv: 3 classes  (300 bytes)  [in progress, or "
+                                  "interrupted]\n"),
+                  std::string::npos)
+            << listed.out;
+        EXPECT_EQ(dumped.status, 1);
+        EXPECT_EQ(dumped.err, "orvane-cli: " + r.image + ": in use by another process\n");
         EXPECT_EQ(cleared.status, 1) << cleared.out;
         EXPECT_NE(cleared.err.find("in use by another process"), std::string::npos) << cleared.err;
         EXPECT_NE(cleared.err.find("the journal was not cleared"), std::string::npos)

@@ -107,9 +107,14 @@ Recovery recover(ImageFile& image, const std::string& programDir) {
 
 Recovery recover(const std::string& imagePath, const std::string& programDir) {
     if (!mayBeInterrupted(programDir, imagePath)) return {};
-    auto image = ImageFile::open(imagePath, OpenMode::ReadWrite);
+    OpenError why = OpenError::None;
+    auto image = ImageFile::open(imagePath, OpenMode::ReadWrite, &why);
     if (!image) {
         Recovery result;
+        if (why == OpenError::Locked) {
+            result.busy = true;
+            return result;
+        }
         result.error = "an edit of " + imagePath +
                        " was interrupted and cannot be rolled back now: the image cannot be opened "
                        "for writing";

@@ -24,6 +24,9 @@ struct Recovery {
     std::vector<Interrupted> leftAsIs;    // operations whose regions had changed since: untouched
     std::string error;                    // why what was interrupted could not be put back
     std::string notice;                   // a journal set aside on the way
+    // Another process holds the image: what looks interrupted may be an edit being written
+    // now, and nothing was looked into (nor said: opening the image fails as it does).
+    bool busy = false;
     bool any() const {
         return !rolledBack.empty() || !leftAsIs.empty() || !error.empty() || !notice.empty();
     }
