@@ -82,5 +82,8 @@ std::uint64_t idOf(platform::File& file, const Frame& frame);
 // frame found again. Frames are numbered one above the one before them.
 bool numbersFall(platform::File& file, std::uint64_t end, std::uint64_t floor, std::uint64_t above,
                  int count);
+// How many frames back the numbers are checked from where a reading or an append looks: a run
+// of older frames found again is caught when it is shorter than this (a few small reads each).
+constexpr int kNumbersChecked = 16;
 
 }  // namespace orvane::core::journal::format

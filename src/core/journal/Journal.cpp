@@ -175,7 +175,8 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
             // before (an older run of frames found again at the end).
             const auto last = fmt::frameEndingAt(*file, size, header.firstEntry);
             const std::uint64_t lastId = last ? fmt::idOf(*file, *last) : 0;
-            if (last && fmt::numbersFall(*file, last->at, header.firstEntry, lastId, 3))
+            if (last &&
+                fmt::numbersFall(*file, last->at, header.firstEntry, lastId, fmt::kNumbersChecked))
                 return Writer(std::move(*file), size, lastId);
         }
         std::string why2;
@@ -423,7 +424,8 @@ History readNewest(const std::string& programDir, const std::string& imagePath, 
     // A few frames further back must be older still: a run of older frames found again at the
     // end is not taken for the newest edits.
     if (!newestFirst.empty() &&
-        !fmt::numbersFall(*file, end, header.firstEntry, newestFirst.back().second.id, 4))
+        !fmt::numbersFall(*file, end, header.firstEntry, newestFirst.back().second.id,
+                          fmt::kNumbersChecked))
         return readHistory(programDir, imagePath, false);
     history.complete = end <= header.firstEntry;
     std::map<std::uint64_t, std::size_t> byId;

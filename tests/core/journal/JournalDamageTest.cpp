@@ -211,13 +211,13 @@ TEST(JournalDamage, OlderFramesFoundAgainAtTheEndAreDamageNeverAnEditMadeTwice) 
     // c's mark, as a disk writing back old blocks, or a careless copy, leaves them.
     struct Copy {
         const char* what;
-        int from, to;   // frames, 0 = a's entry … 5 = c's mark
-        bool setAside;  // the next edit cannot follow the copy's numbers: a new journal
+        int from, to;  // frames, 0 = a's entry … 5 = c's mark
     };
-    const Copy copies[] = {{"b's entry", 2, 3, true},
-                           {"b's entry and mark", 2, 4, true},
-                           {"a's entry and mark, b's entry", 0, 3, true},
-                           {"every frame", 0, 6, false}};
+    const Copy copies[] = {{"b's entry", 2, 3},
+                           {"b's entry and mark", 2, 4},
+                           {"a's entry and mark, b's entry", 0, 3},
+                           {"every frame but c's mark", 0, 5},
+                           {"every frame", 0, 6}};
     for (const Copy& c : copies) {
         SCOPED_TRACE(c.what);
         OneImage t;
@@ -248,7 +248,8 @@ TEST(JournalDamage, OlderFramesFoundAgainAtTheEndAreDamageNeverAnEditMadeTwice) 
         // The next edit is written where it is read back, and undone.
         const journal::CommitResult d = t.edit("d", 40, 4);
         ASSERT_TRUE(d.ok) << d.error;
-        EXPECT_EQ(t.setAside(), c.setAside);
+        // The next number would be one used before: the journal is kept aside.
+        EXPECT_TRUE(t.setAside());
         ASSERT_FALSE(t.applied().empty());
         EXPECT_EQ(t.applied().back(), "d");
         EXPECT_EQ(journal::nextUndo(t.image.path(), t.home.path()), "d");
