@@ -28,14 +28,15 @@ struct Round {
     TempDir home;
     std::string image = dir.file("demo.iso");
 
-    ProcessResult run(std::vector<std::string> args, std::vector<std::string> fault = {}) const {
+    ProcessResult run(std::vector<std::string> args, std::vector<std::string> fault = {},
+                      const std::string& input = {}) const {
         args.insert(args.begin(), ORVANE_CLI_PATH);
         std::vector<std::string> env{"ORVANE_HOME=" + home.path()};
         if (!fault.empty()) {
             env.push_back(std::string("LD_PRELOAD=") + ORVANE_FAULT_LIBRARY);
             env.insert(env.end(), fault.begin(), fault.end());
         }
-        return runProcess(args, env);
+        return runProcess(args, env, input);
     }
     std::string file(const std::string& name) const { return dir.file(name); }
 };
@@ -508,6 +509,27 @@ TEST(Crash, AKilledOutputsPrivateFileGoesAtTheNextWriteOfThatOutput) {
     ASSERT_EQ(r.run({"dump", "classes", r.image, "-o", out}).status, 0);
     EXPECT_EQ(privateFiles(), kept);
     EXPECT_TRUE(exists(out));
+
+    // The copy of a patch read from standard input, kept in the program directory while it is
+    // imported, goes the same way.
+    const std::string other = r.file("other.iso"), patch = r.file("p.patch");
+    ASSERT_EQ(r.run({"demo", other}).status, 0);
+    writeAll(r.file("e.tsv"), kEdits[0]);
+    ASSERT_EQ(r.run({"apply", other, r.file("e.tsv")}).status, 0);
+    ASSERT_EQ(r.run({"patch", "export", other, patch}).status, 0);
+    const auto copies = [&r] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(r.home.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(".standard-input-", 0) == 0) names.push_back(name);
+        }
+        return names;
+    };
+    EXPECT_EQ(r.run({"patch", "import", r.image, "-"}, {"ORVANE_FAULT_AT=1"}, patch).status, -1);
+    EXPECT_EQ(copies().size(), 1u);
+    const auto imported = r.run({"patch", "import", r.image, "-"}, {}, patch);
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_TRUE(copies().empty());
 }
 
 #else

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string_view>
 
@@ -41,28 +42,38 @@ std::string fileProblem(const std::string& path, platform::Failure failure) {
 
 namespace {
 
-// The private files of `name` in `dir` (ending in a separator, or empty) left by processes that
-// are gone: killed while writing, they never committed or removed them. They are ours by their
-// name, ".NAME.part-PID-N"; one of a process still running (this one included) is its own.
-void removeStalePrivateFiles(const std::string& dir, const std::string& name) {
-    const std::string prefix = "." + name + ".part-";
+bool allDigits(std::string_view s) {
+    return !s.empty() && s.size() <= 18 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+void removeFilesOfEndedProcesses(const std::string& dir, const std::string& prefix,
+                                 const std::function<bool(std::string_view)>& tailIsOurs) {
     for (const std::string& entry : platform::namesIn(dir)) {
         if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string rest = entry.substr(prefix.size());
-        const std::size_t dash = rest.find('-');
-        const auto digits = [](std::string_view s) {
-            return !s.empty() && s.size() <= 18 &&
-                   std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-        };
-        if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
-            !digits(std::string_view(rest).substr(dash + 1)))
-            continue;
-        const std::uint64_t number = std::stoull(rest.substr(0, dash));
+        const std::string_view rest = std::string_view(entry).substr(prefix.size());
+        const std::size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
+        if (!allDigits(rest.substr(0, digits)) || !tailIsOurs(rest.substr(digits))) continue;
+        const std::uint64_t number = std::stoull(std::string(rest.substr(0, digits)));
         if (number > std::numeric_limits<unsigned long>::max()) continue;
         const auto pid = static_cast<unsigned long>(number);
+        // One of a process still running (this one included) is its own.
         if (pid == platform::processId() || platform::processRunning(pid)) continue;
         platform::removeFile(dir + entry);
     }
+}
+
+namespace {
+
+// The private files of `name` in `dir` (ending in a separator, or empty) left by processes that
+// are gone: killed while writing, they never committed or removed them. They are ours by their
+// name, ".NAME.part-PID-N".
+void removeStalePrivateFiles(const std::string& dir, const std::string& name) {
+    removeFilesOfEndedProcesses(dir, "." + name + ".part-", [](std::string_view tail) {
+        return tail.size() > 1 && tail[0] == '-' && allDigits(tail.substr(1));
+    });
 }
 
 }  // namespace
