@@ -102,12 +102,13 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
     }
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
         const std::size_t bytes = it->edit->bytesWritten;
-        const char* tag = it->edit->state == State::RolledBack ? "  [rolled back]"
-                          : it->edit->state == State::LeftAsIs ? "  [interrupted, left as it was]"
-                          : it->edit->state == State::Begun
-                              ? (earlier.busy ? "  [in progress, or interrupted]" : "  [interrupted]")
-                          : it->undone ? "  [undone]"
-                                       : "";
+        const char* tag =
+            it->edit->state == State::RolledBack ? "  [rolled back]"
+            : it->edit->state == State::LeftAsIs ? "  [interrupted, left as it was]"
+            : it->edit->state == State::Begun
+                ? (earlier.busy ? "  [in progress, or interrupted]" : "  [interrupted]")
+            : it->undone ? "  [undone]"
+                         : "";
         say("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(it->edit->id),
             when(it->edit->time).c_str(), it->edit->operation.c_str(), bytes, tag);
     }
@@ -142,7 +143,9 @@ void addHistory(CLI::App& app, int& status) {
     cmd->add_flag("--all", *all,
                   "list every edit and check the whole journal (otherwise the newest " +
                       std::to_string(kNewestShown) + ")");
-    auto* clearFlag = cmd->add_flag("--clear", *clearIt, "empty the journal, after a question");
+    auto* clearFlag = cmd->add_flag(
+        "--clear", *clearIt,
+        "empty the journal, after a question (refused while another process has the image)");
     cmd->add_flag("--yes", *yes, "clear without the question")->needs(clearFlag);
     cmd->callback([=, &status] { status = runHistory(*image, *clearIt, *yes, *all); });
 }
