@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "core/journal/Journal.h"
@@ -78,6 +79,19 @@ const Operation kOperations[] = {
      },
      {"undo"},
      {"undo"}},
+    // Three dumps of three tables, one edit.
+    {"apply of several files",
+     [](const Round& r) {
+         makeImage(r);
+         for (std::size_t i = 0; i < std::size(kEdits); ++i)
+             writeAll(r.file("e" + std::to_string(i) + ".tsv"), kEdits[i]);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"apply", r.image, r.file("e0.tsv"), r.file("e1.tsv"),
+                                         r.file("e2.tsv")};
+     },
+     {"undo"},
+     {"undo"}},
     {"patch import",
      [](const Round& r) {
          makeImage(r);
@@ -103,6 +117,13 @@ const Operation kOperations[] = {
      {"redo"},
      {"undo"}},
 };
+
+const Operation& operationNamed(const std::string& name) {
+    for (const Operation& op : kOperations) {
+        if (op.name == name) return op;
+    }
+    throw std::invalid_argument(name);
+}
 
 // The regions the operation changes, with their old and new bytes: from a run without faults.
 std::vector<core::journal::Region> regionsOf(const Operation& op, long& calls) {
@@ -224,6 +245,17 @@ const Operation kAfterEdits[] = {
      },
      {},
      {}},
+    {"apply of several files",
+     [](const Round& r) {
+         makeEditedImage(r);
+         writeAll(r.file("more.tsv"), kOneMoreEdit);
+         writeAll(r.file("more2.tsv"), "items\tprice\n3\t77\n");
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"apply", r.image, r.file("more.tsv"), r.file("more2.tsv")};
+     },
+     {},
+     {}},
     {"patch import",
      [](const Round& r) {
          makeEditedImage(r);
@@ -309,7 +341,7 @@ TEST(Crash, AJournalThatCannotTakeTheEntryKeepsEveryEarlierEditUndoable) {
 }
 
 TEST(Crash, ClearingTheJournalWaitsForNoEditAndLeavesNoMix) {
-    const Operation& apply = kOperations[0];
+    const Operation& apply = operationNamed("apply");
     long calls = 0;
     const auto regions = regionsOf(apply, calls);
     ASSERT_EQ(regions.size(), 3u);
@@ -371,7 +403,7 @@ TEST(Crash, ClearingTheJournalWaitsForNoEditAndLeavesNoMix) {
 }
 
 TEST(Crash, AFailedEditUndoOrRedoSaysWhatTheImageHoldsAndIsRolledBack) {
-    const Operation& undo = kOperations[2];
+    const Operation& undo = operationNamed("undo");
     // An apply into an image whose journal is there (an edit of another table came before).
     const Operation apply{"apply",
                           [](const Round& r) {
@@ -380,7 +412,7 @@ TEST(Crash, AFailedEditUndoOrRedoSaysWhatTheImageHoldsAndIsRolledBack) {
                               ASSERT_EQ(r.run({"apply", r.image, r.file("e1.tsv")}).status, 0);
                               writeAll(r.file("all.tsv"), kEdits[0]);
                           },
-                          kOperations[0].args,
+                          operationNamed("apply").args,
                           {},
                           {}};
     const Operation redo{"redo",
@@ -464,7 +496,7 @@ TEST(Crash, AFailedEditUndoOrRedoSaysWhatTheImageHoldsAndIsRolledBack) {
 }
 
 TEST(Crash, AKilledUndoOrRedoIsNamedAsSuchWhenRolledBack) {
-    const Operation& undo = kOperations[2];
+    const Operation& undo = operationNamed("undo");
     long calls = 0;
     const auto regions = regionsOf(undo, calls);
     Round r;

@@ -502,6 +502,9 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
         {"{\"table\": \"items\", \"table\": \"classes\", \"records\": [{\"record\": 1, "
          "\"strength\": 3}]}",
          1, "\"table\" is given twice"},
+        {"{\"tables\": [{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 3}], "
+         "\"records\": [{\"record\": 2, \"strength\": 4}]}]}",
+         1, "table 1: \"records\" is given twice"},
         {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": "
          "18446744073709551615}]}",
          1, "strength: \"18446744073709551615\": a whole number"},
