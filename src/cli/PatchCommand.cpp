@@ -5,6 +5,7 @@
 #include "Impact.h"
 #include "Io.h"
 #include "TableImage.h"
+#include "core/files/OutputFile.h"
 #include "core/image/ProgramDir.h"
 #include "core/patch/Patch.h"
 #include "core/platform/Files.h"
@@ -113,6 +114,9 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
     // touched, as a patch file is.
     std::string stdinCopy;
     if (!exporting && patchArg == "-") {
+        // What a killed import from standard input left is removed first.
+        core::removeFilesOfEndedProcesses(home + "/", ".standard-input-",
+                                          [](std::string_view tail) { return tail == ".patch"; });
         const auto bytes = readInput("-", kLongestPatch, "patch");
         if (!bytes) return 1;
         stdinCopy = home + "/.standard-input-" + std::to_string(platform::processId()) + ".patch";
@@ -168,8 +172,12 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
         }
         return 0;
     }
-    for (const std::string& m : result.messages)
+    for (std::string m : result.messages) {
+        // The private copy of standard input is named as what the user gave.
+        if (!stdinCopy.empty() && m.starts_with(stdinCopy))
+            m.replace(0, stdinCopy.size(), "(standard input)");
         fail(m.empty() ? "a line of the address list has the wrong length" : m);
+    }
     return 1;
 }
 
@@ -215,7 +223,7 @@ int runInspect(const std::string& patchPath, const std::string& imagePath,
                const ComparisonOptions& o, bool unchecked) {
     using namespace orvane::core::tables;
     if (core::platform::sameFile(imagePath, patchPath))
-        return fail(core::patch::message::kSameFile);
+        return fail(patchPath + core::patch::message::kSameFile);
     auto image = openTableImage(imagePath, core::OpenMode::Read);
     if (!image) return 1;
     core::patch::PatchOptions options;

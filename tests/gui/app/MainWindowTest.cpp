@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 
 #include "core/character/CharacterTable.h"
@@ -32,6 +34,7 @@
 #include "gui/dialog/WindowMessages.h"
 #include "gui/enemy/Enemy.h"
 #include "gui/item/Item.h"
+#include "gui/usage/WhereUsed.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
@@ -263,6 +266,20 @@ TEST(Fonts, EveryMainWindowTextHasGlyphsInTheDialogFont) {
     }
 }
 
+// Menus, message boxes, tool tips and the tool windows are in the dialogs' face too.
+TEST(Fonts, MenusAndToolWindowsUseTheDialogFont) {
+    const QString face = dialogFontFamily();
+    ASSERT_FALSE(face.isEmpty());
+    QMenu menu;
+    QMessageBox box;
+    CWhereUsed whereUsed(nullptr, {});
+    QTreeWidget tree;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{&menu, &box, &whereUsed, &tree})
+        EXPECT_EQ(w->font().family(), face) << w->metaObject()->className();
+    EXPECT_EQ(QApplication::font("QToolTip").family(), face);
+    EXPECT_EQ(QApplication::font("QHeaderView").family(), face);
+}
+
 TEST_F(MainWindowFixture, ClassEditCycleThroughTheMainWindow) {
     TestImage image;
     std::string demoError;
@@ -465,6 +482,19 @@ TEST_F(MainWindowFixture, LeavingWithUnconfirmedEditsAsksFirst) {
         {"Enter",
          [](COrvaneDlg& w) { QTest::keyClick(w.control(mainid::kPathEdit), Qt::Key_Return); }},
         {"退出", [](COrvaneDlg& w) { w.controlAs<QPushButton>(mainid::kExit)->click(); }},
+        // Enter in a page's own box, a closed drop-down and the list end the editor as well.
+        {"Enter in a page's box",
+         [](COrvaneDlg& w) {
+             QTest::keyClick(w.classPage()->control(classid::kStrength), Qt::Key_Return);
+         }},
+        {"Enter in a closed drop-down",
+         [](COrvaneDlg& w) {
+             QTest::keyClick(w.classPage()->control(classid::kMoveType), Qt::Key_Enter);
+         }},
+        {"Enter in the list",
+         [](COrvaneDlg& w) {
+             QTest::keyClick(w.classPage()->control(classid::kClassList), Qt::Key_Return);
+         }},
     };
     int row = 3;
     for (const auto& [name, leave] : ways) {
@@ -512,6 +542,29 @@ TEST_F(MainWindowFixture, LeavingWithUnconfirmedEditsAsksFirst) {
     }
 }
 
+// Enter that a control takes for itself ends nothing: an open drop-down chooses its row, a
+// button that has the focus is pressed.
+TEST_F(MainWindowFixture, EnterTakenByAControlEndsNothing) {
+    COrvaneDlg window(context);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.tabs()->setCurrentIndex(1);
+    auto* combo = window.classPage()->controlAs<QComboBox>(classid::kMoveType);
+    combo->setFocus();
+    combo->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->view()->isVisible(); }));
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([combo] { return !combo->view()->isVisible(); }));
+    EXPECT_TRUE(window.isVisible());
+    auto* open = window.controlAs<QPushButton>(mainid::kOpenImage);
+    open->setFocus();
+    scripted.filters.clear();
+    QTest::keyClick(open, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(scripted.filters.size(), 1);  // the file dialog was asked for
+}
+
 TEST_F(MainWindowFixture, AnEditLeftHalfDoneIsRolledBackAtTheStartAndSaidOnce) {
     TestImage image;
     image.put(orvane::core::classtable::kOffset, {0x05, 0x06});
@@ -538,6 +591,63 @@ TEST_F(MainWindowFixture, AnEditLeftHalfDoneIsRolledBackAtTheStartAndSaidOnce) {
     }
     COrvaneDlg again(context);
     EXPECT_EQ(scripted.messages.size(), 1);
+}
+
+TEST_F(MainWindowFixture, AnUndoLeftHalfDoneIsRolledBackAndTheEditSaidToStand) {
+    namespace journal = orvane::core::journal;
+    const std::uint64_t at = orvane::core::classtable::kOffset;
+    TestImage image;
+    image.put(at, {0x07, 0x08});
+    writeAll(iniPath(), image.path());
+    for (const journal::Kind kind : {journal::Kind::Undo, journal::Kind::Redo}) {
+        SCOPED_TRACE(kind == journal::Kind::Undo ? "undo" : "redo");
+        {
+            // The edit done (and for a redo, undone), then the undo or redo journaled and cut
+            // off by a kill after one of its two bytes.
+            std::string error, notice;
+            auto writer =
+                journal::Writer::open(home.path(), image.path(), TestImage::kSmall, error, notice);
+            ASSERT_TRUE(writer) << error;
+            journal::Entry edit;
+            edit.operation = "职业能力修改: class 0";
+            edit.regions.push_back({at, {0x05, 0x06}, {0x07, 0x08}});
+            ASSERT_TRUE(writer->append(edit, true));
+            ASSERT_TRUE(writer->mark(edit.id, journal::Kind::Done, true));
+            const bool redoing = kind == journal::Kind::Redo;
+            if (redoing) {
+                journal::Entry undo;
+                undo.kind = journal::Kind::Undo;
+                undo.target = edit.id;
+                undo.operation = edit.operation;
+                undo.regions.push_back({at, {0x07, 0x08}, {0x05, 0x06}});
+                ASSERT_TRUE(writer->append(undo, true));
+                ASSERT_TRUE(writer->mark(undo.id, journal::Kind::Done, true));
+                image.put(at, {0x05, 0x06});
+            }
+            journal::Entry e;
+            e.kind = kind;
+            e.target = edit.id;
+            e.operation = edit.operation;
+            e.regions.push_back({at,
+                                 redoing ? std::vector<std::uint8_t>{0x05, 0x06}
+                                         : std::vector<std::uint8_t>{0x07, 0x08},
+                                 redoing ? std::vector<std::uint8_t>{0x07, 0x08}
+                                         : std::vector<std::uint8_t>{0x05, 0x06}});
+            ASSERT_TRUE(writer->append(e, true));
+            image.put(at, {redoing ? std::uint8_t{0x07} : std::uint8_t{0x05}});
+        }
+        COrvaneDlg window(context);
+        ASSERT_EQ(scripted.messages.size(), 1);
+        EXPECT_EQ(scripted.messages[0],
+                  QString::fromUtf8(kind == journal::Kind::Undo ? kInterruptedUndoRolledBackMessage
+                                                                : kInterruptedRedoRolledBackMessage)
+                      .arg(QString::fromUtf8("职业能力修改: class 0")));
+        // Undone, the image holds the edit again; redone, it holds the undo's bytes.
+        EXPECT_EQ(image.get(at, 2), kind == journal::Kind::Undo
+                                        ? (std::vector<std::uint8_t>{0x07, 0x08})
+                                        : (std::vector<std::uint8_t>{0x05, 0x06}));
+        scripted.messages.clear();
+    }
 }
 
 // Right-clicking anywhere on a page gives the window's entries (About, undo), after the page's
