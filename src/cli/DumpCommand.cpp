@@ -50,9 +50,17 @@ void addDump(CLI::App& app, int& status) {
         "record\n"
         "keys, then name and the field names) and one row per record; CSV is RFC 4180 in UTF-8 "
         "with a\n"
-        "byte-order mark, as spreadsheets open it. An existing FILE is replaced only when the new "
+        "byte-order mark, as spreadsheets open it. A field chosen from a list is written as its\n"
+        "entry's text; where other entries of the list are written alike (the game's lists give "
         "one\n"
-        "is whole; never an input, and a file of a disc image's size only with --force.");
+        "text to several classes and items), as the text without its end spaces and the entry's\n"
+        "number in brackets: \"ランスナイト (26)\". apply takes either form, or the number; a "
+        "text\n"
+        "that names several entries only where the record holds one of them. See 'fields "
+        "TABLE'.\n"
+        "An existing FILE is replaced only when the new one is whole; never an input, and a file "
+        "of\n"
+        "a disc image's size only with --force.");
     auto o = std::make_shared<DumpOptions>();
     cmd->add_option("TABLE", o->table,
                     "classes, items, allies, growth, personal-weapons or enemies")

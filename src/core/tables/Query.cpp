@@ -5,6 +5,7 @@
 
 #include "core/lists/NameLists.h"
 #include "core/lists/SkillFlags.h"
+#include "core/tables/FieldText.h"
 #include "core/tables/SheetText.h"
 #include "core/unit/UnitRecord.h"
 
@@ -145,6 +146,12 @@ std::optional<int> referentNumber(Referent referent, std::string_view text, std:
         why = std::string(referent == Referent::Item ? "an " : "a ") + referentName(referent) +
               " number " + std::to_string(range.first) + "–" + std::to_string(range.last);
         return std::nullopt;
+    }
+    // An entry as dumps write one that shares its text: "バルムンク (3)".
+    if (range.list) {
+        if (const auto n = numberedEntry(*range.list, text);
+            n && static_cast<int>(*n) >= range.first && static_cast<int>(*n) <= range.last)
+            return static_cast<int>(*n);
     }
     std::vector<int> exact, holding;
     if (range.list && !wanted.empty()) {
