@@ -10,6 +10,7 @@
 #include "core/class/ClassRecord.h"
 #include "core/item/ItemRecord.h"
 #include "core/journal/Journal.h"
+#include "core/tables/Table.h"
 #include "support/Process.h"
 #include "support/TestImage.h"
 
@@ -554,4 +555,63 @@ TEST(TableCommands, TheFormatFollowsTheExtensionInAnyCase) {
         const auto back = cli({"apply", image.path, image.dir.file(c.file), "--dry-run"});
         EXPECT_EQ(back.out, "nothing to change\n") << back.err;
     }
+}
+
+// `fields`: one row per field with its range, list and place; a list field's entries; the JSON
+// Schema of the table's JSON dump; and a misspelt name answered with the field meant.
+TEST(FieldsCommand, RowsEntriesSchemaAndMisspeltNames) {
+    auto r = cli({"fields", "items"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("field\tcaption\tmin\tmax\tentries\tpart\tbyte\tbits\n", 0), 0u);
+    EXPECT_NE(r.out.find("\nprice\t\t0\t65535\t\trecord\t8\t0–15\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\ntype\t\t0\t24\t25\trecord\t0\t0–4\n"), std::string::npos);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'),
+              static_cast<long>(orvane::core::tables::itemsTable().fields.size()) + 1);
+    r = cli({"fields", "classes", "--format", "csv"});
+    EXPECT_NE(r.out.find("\r\nmove_mode,,0,2,3,\"record; record\",\"3; 4\",\"4–7; 7\"\r\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\r\nskill_18,\"指挥官 \",0,1,,record,14,1\r\n"), std::string::npos)
+        << r.out;
+    // A list field's entries as dumps write them.
+    r = cli({"fields", "allies", "class"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("class\ttext\n0\tロード\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n26\tランスナイト (26)\n"), std::string::npos);
+    EXPECT_EQ(cli({"fields", "items", "price"}).out,
+              "field\tcaption\tmin\tmax\tentries\tpart\tbyte\tbits\nprice\t\t0\t65535\t\trecord\t8"
+              "\t0–15\n");
+    // The schema, on standard output and into a file alike.
+    TempDir dir;
+    const auto schema = cli({"fields", "enemies", "--format", "json"});
+    ASSERT_EQ(schema.status, 0) << schema.err;
+    ASSERT_EQ(cli({"fields", "enemies", "-o", dir.file("s.JSON")}).status, 0);
+    EXPECT_EQ(readAll(dir.file("s.JSON")), schema.out);
+    const auto json = nlohmann::json::parse(schema.out);
+    EXPECT_EQ(json["properties"]["records"]["items"]["properties"]["level"]["maximum"], 60);
+    // Wrong names and arguments.
+    r = cli({"fields", "items", "base_atack"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "orvane-cli: no field 'base_atack' in items (did you mean base_attack?)\n");
+    r = cli({"fields", "item"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no table 'item'"), std::string::npos);
+    EXPECT_EQ(cli({"fields", "items", "price", "--format", "json"}).status, 1);
+    EXPECT_EQ(cli({"fields"}).status, 2);
+    EXPECT_EQ(cli({"fields", "items", "-o", dir.file("f.xlsx")}).status, 1);
+    // apply and a changeset answer a misspelt column the same way, and write nothing.
+    DemoImage image;
+    writeAll(image.dir.file("e.tsv"), "items\tbase_atack\n3\t12\n");
+    const Bytes before = image.get(orvane::core::itemtable::kOffset, 56 * 642);
+    r = cli({"apply", image.path, image.dir.file("e.tsv")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("base_atack: \"\": no such field in items (did you mean base_attack?)"),
+              std::string::npos)
+        << r.err;
+    writeAll(image.dir.file("c.tsv"), "changeset\ttable\tfield\tafter\n3\titems\tbase_atack\t12\n");
+    r = cli({"apply", image.path, image.dir.file("c.tsv")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("a field of items (did you mean base_attack?)"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(image.get(orvane::core::itemtable::kOffset, 56 * 642), before);
 }

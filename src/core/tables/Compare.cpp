@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/tables/FieldInfo.h"
 #include "core/tables/FieldText.h"
 
 namespace orvane::core::tables {
@@ -304,7 +305,7 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
         const std::string fieldName = cells[1] ? cells[1]->text : std::string();
         const int f = table.fieldIndex(fieldName);
         if (f < 0) {
-            problem("field", fieldName, "a field of " + table.name);
+            problem("field", fieldName, "a field of " + table.name + didYouMean(table, fieldName));
             continue;
         }
         if (!seen.insert({*index, f}).second) {

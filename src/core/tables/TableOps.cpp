@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/tables/FieldInfo.h"
 #include "core/tables/FieldText.h"
 
 namespace orvane::core::tables {
@@ -101,7 +102,8 @@ bool ApplyPlanner::header(std::string_view, std::span<const std::string_view> fi
         m_fieldOf.push_back(found);
         if (name != "record" && found < 0 && !(m_table.labelled() && name == m_table.labelColumn))
             m_plan.problems.push_back(
-                {1, 0, std::string(name), "", "no such field in " + m_table.name});
+                {1, 0, std::string(name), "",
+                 "no such field in " + m_table.name + didYouMean(m_table, name)});
     }
     return true;
 }
