@@ -118,6 +118,11 @@ TEST(ListCells, ABareSharedTextOrAMismatchedNumberIsRefusedButTheValueHeldStays)
         {"ランスナイト (-1)", 24, std::nullopt, "an entry of its list or its number"},
         {"パラディン", 0, std::nullopt, "(31, 33, 158)"},
         {"(26)", 24, std::nullopt, "an entry of its list or its number"},
+        {"ランスナイト (99999999999999999999)", 24, std::nullopt, "an entry of its list or"},
+        {"ランスナイト ((26))", 24, std::nullopt, "near it: ランスナイト (24), ランスナイト↓ (25)"},
+        {"ランスナイト (26) (26)", 24, std::nullopt, "not ランスナイト (26)"},
+        {"ランスナイト (２６)", 24, std::nullopt, "an entry of its list or its number"},
+        {"ランスナイト (26", 24, std::nullopt, "an entry of its list or its number"},
         {"26", 24, 26, ""},
     };
     for (const Case& c : cases) {
