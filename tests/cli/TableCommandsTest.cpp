@@ -573,6 +573,10 @@ TEST(FieldsCommand, RowsEntriesSchemaAndMisspeltNames) {
         << r.out;
     EXPECT_NE(r.out.find("\r\nskill_18,\"指挥官 \",0,1,,record,14,1\r\n"), std::string::npos)
         << r.out;
+    EXPECT_NE(r.out.find("\r\nweapon_ballista,射击机,0,1,,record,9,6\r\n"), std::string::npos)
+        << r.out;
+    r = cli({"fields", "allies"});
+    EXPECT_NE(r.out.find("\nholy\t神圣\t0\t600\t\trecord\t"), std::string::npos) << r.out;
     // A list field's entries as dumps write them.
     r = cli({"fields", "allies", "class"});
     ASSERT_EQ(r.status, 0) << r.err;

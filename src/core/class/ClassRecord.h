@@ -74,11 +74,14 @@ inline constexpr FieldDef kExperience{"experience", 0, 99};  // on the page only
 inline constexpr FieldDef kMoveMode{"move_mode", 0, 0, &moveModeNames};
 inline constexpr FieldDef kMoveType{"move_type", 0, 0, &moveTypeNames};
 // The weapon type bits 0–15, in the order of the types; written "weapon_dagger".
+// Captioned as their boxes on the page.
 inline constexpr std::array<FieldDef, 16> kWeaponTypes = {
-    {flagDef("dagger"), flagDef("sword"), flagDef("great_sword"), flagDef("sceptre"),
-     flagDef("spear"), flagDef("lance"), flagDef("fork"), flagDef("axe"), flagDef("bow"),
-     flagDef("crossbow"), flagDef("ballista"), flagDef("fire"), flagDef("thunder"), flagDef("wind"),
-     flagDef("holy"), flagDef("dark")}};
+    {flagDef("dagger", "短剑"), flagDef("sword", "剑"), flagDef("great_sword", "大剑"),
+     flagDef("sceptre", "权杖"), flagDef("spear", "枪"), flagDef("lance", "冲枪"),
+     flagDef("fork", "叉子"), flagDef("axe", "斧"), flagDef("bow", "弓"),
+     flagDef("crossbow", "石弓"), flagDef("ballista", "射击机"), flagDef("fire", "炎"),
+     flagDef("thunder", "雷"), flagDef("wind", "风"), flagDef("holy", "圣"),
+     flagDef("dark", "暗")}};
 inline constexpr FieldDef kSmallShield = flagDef("small_shield");
 inline constexpr FieldDef kMediumShield = flagDef("medium_shield");
 inline constexpr FieldDef kLargeShield = flagDef("large_shield");

@@ -3,11 +3,9 @@
 #include "core/tables/FieldInfo.h"
 
 #include <algorithm>
-#include <charconv>
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "core/lists/SkillFlags.h"
 #include "core/tables/FieldText.h"
 
 namespace orvane::core::tables {
@@ -116,17 +114,7 @@ std::vector<std::vector<FieldPlace>> fieldPlaces(const Table& given) {
     return out;
 }
 
-std::string fieldCaption(const Field& field) {
-    constexpr std::string_view skill = "skill_";
-    if (!field.name.starts_with(skill)) return {};
-    int number = 0;
-    const char* from = field.name.data() + skill.size();
-    const char* to = field.name.data() + field.name.size();
-    const auto [end, error] = std::from_chars(from, to, number);
-    if (error != std::errc() || end != to) return {};
-    const int bit = SkillFlags::bitOfSkill(number);
-    return bit < 0 ? std::string() : SkillFlags::caption(bit);
-}
+std::string fieldCaption(const Field& field) { return field.caption; }
 
 std::string tableSchema(const Table& table) {
     using Json = nlohmann::ordered_json;

@@ -62,7 +62,7 @@ public:
         for (int skill = 1; skill <= SkillFlags::kSkills; ++skill) {
             const int bit = SkillFlags::bitOfSkill(skill);
             bool set = SkillFlags::test(flags, bit);
-            (*this)("skill_", skill, flagDef({}), set);
+            (*this)("skill_", skill, flagDef({}, SkillFlags::caption(bit)), set);
             if (writes()) SkillFlags::set(flags, bit, set);
         }
     }
@@ -99,8 +99,8 @@ private:
             if (!def.name.empty()) name += '_';
         }
         name += def.name;
-        m_fields->push_back(
-            {std::move(name), def.min, def.last(), def.list ? &def.list() : nullptr});
+        m_fields->push_back({std::move(name), def.min, def.last(), def.list ? &def.list() : nullptr,
+                             std::string(def.caption)});
     }
 
     Mode m_mode;

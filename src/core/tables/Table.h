@@ -23,6 +23,7 @@ struct Field {
     std::string name;
     std::int64_t min = 0, max = 0;
     const std::vector<std::string>* list = nullptr;
+    std::string caption{};  // what the page calls it, where the core knows it
 };
 
 using Values = std::vector<std::int64_t>;  // one per field, in the order of the fields

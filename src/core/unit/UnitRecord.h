@@ -92,20 +92,20 @@ inline constexpr FieldDef kHorseHitPoints{"horse_hp", 0, 1010};
 inline constexpr FieldDef kHorseMaxHitPoints{"horse_max_hp", 0, 1010};
 // Weapon levels, in the order of unitfield::kProficiencies.
 inline constexpr std::array<FieldDef, unitrecord::kProficiencyCount> kProficiencies = {
-    {{"dagger", 0, 600},
-     {"sword", 0, 600},
-     {"spear", 0, 600},
-     {"axe", 0, 600},
-     {"bow", 0, 600},
-     {"crossbow", 0, 600},
-     {"fire", 0, 600},
-     {"thunder", 0, 600},
-     {"wind", 0, 600},
-     {"holy", 0, 600},
-     {"dark", 0, 600},
-     {"small_shield", 0, 600},
-     {"medium_shield", 0, 600},
-     {"large_shield", 0, 600}}};
+    {{"dagger", 0, 600, nullptr, "短剑"},
+     {"sword", 0, 600, nullptr, "剑"},
+     {"spear", 0, 600, nullptr, "枪"},
+     {"axe", 0, 600, nullptr, "斧"},
+     {"bow", 0, 600, nullptr, "弓"},
+     {"crossbow", 0, 600, nullptr, "石弓"},
+     {"fire", 0, 600, nullptr, "炎"},
+     {"thunder", 0, 600, nullptr, "雷"},
+     {"wind", 0, 600, nullptr, "风"},
+     {"holy", 0, 600, nullptr, "神圣"},
+     {"dark", 0, 600, nullptr, "黑暗"},
+     {"small_shield", 0, 600, nullptr, "Ｓ盾"},
+     {"medium_shield", 0, 600, nullptr, "Ｍ盾"},
+     {"large_shield", 0, 600, nullptr, "Ｌ盾"}}};
 inline constexpr FieldDef kSlotItem{"item", 0, 0, &itemNames};
 }  // namespace unitdefs
 

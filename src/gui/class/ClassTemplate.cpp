@@ -72,7 +72,8 @@ std::vector<ControlSpec> classControls() {
     // Weapon permissions, two rows.
     for (std::size_t i = 0; i < kWeaponBoxOfType.size(); ++i) {
         const int row = static_cast<int>(i / 8), col = static_cast<int>(i % 8);
-        c.push_back({kWeaponBoxOfType[i], K::CheckBox, kWeaponCaptions[i], 232 + 42 * col,
+        c.push_back({kWeaponBoxOfType[i], K::CheckBox,
+                     core::classdefs::kWeaponTypes[i].caption.data(), 232 + 42 * col,
                      139 + 10 * row, 40, 10});
     }
     return c;
