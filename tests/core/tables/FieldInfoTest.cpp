@@ -2,6 +2,7 @@
 // of the table's JSON dump that agrees with what apply takes, and the fields a misspelt name meant.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "core/character/CharacterRecord.h"
@@ -22,10 +23,18 @@ FieldPlace at(const char* part, const BitField& f, int shift = 0) {
     return {part, f.start / 8 + shift, f.start % 8, f.start % 8 + f.width - 1};
 }
 
+// Each table's places, found once.
+const std::vector<std::vector<FieldPlace>>& placesOf(const Table& table) {
+    static std::map<const Table*, std::vector<std::vector<FieldPlace>>> found;
+    auto it = found.find(&table);
+    if (it == found.end()) it = found.emplace(&table, fieldPlaces(table)).first;
+    return it->second;
+}
+
 std::vector<FieldPlace> placesOf(const Table& table, const std::string& field) {
     const int f = table.fieldIndex(field);
     EXPECT_GE(f, 0) << field;
-    return f < 0 ? std::vector<FieldPlace>{} : fieldPlaces(table)[static_cast<std::size_t>(f)];
+    return f < 0 ? std::vector<FieldPlace>{} : placesOf(table)[static_cast<std::size_t>(f)];
 }
 
 TEST(FieldPlaces, EachFieldLiesWhereItsCodecStatesIt) {
@@ -81,7 +90,7 @@ TEST(FieldPlaces, EachFieldLiesWhereItsCodecStatesIt) {
     // Every field of every table lies somewhere, and no two fields of a record share a bit but
     // those written together (the riding flag is the movement mode's alone).
     for (const Table* table : allTables()) {
-        const auto all = fieldPlaces(*table);
+        const auto& all = placesOf(*table);
         ASSERT_EQ(all.size(), table->fields.size());
         std::map<std::pair<std::string, int>, std::string> owner;  // (part, bit) → field
         for (std::size_t f = 0; f < all.size(); ++f) {
