@@ -81,6 +81,10 @@ TEST_F(ClassPage, StartsWithTheListAndNothingLoaded) {
             << bit;
     }
     EXPECT_EQ(page->text(1041), QString::fromUtf8("シャトウ"));
+    // The weapon permission boxes, captioned by type.
+    EXPECT_EQ(page->text(1117), QString::fromUtf8("短剑"));
+    EXPECT_EQ(page->text(1123), QString::fromUtf8("射击机"));
+    EXPECT_EQ(page->text(1132), QString::fromUtf8("暗"));
     // Before the first load every number box shows 0.
     for (int id :
          {kHitPoints, kStrength, kDefence, kAgility, kMagic, kMovement, kProficiencies[0]}) {
