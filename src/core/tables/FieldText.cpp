@@ -62,8 +62,9 @@ bool dropEnd(std::string_view& text, std::string_view ascii, std::string_view wi
     return false;
 }
 
-// A text of the form "ランスナイト (26)": the text before the brackets, and the number.
-std::optional<std::pair<std::string_view, std::size_t>> splitNumbered(std::string_view text) {
+}  // namespace
+
+std::optional<std::pair<std::string_view, std::size_t>> numberedText(std::string_view text) {
     text = trimmedView(text);
     if (!dropEnd(text, ")", "）")) return std::nullopt;
     const std::size_t ascii = text.rfind('('), wide = text.rfind("（");
@@ -83,8 +84,6 @@ std::optional<std::pair<std::string_view, std::size_t>> splitNumbered(std::strin
     return std::pair{trimmedView(name), n};
 }
 
-}  // namespace
-
 const std::string& entryText(const std::vector<std::string>& list, std::size_t n) {
     return textsOf(list).texts.at(n);
 }
@@ -99,7 +98,7 @@ bool sharedEntry(const std::vector<std::string>& list, std::size_t n) {
 
 std::optional<std::size_t> numberedEntry(const std::vector<std::string>& list,
                                          std::string_view text) {
-    const auto parts = splitNumbered(text);
+    const auto parts = numberedText(text);
     if (parts && parts->second < list.size() && trimmedView(list[parts->second]) == parts->first)
         return parts->second;
     return std::nullopt;
@@ -180,7 +179,7 @@ std::string acceptedValues(const Field& field, std::string_view typed) {
             return "more than one entry of its list is written so: give its number (" + numbers +
                    more + "), as a dump writes it: " + texts + more;
         }
-        if (const auto parts = splitNumbered(typed); parts && matches.empty()) {
+        if (const auto parts = numberedText(typed); parts && matches.empty()) {
             const std::size_t n = parts->second;
             if (n < field.list->size())
                 return "entry " + std::to_string(n) + " of its list is " +
@@ -217,7 +216,7 @@ std::optional<std::int64_t> cellValue(const Field& field, std::string_view text,
         const auto matches = entriesMatching(field, text);
         if (matches.size() == 1) return static_cast<std::int64_t>(matches[0]);
         if (matches.size() > 1) return std::nullopt;
-        if (splitNumbered(text)) {
+        if (numberedText(text)) {
             const auto n = numberedEntry(*field.list, text);
             if (!n) return std::nullopt;
             return static_cast<std::int64_t>(*n);

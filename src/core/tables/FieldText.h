@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/tables/Sheet.h"
@@ -23,6 +24,9 @@ const std::string& entryText(const std::vector<std::string>& list, std::size_t n
 const std::vector<std::string>& entryTexts(const std::vector<std::string>& list);
 // Whether another entry of `list` is written like entry `n`, spaces at the ends aside.
 bool sharedEntry(const std::vector<std::string>& list, std::size_t n);
+// A text of the form `entryText` gives to a shared entry, "ランスナイト (26)", taken apart: the
+// text before the brackets (its spaces at the ends aside) and the number; nothing for another.
+std::optional<std::pair<std::string_view, std::size_t>> numberedText(std::string_view text);
 // The entry a text of the form `entryText` gives to a shared entry names: "ランスナイト (26)"
 // (full-width brackets and any spaces before them too), where its text is the entry's. Nothing
 // where the text is not of that form or its text is not that entry's.

@@ -84,6 +84,14 @@ std::vector<int> findRecords(const Table& table, std::string_view text) {
     std::vector<int> out;
     const std::string wanted = searchForm(text);
     if (wanted.empty()) return out;
+    // A name with its number, as dumps write a name that several records share: that record.
+    if (const auto parts = numberedText(text)) {
+        const auto index = static_cast<std::int64_t>(parts->second) - table.firstNumber;
+        if (index >= 0 && index < table.count &&
+            searchForm(table.displayName(static_cast<int>(parts->second))) ==
+                searchForm(parts->first))
+            return {static_cast<int>(index)};
+    }
     for (int i = 0; i < table.count; ++i) {
         if (searchForm(table.recordKey(i)) == wanted ||
             searchForm(table.displayName(i + table.firstNumber)).find(wanted) != std::string::npos)
