@@ -89,7 +89,8 @@ void addFields(CLI::App& app, int& status) {
     cmd->footer(
         "One row per field, in the order of a dump's columns: its name, the caption of its box "
         "on\n"
-        "the page (the skills', weapon permissions' and weapon levels'), its range (min, max; a\n"
+        "the page (the items', skills', weapon permissions' and weapon levels'), its range (min, "
+        "max; a\n"
         "list field's entry numbers), how many entries its list has, and where it lies: the part "
         "of\n"
         "the record, the byte and the bits counted from bit 0 of that byte (bit b of a part is "

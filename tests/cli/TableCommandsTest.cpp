@@ -563,8 +563,8 @@ TEST(FieldsCommand, RowsEntriesSchemaAndMisspeltNames) {
     auto r = cli({"fields", "items"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("field\tcaption\tmin\tmax\tentries\tpart\tbyte\tbits\n", 0), 0u);
-    EXPECT_NE(r.out.find("\nprice\t\t0\t65535\t\trecord\t8\t0–15\n"), std::string::npos);
-    EXPECT_NE(r.out.find("\ntype\t\t0\t24\t25\trecord\t0\t0–4\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\nprice\t价格\t0\t65535\t\trecord\t8\t0–15\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\ntype\t种类\t0\t24\t25\trecord\t0\t0–4\n"), std::string::npos);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'),
               static_cast<long>(orvane::core::tables::itemsTable().fields.size()) + 1);
     r = cli({"fields", "classes", "--format", "csv"});
@@ -582,9 +582,10 @@ TEST(FieldsCommand, RowsEntriesSchemaAndMisspeltNames) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("class\ttext\n0\tロード\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\n26\tランスナイト (26)\n"), std::string::npos);
-    EXPECT_EQ(cli({"fields", "items", "price"}).out,
-              "field\tcaption\tmin\tmax\tentries\tpart\tbyte\tbits\nprice\t\t0\t65535\t\trecord\t8"
-              "\t0–15\n");
+    EXPECT_EQ(
+        cli({"fields", "items", "price"}).out,
+        "field\tcaption\tmin\tmax\tentries\tpart\tbyte\tbits\nprice\t价格\t0\t65535\t\trecord\t8"
+        "\t0–15\n");
     // The schema, on standard output and into a file alike.
     TempDir dir;
     const auto schema = cli({"fields", "enemies", "--format", "json"});

@@ -29,7 +29,7 @@ struct FieldPlace {
 std::vector<std::vector<FieldPlace>> fieldPlaces(const Table& table);
 
 // The caption of the field's box on its page where its definition states it (the skills', the
-// weapon permissions' and the weapon levels'), else empty.
+// weapon permissions', the weapon levels' and the items'), else empty.
 std::string fieldCaption(const Field& field);
 
 // A JSON Schema (draft 2020-12) of what `apply` takes as the table's JSON dump: the table's

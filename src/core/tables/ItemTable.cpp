@@ -25,7 +25,7 @@ void walk(FieldWalk& w, Item& item) {
     for (std::size_t i = 0; i < kNamedNumbers; ++i) {
         const f::Number& n = f::kNumbers[i];
         int& value = n.field.width == 0 ? v.attackCount : v.field(n.field);
-        w(FieldDef{n.name, n.min, n.max}, value);
+        w(FieldDef{n.name, n.min, n.max, nullptr, n.caption}, value);
     }
     w(itemdefs::kUnlimitedRange, v.unlimitedRange);
     w(itemdefs::kRank, v.rank);
@@ -36,7 +36,7 @@ void walk(FieldWalk& w, Item& item) {
         std::uint8_t& byte = v.flags[static_cast<std::size_t>(n / 8)];
         const auto bit = static_cast<std::uint8_t>(1u << (n % 8));
         bool set = (byte & bit) != 0;
-        w("flag_", n, itemdefs::kFlag, set);
+        w("flag_", n, flagDef({}, itemdefs::kFlagCaptions[static_cast<std::size_t>(n)]), set);
         byte = static_cast<std::uint8_t>(set ? byte | bit : byte & ~bit);
     }
 }
