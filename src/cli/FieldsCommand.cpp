@@ -89,7 +89,7 @@ void addFields(CLI::App& app, int& status) {
     cmd->footer(
         "One row per field, in the order of a dump's columns: its name, the caption of its box "
         "on\n"
-        "the page (the items', skills', weapon permissions' and weapon levels'), its range (min, "
+        "the page (the items', classes', skills' and weapon levels'), its range (min, "
         "max; a\n"
         "list field's entry numbers), how many entries its list has, and where it lies: the part "
         "of\n"

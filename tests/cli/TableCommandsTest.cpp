@@ -568,7 +568,7 @@ TEST(FieldsCommand, RowsEntriesSchemaAndMisspeltNames) {
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'),
               static_cast<long>(orvane::core::tables::itemsTable().fields.size()) + 1);
     r = cli({"fields", "classes", "--format", "csv"});
-    EXPECT_NE(r.out.find("\r\nmove_mode,,0,2,3,\"record; record\",\"3; 4\",\"4–7; 7\"\r\n"),
+    EXPECT_NE(r.out.find("\r\nmove_mode,移动方式,0,2,3,\"record; record\",\"3; 4\",\"4–7; 7\"\r\n"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\r\nskill_18,\"指挥官 \",0,1,,record,14,1\r\n"), std::string::npos)

@@ -1,5 +1,4 @@
 // The layout of the weapon and item page, in dialog units.
-#include <deque>
 #include <string>
 
 #include "gui/item/Item.h"
@@ -11,22 +10,16 @@ namespace f = core::itemfield;
 using K = ControlKind;
 
 namespace {
-// "基础攻击力[0,60]": a number's caption and range as its label shows them, kept for the program's
-// life.
-const char* rangedLabel(const core::itemfield::Number& number) {
-    static std::deque<std::string> labels;
-    return labels
-        .emplace_back(std::string(number.caption) + "[" + std::to_string(number.min) + "," +
-                      std::to_string(number.max) + "]")
-        .c_str();
-}
-
 // A box bound to the core's number `n`: field, range and caption come from the core, which the
 // command line uses as well.
 ItemBinding bind(std::size_t n, int id, ItemBinding::Kind kind, int group) {
     const core::itemfield::Number& number = core::itemfield::kNumbers[n];
-    return {number.field, id,         kind,
-            number.min,   number.max, number.caption.empty() ? nullptr : rangedLabel(number),
+    return {number.field,
+            id,
+            kind,
+            number.min,
+            number.max,
+            number.caption.empty() ? nullptr : rangedLabel(number.caption, number.min, number.max),
             group};
 }
 }  // namespace
