@@ -89,10 +89,8 @@ void addFields(CLI::App& app, int& status) {
     cmd->footer(
         "One row per field, in the order of a dump's columns: its name, the caption of its box "
         "on\n"
-        "the page (the items', classes', skills' and weapon levels'), its range (min, "
-        "max; a\n"
-        "list field's entry numbers), how many entries its list has, and where it lies: the part "
-        "of\n"
+        "the page (where its definition states one), its range (min, max; a list field's entry\n"
+        "numbers), how many entries its list has, and where it lies: the part of\n"
         "the record, the byte and the bits counted from bit 0 of that byte (bit b of a part is "
         "bit b\n"
         "mod 8 of its byte b div 8). A field written into several places (the movement mode and "

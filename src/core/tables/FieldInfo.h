@@ -28,8 +28,8 @@ struct FieldPlace {
 // follows (the riding flag with the movement mode) are named with the field that writes them.
 std::vector<std::vector<FieldPlace>> fieldPlaces(const Table& table);
 
-// The caption of the field's box on its page where its definition states it (the items', the
-// classes', the skills' and the weapon levels'), else empty.
+// The caption of the field's box on its page where its definition states it (the page takes it
+// from there), else empty.
 std::string fieldCaption(const Field& field);
 
 // A JSON Schema (draft 2020-12) of what `apply` takes as the table's JSON dump: the table's

@@ -107,7 +107,8 @@ std::optional<std::size_t> numberedEntry(const std::vector<std::string>& list,
 std::string formatValue(const Field& field, std::int64_t value) {
     if (value == kAbsent) return {};
     if (field.list && value >= 0 && value < static_cast<std::int64_t>(field.list->size()))
-        return entryText(*field.list, static_cast<std::size_t>(value));
+        return field.texts ? (*field.texts)[static_cast<std::size_t>(value)]
+                           : entryText(*field.list, static_cast<std::size_t>(value));
     return std::to_string(value);
 }
 

@@ -59,7 +59,8 @@ inline bool cellHolds(const Field& field, std::string_view text, std::int64_t cu
     if (current == kAbsent) return false;
     if (field.list && current >= 0 && current < static_cast<std::int64_t>(field.list->size())) {
         const auto n = static_cast<std::size_t>(current);
-        return text == (*field.list)[n] || text == entryText(*field.list, n);
+        return text == (*field.list)[n] ||
+               text == (field.texts ? (*field.texts)[n] : entryText(*field.list, n));
     }
     std::int64_t value = 0;
     return plainNumber(text, value) && value == current;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/lists/SkillFlags.h"
+#include "core/tables/FieldText.h"
 #include "core/records/FieldDef.h"
 #include "core/tables/Table.h"
 
@@ -100,7 +101,8 @@ private:
         }
         name += def.name;
         m_fields->push_back({std::move(name), def.min, def.last(), def.list ? &def.list() : nullptr,
-                             std::string(def.caption)});
+                             std::string(def.caption),
+                             def.list ? &entryTexts(def.list()) : nullptr});
     }
 
     Mode m_mode;

@@ -24,6 +24,9 @@ struct Field {
     std::int64_t min = 0, max = 0;
     const std::vector<std::string>* list = nullptr;
     std::string caption{};  // what the page calls it, where the core knows it
+    // The list's entries as dumps write them (entryText), found once with the field; unset, they
+    // are looked up.
+    const std::vector<std::string>* texts = nullptr;
 };
 
 using Values = std::vector<std::int64_t>;  // one per field, in the order of the fields

@@ -77,17 +77,17 @@ static_assert(unitrecord::kSkillByte + SkillFlags::kFieldBytes <= 56);
 // What the unit pages and the command line accept for the fields both records hold.
 namespace unitdefs {
 inline constexpr FieldDef kNameIndex{"name_index", 0, 1565};  // lines of CharList.txt
-inline constexpr FieldDef kPortrait{"portrait", 0, 686};
+inline constexpr FieldDef kPortrait{"portrait", 0, 686, nullptr, "人物头像"};
 inline constexpr FieldDef kClass{"class", 0, 0, &classNames};
-inline constexpr FieldDef kStrength{"strength", -15, 15};
-inline constexpr FieldDef kDefence{"defence", -15, 15};
-inline constexpr FieldDef kAgility{"agility", -15, 15};
-inline constexpr FieldDef kMagic{"magic", -15, 15};
+inline constexpr FieldDef kStrength{"strength", -15, 15, nullptr, "筋力"};
+inline constexpr FieldDef kDefence{"defence", -15, 15, nullptr, "守备"};
+inline constexpr FieldDef kAgility{"agility", -15, 15, nullptr, "俊敏"};
+inline constexpr FieldDef kMagic{"magic", -15, 15, nullptr, "魔力"};
 inline constexpr FieldDef kShieldSlot{"shield_slot", 0, 8};
 inline constexpr FieldDef kWeaponSlot{"weapon_slot", 0, 8};
 inline constexpr FieldDef kArrowSlot{"arrow_slot", 0, 8};
 inline constexpr FieldDef kAccessorySlot{"accessory_slot", 0, 8};
-inline constexpr FieldDef kHorse{"horse", 0, 0, &horseNames};
+inline constexpr FieldDef kHorse{"horse", 0, 0, &horseNames, "骑乘马匹"};
 inline constexpr FieldDef kHorseHitPoints{"horse_hp", 0, 1010};
 inline constexpr FieldDef kHorseMaxHitPoints{"horse_max_hp", 0, 1010};
 // Weapon levels, in the order of unitfield::kProficiencies.

@@ -9,9 +9,6 @@ namespace {
 using K = ControlKind;
 namespace defs = core::classdefs;
 
-// A number box's label: its field's caption and range.
-const char* label(const core::FieldDef& def) { return rangedLabel(def.caption, def.min, def.max); }
-
 std::vector<ControlSpec> classControls() {
     using namespace classid;
     std::vector<ControlSpec> c = {
@@ -24,15 +21,15 @@ std::vector<ControlSpec> classControls() {
         {kIndexBox, K::Edit, nullptr, 433, 34, 18, 12, kHidden},
 
         {kNoId, K::GroupBox, "基本属性", 178, 21, 390, 76},
-        {kNoId, K::Static, label(defs::kHitPoints), 185, 54, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kHitPoints), 185, 54, 42, 8},
         {kHitPoints, K::Edit, nullptr, 228, 52, 24, 12, kNumber},
-        {kNoId, K::Static, label(defs::kStrength), 265, 54, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kStrength), 265, 54, 42, 8},
         {kStrength, K::Edit, nullptr, 308, 52, 24, 12, kNumber},
-        {kNoId, K::Static, label(defs::kDefence), 343, 54, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kDefence), 343, 54, 42, 8},
         {kDefence, K::Edit, nullptr, 386, 52, 24, 12, kNumber},
-        {kNoId, K::Static, label(defs::kAgility), 421, 54, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kAgility), 421, 54, 42, 8},
         {kAgility, K::Edit, nullptr, 464, 52, 24, 12, kNumber},
-        {kNoId, K::Static, label(defs::kMagic), 499, 54, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kMagic), 499, 54, 42, 8},
         {kMagic, K::Edit, nullptr, 542, 52, 24, 12, kNumber},
         {kNoId, K::Static, "生命上限", 195, 68, 36, 8},
         {kHitPointsCap, K::Static, "00", 233, 68, 16, 8},
@@ -44,9 +41,9 @@ std::vector<ControlSpec> classControls() {
         {kAgilityCap, K::Static, "00", 469, 68, 16, 8},
         {kNoId, K::Static, "魔力上限", 509, 68, 36, 8},
         {kMagicCap, K::Static, "00", 547, 68, 16, 8},
-        {kNoId, K::Static, label(defs::kMovement), 185, 82, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kMovement), 185, 82, 42, 8},
         {kMovement, K::Edit, nullptr, 228, 80, 24, 12, kNumber},
-        {kExperienceLabel, K::Static, label(defs::kExperience), 265, 82, 42, 8, kHidden},
+        {kExperienceLabel, K::Static, rangedLabel(defs::kExperience), 265, 82, 42, 8, kHidden},
         {kExperience, K::Edit, nullptr, 308, 80, 24, 12, kHidden | kNumber},
         {kNoId, K::Static, defs::kMoveMode.caption.data(), 345, 82, 36, 8},
         {kWalk, K::RadioButton, "步行", 384, 82, 34, 10, kGroup},

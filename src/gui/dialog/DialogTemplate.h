@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/records/FieldDef.h"
+
 namespace orvane::gui {
 
 enum class ControlKind {
@@ -70,6 +72,10 @@ inline const char* rangedLabel(std::string_view caption, int min, int max) {
         .emplace_back(std::string(caption) + "[" + std::to_string(min) + "," + std::to_string(max) +
                       "]")
         .c_str();
+}
+// The same for a field: its caption and its range.
+inline const char* rangedLabel(const core::FieldDef& def) {
+    return rangedLabel(def.caption, def.min, def.max);
 }
 
 }  // namespace orvane::gui
