@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/lists/SkillFlags.h"
-#include "core/tables/FieldText.h"
 #include "core/records/FieldDef.h"
+#include "core/tables/FieldText.h"
 #include "core/tables/Table.h"
 
 namespace orvane::core::tables {
@@ -63,7 +63,10 @@ public:
         for (int skill = 1; skill <= SkillFlags::kSkills; ++skill) {
             const int bit = SkillFlags::bitOfSkill(skill);
             bool set = SkillFlags::test(flags, bit);
-            (*this)("skill_", skill, flagDef({}, SkillFlags::caption(bit)), set);
+            // The caption only where the fields are listed: records are read skill by skill.
+            (*this)("skill_", skill,
+                    m_mode == Mode::List ? flagDef({}, SkillFlags::caption(bit)) : flagDef({}),
+                    set);
             if (writes()) SkillFlags::set(flags, bit, set);
         }
     }
