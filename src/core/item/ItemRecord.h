@@ -146,8 +146,9 @@ inline constexpr FieldDef kRank{"rank", 0, 0, &weaponRankNames, "强度"};
 inline constexpr FieldDef kWomenOnly = flagDef("women_only");
 inline constexpr FieldDef kWeaponEffect{"weapon_effect", 0, 0, &weaponEffectNames};
 inline constexpr FieldDef kAccessoryEffect{"accessory_effect", 0, 0, &accessoryEffectNames};
-// flag_0 … flag_79, bit n of the flag bytes: the captions of their check boxes, flag n first;
-// the hidden ones are captioned by their place: byte, then bit mask.
+inline constexpr FieldDef kFlag = flagDef({});  // flag_0 … flag_79, bit n of the flag bytes
+// The captions of the flags' check boxes, flag n first; the hidden ones are captioned by their
+// place: byte, then bit mask.
 inline constexpr std::array<std::string_view, itemfield::kFlagBytes* 8> kFlagCaptions = {
     "2901",
     "2902",

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/lists/SkillFlags.h"
 #include "core/tables/FieldText.h"
+#include "core/tables/FieldWalk.h"
 
 namespace orvane::core::tables {
 
@@ -115,6 +117,14 @@ std::vector<std::vector<FieldPlace>> fieldPlaces(const Table& given) {
 }
 
 std::string fieldCaption(const Field& field) { return field.caption; }
+
+void captionSkills(std::vector<Field>& fields) {
+    int skill = 1;
+    for (Field& field : fields) {
+        if (skill <= SkillFlags::kSkills && field.name == "skill_" + std::to_string(skill))
+            field.caption = SkillFlags::caption(SkillFlags::bitOfSkill(skill++));
+    }
+}
 
 std::string tableSchema(const Table& table) {
     using Json = nlohmann::ordered_json;

@@ -63,16 +63,14 @@ public:
         for (int skill = 1; skill <= SkillFlags::kSkills; ++skill) {
             const int bit = SkillFlags::bitOfSkill(skill);
             bool set = SkillFlags::test(flags, bit);
-            // The caption only where the fields are listed: records are read skill by skill.
-            (*this)("skill_", skill,
-                    m_mode == Mode::List ? flagDef({}, SkillFlags::caption(bit)) : flagDef({}),
-                    set);
+            (*this)("skill_", skill, kSkillDef, set);
             if (writes()) SkillFlags::set(flags, bit, set);
         }
     }
 
 private:
     static constexpr int kNoNumber = -1;
+    static constexpr FieldDef kSkillDef = flagDef({});
 
     // Small enough to be inlined into each table's walk, which reads and writes every record; the
     // listing, done once for a table, is a call of its own.
@@ -116,11 +114,15 @@ private:
 };
 
 // A table's fields, values and encoding from its one walk: `walk(FieldWalk&, ...)`.
+// The skills' fields (skill_1 … skill_90) take their check boxes' captions.
+void captionSkills(std::vector<Field>& fields);
+
 template <class Walk>
 std::vector<Field> listFields(Walk&& walk) {
     std::vector<Field> fields;
     FieldWalk w(fields);
     walk(w);
+    captionSkills(fields);
     return fields;
 }
 

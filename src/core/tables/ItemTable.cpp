@@ -36,7 +36,7 @@ void walk(FieldWalk& w, Item& item) {
         std::uint8_t& byte = v.flags[static_cast<std::size_t>(n / 8)];
         const auto bit = static_cast<std::uint8_t>(1u << (n % 8));
         bool set = (byte & bit) != 0;
-        w("flag_", n, flagDef({}, itemdefs::kFlagCaptions[static_cast<std::size_t>(n)]), set);
+        w("flag_", n, itemdefs::kFlag, set);
         byte = static_cast<std::uint8_t>(set ? byte | bit : byte & ~bit);
     }
 }
@@ -76,6 +76,17 @@ std::vector<BitField> knownBits(const Table&, int) {
     return bits;
 }
 
+// The fields with the flags' captions, given once here rather than at every flag of every record
+// read.
+std::vector<Field> withFlagCaptions(std::vector<Field> fields) {
+    int n = 0;
+    for (Field& field : fields) {
+        if (field.name == "flag_" + std::to_string(n))
+            field.caption = itemdefs::kFlagCaptions[static_cast<std::size_t>(n++)];
+    }
+    return fields;
+}
+
 }  // namespace
 
 const Table& itemsTable() {
@@ -87,10 +98,10 @@ const Table& itemsTable() {
         .stride = itemtable::kStride,
         .firstNumber = 1,
         .restoreAll = {{itemtable::kOffset, itemtable::kBackupOffset, itemtable::kRestoreAllBytes}},
-        .fields = listFields([](FieldWalk& w) {
+        .fields = withFlagCaptions(listFields([](FieldWalk& w) {
             Item item;
             walk(w, item);
-        }),
+        })),
         .functions = {.displayName = [](const Table&,
                                         int number) { return nameAt(itemNames(), number); },
                       .decode = &decode,
