@@ -36,7 +36,7 @@ std::vector<std::int64_t> probeValues(const Field& field) {
     return out;
 }
 
-// The bits of `record` in which `a` and `b` differ, marked in `touched`.
+// The bits in which the records `a` and `b` differ, marked in `touched`.
 void markDiffering(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
                    std::vector<bool>& touched) {
     for (std::size_t i = 0; i < a.size(); ++i) {
