@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -619,4 +620,45 @@ TEST(FieldsCommand, RowsEntriesSchemaAndMisspeltNames) {
     EXPECT_NE(r.err.find("a field of items (did you mean base_attack?)"), std::string::npos)
         << r.err;
     EXPECT_EQ(image.get(orvane::core::itemtable::kOffset, 56 * 642), before);
+}
+
+// Every table's JSON dump of the demo image keeps to its schema: each key a property of the
+// record, each number in its bounds, each list text one the schema names.
+TEST(FieldsCommand, EveryDumpKeepsToItsSchema) {
+    DemoImage image;
+    for (const orvane::core::tables::Table* table : orvane::core::tables::allTables()) {
+        SCOPED_TRACE(table->name);
+        const auto schema =
+            nlohmann::json::parse(cli({"fields", table->name, "--format", "json"}).out);
+        const std::string file = image.dir.file(table->name + ".json");
+        ASSERT_EQ(cli({"dump", table->name, image.path, "-o", file}).status, 0);
+        const auto dump = nlohmann::json::parse(readAll(file));
+        EXPECT_EQ(dump["table"], schema["properties"]["table"]["const"]);
+        const auto& properties = schema["properties"]["records"]["items"]["properties"];
+        // Whether `value` keeps to the property `p` (the kinds of property the schemas have).
+        std::function<bool(const nlohmann::json&, const nlohmann::json&)> keeps =
+            [&](const nlohmann::json& p, const nlohmann::json& value) -> bool {
+            if (p.contains("$ref")) {
+                const std::string ref = p["$ref"];
+                return keeps(schema["$defs"][ref.substr(ref.rfind('/') + 1)], value);
+            }
+            if (p.contains("anyOf")) {
+                for (const auto& one : p["anyOf"])
+                    if (keeps(one, value)) return true;
+                return false;
+            }
+            if (p.contains("enum"))
+                return std::find(p["enum"].begin(), p["enum"].end(), value) != p["enum"].end();
+            if (p["type"] == "boolean") return value.is_boolean();
+            if (p["type"] == "string") return value.is_string();
+            return value.is_number_integer() && value >= p["minimum"] && value <= p["maximum"];
+        };
+        for (const auto& record : dump["records"]) {
+            for (const auto& [key, value] : record.items()) {
+                ASSERT_TRUE(properties.contains(key)) << key;
+                EXPECT_TRUE(keeps(properties[key], value))
+                    << record["record"] << " " << key << " " << value;
+            }
+        }
+    }
 }
