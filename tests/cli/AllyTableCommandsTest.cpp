@@ -171,7 +171,13 @@ TEST(AllyTableCommands, EditsLandOnTheirFieldsAndTheOldDumpPutsTheImageBack) {
             EXPECT_TRUE(inside) << std::hex << at;
         }
 
-        // The dump taken before puts every byte back.
+        // The dump taken before, whose records changed since, changes nothing of those later
+        // changes; without its tokens it puts every byte back.
+        r = cli({"apply", image.path, image.dir.file("orig" + ext)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "nothing to change\n");
+        EXPECT_EQ(image.tables(), changed);
+        writeAll(image.dir.file("orig" + ext), withoutTokens(original));
         r = cli({"apply", image.path, image.dir.file("orig" + ext)});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(image.tables(), before);
@@ -511,7 +517,8 @@ TEST(SharedListTexts, EverySharedClassAndItemRoundTripsThroughEveryFormat) {
         SCOPED_TRACE(file);
         DemoImage second;
         first.dump("enemies", file);
-        const auto r = cli({"apply", second.path, first.dir.file(file)});
+        // Another image: its records are not those the dump's tokens stand for.
+        const auto r = cli({"apply", second.path, first.dir.file(file), "--force"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(second.dump("enemies"), dumped);
         EXPECT_EQ(cli({"apply", second.path, first.dir.file(file)}).out, "nothing to change\n");

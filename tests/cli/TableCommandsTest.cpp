@@ -594,7 +594,8 @@ TEST(FieldsCommand, RowsEntriesSchemaAndMisspeltNames) {
     ASSERT_EQ(cli({"fields", "enemies", "-o", dir.file("s.JSON")}).status, 0);
     EXPECT_EQ(readAll(dir.file("s.JSON")), schema.out);
     const auto json = nlohmann::json::parse(schema.out);
-    EXPECT_EQ(json["properties"]["records"]["items"]["properties"]["level"]["maximum"], 60);
+    EXPECT_EQ(json["properties"]["records"]["items"]["properties"]["level"]["anyOf"][0]["maximum"],
+              60);
     // Wrong names and arguments.
     r = cli({"fields", "items", "base_atack"});
     EXPECT_EQ(r.status, 1);
@@ -650,6 +651,7 @@ TEST(FieldsCommand, EveryDumpKeepsToItsSchema) {
             if (p.contains("enum"))
                 return std::find(p["enum"].begin(), p["enum"].end(), value) != p["enum"].end();
             if (p["type"] == "boolean") return value.is_boolean();
+            if (p["type"] == "null") return value.is_null();
             if (p["type"] == "string") return value.is_string();
             return value.is_number_integer() && value >= p["minimum"] && value <= p["maximum"];
         };

@@ -9,6 +9,7 @@
 #include "core/lists/SkillFlags.h"
 #include "core/tables/FieldText.h"
 #include "core/tables/FieldWalk.h"
+#include "core/tables/TableOps.h"
 
 namespace orvane::core::tables {
 
@@ -176,10 +177,16 @@ std::string tableSchema(const Table& table) {
                                         {{"type", "boolean"}}})}};
         else
             p = {{"type", "integer"}, {"minimum", field.min}, {"maximum", field.max}};
+        // null leaves the value as it is, as an empty cell does.
+        p = {{"anyOf", Json::array({std::move(p), {{"type", "null"}}})}};
         if (const std::string caption = fieldCaption(field); !caption.empty())
             p["description"] = caption;
         properties[field.name] = std::move(p);
     }
+    properties[kTokenColumn] = {
+        {"type", "string"},
+        {"pattern", "^[tT][0-9a-fA-F]{8}$"},
+        {"description", "the record's bytes as dumped: apply knows from it what changed since"}};
     Json schema = {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
                    {"title", "orvane-cli dump " + table.name + " --format json"},
                    {"type", "object"},

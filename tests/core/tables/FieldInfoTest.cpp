@@ -126,11 +126,14 @@ TEST(TableSchema, AgreesWithTheFieldsAndWithWhatApplyTakes) {
         EXPECT_EQ(record["additionalProperties"], false);
         const auto& properties = record["properties"];
         EXPECT_EQ(properties.size(),
-                  table->fields.size() + 2 + (table->labelColumn.empty() ? 0 : 1));
+                  table->fields.size() + 3 + (table->labelColumn.empty() ? 0 : 1));
+        EXPECT_TRUE(properties.contains("token"));
         for (const Field& field : table->fields) {
             SCOPED_TRACE(field.name);
             ASSERT_TRUE(properties.contains(field.name));
-            const auto& p = properties[field.name];
+            // Each field's schema, or null (which leaves the value as it is).
+            const auto& p = properties[field.name]["anyOf"][0];
+            EXPECT_EQ(properties[field.name]["anyOf"][1]["type"], "null");
             if (!field.list && field.max > 1) {
                 EXPECT_EQ(p["minimum"], field.min);
                 EXPECT_EQ(p["maximum"], field.max);
