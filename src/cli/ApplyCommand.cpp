@@ -18,22 +18,6 @@ constexpr std::size_t kLargestDump = 64u << 20;
 
 using namespace orvane::core::tables;
 
-// Adds a planned record to the edit: each run of the record on its own, in the record's order.
-// Where runs overlap (an enemy's behaviour code inside its record) the later one must land last
-// even when it does not change, so the edit, not this loop, leaves out what changes nothing.
-void addRecord(core::journal::Edit& edit, const OpenImage& image, const Table& table, int index,
-               std::span<const std::uint8_t> old, std::span<const std::uint8_t> record) {
-    std::size_t at = 0;
-    for (const Region& region : table.regions(index)) {
-        const auto before = old.subspan(at, region.length);
-        const auto after = record.subspan(at, region.length);
-        edit.add({image.base + region.offset,
-                  {before.begin(), before.end()},
-                  {after.begin(), after.end()}});
-        at += region.length;
-    }
-}
-
 std::string nameOfInput(const std::string& path) {
     return path == "-" ? "(standard input)" : path.substr(core::platform::lastSeparator(path) + 1);
 }
@@ -109,8 +93,8 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     for (const Part& part : parts) {
         for (std::size_t i = 0; i < part.plan.changes.size(); ++i) {
             const int index = part.plan.changes[i].index;
-            addRecord(edit, *image, *part.table, index, part.data.record(index),
-                      part.plan.newRecords[i]);
+            stageRecord(edit, image->base, *part.table, index, part.data.record(index),
+                        part.plan.newRecords[i]);
         }
     }
     if (!reportCommit(edit.commit())) return 1;
@@ -213,7 +197,7 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
                                  std::to_string(plan.changes.size()) + " " + table->name);
     for (std::size_t i = 0; i < plan.changes.size(); ++i) {
         const int index = plan.changes[i].index;
-        addRecord(edit, image, *table, index, dump.bytes->record(index), plan.newRecords[i]);
+        stageRecord(edit, image.base, *table, index, dump.bytes->record(index), plan.newRecords[i]);
     }
     if (!reportCommit(edit.commit())) return 1;
     if (!image.file.close()) {

@@ -1,0 +1,76 @@
+#include "core/tables/TableImage.h"
+
+#include "core/files/OutputFile.h"
+#include "core/image/ImageSize.h"
+#include "core/journal/Recovery.h"
+
+namespace orvane::core::tables {
+
+std::optional<OpenImage> openImageForTables(const std::string& path, OpenMode mode,
+                                            const std::string& programDir, std::string& notice,
+                                            std::string& error) {
+    const journal::Recovery earlier = journal::recover(path, programDir);
+    notice = earlier.any() ? earlier.describe() : std::string();
+    OpenError why = OpenError::None;
+    auto file = ImageFile::open(path, mode, &why);
+    if (!file) {
+        using platform::Failure;
+        const Failure failure = why == OpenError::Locked       ? Failure::Locked
+                                : why == OpenError::Missing    ? Failure::Missing
+                                : why == OpenError::NotRegular ? Failure::NotRegular
+                                                               : Failure::Other;
+        error = fileProblem(path, failure);
+        // A file that is there and can be read but not opened for writing.
+        if (failure == Failure::Other && mode != OpenMode::Read &&
+            ImageFile::open(path, OpenMode::Read))
+            error = path + ": not writable";
+        return std::nullopt;
+    }
+    const std::uint64_t size = file->size().value_or(0);
+    const std::int64_t base = baseOffsetForSize(size);
+    if (base < 0) {
+        error = path + ": " + wrongSizeReason(size);
+        return std::nullopt;
+    }
+    return OpenImage{std::move(*file), static_cast<std::uint64_t>(base)};
+}
+
+std::optional<TableData> readImageTable(OpenImage& image, const Table& table, bool reference) {
+    return readTableData(table, reference,
+                         [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                             return image.file.read(image.base + at, bytes);
+                         });
+}
+
+const Table* bindTableToImage(const Table& table, OpenImage& image, std::optional<Table>& storage,
+                              const std::string& programDir) {
+    if (!table.bindsToImage()) return &table;
+    storage = table.functions.bind(
+        [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
+            return image.file.read(at, bytes);
+        },
+        image.base, programDir);
+    return storage ? &*storage : nullptr;
+}
+
+void stageRecord(journal::Edit& edit, std::uint64_t base, const Table& table, int index,
+                 std::span<const std::uint8_t> old, std::span<const std::uint8_t> record) {
+    std::size_t at = 0;
+    for (const Region& region : table.regions(index)) {
+        const auto before = old.subspan(at, region.length);
+        const auto after = record.subspan(at, region.length);
+        edit.add(
+            {base + region.offset, {before.begin(), before.end()}, {after.begin(), after.end()}});
+        at += region.length;
+    }
+}
+
+std::string commitProblem(const journal::CommitResult& result) {
+    if (result.ok) return {};
+    if (result.journalFailed)
+        return "cannot write the undo journal (" + result.error + "): nothing was written";
+    return "writing the image failed (" + result.error + "); " +
+           (result.restored ? "it was put back as it was" : "the image may be partly changed");
+}
+
+}  // namespace orvane::core::tables

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/image/ImageFile.h"
+#include "core/journal/Edit.h"
+#include "core/tables/Table.h"
+
+namespace orvane::core::tables {
+
+// What every table command (and the Python module) does around the tables: opening the image
+// with the size check, reading and binding its tables, staging changed records into an edit and
+// saying how the edit's commit ended. The texts are English, for the command line and scripts.
+
+// An image opened for one table operation: checked for its size, with its base offset.
+struct OpenImage {
+    ImageFile file;
+    std::uint64_t base;
+};
+
+// An operation killed part-way is put back first (`notice` then says so; empty otherwise). Then
+// the image is opened and its size checked; nothing, with the reason in `error` (naming the
+// file), when it cannot be used.
+std::optional<OpenImage> openImageForTables(const std::string& path, OpenMode mode,
+                                            const std::string& programDir, std::string& notice,
+                                            std::string& error);
+
+// Why a table of an opened image could not be had.
+inline constexpr const char* kUnreadableImage = "the image could not be read";
+
+// A whole table (live or reference copy) in as few transfers as its layout allows; nothing on
+// a short read.
+std::optional<TableData> readImageTable(OpenImage& image, const Table& table,
+                                        bool reference = false);
+
+// The table bound to the image where its records are found in the image (the enemy units),
+// kept in `storage`; else the table itself. Nothing when the image could not be read.
+const Table* bindTableToImage(const Table& table, OpenImage& image, std::optional<Table>& storage,
+                              const std::string& programDir);
+
+// Stages record `index` of `table`, as read (`old`) and as it is to be (`record`), into `edit`:
+// each run of the record on its own, in the record's order. Where runs overlap (an enemy's
+// behaviour code inside its record) the later one must land last even when it does not change,
+// so the edit, not this, leaves out what changes nothing.
+void stageRecord(journal::Edit& edit, std::uint64_t base, const Table& table, int index,
+                 std::span<const std::uint8_t> old, std::span<const std::uint8_t> record);
+
+// Why a journaled write did not go through, in a sentence; empty when it did.
+std::string commitProblem(const journal::CommitResult& result);
+
+}  // namespace orvane::core::tables
