@@ -331,8 +331,7 @@ PYBIND11_MODULE(orvane, m) {
         "back), written when its block ends without an exception; until then nothing is "
         "written.";
     m.attr("__version__") = ORVANE_VERSION;
-    py::register_exception<Refused>(m, "Error");
-    bindTables(m);
+    bindTables(m, py::register_exception<Refused>(m, "Error").ptr());
 
     py::class_<HistoryEntry>(m, "HistoryEntry", "An edit of the image's journal.")
         .def_readonly("id", &HistoryEntry::id)

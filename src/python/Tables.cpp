@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <map>
 
 #include "core/tables/FieldText.h"
 #include "core/tables/TableOps.h"
@@ -53,9 +54,9 @@ std::string recordTitle(const Table& table, int index) {
     return table.name + " " + table.recordKey(index) + (name.empty() ? "" : " " + name);
 }
 
-const std::unordered_map<std::string, int>& fieldsOf(const Table& table) {
+const FieldNames& fieldsOf(const Table& table) {
     // One map for each table name: a bound table has its unbound table's fields.
-    static std::unordered_map<std::string, std::unordered_map<std::string, int>> maps;
+    static std::unordered_map<std::string, FieldNames> maps;
     auto& map = maps[table.name];
     if (map.empty()) {
         for (std::size_t f = 0; f < table.fields.size(); ++f)
@@ -85,17 +86,19 @@ std::shared_ptr<Snapshot> makeSnapshot(TableSide side, bool editable) {
     return s;
 }
 
-Values Snapshot::values(int index) const {
-    const auto& given = wanted.empty() ? std::nullopt : wanted[static_cast<std::size_t>(index)];
-    if (given) return *given;
-    return table().decode(index, side.data.record(index));
+const Values& Snapshot::values(int index) const {
+    const auto i = static_cast<std::size_t>(index);
+    if (!wanted.empty() && wanted[i]) return *wanted[i];
+    if (decoded.empty()) decoded.resize(static_cast<std::size_t>(table().count));
+    if (decoded[i].empty()) table().decode(index, side.data.record(index), decoded[i]);
+    return decoded[i];
 }
 
-int Snapshot::field(const std::string& name) const {
-    const auto it = fieldOf->find(name);
-    if (it != fieldOf->end()) return it->second;
+int Snapshot::field(std::string_view name) const {
+    const int f = findField(name);
+    if (f >= 0) return f;
     const auto near = table().nearFieldNames(name);
-    throw py::attribute_error("no field '" + name + "' in " + table().name +
+    throw py::attribute_error("no field '" + std::string(name) + "' in " + table().name +
                               (near.empty() ? "" : "; near it: " + joined(near)));
 }
 
@@ -108,7 +111,7 @@ void Snapshot::assign(int index, int f, const py::handle& value) {
     if (over) throw Refused("this edit has ended: start another one to change " + table().name);
     const Field& field = table().fields[static_cast<std::size_t>(f)];
     const auto i = static_cast<std::size_t>(index);
-    Values now = values(index);
+    Values now = values(index);  // a copy: it becomes the values given
     const std::int64_t current = now[static_cast<std::size_t>(f)];
     // What was given, as a cell of a dump: a number as JSON gives one, a text as written.
     std::string text;
@@ -155,8 +158,13 @@ void Snapshot::assign(int index, int f, const py::handle& value) {
 
 py::object fieldValue(const Field& field, std::int64_t value) {
     if (value == kAbsent) return py::none();
-    if (!field.list) return py::int_(value);
-    return py::cast(Entry{value, Field{{}, field.min, field.max, field.list}});
+    if (!field.list) return py::reinterpret_steal<py::object>(PyLong_FromLongLong(value));
+    // Entries are immutable: one object for each entry of each list, made once (and kept to
+    // the end, never destroyed after the interpreter).
+    static auto* entries = new std::map<std::pair<const void*, std::int64_t>, py::object>();
+    py::object& entry = (*entries)[{field.list, value}];
+    if (!entry) entry = py::cast(Entry{value, Field{{}, field.min, field.max, field.list}});
+    return entry;
 }
 
 int TableView::indexOf(const py::handle& key) const {
@@ -181,17 +189,111 @@ int TableView::indexOf(const py::handle& key) const {
 
 namespace {
 
-py::object valueOf(const Record& r, const std::string& name) {
-    const int f = r.s->field(name);
+PyObject* g_error = nullptr;  // orvane.Error
+
+py::object valueOf(const Record& r, int f) {
     const Field& field = r.s->table().fields[static_cast<std::size_t>(f)];
     return fieldValue(field, r.s->values(r.index)[static_cast<std::size_t>(f)]);
+}
+
+// A C++ exception as the Python one it stands for, for the slots below (which pybind11 does
+// not wrap); returns the error value of the slot.
+template <class Body>
+auto guarded(Body&& body, decltype(body()) failed) -> decltype(body()) {
+    try {
+        return body();
+    } catch (py::error_already_set& e) {
+        e.restore();
+    } catch (const py::builtin_exception& e) {
+        e.set_error();
+    } catch (const Refused& e) {
+        PyErr_SetString(g_error, e.what());
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    }
+    return failed;
+}
+
+std::string_view nameOf(PyObject* name) {
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_Check(name) ? PyUnicode_AsUTF8AndSize(name, &size) : nullptr;
+    if (!text) PyErr_Clear();
+    return text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}
+
+// Fields are looked up first, in the record's slots themselves: a script reads hundreds of
+// thousands of them, and the way through a __getattr__ method (a failed lookup, an exception
+// caught, a call) costs several times the reading itself.
+PyObject* recordGetattro(PyObject* self, PyObject* name) {
+    return guarded(
+        [&]() -> PyObject* {
+            const std::string_view text = nameOf(name);
+            const Record& r = py::handle(self).cast<const Record&>();
+            if (!text.empty() && text.front() != '_') {
+                const int f = r.s->findField(text);
+                if (f >= 0) return valueOf(r, f).release().ptr();
+            }
+            if (PyObject* found = PyObject_GenericGetAttr(self, name)) return found;
+            if (text.empty() || !PyErr_ExceptionMatches(PyExc_AttributeError)) return nullptr;
+            PyErr_Clear();
+            r.s->field(text);  // raises, naming the nearest fields
+            return nullptr;
+        },
+        nullptr);
+}
+
+int recordSetattro(PyObject* self, PyObject* name, PyObject* value) {
+    return guarded(
+        [&]() -> int {
+            const Record& r = py::handle(self).cast<const Record&>();
+            const int f = r.s->field(nameOf(name));
+            if (!value) throw py::attribute_error("a field cannot be deleted");
+            r.s->assign(r.index, f, value);
+            return 0;
+        },
+        -1);
+}
+
+// record["name"]: a field that is none is a KeyError, as in any mapping.
+int subscriptField(const Record& r, PyObject* key) {
+    const std::string_view text = nameOf(key);
+    const int f = r.s->findField(text);
+    if (f >= 0) return f;
+    try {
+        r.s->field(text);
+    } catch (const py::attribute_error& e) {
+        throw py::key_error(e.what());
+    }
+    return -1;
+}
+
+PyObject* recordSubscript(PyObject* self, PyObject* key) {
+    return guarded(
+        [&]() -> PyObject* {
+            const Record& r = py::handle(self).cast<const Record&>();
+            return valueOf(r, subscriptField(r, key)).release().ptr();
+        },
+        nullptr);
+}
+
+int recordAssSubscript(PyObject* self, PyObject* key, PyObject* value) {
+    return guarded(
+        [&]() -> int {
+            const Record& r = py::handle(self).cast<const Record&>();
+            const int f = subscriptField(r, key);
+            if (!value) throw py::key_error("a field cannot be deleted");
+            r.s->assign(r.index, f, value);
+            return 0;
+        },
+        -1);
 }
 
 py::object fieldObject(const Field& f) { return py::cast(FieldView{f}); }
 
 }  // namespace
 
-void bindTables(py::module_& m) {
+void bindTables(py::module_& m, PyObject* error) {
+    g_error = error;
     py::class_<Entry>(m, "Entry",
                       "An entry of a field's list: its number and its text. It compares equal "
                       "to either (the text with or without the spaces some entries end in), and "
@@ -236,10 +338,12 @@ void bindTables(py::module_& m) {
                    (f.field.list ? ", list of " + std::to_string(f.field.list->size()) : "") + ")";
         });
 
-    py::class_<Record>(m, "Record",
-                       "A record of a table: its fields as attributes (record.base_attack) and "
-                       "by name (record[\"base_attack\"]). In an edit, assigning a field checks "
-                       "the value at once, as apply checks a cell.")
+    py::class_<Record> record(
+        m, "Record",
+        "A record of a table: its fields as attributes (record.base_attack) and "
+        "by name (record[\"base_attack\"]). In an edit, assigning a field checks "
+        "the value at once, as apply checks a cell.");
+    record
         .def_property_readonly(
             "key", [](const Record& r) { return r.s->table().recordKey(r.index); },
             "the record's key as dumps write it: \"45\", \"C10-B3-U00\"")
@@ -265,25 +369,22 @@ void bindTables(py::module_& m) {
             "to_dict",
             [](const Record& r) {
                 py::dict out;
-                const Values values = r.s->values(r.index);
+                const Values& values = r.s->values(r.index);
                 const auto& fields = r.s->table().fields;
                 for (std::size_t f = 0; f < fields.size(); ++f)
                     out[py::str(fields[f].name)] = fieldValue(fields[f], values[f]);
                 return out;
             },
             "every field's value by its name")
-        .def("__getattr__", &valueOf)
-        .def("__getitem__", &valueOf)
-        .def("__setattr__",
-             [](const Record& r, const std::string& name, const py::handle& value) {
-                 r.s->assign(r.index, r.s->field(name), value);
-             })
-        .def("__setitem__",
-             [](const Record& r, const std::string& name, const py::handle& value) {
-                 r.s->assign(r.index, r.s->field(name), value);
-             })
         .def("__repr__",
              [](const Record& r) { return "<" + recordTitle(r.s->table(), r.index) + ">"; });
+    // The fields, in the type's own slots.
+    auto* type = reinterpret_cast<PyTypeObject*>(record.ptr());
+    type->tp_getattro = recordGetattro;
+    type->tp_setattro = recordSetattro;
+    type->tp_as_mapping->mp_subscript = recordSubscript;
+    type->tp_as_mapping->mp_ass_subscript = recordAssSubscript;
+    PyType_Modified(type);
 
     py::class_<Records>(m, "_Records")
         .def("__iter__", [](Records& it) -> Records& { return it; })

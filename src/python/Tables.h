@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,19 +27,31 @@ void tell(const std::string& notice);
 
 // One table as one reading of the image found it. Inside an edit it also keeps the values the
 // script gave each record, which nothing writes until the edit ends.
+// Field names looked up by a view of a Python string, without a copy.
+struct NameHash : std::hash<std::string_view> {
+    using is_transparent = void;
+};
+using FieldNames = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+
 struct Snapshot {
     core::tables::TableSide side;
-    const std::unordered_map<std::string, int>* fieldOf = nullptr;  // field name → index
+    const FieldNames* fieldOf = nullptr;  // field name → index
     bool editable = false;
     bool over = false;                                        // the edit it belongs to has ended
     std::vector<std::optional<core::tables::Values>> wanted;  // by record index
-    std::vector<int> touched;  // records given a value, in that order
+    std::vector<int> touched;                           // records given a value, in that order
+    mutable std::vector<core::tables::Values> decoded;  // by record index, empty until read
 
     const core::tables::Table& table() const { return side.table(); }
-    // The record's values: the ones given in the edit, else those read.
-    core::tables::Values values(int index) const;
+    // The record's values: the ones given in the edit, else those read (decoded once).
+    const core::tables::Values& values(int index) const;
     // The field called `name`, or AttributeError naming the nearest ones.
-    int field(const std::string& name) const;
+    int field(std::string_view name) const;
+    // The same, or −1.
+    int findField(std::string_view name) const {
+        const auto it = fieldOf->find(name);
+        return it == fieldOf->end() ? -1 : it->second;
+    }
     // Checks `value` against field `f` of record `index` as apply checks a cell, and keeps it.
     void assign(int index, int f, const py::handle& value);
 };
@@ -62,8 +75,8 @@ struct TableView {
 // record has no such field.
 py::object fieldValue(const core::tables::Field& field, std::int64_t value);
 
-// Bound into `m`: Entry, Field, Record, Table.
-void bindTables(py::module_& m);
+// Bound into `m`: Entry, Field, Record, Table; `error` is orvane.Error.
+void bindTables(py::module_& m, PyObject* error);
 
 // The field lists' type stubs: a class of attributes for each table's records.
 std::string stubText();
