@@ -125,3 +125,21 @@ def test_help_describes_the_module():
                   "the lines of `orvane-cli apply --dry-run`", "compares equal"]:
         assert words in text
     assert orvane.__version__ == "2.0"
+
+
+def test_fields_by_name_and_as_attributes_are_refused_alike(img):
+    record = img.table("allies")[0]
+    assert record["class"] == record.to_dict()["class"]  # a keyword: by name only
+    with pytest.raises(KeyError, match="no field 'levle' in allies; near it: level"):
+        record["levle"]
+    with pytest.raises(AttributeError, match="no field 'levle' in allies; near it: level"):
+        record.levle
+    with pytest.raises(KeyError):
+        record[3]
+    with pytest.raises(AttributeError, match="no field '_x' in allies"):
+        record._x
+    # The record's own names are no field's, in any table: neither hides the other.
+    own = {"key", "name", "table", "field", "keys", "to_dict"}
+    for table in orvane.Image.tables:
+        assert not own & set(img.table(table)[next(iter(img.table(table))).key].keys())
+    assert callable(record.keys) and record.table == "allies"
