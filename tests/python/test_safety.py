@@ -31,7 +31,7 @@ def run_edit(image, home, fault=()):
 
 
 @pytest.mark.skipif(not FAULTS, reason="needs the fault library (LD_PRELOAD)")
-def test_a_kill_while_an_edit_writes_is_rolled_back_by_the_next_opening(setup):
+def test_a_kill_while_an_edit_writes_is_rolled_back_by_the_next_opening(setup, capsys):
     new = setup.copy("new.iso")
     count = str(setup.dir / "count")
     done = run_edit(new, setup.home, {"ORVANE_FAULT_COUNT_FILE": count})
@@ -47,18 +47,27 @@ def test_a_kill_while_an_edit_writes_is_rolled_back_by_the_next_opening(setup):
             killed = run_edit(image, setup.home,
                               {"ORVANE_FAULT_AT": str(k), "ORVANE_FAULT_ACTION": action})
             assert killed.returncode == -9, (k, action, killed.stderr)
+            capsys.readouterr()
             opened = orvane.Image(image)  # the next opening puts an interrupted edit back
+            told = capsys.readouterr().err
             old, now = differing(image, setup.pristine) == [], differing(image, new) == []
             assert old or now, (k, action)
             seen.add(now)
             # The history agrees with what the image holds.
-            applied = [h.state for h in opened.history() if h.state == "done"]
-            assert applied == (["done"] if now else []), (k, action)
+            states = [h.state for h in opened.history()]
+            assert [st for st in states if st == "done"] == (["done"] if now else []), (k, action)
+            # Said once, in the words of the command line.
+            if "rolled back" in states:
+                seen.add("rolled back")
+                assert told == ('orvane: the interrupted "script edit" was rolled back: the '
+                                'image is as it was before\n'), told
+            else:
+                assert told == "", told
             if now:
                 assert opened.undo() == ["script edit"]
                 assert differing(image, setup.pristine) == []
             os.remove(image)
-    assert seen == {False, True}
+    assert seen == {False, True, "rolled back"}
 
 
 def test_an_edit_refuses_an_image_changed_since_it_read_it(setup, img):
