@@ -48,26 +48,26 @@ def test_an_edit_writes_the_bytes_apply_writes_and_says_its_dry_run(setup, img):
 
 
 def test_a_value_given_as_number_entry_or_text_is_the_same(setup, img):
-    axe = img.table("items").field("type").list.index("斧")
+    axe = next(r.type for r in img.table("items") if r.type == "斧")
     images = []
-    for n, value in enumerate([axe, "斧", "斧 ", float(axe), img.table("items")[1].type.__class__]):
-        if n == 4:
-            break
+    for n, value in enumerate([axe.number, "斧", "斧 ", float(axe.number), axe]):
         path = setup.copy(f"c{n}.iso")
         with orvane.Image(path).edit("type") as e:
             e.table("items")[45].type = value
+            assert e.table("items")[45].type == axe
         images.append(path)
-    entry_path = setup.copy("entry.iso")
-    other = orvane.Image(entry_path)
-    with other.edit("type") as e:
-        e.table("items")[45].type = e.table("items")[45].type  # unchanged: nothing planned
-        assert e.changes() == []
-        with pytest.raises(TypeError):
-            e.table("items")[45].type = None
     for path in images[1:]:
         assert differing(path, images[0]) == []
-    assert differing(entry_path, setup.pristine) == []
-    assert other.history() == []
+    assert differing(images[0], setup.pristine) != []
+    # A value as the record holds it changes nothing, and no journal entry is made.
+    with img.edit("type") as e:
+        e.table("items")[45].type = e.table("items")[45].type
+        e.table("items")[45].women_only = False
+        assert e.changes() == []
+        with pytest.raises(TypeError, match="type takes a number, an entry or its text, not NoneType"):
+            e.table("items")[45].type = None
+    assert differing(setup.image, setup.pristine) == []
+    assert img.history() == []
 
 
 def shared_text(field):

@@ -79,7 +79,6 @@ def test_an_image_is_refused_with_the_words_of_the_command_line(setup, make, wor
     path = make(setup.dir)
     with pytest.raises(orvane.Error) as refused:
         orvane.Image(path)
-    run = setup.cli("info", path, check=False)
     assert words in str(refused.value)
     dump = setup.cli("dump", "items", path, check=False)
     assert dump.returncode == 1
