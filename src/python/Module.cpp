@@ -213,7 +213,7 @@ public:
         if (other && !platform::sameFile(m_path, *other))
             second = openImage(*other, m_home, OpenMode::Read);
         OpenImage& theOther = second ? *second : image;
-        const std::pair<std::string, std::string> names2 =
+        const std::pair<std::string, std::string> sideNames =
             other ? std::pair{m_path, *other} : std::pair{m_path + " (reference copies)", m_path};
         std::vector<std::string> lines;
         for (const Table* table : chosen) {
@@ -231,9 +231,9 @@ public:
             for (const RecordChange& c : d.changes)
                 lines.push_back(describe(sides->first.table(), c));
             for (const std::string& key : d.onlyInFirst)
-                lines.push_back(describeOnly(sides->first.table(), key, names2.first));
+                lines.push_back(describeOnly(sides->first.table(), key, sideNames.first));
             for (const std::string& key : d.onlyInSecond)
-                lines.push_back(describeOnly(sides->second.table(), key, names2.second));
+                lines.push_back(describeOnly(sides->second.table(), key, sideNames.second));
         }
         return lines;
     }
