@@ -142,3 +142,19 @@ def test_fields_by_name_and_as_attributes_are_refused_alike(img):
     for table in orvane.Image.tables:
         assert not own & set(img.table(table)[next(iter(img.table(table))).key].keys())
     assert callable(record.keys) and record.table == "allies"
+
+
+def test_the_program_directory_is_the_command_lines(setup):
+    # Without ORVANE_HOME both choose the same place from where they lie (the build tree here,
+    # /usr once installed: the package check tries that), so they share the journals.
+    import subprocess
+    import sys
+    from conftest import CLI
+    env = {k: v for k, v in os.environ.items() if k != "ORVANE_HOME"}
+    paths = subprocess.run([CLI, "paths"], env=env, capture_output=True, text=True).stdout
+    home = paths.splitlines()[0].split(" ", 1)[1].rsplit(" (", 1)[0]
+    script = "import orvane, sys; print(orvane.Image(sys.argv[1]).home)"
+    shown = subprocess.run([sys.executable, "-c", script, setup.image], env=env,
+                           capture_output=True, text=True)
+    assert shown.stdout.strip() == home, shown.stderr
+    assert orvane.Image(setup.image).home == setup.home  # ORVANE_HOME, as for the command line
