@@ -69,7 +69,9 @@ std::string stubText() {
         "    fields: list[Field]\n"
         "    def __len__(self) -> int: ...\n"
         "    def field(self, name: str) -> Field: ...\n"
-        "    def __contains__(self, key: int | str) -> bool: ...\n\n";
+        "    def __contains__(self, key: int | str) -> bool: ...\n"
+        "    def __getitem__(self, key: int | str) -> Record: ...\n"
+        "    def __iter__(self) -> Iterator[Record]: ...\n\n";
     for (const Table* t : allTables()) {
         const std::string name = className(t->name);
         out += "class " + name + "Record(Record):\n";
@@ -94,6 +96,7 @@ std::string stubText() {
         out += "    @overload\n    def table(self, name: Literal[\"" + t->name + "\"]) -> " +
                className(t->name) + "Table: ...\n";
     out +=
+        "    @overload\n    def table(self, name: str) -> Table: ...\n"
         "    def changes(self) -> list[str]: ...\n"
         "    def __enter__(self) -> Edit: ...\n"
         "    def __exit__(self, *exc: object) -> bool: ...\n\n"
@@ -106,6 +109,7 @@ std::string stubText() {
         out += "    @overload\n    def table(self, name: Literal[\"" + t->name + "\"]) -> " +
                className(t->name) + "Table: ...\n";
     out +=
+        "    @overload\n    def table(self, name: str) -> Table: ...\n"
         "    def edit(self, operation: str) -> Edit: ...\n"
         "    def diff(self, other: Optional[str] = None, tables: Optional[Sequence[str]] = "
         "None) -> list[str]: ...\n"
