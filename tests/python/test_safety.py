@@ -133,3 +133,24 @@ print(landed, last if landed else 0)
     # Every edit undone, newest first, lands exactly on the image as it was.
     assert len(img.undo(len(history))) == len(history)
     assert differing(setup.image, setup.pristine) == []
+
+
+@pytest.mark.skipif(not FAULTS, reason="needs the fault library (LD_PRELOAD)")
+def test_a_failing_write_or_sync_raises_and_leaves_the_image_as_it_was(setup):
+    for call in ["pwrite", "fdatasync"]:
+        for k in (1, 2, 3):
+            image = setup.copy(f"fail-{call}-{k}.iso")
+            failed = run_edit(image, setup.home, {"ORVANE_FAULT_AT": str(k),
+                                                  "ORVANE_FAULT_ACTION": "eio",
+                                                  "ORVANE_FAULT_CALLS": call})
+            assert failed.returncode == 1, (call, k, failed.stderr)
+            last = failed.stderr.strip().splitlines()[-1]
+            assert last.startswith("orvane.Error: ") and (
+                last.endswith(": nothing was written") or
+                last.endswith("; it was put back as it was")), last
+            assert differing(image, setup.pristine) == [], (call, k)
+            opened = orvane.Image(image)
+            assert [h.state for h in opened.history() if h.state == "done"] == []
+            with pytest.raises(orvane.Error, match="nothing to undo"):
+                opened.undo()
+            os.remove(image)
