@@ -77,6 +77,10 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
             conflicts.size());
         return 1;
     }
+    std::vector<PlannedTable> planned;
+    for (const Part& part : parts) planned.push_back({part.table, &part.plan});
+    if (const std::string problem = sharedBytesProblem(planned); !problem.empty())
+        return fail(path + ": " + problem);
     std::size_t records = 0;
     for (const Part& part : parts) {
         for (const RecordChange& c : part.plan.changes)

@@ -131,6 +131,10 @@ public:
         for (const auto& p : planned) records += p.second.changes.size();
         end();
         if (records == 0) return;
+        std::vector<PlannedTable> parts;
+        for (const auto& [s, plan] : planned) parts.push_back({&s->table(), &plan});
+        if (const std::string problem = sharedBytesProblem(parts); !problem.empty())
+            throw Refused(problem);
         OpenImage image = openImage(m_image, m_home, OpenMode::ReadWrite);
         for (const auto& [s, plan] : planned) {
             if (plan.changes.empty()) continue;

@@ -178,3 +178,23 @@ def test_find_and_where_used_are_the_command_lines(setup, img):
         img.where_used("horse", 1)
     with pytest.raises(orvane.Error):
         img.where_used("item", 643)
+
+
+def test_bytes_two_tables_share_are_written_only_when_both_agree(setup, img):
+    # An ally's growth record is a record of the growth table too.
+    ally = img.table("allies")[0]
+    growth = next(g for g in img.table("growth") if g.name == ally.name)
+    journal = setup.journal_bytes()
+    for other in ["hp_growth", "strength_growth"]:
+        with pytest.raises(orvane.Error, match=f"allies 0 {ally.name} and growth {growth.key} "
+                                               f"{ally.name} hold the same bytes of the image, "
+                                               "changed differently: .* nothing was written"):
+            with img.edit("both") as e:
+                e.table("allies")[0].hp_growth = ally.hp_growth + 1
+                e.table("growth")[growth.key][other] = growth[other] + 2
+        assert differing(setup.image, setup.pristine) == [] and setup.journal_bytes() == journal
+    with img.edit("agreeing") as e:
+        e.table("allies")[0].hp_growth = ally.hp_growth + 1
+        e.table("growth")[growth.key].hp_growth = ally.hp_growth + 1
+    assert img.table("growth")[growth.key].hp_growth == ally.hp_growth + 1
+    assert [h.operation for h in img.history()] == ["agreeing"]

@@ -1,5 +1,7 @@
 #include "core/tables/TableImage.h"
 
+#include <algorithm>
+
 #include "core/files/OutputFile.h"
 #include "core/image/ImageSize.h"
 #include "core/journal/Recovery.h"
@@ -63,6 +65,49 @@ void stageRecord(journal::Edit& edit, std::uint64_t base, const Table& table, in
             {base + region.offset, {before.begin(), before.end()}, {after.begin(), after.end()}});
         at += region.length;
     }
+}
+
+std::string sharedBytesProblem(const std::vector<PlannedTable>& planned) {
+    struct Run {
+        std::uint64_t at;
+        std::span<const std::uint8_t> bytes;
+        const Table* table;
+        int index;
+    };
+    std::vector<Run> runs;
+    for (const PlannedTable& p : planned) {
+        for (std::size_t i = 0; i < p.plan->changes.size(); ++i) {
+            const int index = p.plan->changes[i].index;
+            std::size_t from = 0;
+            for (const Region& r : p.table->regions(index)) {
+                runs.push_back({r.offset, std::span(p.plan->newRecords[i]).subspan(from, r.length),
+                                p.table, index});
+                from += r.length;
+            }
+        }
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.at < b.at; });
+    const auto title = [](const Run& r) {
+        const std::string name = recordName(*r.table, r.index);
+        return r.table->name + " " + r.table->recordKey(r.index) + (name.empty() ? "" : " " + name);
+    };
+    for (std::size_t a = 0; a < runs.size(); ++a) {
+        const std::uint64_t end = runs[a].at + runs[a].bytes.size();
+        for (std::size_t b = a + 1; b < runs.size() && runs[b].at < end; ++b) {
+            // Runs of one table that overlap (an enemy's behaviour code inside its record) come
+            // from one planned record and agree.
+            if (runs[a].table == runs[b].table) continue;
+            const auto offset = static_cast<std::size_t>(runs[b].at - runs[a].at);
+            const std::size_t length =
+                std::min(runs[a].bytes.size() - offset, runs[b].bytes.size());
+            const auto mine = runs[a].bytes.subspan(offset, length);
+            if (std::equal(mine.begin(), mine.end(), runs[b].bytes.begin())) continue;
+            return title(runs[a]) + " and " + title(runs[b]) +
+                   " hold the same bytes of the image, changed differently: change them through "
+                   "one of the two tables; nothing was written";
+        }
+    }
+    return {};
 }
 
 std::string commitProblem(const journal::CommitResult& result) {

@@ -8,6 +8,7 @@
 #include "core/image/ImageFile.h"
 #include "core/journal/Edit.h"
 #include "core/tables/Table.h"
+#include "core/tables/TableOps.h"
 
 namespace orvane::core::tables {
 
@@ -47,6 +48,17 @@ const Table* bindTableToImage(const Table& table, OpenImage& image, std::optiona
 // so the edit, not this, leaves out what changes nothing.
 void stageRecord(journal::Edit& edit, std::uint64_t base, const Table& table, int index,
                  std::span<const std::uint8_t> old, std::span<const std::uint8_t> record);
+
+// Tables planned against one reading of the image, to be written in one edit.
+struct PlannedTable {
+    const Table* table;
+    const ApplyPlan* plan;
+};
+// Two tables can hold the same bytes (an ally's growth record is a record of the growth table
+// too), each planned from the image as read: where two plans change such bytes differently,
+// the one written last would undo the other's change. Why, naming both records, when that is
+// so; empty when every shared byte is planned alike.
+std::string sharedBytesProblem(const std::vector<PlannedTable>& planned);
 
 // Why a journaled write did not go through, in a sentence; empty when it did.
 std::string commitProblem(const journal::CommitResult& result);
