@@ -93,7 +93,7 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     std::vector<core::check::Write> writes;
     std::vector<core::check::Known> known;
     for (const Part& part : parts) {
-        addPlannedWrites(writes, *part.table, image->base, part.plan);
+        core::check::addPlannedWrites(writes, *part.table, image->base, part.plan);
         known.push_back({part.table, &part.data});
     }
     if (!impactAllows(*image, writes, noNewErrors, known)) return 1;
@@ -203,7 +203,7 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     if (plan.changes.empty()) say("nothing to change\n");
     OpenImage& image = *dump.image;
     std::vector<core::check::Write> writes;
-    addPlannedWrites(writes, *table, image.base, plan);
+    core::check::addPlannedWrites(writes, *table, image.base, plan);
     if (!impactAllows(image, writes, noNewErrors, {{table, &*dump.bytes}})) return 1;
     if (dryRun || plan.changes.empty()) return 0;
 

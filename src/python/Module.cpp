@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "Tables.h"
+#include "core/check/Check.h"
 #include "core/files/OutputFile.h"
 #include "core/image/ProgramDir.h"
 #include "core/journal/Journal.h"
@@ -114,11 +115,26 @@ public:
         return out;
     }
 
+    // The lines of apply's dry run: each record that changes, then what the change does to the
+    // findings of check.
     std::vector<std::string> changes() const {
+        const auto planned = plans();
         std::vector<std::string> lines;
-        for (const auto& [s, plan] : plans()) {
+        for (const auto& [s, plan] : planned) {
             for (const RecordChange& c : plan.changes) lines.push_back(describe(s->table(), c));
         }
+        if (lines.empty()) return lines;
+        OpenImage image = openImage(m_image, m_home, OpenMode::Read);
+        std::vector<check::Write> writes;
+        std::vector<check::Known> known;
+        for (const auto& [s, plan] : planned) {
+            check::addPlannedWrites(writes, s->table(), image.base, plan);
+            known.push_back({&s->table(), &s->side.data});
+        }
+        const auto impact =
+            check::impactOfWrites(readerOf(image), image.base, m_home, writes, known);
+        if (!impact) throw Refused(kUnreadableImage);
+        for (std::string& line : check::describeImpact(*impact)) lines.push_back(std::move(line));
         return lines;
     }
 
