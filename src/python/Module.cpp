@@ -148,7 +148,7 @@ public:
         end();
         if (records == 0) return;
         std::vector<PlannedTable> parts;
-        for (const auto& [s, plan] : planned) parts.push_back({&s->table(), &plan});
+        for (const auto& [s, plan] : planned) parts.push_back({&s->table(), &s->side.data, &plan});
         if (const std::string problem = sharedBytesProblem(parts); !problem.empty())
             throw Refused(problem);
         OpenImage image = openImage(m_image, m_home, OpenMode::ReadWrite);
@@ -163,15 +163,8 @@ public:
                 throw Refused(m_image + ": its " + s->table().name +
                               " changed after this edit read them: nothing was written");
         }
-        journal::Edit edit(image.file, m_home, m_operation);
-        for (const auto& [s, plan] : planned) {
-            for (std::size_t i = 0; i < plan.changes.size(); ++i) {
-                const int index = plan.changes[i].index;
-                stageRecord(edit, image.base, s->table(), index, s->side.data.record(index),
-                            plan.newRecords[i]);
-            }
-        }
-        const journal::CommitResult result = edit.commit();
+        const journal::CommitResult result =
+            commitPlans(image.file, m_home, m_operation, image.base, parts);
         tell(result.notice);
         if (!result.ok) throw Refused(commitProblem(result));
         if (!image.file.close()) throw Refused(m_image + ": closing the image failed");

@@ -1,7 +1,5 @@
 """Edits: checked at each assignment as apply checks a cell, written as one journal entry with
 apply's bytes, and nothing at all when the block raises."""
-import subprocess
-
 import pytest
 
 import orvane
@@ -14,31 +12,35 @@ CHANGES = [("classes", 7, "move_type", "飞行"), ("items", 3, "price", 4242),
            ("allies", 2, "level", 17), ("enemies", "C10-B3-U00", "level", 33)]
 
 
-def number(value):
-    return value.number if isinstance(value, orvane.Entry) else value
+def dumps_of(changes):
+    """The changes as one dump for each table, in the order of the tables."""
+    by_table = {}
+    for table, key, field, value in changes:
+        by_table.setdefault(table, []).append((key, field, value))
+    for table, rows in by_table.items():
+        fields = sorted({f for _, f, _ in rows})
+        keys = list(dict.fromkeys(k for k, _, _ in rows))
+        lines = ["\t".join([table] + fields)]
+        for k in keys:
+            cells = {f: str(v) for kk, f, v in rows if kk == k}
+            lines.append("\t".join([str(k)] + [cells.get(f, "") for f in fields]))
+        yield table, "\n".join(lines) + "\n"
 
 
 def test_an_edit_writes_the_bytes_apply_writes_and_says_its_dry_run(setup, img):
+    by_cli = setup.copy("by-cli.iso")
+    dumps = [setup.file(table + ".tsv", text) for table, text in dumps_of(CHANGES)]
+    # Several dumps are one edit of apply, as the tables of a script's edit are.
+    dry_run = setup.cli("apply", by_cli, *dumps, "--dry-run").stdout.splitlines()
+    setup.cli("apply", by_cli, *dumps)
     with img.edit("five tables") as e:
         for table, key, field, value in CHANGES:
             setattr(e.table(table)[key], field, value)
         # Read back at once, as given; the image is not written yet.
         assert e.table("items")[45].base_attack == 16 and e.table("items")[45].type == "斧"
         assert differing(setup.image, setup.pristine) == []
-        said = e.changes()
-    # The same change as a changeset of numbers, for apply.
-    before, after = orvane.Image(setup.pristine), orvane.Image(setup.image)
-    rows = ["changeset\ttable\tname\tfield\tbefore\tafter"]
-    for table, key, field, _ in CHANGES:
-        was, now = before.table(table)[key], after.table(table)[key]
-        rows.append(f"{now.key}\t{table}\t{now.name}\t{field}\t{number(was[field])}\t"
-                    f"{number(now[field])}")
-    changeset = setup.file("same.tsv", "\n".join(rows) + "\n")
-    by_cli = setup.copy("by-cli.iso")
-    subprocess.run(["cp", "--sparse=always", setup.pristine, by_cli], check=True)
-    assert said == setup.cli("apply", by_cli, changeset, "--dry-run").stdout.splitlines()
-    assert any(line.startswith("introduces ") for line in said)  # what check says of it
-    setup.cli("apply", by_cli, changeset)
+        assert e.changes() == dry_run
+        assert any(line.startswith("introduces ") for line in dry_run)  # what check says
     assert differing(setup.image, by_cli) == []
     assert differing(setup.image, setup.pristine) != []
     history = img.history()

@@ -77,7 +77,7 @@ def test_an_edit_refuses_an_image_changed_since_it_read_it(setup, img):
             e.table("items")[5].price = 11
             setup.cli("apply", setup.image, setup.file("c.tsv", "items\tprice\n3\t77\n"))
     after_cli = setup.copy("after-cli.iso")
-    assert [h.operation for h in img.history()] == ["apply c.tsv: 1 items"]
+    assert [h.operation for h in img.history()] == ["apply c.tsv: 1 item"]
     assert img.table("items")[5].price != 11
     # Another table changed in between is no matter: it was not read.
     with img.edit("classes only") as e:

@@ -55,19 +55,7 @@ const Table* bindTableToImage(const Table& table, OpenImage& image, std::optiona
     return storage ? &*storage : nullptr;
 }
 
-void stageRecord(journal::Edit& edit, std::uint64_t base, const Table& table, int index,
-                 std::span<const std::uint8_t> old, std::span<const std::uint8_t> record) {
-    std::size_t at = 0;
-    for (const Region& region : table.regions(index)) {
-        const auto before = old.subspan(at, region.length);
-        const auto after = record.subspan(at, region.length);
-        edit.add(
-            {base + region.offset, {before.begin(), before.end()}, {after.begin(), after.end()}});
-        at += region.length;
-    }
-}
-
-std::string sharedBytesProblem(const std::vector<PlannedTable>& planned) {
+std::string sharedBytesProblem(std::span<const PlannedTable> planned) {
     struct Run {
         std::uint64_t at;
         std::span<const std::uint8_t> bytes;

@@ -7,14 +7,15 @@
 
 #include "core/image/ImageFile.h"
 #include "core/journal/Edit.h"
+#include "core/tables/ApplyEdit.h"
 #include "core/tables/Table.h"
 #include "core/tables/TableOps.h"
 
 namespace orvane::core::tables {
 
 // What every table command (and the Python module) does around the tables: opening the image
-// with the size check, reading and binding its tables, staging changed records into an edit and
-// saying how the edit's commit ended. The texts are English, for the command line and scripts.
+// with the size check, reading and binding its tables, checking plans that are written together
+// and saying how the edit's commit ended. The texts are English, for the command line and scripts.
 
 // An image opened for one table operation: checked for its size, with its base offset.
 struct OpenImage {
@@ -42,23 +43,11 @@ std::optional<TableData> readImageTable(OpenImage& image, const Table& table,
 const Table* bindTableToImage(const Table& table, OpenImage& image, std::optional<Table>& storage,
                               const std::string& programDir);
 
-// Stages record `index` of `table`, as read (`old`) and as it is to be (`record`), into `edit`:
-// each run of the record on its own, in the record's order. Where runs overlap (an enemy's
-// behaviour code inside its record) the later one must land last even when it does not change,
-// so the edit, not this, leaves out what changes nothing.
-void stageRecord(journal::Edit& edit, std::uint64_t base, const Table& table, int index,
-                 std::span<const std::uint8_t> old, std::span<const std::uint8_t> record);
-
-// Tables planned against one reading of the image, to be written in one edit.
-struct PlannedTable {
-    const Table* table;
-    const ApplyPlan* plan;
-};
 // Two tables can hold the same bytes (an ally's growth record is a record of the growth table
 // too), each planned from the image as read: where two plans change such bytes differently,
 // the one written last would undo the other's change. Why, naming both records, when that is
 // so; empty when every shared byte is planned alike.
-std::string sharedBytesProblem(const std::vector<PlannedTable>& planned);
+std::string sharedBytesProblem(std::span<const PlannedTable> planned);
 
 // Why a journaled write did not go through, in a sentence; empty when it did.
 std::string commitProblem(const journal::CommitResult& result);
