@@ -45,7 +45,7 @@ const tables::Table* tableNamed(const std::string& name) {
 bool reportCommit(const journal::CommitResult& result) {
     if (!result.notice.empty()) tell("orvane-cli: %s\n", result.notice.c_str());
     if (result.ok) return true;
-    tell("orvane-cli: %s\n", tables::commitProblem(result).c_str());
+    tell("orvane-cli: %s\n", result.failure().c_str());
     return false;
 }
 

@@ -166,7 +166,7 @@ public:
         const journal::CommitResult result =
             commitPlans(image.file, m_home, m_operation, image.base, parts);
         tell(result.notice);
-        if (!result.ok) throw Refused(commitProblem(result));
+        if (!result.ok) throw Refused(result.failure());
         if (!image.file.close()) throw Refused(m_image + ": closing the image failed");
     }
 

@@ -98,12 +98,4 @@ std::string sharedBytesProblem(std::span<const PlannedTable> planned) {
     return {};
 }
 
-std::string commitProblem(const journal::CommitResult& result) {
-    if (result.ok) return {};
-    if (result.journalFailed)
-        return "cannot write the undo journal (" + result.error + "): nothing was written";
-    return "writing the image failed (" + result.error + "); " +
-           (result.restored ? "it was put back as it was" : "the image may be partly changed");
-}
-
 }  // namespace orvane::core::tables

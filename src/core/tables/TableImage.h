@@ -14,8 +14,8 @@
 namespace orvane::core::tables {
 
 // What every table command (and the Python module) does around the tables: opening the image
-// with the size check, reading and binding its tables, checking plans that are written together
-// and saying how the edit's commit ended. The texts are English, for the command line and scripts.
+// with the size check, reading and binding its tables, and checking plans that are written
+// together. The texts are English, for the command line and scripts.
 
 // An image opened for one table operation: checked for its size, with its base offset.
 struct OpenImage {
@@ -48,8 +48,5 @@ const Table* bindTableToImage(const Table& table, OpenImage& image, std::optiona
 // the one written last would undo the other's change. Why, naming both records, when that is
 // so; empty when every shared byte is planned alike.
 std::string sharedBytesProblem(std::span<const PlannedTable> planned);
-
-// Why a journaled write did not go through, in a sentence; empty when it did.
-std::string commitProblem(const journal::CommitResult& result);
 
 }  // namespace orvane::core::tables
