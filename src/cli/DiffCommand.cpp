@@ -6,6 +6,7 @@
 #include "TableImage.h"
 #include "core/image/ProgramDir.h"
 #include "core/platform/Files.h"
+#include "core/tables/Fingerprint.h"
 
 namespace orvane::cli {
 
@@ -29,6 +30,13 @@ std::optional<TableSide> sideOf(const Table& table, OpenImage& image, bool refer
     auto side = readSide(table, readerOf(image), image.base, core::programDirectory(), reference);
     if (!side) tell("%s", "orvane-cli: the image could not be read\n");
     return side;
+}
+
+std::optional<std::string> fingerprintOf(OpenImage& image, bool reference = false) {
+    auto fingerprint =
+        tablesFingerprint(readerOf(image), image.base, core::programDirectory(), reference);
+    if (!fingerprint) tell("%s", "orvane-cli: the image could not be read\n");
+    return fingerprint;
 }
 
 int runDiff(DiffOptions o) {
@@ -57,7 +65,8 @@ int runDiff(DiffOptions o) {
                 }
                 return std::pair{std::move(*reference), std::move(*live)};
             },
-            {o.image + " (reference copies)", o.image}, {o.image});
+            {o.image + " (reference copies)", o.image}, {o.image},
+            [&] { return fingerprintOf(*image, true); });
     }
     // The same file twice is one image: opened once (a second hold on it would wait for the
     // first).
@@ -67,15 +76,15 @@ int runDiff(DiffOptions o) {
         if (!second) return 1;
     }
     OpenImage& theOther = second ? *second : *image;
-    return compareSides(o.compare,
-                        [&](const Table& table) {
-                            auto sides =
-                                readSides(table, readerOf(*image), image->base, readerOf(theOther),
-                                          theOther.base, core::programDirectory());
-                            if (!sides) tell("%s", "orvane-cli: an image could not be read\n");
-                            return sides;
-                        },
-                        {o.image, other}, {o.image, other});
+    return compareSides(
+        o.compare,
+        [&](const Table& table) {
+            auto sides = readSides(table, readerOf(*image), image->base, readerOf(theOther),
+                                   theOther.base, core::programDirectory());
+            if (!sides) tell("%s", "orvane-cli: an image could not be read\n");
+            return sides;
+        },
+        {o.image, other}, {o.image, other}, [&] { return fingerprintOf(*image); });
 }
 
 }  // namespace

@@ -66,10 +66,11 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
     const std::vector<EditState> states = editStates(history.entries);
     const auto size = static_cast<long long>(core::platform::inspect(path).size);
     if (history.complete)
-        say("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
+        say("journal: %s (%lld bytes, %s)\n", path.c_str(), size,
+            counted(states.size(), "edit", "edits").c_str());
     else
-        say("journal: %s (%lld bytes; the newest %zu edits, --all lists every one)\n", path.c_str(),
-            size, states.size());
+        say("journal: %s (%lld bytes; the newest %s, --all lists every one)\n", path.c_str(), size,
+            counted(states.size(), "edit", "edits").c_str());
     if (!history.problem.empty()) {
         say("the journal cannot be read: %s; the next edit keeps it under another name and starts "
             "a new one\n",
@@ -98,6 +99,9 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
             atTheEnd ? "the next edit keeps this journal under another name and starts a new one"
                      : "undo and redo do not reach past them without --force");
     }
+    // Numbered from the newest, 1, 2, …, one number an edit: what `undo N` counts when none is
+    // undone. (The journal's own ids count undos, redos and marks as well, and leave gaps.)
+    std::size_t number = 0;
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
         const std::size_t bytes = it->edit->bytesWritten;
         const char* tag = it->edit->state == State::RolledBack ? "  [rolled back]"
@@ -105,8 +109,8 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
                           : it->edit->state == State::Begun    ? "  [interrupted]"
                           : it->undone                         ? "  [undone]"
                                                                : "";
-        say("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(it->edit->id),
-            when(it->edit->time).c_str(), it->edit->operation.c_str(), bytes, tag);
+        say("%4zu  %s  %s  (%s)%s\n", ++number, when(it->edit->time).c_str(),
+            it->edit->operation.c_str(), counted(bytes, "byte", "bytes").c_str(), tag);
     }
     return history.damaged.empty() ? 0 : 1;
 }
