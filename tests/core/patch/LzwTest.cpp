@@ -274,7 +274,7 @@ TEST(Crc32, KnownValues) {
 // every alignment, continuing from other results, over random bytes and runs of one byte.
 TEST(Crc32, FoldingAgreesWithThePortableTablesAndZlib) {
     const Bytes random = randomBytes(300'000, 9);
-    const Bytes ones(70'000, 0xFF);
+    const Bytes ones(70'016, 0xFF);  // room for every length at every offset
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
     for (std::size_t n : {1023u, 1024u, 1025u, 4096u + 63u, 65'536u, 69'999u}) lengths.push_back(n);
