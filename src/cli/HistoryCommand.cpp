@@ -50,8 +50,10 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
             std::getline(std::cin, answer);
             if (answer != "y" && answer != "Y" && answer != "yes") return 1;
         }
-        if (!clear(home, image)) {
-            tell("orvane-cli: %s cannot be removed\n", path.c_str());
+        const UndoResult cleared = clearJournal(image, home);
+        if (!cleared.notice.empty()) tell("orvane-cli: %s\n", cleared.notice.c_str());
+        if (!cleared.ok) {
+            tell("orvane-cli: %s\n", cleared.error.c_str());
             return 1;
         }
         say("journal cleared\n");
@@ -104,11 +106,13 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
     std::size_t number = 0;
     for (auto it = states.rbegin(); it != states.rend(); ++it) {
         const std::size_t bytes = it->edit->bytesWritten;
-        const char* tag = it->edit->state == State::RolledBack ? "  [rolled back]"
-                          : it->edit->state == State::LeftAsIs ? "  [interrupted, left as it was]"
-                          : it->edit->state == State::Begun    ? "  [interrupted]"
-                          : it->undone                         ? "  [undone]"
-                                                               : "";
+        const char* tag =
+            it->edit->state == State::RolledBack ? "  [rolled back]"
+            : it->edit->state == State::LeftAsIs ? "  [interrupted, left as it was]"
+            : it->edit->state == State::Begun
+                ? (earlier.busy ? "  [in progress, or interrupted]" : "  [interrupted]")
+            : it->undone ? "  [undone]"
+                         : "";
         say("%4zu  %s  %s  (%s)%s\n", ++number, when(it->edit->time).c_str(),
             it->edit->operation.c_str(), counted(bytes, "byte", "bytes").c_str(), tag);
     }
@@ -143,7 +147,9 @@ void addHistory(CLI::App& app, int& status) {
     cmd->add_flag("--all", *all,
                   "list every edit and check the whole journal (otherwise the newest " +
                       std::to_string(kNewestShown) + ")");
-    auto* clearFlag = cmd->add_flag("--clear", *clearIt, "empty the journal, after a question");
+    auto* clearFlag = cmd->add_flag(
+        "--clear", *clearIt,
+        "empty the journal, after a question (refused while another process has the image)");
     cmd->add_flag("--yes", *yes, "clear without the question")->needs(clearFlag);
     cmd->callback([=, &status] { status = runHistory(*image, *clearIt, *yes, *all); });
 }
