@@ -12,7 +12,6 @@
 #include "core/journal/Undo.h"
 #include "gui/app/Operations.h"
 #include "gui/dialog/ImageAccess.h"
-#include "gui/dialog/ToolWindow.h"
 #include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
@@ -77,7 +76,6 @@ CHistory::CHistory(QWidget* owner, core::ImageContext& image, std::function<void
     layout->addWidget(m_table);
     layout->addLayout(buttons);
     resize(560, 360);
-    placeBeside(this, owner);
 }
 
 void CHistory::reload() {
