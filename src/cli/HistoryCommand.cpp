@@ -1,12 +1,17 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "Io.h"
 #include "TableImage.h"
 #include "core/files/OutputFile.h"
+#include "core/history/Described.h"
+#include "core/history/Points.h"
 #include "core/image/ProgramDir.h"
 #include "core/journal/Journal.h"
 #include "core/journal/Recovery.h"
@@ -28,9 +33,97 @@ std::string when(std::int64_t time) {
 // The edits `history` lists unless asked for all: read from the end of the journal, they cost
 // the same however long it has grown.
 constexpr int kNewestShown = 50;
+// The records shown under an entry unless --fields asks for all of them.
+constexpr std::size_t kRecordsShown = 3;
 
-int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
+struct HistoryOptions {
+    std::string image;
+    bool clearIt = false, yes = false, all = false, fields = false;
+    int newest = kNewestShown;
+    std::string format;
+};
+
+using Described = std::optional<std::vector<core::history::RecordLine>>;
+
+const char* stateTag(const core::journal::Entry& e, bool undone) {
+    using core::journal::State;
+    return e.state == State::RolledBack ? "  [rolled back]"
+           : e.state == State::LeftAsIs ? "  [interrupted, left as it was]"
+           : e.state == State::Begun    ? "  [interrupted]"
+           : undone                     ? "  [undone]"
+                                        : "";
+}
+
+const char* stateWord(const core::journal::Entry& e, bool undone) {
+    using core::journal::State;
+    return e.state == State::RolledBack ? "rolled back"
+           : e.state == State::LeftAsIs ? "interrupted, left as it was"
+           : e.state == State::Begun    ? "interrupted"
+           : undone                     ? "undone"
+                                        : "done";
+}
+
+const char* kindWord(core::journal::Kind kind) {
+    using core::journal::Kind;
+    return kind == Kind::Checkpoint ? "checkpoint"
+           : kind == Kind::Undo     ? "undo"
+           : kind == Kind::Redo     ? "redo"
+                                    : "edit";
+}
+
+std::string lineOf(const core::history::RecordLine& r) {
+    return r.label.empty() ? r.text : r.text + "  [" + r.label + "]";
+}
+
+int printJson(const core::journal::History& history, const std::string& path,
+              const std::vector<const core::journal::Entry*>& shown,
+              const std::vector<bool>& undone, const std::vector<const Described*>& described,
+              const std::string& fieldsProblem) {
+    using nlohmann::json;
+    json out;
+    out["journal"] = path;
+    out["complete"] = history.complete;
+    if (!fieldsProblem.empty()) out["fields_problem"] = fieldsProblem;
+    json damaged = json::array();
+    for (const core::journal::Damage& d : history.damaged)
+        damaged.push_back({{"from", d.from}, {"to", d.to}});
+    out["damaged"] = damaged;
+    json entries = json::array();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const core::journal::Entry& e = *shown[i];
+        json entry = {{"id", e.id},
+                      {"kind", kindWord(e.kind)},
+                      {"time", when(e.time)},
+                      {"operation", e.operation},
+                      {"state", stateWord(e, undone[i])},
+                      {"bytes", e.bytesWritten}};
+        if (e.kind == core::journal::Kind::Undo || e.kind == core::journal::Kind::Redo)
+            entry["of"] = e.target;
+        if (described[i] && *described[i]) {
+            json records = json::array();
+            for (const core::history::RecordLine& r : **described[i]) {
+                json record = {{"table", r.table}, {"record", r.key}, {"name", r.name}};
+                if (!r.label.empty()) record["label"] = r.label;
+                if (!r.onlyIn.empty()) record["only_in"] = r.onlyIn;
+                json fields = json::array();
+                for (const core::tables::FieldChange& f : r.fields)
+                    fields.push_back({{"field", f.field}, {"before", f.from}, {"after", f.to}});
+                record["fields"] = fields;
+                record["other_bytes"] = r.otherBytes;
+                records.push_back(record);
+            }
+            entry["records"] = records;
+        }
+        entries.push_back(entry);
+    }
+    out["entries"] = entries;
+    say("%s\n", out.dump(1, '\t').c_str());
+    return history.damaged.empty() && history.problem.empty() ? 0 : 1;
+}
+
+int runHistory(const HistoryOptions& o) {
     using namespace orvane::core::journal;
+    const std::string& image = o.image;
     // A missing image has no history to show: said as every command says it.
     const core::platform::PathInfo info = core::platform::inspect(image);
     if (info.failure == core::platform::Failure::Missing)
@@ -38,8 +131,8 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
     if (info.directory) return fail(image + ": is a directory");
     const std::string home = core::programDirectory();
     const std::string path = journalPath(home, image);
-    if (clearIt) {
-        if (!yes) {
+    if (o.clearIt) {
+        if (!o.yes) {
             if (!core::platform::isTerminal(stdin)) {
                 tell("orvane-cli: clearing the journal needs --yes when not asked on a terminal\n");
                 return 2;
@@ -61,9 +154,40 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
     // back first.
     const Recovery earlier = recover(image, home);
     if (earlier.any()) tell("orvane-cli: %s\n", earlier.describe().c_str());
-    const History history = all ? readHistory(home, image, false)
-                                : readNewest(home, image, {Reach::For::Edits, kNewestShown});
+    const History history = o.all ? readHistory(home, image, false)
+                                  : readNewest(home, image, {Reach::For::Edits, o.newest});
     const std::vector<EditState> states = editStates(history.entries);
+    // The entries listed, newest first: the edits (with their state) and the checkpoints.
+    std::vector<const Entry*> shown;
+    std::vector<bool> undone;
+    std::vector<const Described*> described;
+    {
+        std::size_t s = 0;
+        for (const Entry& e : history.entries) {
+            if (e.kind == Kind::Edit) {
+                shown.push_back(&e);
+                undone.push_back(states[s++].undone);
+            } else if (e.kind == Kind::Checkpoint) {
+                shown.push_back(&e);
+                undone.push_back(false);
+            }
+        }
+    }
+    // By field, each edit (and each undo or redo, which the listing folds into its edit's
+    // state) compared between the image before it and after it.
+    std::string fieldsProblem;
+    std::optional<std::vector<Described>> descriptions;
+    if (history.problem.empty() && !history.entries.empty())
+        descriptions = core::history::describeEntries(image, home, history, fieldsProblem);
+    for (const Entry* e : shown) {
+        const auto at = static_cast<std::size_t>(e - history.entries.data());
+        described.push_back(descriptions ? &(*descriptions)[at] : nullptr);
+    }
+    std::reverse(shown.begin(), shown.end());
+    std::reverse(undone.begin(), undone.end());
+    std::reverse(described.begin(), described.end());
+    if (o.format == "json")
+        return printJson(history, path, shown, undone, described, fieldsProblem);
     const auto size = static_cast<long long>(core::platform::inspect(path).size);
     if (history.complete)
         say("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
@@ -76,6 +200,7 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
             history.problem.c_str());
         return 1;
     }
+    if (!fieldsProblem.empty()) say("fields not shown: %s\n", fieldsProblem.c_str());
     for (const Damage& d : history.damaged) {
         // Named by the edits on either side, the ones the user knows.
         std::string where;
@@ -98,30 +223,57 @@ int runHistory(const std::string& image, bool clearIt, bool yes, bool all) {
             atTheEnd ? "the next edit keeps this journal under another name and starts a new one"
                      : "undo and redo do not reach past them without --force");
     }
-    for (auto it = states.rbegin(); it != states.rend(); ++it) {
-        const std::size_t bytes = it->edit->bytesWritten;
-        const char* tag = it->edit->state == State::RolledBack ? "  [rolled back]"
-                          : it->edit->state == State::LeftAsIs ? "  [interrupted, left as it was]"
-                          : it->edit->state == State::Begun    ? "  [interrupted]"
-                          : it->undone                         ? "  [undone]"
-                                                               : "";
-        say("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(it->edit->id),
-            when(it->edit->time).c_str(), it->edit->operation.c_str(), bytes, tag);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const Entry& e = *shown[i];
+        if (e.kind == Kind::Checkpoint) {
+            say("%4llu  %s  checkpoint \"%s\"\n", static_cast<unsigned long long>(e.id),
+                when(e.time).c_str(), e.operation.c_str());
+            continue;
+        }
+        say("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(e.id),
+            when(e.time).c_str(), e.operation.c_str(), e.bytesWritten, stateTag(e, undone[i]));
+        if (!described[i]) continue;
+        if (!*described[i]) {
+            say("      (its bytes cannot be read back from the journal)\n");
+            continue;
+        }
+        const std::vector<core::history::RecordLine>& records = **described[i];
+        const std::size_t limit =
+            o.fields ? records.size() : std::min(records.size(), kRecordsShown);
+        for (std::size_t r = 0; r < limit; ++r) say("      %s\n", lineOf(records[r]).c_str());
+        if (limit < records.size())
+            say("      … and %zu more records (--fields lists them all)\n", records.size() - limit);
     }
     return history.damaged.empty() ? 0 : 1;
 }
 
-int undoOrRedo(const std::string& image, int count, bool force, bool redoing) {
+int undoOrRedo(const std::string& image, int count, bool force, bool redoing,
+               const std::string& to) {
     if (!openTableImage(image, core::OpenMode::ReadWrite)) return 1;
     const std::string home = core::programDirectory();
-    const core::journal::UndoResult r = redoing ? core::journal::redo(image, home, count, force)
-                                                : core::journal::undo(image, home, count, force);
+    const core::journal::UndoResult r = !to.empty()
+                                            ? core::history::goTo(image, home, to, !redoing, force)
+                                        : redoing ? core::journal::redo(image, home, count, force)
+                                                  : core::journal::undo(image, home, count, force);
     if (!r.notice.empty()) tell("orvane-cli: %s\n", r.notice.c_str());
     for (const std::string& op : r.done) say("%s: %s\n", redoing ? "redone" : "undone", op.c_str());
     if (!r.ok) {
         tell("orvane-cli: %s\n", r.error.c_str());
         return 1;
     }
+    if (!to.empty() && r.done.empty())
+        say("the image is at %s already\n",
+            (core::history::isEntryNumber(to) ? "entry " + to : "checkpoint \"" + to + "\"")
+                .c_str());
+    return 0;
+}
+
+int runCheckpoint(const std::string& image, const std::string& name) {
+    if (!openTableImage(image, core::OpenMode::ReadWrite)) return 1;
+    const auto r = core::history::makeCheckpoint(image, core::programDirectory(), name);
+    if (!r.notice.empty()) tell("orvane-cli: %s\n", r.notice.c_str());
+    if (!r.ok) return fail(r.error);
+    say("checkpoint \"%s\" (entry %llu)\n", name.c_str(), static_cast<unsigned long long>(r.id));
     return 0;
 }
 
@@ -131,17 +283,26 @@ void addHistory(CLI::App& app, int& status) {
     auto* cmd = app.add_subcommand(
         "history",
         "the journaled edits of IMAGE, newest first, marking those undone, and the journal's size");
-    auto image = std::make_shared<std::string>();
-    auto clearIt = std::make_shared<bool>(false);
-    auto yes = std::make_shared<bool>(false);
-    auto all = std::make_shared<bool>(false);
-    cmd->add_option("IMAGE", *image, "the disc image")->required();
-    cmd->add_flag("--all", *all,
+    cmd->footer(
+        "Under each edit, what it changed by field, one line a record, in the words of diff\n"
+        "(the first " +
+        std::to_string(kRecordsShown) +
+        " records; --fields lists them all); checkpoints are listed where they were\n"
+        "made. --format json writes the same for scripts.");
+    auto o = std::make_shared<HistoryOptions>();
+    cmd->add_option("IMAGE", o->image, "the disc image")->required();
+    cmd->add_flag("--all", o->all,
                   "list every edit and check the whole journal (otherwise the newest " +
                       std::to_string(kNewestShown) + ")");
-    auto* clearFlag = cmd->add_flag("--clear", *clearIt, "empty the journal, after a question");
-    cmd->add_flag("--yes", *yes, "clear without the question")->needs(clearFlag);
-    cmd->callback([=, &status] { status = runHistory(*image, *clearIt, *yes, *all); });
+    cmd->add_option("--last", o->newest,
+                    "list the newest N edits (" + std::to_string(kNewestShown) + " unless told)")
+        ->option_text("N")
+        ->check(CLI::Range(1, 1'000'000));
+    cmd->add_flag("--fields", o->fields, "list every record each edit changed");
+    cmd->add_option("--format", o->format, "text or json")->check(CLI::IsMember({"text", "json"}));
+    auto* clearFlag = cmd->add_flag("--clear", o->clearIt, "empty the journal, after a question");
+    cmd->add_flag("--yes", o->yes, "clear without the question")->needs(clearFlag);
+    cmd->callback([o, &status] { status = runHistory(*o); });
 }
 
 void addUndoRedo(CLI::App& app, int& status) {
@@ -150,17 +311,37 @@ void addUndoRedo(CLI::App& app, int& status) {
                                        redoing ? "make undone edits again, oldest undone first"
                                                : "undo the newest edits not yet undone");
         cmd->footer(
-            "N edits, 1 by default. A region that no longer holds what the edit wrote is named "
-            "and\n"
-            "nothing is changed, unless --force.");
+            std::string("N edits, 1 by default; --to POINT as many as ") +
+            (redoing ? "bring the image forth" : "take the image back") +
+            " to a checkpoint\n(by its name) or to the state right after an entry (by its "
+            "number). A region that no longer\nholds what the edit wrote is named and nothing is "
+            "changed, unless --force.");
         auto image = std::make_shared<std::string>();
         auto count = std::make_shared<int>(1);
         auto force = std::make_shared<bool>(false);
+        auto to = std::make_shared<std::string>();
         cmd->add_option("IMAGE", *image, "the disc image")->required();
-        cmd->add_option("N", *count, "how many edits")->check(CLI::Range(1, 1'000'000));
+        auto* n = cmd->add_option("N", *count, "how many edits")->check(CLI::Range(1, 1'000'000));
+        cmd->add_option("--to", *to, "a checkpoint's name or an entry's number")
+            ->option_text("POINT")
+            ->excludes(n);
         cmd->add_flag("--force", *force, "write the bytes even where the image changed since");
-        cmd->callback([=, &status] { status = undoOrRedo(*image, *count, *force, redoing); });
+        cmd->callback([=, &status] { status = undoOrRedo(*image, *count, *force, redoing, *to); });
     }
+}
+
+void addCheckpoint(CLI::App& app, int& status) {
+    auto* cmd = app.add_subcommand(
+        "checkpoint", "mark the state IMAGE is in now under NAME, to come back to or compare with");
+    cmd->footer(
+        "A journal entry that writes nothing. NAME is unique in the image's journal and no "
+        "number\n(numbers name entries). undo --to NAME and redo --to NAME go to it, diff --since "
+        "NAME\nlists what changed after it, revert --to NAME puts a record back.");
+    auto image = std::make_shared<std::string>();
+    auto name = std::make_shared<std::string>();
+    cmd->add_option("IMAGE", *image, "the disc image")->required();
+    cmd->add_option("NAME", *name, "the checkpoint's name")->required();
+    cmd->callback([=, &status] { status = runCheckpoint(*image, *name); });
 }
 
 }  // namespace orvane::cli

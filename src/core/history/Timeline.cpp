@@ -1,0 +1,169 @@
+#include "core/history/Timeline.h"
+
+#include <algorithm>
+
+#include "core/platform/Files.h"
+
+namespace orvane::core::history {
+
+using journal::Entry;
+using journal::Kind;
+using journal::State;
+
+void Overlay::lay(std::uint64_t position, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    const std::uint64_t end = position + bytes.size();
+    std::uint64_t from = position, to = end;
+    auto it = m_runs.upper_bound(position);
+    if (it != m_runs.begin()) {
+        const auto before = std::prev(it);
+        if (before->first + before->second.size() >= position) it = before;
+    }
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> met;
+    while (it != m_runs.end() && it->first <= end) {
+        from = std::min(from, it->first);
+        to = std::max<std::uint64_t>(to, it->first + it->second.size());
+        met.emplace_back(it->first, std::move(it->second));
+        it = m_runs.erase(it);
+    }
+    std::vector<std::uint8_t> merged(static_cast<std::size_t>(to - from));
+    for (const auto& [at, run] : met)
+        std::copy(run.begin(), run.end(), merged.begin() + static_cast<std::ptrdiff_t>(at - from));
+    std::copy(bytes.begin(), bytes.end(),
+              merged.begin() + static_cast<std::ptrdiff_t>(position - from));
+    m_runs.emplace(from, std::move(merged));
+}
+
+bool Overlay::read(const tables::ReadSource& under, std::uint64_t at,
+                   std::span<std::uint8_t> out) const {
+    if (!under(at, out)) return false;
+    const std::uint64_t end = at + out.size();
+    auto it = m_runs.upper_bound(at);
+    if (it != m_runs.begin()) --it;
+    for (; it != m_runs.end() && it->first < end; ++it) {
+        const std::uint64_t from = std::max(at, it->first);
+        const std::uint64_t to = std::min<std::uint64_t>(end, it->first + it->second.size());
+        if (from >= to) continue;
+        std::copy_n(it->second.begin() + static_cast<std::ptrdiff_t>(from - it->first),
+                    static_cast<std::size_t>(to - from),
+                    out.begin() + static_cast<std::ptrdiff_t>(from - at));
+    }
+    return true;
+}
+
+bool KeptSource::operator()(std::uint64_t at, std::span<std::uint8_t> out) {
+    auto it = m_kept.upper_bound(at);
+    if (it != m_kept.begin()) {
+        --it;
+        if (it->first + it->second.size() >= at + out.size()) {
+            std::copy_n(it->second.begin() + static_cast<std::ptrdiff_t>(at - it->first),
+                        out.size(), out.begin());
+            return true;
+        }
+    }
+    if (!m_read(at, out)) return false;
+    auto& kept = m_kept[at];
+    if (kept.size() < out.size()) kept.assign(out.begin(), out.end());
+    return true;
+}
+
+bool isEntryNumber(const std::string& text) {
+    return !text.empty() && text.size() <= 18 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::string> checkpointNameProblem(const std::string& name) {
+    if (name.empty()) return "a checkpoint needs a name";
+    if (isEntryNumber(name))
+        return "\"" + name +
+               "\" is a number, which names an entry: a checkpoint's name must not be one";
+    if (name.size() > 200) return "a checkpoint's name may be 200 bytes long at most";
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "a checkpoint's name must not hold control characters (tabs, line ends)";
+    }
+    return std::nullopt;
+}
+
+std::span<const Entry> Timeline::since() const {
+    if (!point) return {};
+    const auto at = static_cast<std::size_t>(point - history.entries.data()) + 1;
+    return std::span(history.entries).subspan(at);
+}
+
+bool changedImage(const Entry& e) {
+    return (e.kind == Kind::Edit || e.kind == Kind::Undo || e.kind == Kind::Redo) &&
+           e.state == State::Done;
+}
+
+const Entry* findCheckpoint(const std::vector<Entry>& entries, const std::string& name) {
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->kind == Kind::Checkpoint && it->operation == name) return &*it;
+    }
+    return nullptr;
+}
+
+Timeline readTimeline(const std::string& programDir, const std::string& imagePath,
+                      const std::string& text) {
+    Timeline t;
+    const bool byNumber = isEntryNumber(text);
+    const std::uint64_t id = byNumber ? std::stoull(text) : 0;
+    journal::Reach reach;
+    reach.what = journal::Reach::For::Until;
+    reach.until = [&](const Entry& e) {
+        return byNumber ? e.id <= id : e.kind == Kind::Checkpoint && e.operation == text;
+    };
+    t.history = journal::readNewest(programDir, imagePath, reach);
+    const std::string named = byNumber ? "entry " + text : "checkpoint \"" + text + "\"";
+    if (!t.history.problem.empty()) {
+        t.error = "the journal cannot be read (" + t.history.problem + ")";
+        return t;
+    }
+    if (t.history.exists && (t.history.imagePath != platform::absolutePath(imagePath))) {
+        t.error = "the journal was kept for the image at " + t.history.imagePath;
+        return t;
+    }
+    if (byNumber) {
+        for (const Entry& e : t.history.entries) {
+            if (e.id == id) t.point = &e;
+        }
+    } else {
+        t.point = findCheckpoint(t.history.entries, text);
+    }
+    if (!t.point) {
+        t.error =
+            "no " + named + " in the journal" +
+            (t.history.damaged.empty() ? "" : " (it may have been among its damaged entries)");
+        return t;
+    }
+    for (const journal::Damage& d : t.history.damaged) {
+        if (d.to > t.point->offset) {
+            t.error = "the journal is damaged after " + named + " (bytes " +
+                      std::to_string(d.from) + "-" + std::to_string(d.to) +
+                      " cannot be read), so what was written since is not known: " + named +
+                      " cannot be reached";
+            return t;
+        }
+    }
+    for (const Entry& e : t.since()) {
+        if (e.state == State::LeftAsIs || e.state == State::Begun) {
+            t.error = "\"" + e.operation + "\" (entry " + std::to_string(e.id) + ", after " +
+                      named + ") was interrupted and its bytes were changed since, so the state " +
+                      "at " + named + " is not known";
+            return t;
+        }
+    }
+    return t;
+}
+
+bool layBack(Overlay& overlay, journal::EntryReader& reader, std::span<const Entry> entries) {
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (!changedImage(*it)) continue;
+        const auto whole = reader.at(it->offset);
+        if (!whole) return false;
+        for (const journal::Region& r : whole->regions) overlay.lay(r.position, r.before);
+    }
+    return true;
+}
+
+}  // namespace orvane::core::history
