@@ -195,3 +195,289 @@ TEST(HistoryFields, EachEditIsDescribedAsDiffSeesTheImageBeforeAndAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo image with a checkpoint and edits of items around it.
+struct Marked {
+    TempDir dir;
+    std::string image = dir.file("m.iso");
+    Marked() { EXPECT_EQ(cli({"demo", image}).status, 0); }
+    void edit(const std::string& tsv) const {
+        writeAll(dir.file("e.tsv"), tsv);
+        const auto r = cli({"apply", image, dir.file("e.tsv")});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::string items() const { return cli({"dump", "items", image}).out; }
+    std::vector<core::journal::Entry> entries() const {
+        return core::journal::readAll(cliHome(), image, true);
+    }
+};
+
+TEST(HistoryFields, AnEntryIsFoldedToItsFirstRecordsAndWrittenWholeAsJson) {
+    Marked m;
+    m.edit("items\tprice\tweight\n1\t11\t2\n2\t12\t2\n3\t13\t2\n4\t14\t2\n5\t15\t2\n");
+    ASSERT_EQ(cli({"checkpoint", m.image, "after five"}).status, 0);
+    const auto folded = cli({"history", m.image});
+    ASSERT_EQ(folded.status, 0) << folded.err;
+    const auto lines = linesOf(folded.out);
+    ASSERT_EQ(lines.size(), 7u) << folded.out;
+    EXPECT_NE(lines[1].find("checkpoint \"after five\""), std::string::npos) << folded.out;
+    EXPECT_EQ(lines[3].substr(0, 14), "      items 1 ") << folded.out;
+    EXPECT_EQ(lines[6], "      … and 2 more records (--fields lists them all)");
+    EXPECT_EQ(linesOf(cli({"history", m.image, "--fields"}).out).size(), 8u);
+
+    const auto json = cli({"history", m.image, "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto doc = nlohmann::json::parse(json.out);
+    ASSERT_EQ(doc["entries"].size(), 2u);
+    EXPECT_EQ(doc["entries"][0]["kind"], "checkpoint");
+    EXPECT_EQ(doc["entries"][0]["operation"], "after five");
+    const auto& edit = doc["entries"][1];
+    EXPECT_EQ(edit["kind"], "edit");
+    EXPECT_EQ(edit["state"], "done");
+    ASSERT_EQ(edit["records"].size(), 5u);
+    const auto& first = edit["records"][0];
+    EXPECT_EQ(first["table"], "items");
+    EXPECT_EQ(first["record"], "1");
+    ASSERT_EQ(first["fields"].size(), 2u);
+    EXPECT_EQ(first["fields"][0]["field"], "weight");
+    EXPECT_EQ(first["fields"][0]["after"], "2");
+    EXPECT_EQ(first["fields"][1]["field"], "price");
+    EXPECT_EQ(first["fields"][1]["after"], "11");
+    // Undone, the edit says so; its fields stay what it changed.
+    ASSERT_EQ(cli({"undo", m.image}).status, 0);
+    const auto undone = nlohmann::json::parse(cli({"history", m.image, "--format", "json"}).out);
+    EXPECT_EQ(undone["entries"][1]["state"], "undone");
+    EXPECT_EQ(undone["entries"][1]["records"], edit["records"]);
+}
+
+TEST(Checkpoints, NamesAreUniqueAndNoNumbers) {
+    Marked m;
+    ASSERT_EQ(cli({"checkpoint", m.image, "v1"}).status, 0);
+    const struct {
+        const char* name;
+        const char* said;
+    } refused[] = {{"v1", "has a checkpoint \"v1\" already"},
+                   {"12", "is a number"},
+                   {"", "needs a name"},
+                   {"a\tb", "control characters"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const auto r = cli({"checkpoint", m.image, c.name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(m.entries().size(), 1u);
+    const auto missing = cli({"undo", m.image, "--to", "v2"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no checkpoint \"v2\" in the journal"), std::string::npos)
+        << missing.err;
+}
+
+TEST(Checkpoints, UndoAndRedoGoToOneBackAndForth) {
+    Marked m;
+    const std::string start = m.items();
+    ASSERT_EQ(cli({"checkpoint", m.image, "start"}).status, 0);
+    m.edit("items\tprice\n1\t101\n");
+    m.edit("items\tprice\n2\t102\n");
+    const std::string two = m.items();
+    ASSERT_EQ(cli({"checkpoint", m.image, "two"}).status, 0);
+    m.edit("items\tprice\n3\t103\n");
+    const std::string three = m.items();
+    const std::string third = std::to_string(m.entries().back().id);
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* said;  // on stdout, or stderr when refused
+        const std::string* holds;
+    } steps[] = {
+        {{"redo", "--to", "two"}, 1, "the image is after checkpoint \"two\": undo --to", &three},
+        {{"undo", "--to", "two"}, 0, "undone: apply e.tsv: 1 items", &two},
+        {{"undo", "--to", "two"}, 0, "at checkpoint \"two\" already", &two},
+        {{"undo", "--to", "start"}, 0, "undone: apply e.tsv", &start},
+        {{"undo", "--to", "two"}, 1, "before checkpoint \"two\": redo --to", &start},
+        {{"redo", "--to", "two"}, 0, "redone: apply e.tsv", &two},
+        {{"redo", "--to", third}, 0, "redone", &three},
+    };
+    for (const auto& s : steps) {
+        std::vector<std::string> args{s.args[0], m.image};
+        args.insert(args.end(), s.args.begin() + 1, s.args.end());
+        SCOPED_TRACE(args[0] + " " + args[3]);
+        const auto r = cli(args);
+        EXPECT_EQ(r.status, s.status) << r.err;
+        EXPECT_NE((s.status == 0 ? r.out : r.err).find(s.said), std::string::npos)
+            << r.out << r.err;
+        EXPECT_TRUE(m.items() == *s.holds);
+    }
+    // Undone past a checkpoint and then edited anew: redo cannot bring its state back.
+    ASSERT_EQ(cli({"undo", m.image, "--to", "start"}).status, 0);
+    m.edit("items\tprice\n4\t104\n");
+    const std::string now = m.items();
+    const auto diverged = cli({"redo", m.image, "--to", "two"});
+    EXPECT_EQ(diverged.status, 1);
+    EXPECT_NE(diverged.err.find("were followed by new ones"), std::string::npos) << diverged.err;
+    EXPECT_TRUE(m.items() == now);
+}
+
+// Flips a byte inside the frame of the entry `id`.
+void damageEntry(const Marked& m, std::uint64_t id) {
+    for (const auto& e : m.entries()) {
+        if (e.id != id) continue;
+        const std::string path = core::journal::journalPath(cliHome(), m.image);
+        const std::string byte = readRange(path, e.offset + 20, 1);
+        writeRange(path, e.offset + 20, std::string(1, static_cast<char>(byte[0] ^ 0x5A)));
+        return;
+    }
+    FAIL() << "no entry " << id;
+}
+
+TEST(Checkpoints, OneBehindDamageIsSaidToBeUnreachableAndNothingIsWritten) {
+    Marked m;
+    ASSERT_EQ(cli({"checkpoint", m.image, "A"}).status, 0);
+    m.edit("items\tprice\n1\t101\n");
+    const auto damagedId = m.entries().back().id;
+    m.edit("items\tprice\n2\t102\n");
+    ASSERT_EQ(cli({"checkpoint", m.image, "B"}).status, 0);
+    m.edit("items\tprice\n3\t103\n");
+    damageEntry(m, damagedId);
+    const std::string before = m.items();
+    const std::vector<std::vector<std::string>> refusals = {
+        {"undo", m.image, "--to", "A"},     {"undo", m.image, "--to", "A", "--force"},
+        {"diff", m.image, "--since", "A"},  {"revert", m.image, "items", "1", "--to", "A"},
+        {"bisect", m.image, "--good", "A"},
+    };
+    for (const auto& args : refusals) {
+        SCOPED_TRACE(args[0]);
+        const auto r = cli(args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.err.find("cannot be reached"), std::string::npos) << r.err;
+        EXPECT_TRUE(m.items() == before);
+    }
+    // The checkpoint after the damage is reached as before.
+    const auto toB = cli({"undo", m.image, "--to", "B"});
+    EXPECT_EQ(toB.status, 0) << toB.err;
+    EXPECT_FALSE(m.items() == before);
+    EXPECT_EQ(cli({"diff", m.image, "--since", "B"}).out, "");
+    // A checkpoint lost in the damage is not found, and said to be possibly there.
+    damageEntry(m, 1);
+    const auto lost = cli({"undo", m.image, "--to", "A"});
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(lost.err.find("may have been among its damaged entries"), std::string::npos)
+        << lost.err;
+}
+
+TEST(Revert, OneRecordOrOneFieldGoesBackAndNothingElse) {
+    Marked m;
+    m.edit("items\tprice\tweight\n10\t1000\t5\n");
+    ASSERT_EQ(cli({"checkpoint", m.image, "base"}).status, 0);
+    m.edit("items\tprice\tweight\n10\t2000\t7\n11\t2100\t7\n");
+    m.edit("classes\tstrength\n4\t9\n");
+    const std::string diffBefore = cli({"diff", m.image, "--since", "base"}).out;
+
+    const auto field = cli({"revert", m.image, "items", "10", "--to", "base", "--field", "price"});
+    ASSERT_EQ(field.status, 0) << field.err;
+    EXPECT_NE(field.out.find("items 10 "), std::string::npos);
+    EXPECT_NE(field.out.find("price 2000 → 1000"), std::string::npos) << field.out;
+    auto since = linesOf(cli({"diff", m.image, "--since", "base"}).out);
+    ASSERT_EQ(since.size(), 3u);
+    EXPECT_NE(since[1].find("weight 5 → 7"), std::string::npos) << since[1];
+    EXPECT_EQ(since[1].find("price"), std::string::npos) << since[1];
+
+    const auto whole = cli({"revert", m.image, "items", "10", "--to", "base"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    // Only the record's bytes were written: the entry's regions lie inside items 10.
+    const auto entries = m.entries();
+    const core::tables::Table& items = *core::tables::findTable("items");
+    for (const auto& r : entries.back().regions) {
+        const std::uint64_t from = items.offset + 9 * static_cast<std::uint64_t>(items.stride);
+        EXPECT_GE(r.position, from);
+        EXPECT_LE(r.position + r.after.size(), from + static_cast<std::uint64_t>(items.stride));
+    }
+    since = linesOf(cli({"diff", m.image, "--since", "base"}).out);
+    ASSERT_EQ(since.size(), 2u);
+    EXPECT_EQ(since[0].substr(0, 9), "classes 4");
+    EXPECT_EQ(since[1].substr(0, 9), "items 11 ");
+    EXPECT_EQ(cli({"revert", m.image, "items", "10", "--to", "base"}).out, "nothing to change\n");
+    // Each revert is an edit undo takes back.
+    ASSERT_EQ(cli({"undo", m.image, "2"}).status, 0);
+    EXPECT_EQ(cli({"diff", m.image, "--since", "base"}).out, diffBefore);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } refused[] = {{{"items", "10", "--to", "nope"}, "no checkpoint \"nope\""},
+                   {{"items", "10", "--to", "base", "--field", "colour"}, "no field 'colour'"},
+                   {{"items", "9999", "--to", "base"}, "'9999' is not"}};
+    for (const auto& c : refused) {
+        std::vector<std::string> args{"revert", m.image};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = cli(args);
+        EXPECT_EQ(r.status, 1) << c.said;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(cli({"diff", m.image, "--since", "base"}).out, diffBefore);
+}
+
+TEST(Bisect, SixteenEditsTakeFourAnswersAndResetRestoresTheStart) {
+    for (const int planted : {1, 11, 16}) {
+        SCOPED_TRACE("bad edit " + std::to_string(planted));
+        Marked m;
+        ASSERT_EQ(cli({"checkpoint", m.image, "good"}).status, 0);
+        std::uint64_t bad = 0;
+        for (int i = 1; i <= 16; ++i) {
+            m.edit("items\tprice\n" + std::to_string(i) + "\t" + std::to_string(500 + i) + "\n");
+            if (i == planted) bad = m.entries().back().id;
+        }
+        const std::string start = m.items();
+        core::journal::Region planted_region;
+        for (const auto& e : m.entries()) {
+            if (e.id == bad && !e.regions.empty()) planted_region = e.regions.front();
+        }
+        ASSERT_FALSE(planted_region.after.empty());
+        // The game's test: the state is bad where the planted edit's bytes are in.
+        const auto isBad = [&] {
+            const std::string now =
+                readRange(m.image, planted_region.position, planted_region.after.size());
+            return std::equal(
+                now.begin(), now.end(), planted_region.after.begin(),
+                [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+        };
+        auto step = cli({"bisect", m.image, "--good", "good"});
+        ASSERT_EQ(step.status, 0) << step.err;
+        EXPECT_NE(step.out.find("4 steps left"), std::string::npos) << step.out;
+        int answers = 0;
+        while (step.out.find("the first bad edit") == std::string::npos && answers < 10) {
+            step = cli({"bisect", m.image, isBad() ? "bad" : "good"});
+            ASSERT_EQ(step.status, 0) << step.err;
+            ++answers;
+        }
+        EXPECT_EQ(answers, 4);
+        EXPECT_NE(step.out.find("the first bad edit is entry " + std::to_string(bad) + " "),
+                  std::string::npos)
+            << step.out;
+        const auto reset = cli({"bisect", m.image, "reset"});
+        ASSERT_EQ(reset.status, 0) << reset.err;
+        EXPECT_TRUE(m.items() == start);
+        EXPECT_EQ(cli({"bisect", m.image, "good"}).status, 1);  // none under way
+    }
+}
+
+TEST(Bisect, WrongStartsAndAnEditOfItsOwnAreRefused) {
+    Marked m;
+    ASSERT_EQ(cli({"checkpoint", m.image, "good"}).status, 0);
+    for (int i = 1; i <= 4; ++i) m.edit("items\tprice\n" + std::to_string(i) + "\t9" + "\n");
+    EXPECT_EQ(cli({"bisect", m.image}).status, 2);
+    EXPECT_EQ(cli({"bisect", m.image, "good", "--good", "good"}).status, 2);
+    ASSERT_EQ(cli({"bisect", m.image, "--good", "good"}).status, 0);
+    const auto twice = cli({"bisect", m.image, "--good", "good"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find("under way already"), std::string::npos) << twice.err;
+    m.edit("items\tprice\n30\t9\n");
+    const auto changed = cli({"bisect", m.image, "bad"});
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_NE(changed.err.find("changed since the bisect began"), std::string::npos) << changed.err;
+}
+
+}  // namespace
