@@ -40,27 +40,16 @@ std::optional<TableSide> sideOf(const Table& table, OpenImage& image, bool refer
 int diffSince(DiffOptions& o, OpenImage& image) {
     namespace h = core::history;
     const std::string home = core::programDirectory();
-    const h::Timeline timeline = h::readTimeline(home, o.image, o.since);
-    if (!timeline) return fail(timeline.error);
-    const std::uint64_t size = image.file.size().value_or(0);
-    if (timeline.history.imageSize != size)
-        return fail("the journal was kept for an image of " +
-                    std::to_string(timeline.history.imageSize) + " bytes");
-    auto reader = core::journal::EntryReader::open(home, o.image);
-    h::Overlay then;
-    if (!reader || !h::layBack(then, *reader, timeline.since()))
-        return fail("the journal cannot be read back");
+    std::string error;
+    const auto then = h::overlayAt(home, o.image, image.file.size().value_or(0), o.since, error);
+    if (!then) return fail(error);
     const ReadSource now = readerOf(image);
     const ReadSource atPoint = [&](std::uint64_t at, std::span<std::uint8_t> out) {
-        return then.read(now, at, out);
+        return then->read(now, at, out);
     };
     if (o.compare.tables.empty()) {
-        for (const Table* table : allTables()) {
-            bool met = false;
-            for (const auto& [at, run] : then.runs())
-                met = met || h::touches(*table, image.base, at, run.size());
-            if (met) o.compare.tables.push_back(table->name);
-        }
+        for (const Table* table : h::touchedTables(image.base, then->runs()))
+            o.compare.tables.push_back(table->name);
         // Nothing changed since: every table compares equal, which an empty changeset says too.
         if (o.compare.tables.empty()) o.compare.tables.push_back(allTables().front()->name);
     }

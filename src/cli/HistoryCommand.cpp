@@ -154,8 +154,10 @@ int runHistory(const HistoryOptions& o) {
     // back first.
     const Recovery earlier = recover(image, home);
     if (earlier.any()) tell("orvane-cli: %s\n", earlier.describe().c_str());
+    // The newest with their bytes, which the fields are read from (and which are read anyway);
+    // the whole journal without, each entry's bytes then read back one at a time.
     const History history = o.all ? readHistory(home, image, false)
-                                  : readNewest(home, image, {Reach::For::Edits, o.newest});
+                                  : readNewest(home, image, {Reach::For::Edits, o.newest}, true);
     const std::vector<EditState> states = editStates(history.entries);
     // The entries listed, newest first: the edits (with their state) and the checkpoints.
     std::vector<const Entry*> shown;
@@ -262,9 +264,7 @@ int undoOrRedo(const std::string& image, int count, bool force, bool redoing,
         return 1;
     }
     if (!to.empty() && r.done.empty())
-        say("the image is at %s already\n",
-            (core::history::isEntryNumber(to) ? "entry " + to : "checkpoint \"" + to + "\"")
-                .c_str());
+        say("the image is at %s already\n", core::history::pointName(to).c_str());
     return 0;
 }
 

@@ -1,5 +1,8 @@
 #include "core/history/Described.h"
 
+#include <algorithm>
+#include <set>
+
 #include "core/image/ImageFile.h"
 #include "core/image/ImageSize.h"
 #include "core/platform/Files.h"
@@ -31,30 +34,91 @@ bool touches(const Table& table, std::uint64_t base, std::uint64_t position, std
     return false;
 }
 
+namespace {
+
+// The records of a table at fixed places that the runs meet, in order.
+std::set<int> recordsMet(const Table& table, std::uint64_t base,
+                         const std::map<std::uint64_t, std::vector<std::uint8_t>>& touched) {
+    std::set<int> met;
+    if (!table.functions.layout) {
+        // Back to back: the records a run spans follow from its ends.
+        const std::uint64_t from = base + table.offset;
+        const auto stride = static_cast<std::uint64_t>(table.stride);
+        const std::uint64_t end = from + stride * static_cast<std::uint64_t>(table.count);
+        for (const auto& [at, run] : touched) {
+            const std::uint64_t lo = std::max(at, from), hi = std::min(at + run.size(), end);
+            for (std::uint64_t p = lo; p < hi; p = from + ((p - from) / stride + 1) * stride)
+                met.insert(static_cast<int>((p - from) / stride));
+        }
+        return met;
+    }
+    for (int i = 0; i < table.count; ++i) {
+        for (const tables::Region& r : table.regions(i)) {
+            for (const auto& [at, run] : touched) {
+                if (at < base + r.offset + r.length && base + r.offset < at + run.size())
+                    met.insert(i);
+            }
+        }
+    }
+    return met;
+}
+
+}  // namespace
+
+std::vector<const Table*> touchedTables(
+    std::uint64_t base, const std::map<std::uint64_t, std::vector<std::uint8_t>>& touched) {
+    std::vector<const Table*> out;
+    for (const Table* table : allTables()) {
+        bool met = false;
+        for (const auto& [at, run] : touched) met = met || touches(*table, base, at, run.size());
+        if (met) out.push_back(table);
+    }
+    return out;
+}
+
 std::optional<std::vector<RecordLine>> describeChange(
     const ReadSource& before, const ReadSource& after, std::uint64_t base,
     const std::string& programDir,
     const std::map<std::uint64_t, std::vector<std::uint8_t>>& touched) {
     std::vector<RecordLine> lines;
-    for (const Table* table : allTables()) {
-        bool met = false;
-        for (const auto& [at, run] : touched) met = met || touches(*table, base, at, run.size());
-        if (!met) continue;
+    const auto lineOf = [](const Table& table, const RecordChange& c) {
+        RecordLine line;
+        line.table = table.name;
+        line.key = table.recordKey(c.index);
+        line.name = recordName(table, c.index);
+        if (table.labelled()) line.label = table.label(c.index);
+        line.fields = c.fields;
+        line.otherBytes = c.otherBytes;
+        line.text = describe(table, c);
+        return line;
+    };
+    for (const Table* table : touchedTables(base, touched)) {
+        if (!table->bindsToImage()) {
+            // Records at fixed places: only those the runs meet can differ, and only they are
+            // read and compared.
+            std::vector<std::uint8_t> a, b;
+            for (const int i : recordsMet(*table, base, touched)) {
+                const std::vector<tables::Region> runs = table->regions(i);
+                a.clear();
+                b.clear();
+                for (const tables::Region& r : runs) {
+                    const std::size_t from = a.size();
+                    a.resize(from + r.length);
+                    b.resize(from + r.length);
+                    if (!before(base + r.offset, std::span(a).subspan(from)) ||
+                        !after(base + r.offset, std::span(b).subspan(from)))
+                        return std::nullopt;
+                }
+                if (auto c = compareRecords(*table, i, a, *table, i, b))
+                    lines.push_back(lineOf(*table, *c));
+            }
+            continue;
+        }
         auto sides = readSides(*table, before, base, after, base, programDir);
         if (!sides) return std::nullopt;
         const TableDiff diff = diffSides(sides->first, sides->second);
         const Table& first = sides->first.table();
-        for (const RecordChange& c : diff.changes) {
-            RecordLine line;
-            line.table = first.name;
-            line.key = first.recordKey(c.index);
-            line.name = recordName(first, c.index);
-            if (first.labelled()) line.label = first.label(c.index);
-            line.fields = c.fields;
-            line.otherBytes = c.otherBytes;
-            line.text = describe(first, c);
-            lines.push_back(std::move(line));
-        }
+        for (const RecordChange& c : diff.changes) lines.push_back(lineOf(first, c));
         for (const bool inFirst : {true, false}) {
             const Table& side = inFirst ? first : sides->second.table();
             for (const std::string& key : inFirst ? diff.onlyInFirst : diff.onlyInSecond) {
@@ -80,11 +144,15 @@ Describer::Describer(ReadSource image, std::uint64_t base, std::string programDi
 
 std::optional<std::vector<RecordLine>> Describer::next(const journal::Entry& entry) {
     if (!changedImage(entry)) return std::vector<RecordLine>{};
-    const auto whole = m_reader.at(entry.offset);
-    if (!whole) return std::nullopt;
+    // An entry read with its bytes is taken as it is; others are read back whole.
+    std::optional<journal::Entry> whole;
+    if (entry.regions.empty() && entry.bytesWritten > 0) {
+        whole = m_reader.at(entry.offset);
+        if (!whole) return std::nullopt;
+    }
     Overlay before = m_after;
     Overlay own;
-    for (const journal::Region& r : whole->regions) {
+    for (const journal::Region& r : whole ? whole->regions : entry.regions) {
         before.lay(r.position, r.before);
         own.lay(r.position, r.before);
     }

@@ -28,6 +28,10 @@ struct RecordLine {
 bool touches(const tables::Table& table, std::uint64_t base, std::uint64_t position,
              std::uint64_t length);
 
+// The tables whose live records the runs of `touched` meet.
+std::vector<const tables::Table*> touchedTables(
+    std::uint64_t base, const std::map<std::uint64_t, std::vector<std::uint8_t>>& touched);
+
 // What differs, by field, between two states of one image (before, after), in the tables whose
 // live records the runs of `touched` meet; nothing when a state cannot be read.
 std::optional<std::vector<RecordLine>> describeChange(

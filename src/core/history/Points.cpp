@@ -105,11 +105,9 @@ Way wayTo(const std::string& imagePath, const std::string& programDir, const std
             return way;
         }
     }
-    way.error =
-        "edits undone after " +
-        std::string(isEntryNumber(point) ? "entry " + point : "checkpoint \"" + point + "\"") +
-        " were followed by new ones, so undo and redo cannot reach its state (diff --since "
-        "shows what differs, revert puts records back)";
+    way.error = "edits undone after " + pointName(point) +
+                " were followed by new ones, so undo and redo cannot reach its state (diff --since "
+                "shows what differs, revert puts records back)";
     return way;
 }
 
@@ -117,8 +115,7 @@ journal::UndoResult goTo(const std::string& imagePath, const std::string& progra
                          const std::string& point, bool back, bool force) {
     journal::UndoResult result;
     const Way way = wayTo(imagePath, programDir, point);
-    const std::string named =
-        isEntryNumber(point) ? "entry " + point : "checkpoint \"" + point + "\"";
+    const std::string named = pointName(point);
     if (!way.error.empty()) {
         result.error = way.error;
         return result;

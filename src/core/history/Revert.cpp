@@ -32,22 +32,11 @@ RevertResult revert(const std::string& imagePath, const std::string& programDir,
         return result;
     }
     const auto base = static_cast<std::uint64_t>(signedBase);
-    const Timeline timeline = readTimeline(programDir, imagePath, point);
-    if (!timeline) {
-        result.error = timeline.error + "; nothing was changed";
-        return result;
-    }
-    if (timeline.history.imageSize != size) {
-        result.error = "the journal was kept for an image of " +
-                       std::to_string(timeline.history.imageSize) + " bytes; nothing was changed";
-        return result;
-    }
-    const std::string named =
-        isEntryNumber(point) ? "entry " + point : "checkpoint \"" + point + "\"";
-    auto reader = journal::EntryReader::open(programDir, imagePath);
-    Overlay then;
-    if (!reader || !layBack(then, *reader, timeline.since())) {
-        result.error = "the journal cannot be read; nothing was changed";
+    const std::string named = pointName(point);
+    std::string why;
+    const auto then = overlayAt(programDir, imagePath, size, point, why);
+    if (!then) {
+        result.error = why + "; nothing was changed";
         return result;
     }
     ImageFile& file = *image;
@@ -55,7 +44,7 @@ RevertResult revert(const std::string& imagePath, const std::string& programDir,
         return file.read(at, out);
     };
     const ReadSource atPoint = [&](std::uint64_t at, std::span<std::uint8_t> out) {
-        return then.read(now, at, out);
+        return then->read(now, at, out);
     };
     auto nowSide = readSide(table, now, base, programDir);
     auto thenSide = readSide(table, atPoint, base, programDir);

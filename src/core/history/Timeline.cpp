@@ -61,6 +61,21 @@ bool KeptSource::operator()(std::uint64_t at, std::span<std::uint8_t> out) {
             return true;
         }
     }
+    // A small read takes the 4 KiB around it, which costs the same transfer and serves the
+    // records nearby (the entries described one after another often edit neighbours).
+    constexpr std::uint64_t kBlock = 4096;
+    const std::uint64_t from = at / kBlock * kBlock;
+    const std::uint64_t to = (at + out.size() + kBlock - 1) / kBlock * kBlock;
+    if (out.size() < kBlock * 4) {
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(to - from));
+        if (m_read(from, block)) {
+            std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(at - from), out.size(),
+                        out.begin());
+            auto& kept = m_kept[from];
+            if (kept.size() < block.size()) kept = std::move(block);
+            return true;
+        }
+    }
     if (!m_read(at, out)) return false;
     auto& kept = m_kept[at];
     if (kept.size() < out.size()) kept.assign(out.begin(), out.end());
@@ -113,8 +128,8 @@ Timeline readTimeline(const std::string& programDir, const std::string& imagePat
     reach.until = [&](const Entry& e) {
         return byNumber ? e.id <= id : e.kind == Kind::Checkpoint && e.operation == text;
     };
-    t.history = journal::readNewest(programDir, imagePath, reach);
-    const std::string named = byNumber ? "entry " + text : "checkpoint \"" + text + "\"";
+    t.history = journal::readNewest(programDir, imagePath, reach, true);
+    const std::string named = pointName(text);
     if (!t.history.problem.empty()) {
         t.error = "the journal cannot be read (" + t.history.problem + ")";
         return t;
@@ -159,11 +174,46 @@ Timeline readTimeline(const std::string& programDir, const std::string& imagePat
 bool layBack(Overlay& overlay, journal::EntryReader& reader, std::span<const Entry> entries) {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (!changedImage(*it)) continue;
+        // Entries read with their bytes are laid as they are; others are read back whole.
+        if (it->regions.size() > 0 || it->bytesWritten == 0) {
+            for (const journal::Region& r : it->regions) overlay.lay(r.position, r.before);
+            continue;
+        }
         const auto whole = reader.at(it->offset);
         if (!whole) return false;
         for (const journal::Region& r : whole->regions) overlay.lay(r.position, r.before);
     }
     return true;
+}
+
+}  // namespace orvane::core::history
+
+namespace orvane::core::history {
+
+std::string pointName(const std::string& point) {
+    return isEntryNumber(point) ? "entry " + point : "checkpoint \"" + point + "\"";
+}
+
+std::optional<Overlay> overlayAt(const std::string& programDir, const std::string& imagePath,
+                                 std::uint64_t imageSize, const std::string& point,
+                                 std::string& error) {
+    const Timeline timeline = readTimeline(programDir, imagePath, point);
+    if (!timeline) {
+        error = timeline.error;
+        return std::nullopt;
+    }
+    if (timeline.history.imageSize != imageSize) {
+        error = "the journal was kept for an image of " +
+                std::to_string(timeline.history.imageSize) + " bytes";
+        return std::nullopt;
+    }
+    auto reader = journal::EntryReader::open(programDir, imagePath);
+    Overlay then;
+    if (!reader || !layBack(then, *reader, timeline.since())) {
+        error = "the journal cannot be read back";
+        return std::nullopt;
+    }
+    return then;
 }
 
 }  // namespace orvane::core::history

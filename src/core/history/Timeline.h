@@ -71,6 +71,16 @@ Timeline readTimeline(const std::string& programDir, const std::string& imagePat
 bool layBack(Overlay& overlay, journal::EntryReader& reader,
              std::span<const journal::Entry> entries);
 
+// The image as it was at `point`, as bytes to lay over the image now (of `imageSize` bytes, as
+// the journal must have been kept for); nothing, with the reason in `error`, where the journal
+// cannot tell (see readTimeline) or cannot be read back.
+std::optional<Overlay> overlayAt(const std::string& programDir, const std::string& imagePath,
+                                 std::uint64_t imageSize, const std::string& point,
+                                 std::string& error);
+
+// A point in words: "checkpoint \"v1\"", "entry 12".
+std::string pointName(const std::string& point);
+
 // Whether the entry changed the image (an edit, undo or redo that ended done).
 bool changedImage(const journal::Entry& entry);
 

@@ -380,13 +380,14 @@ History readHistory(const std::string& programDir, const std::string& imagePath,
     return history;
 }
 
-History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach) {
+History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach,
+                   bool withBytes) {
     auto file = openToRead(programDir, imagePath);
     if (!file) return {};
     fmt::Header header;
     const fmt::HeaderRead head = fmt::readHeader(*file, header);
     if (head != fmt::HeaderRead::Ours || header.version != fmt::kVersion)
-        return readHistory(programDir, imagePath, false);
+        return readHistory(programDir, imagePath, withBytes);
     History history;
     history.exists = true;
     history.imagePath = header.imagePath;
@@ -397,10 +398,10 @@ History readNewest(const std::string& programDir, const std::string& imagePath, 
     std::string payload;
     while (end > header.firstEntry && !reached.enough()) {
         const auto frame = fmt::frameEndingAt(*file, end, header.firstEntry, &payload);
-        auto e = frame ? fmt::decodeEntry(payload, false) : std::nullopt;
+        auto e = frame ? fmt::decodeEntry(payload, withBytes) : std::nullopt;
         // A frame cut short or damaged: the whole journal is read, which tells the one from the
         // other and names the damage.
-        if (!e) return readHistory(programDir, imagePath, false);
+        if (!e) return readHistory(programDir, imagePath, withBytes);
         reached.see(*e, frame->end() <= header.carriedOverEnd);
         newestFirst.emplace_back(*frame, std::move(*e));
         end = frame->at;

@@ -124,7 +124,10 @@ struct Reach {
 // journal has grown. The states of the entries read are exact (every entry after them is read
 // too); `complete` says whether the first entry was reached. A frame that cannot be read on the
 // way (cut short by a crash, or damaged) makes it read the whole journal as readHistory does.
-History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach);
+// With the bytes, the regions of the entries read come along (what changed since a point needs
+// them all, and they are read anyway).
+History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach,
+                   bool withBytes = false);
 
 // The entries of readHistory.
 std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath,
