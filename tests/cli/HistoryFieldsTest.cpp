@@ -104,6 +104,11 @@ std::vector<Op> randomOps(unsigned seed, const std::string& patch, const std::st
             }
         }
     }
+    // One edit of each table that the rules surely take, whatever the random ones met.
+    ops.push_back({{"apply", "IMAGE", "FILE"}, "allies\tlevel\n2\t17\n"});
+    ops.push_back({{"apply", "IMAGE", "FILE"}, "enemies\tlevel\n" + unitKey + "\t33\n"});
+    ops.push_back({{"apply", "IMAGE", "FILE"}, "growth\thp_growth\n40\t77\n"});
+    ops.push_back({{"apply", "IMAGE", "FILE"}, "personal-weapons\titem\n3\t17\n"});
     std::shuffle(ops.begin(), ops.end(), random);
     ops.insert(ops.begin() + 3, Op{{"restore", "items", "IMAGE", "--all"}, {}});
     ops.insert(ops.begin() + 5, Op{{"patch", "import", "IMAGE", patch}, {}});
@@ -174,6 +179,15 @@ TEST(HistoryFields, EachEditIsDescribedAsDiffSeesTheImageBeforeAndAfterIt) {
         ASSERT_EQ(history.status, 0) << history.err;
         const auto described = recordLines(history.out);
         ASSERT_GE(expected.size(), 10u);
+        // Every table was edited and described at least once.
+        for (const core::tables::Table* t : core::tables::allTables()) {
+            bool seen = false;
+            for (const auto& [id, lines] : expected) {
+                for (const std::string& line : lines)
+                    seen = seen || line.starts_with(t->name + " ");
+            }
+            EXPECT_TRUE(seen) << t->name;
+        }
         for (const auto& [id, lines] : expected) {
             SCOPED_TRACE("entry " + std::to_string(id));
             ASSERT_TRUE(described.count(id)) << history.out;
