@@ -95,6 +95,19 @@ const Operation kOperations[] = {
      },
      {"redo"},
      {"undo"}},
+    // One record put back as it was at a checkpoint: an ally's block and growth record.
+    {"revert",
+     [](const Round& r) {
+         makeImage(r);
+         ASSERT_EQ(r.run({"checkpoint", r.image, "cp"}).status, 0);
+         writeAll(r.file("ally.tsv"), "allies\tlevel\thp_growth\n2\t19\t91\n");
+         ASSERT_EQ(r.run({"apply", r.image, r.file("ally.tsv")}).status, 0);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"revert", r.image, "allies", "2", "--to", "cp"};
+     },
+     {"undo"},
+     {"redo"}},
 };
 
 // The regions the operation changes, with their old and new bytes: from a run without faults.
@@ -170,7 +183,8 @@ TEST(Crash, AKilledOperationLeavesTheOldOrTheNewStateAndHistoryAgrees) {
 
 TEST(Crash, AFailedWriteOrSyncIsReportedAndRecordedAsNothingDone) {
     for (const Operation& op : kOperations) {
-        if (std::string(op.name) == "undo") continue;
+        // These find an earlier edit to undo after they failed: their own checks are above.
+        if (std::string(op.name) == "undo" || std::string(op.name) == "revert") continue;
         long calls = 0;
         const auto regions = regionsOf(op, calls);
         for (const char* call : {"pwrite", "fdatasync"}) {
