@@ -87,7 +87,7 @@ void BM_HistoryNewest(benchmark::State& state) {
     std::size_t lines = 0;
     for (auto _ : state) {
         const journal::History h =
-            journal::readNewest(e.dir, e.image, {journal::Reach::For::Edits, kShown}, mode == 2);
+            journal::readNewest(e.dir, e.image, {journal::Reach::For::Edits, kShown});
         benchmark::DoNotOptimize(journal::editStates(h.entries).size());
         if (mode == 1) {
             auto reader = journal::EntryReader::open(e.dir, e.image);

@@ -154,10 +154,10 @@ int runHistory(const HistoryOptions& o) {
     // back first.
     const Recovery earlier = recover(image, home);
     if (earlier.any()) tell("orvane-cli: %s\n", earlier.describe().c_str());
-    // The newest with their bytes, which the fields are read from (and which are read anyway);
-    // the whole journal without, each entry's bytes then read back one at a time.
+    // Without their bytes (a patch import holds megabytes): the fields read each entry's bytes
+    // back one at a time.
     const History history = o.all ? readHistory(home, image, false)
-                                  : readNewest(home, image, {Reach::For::Edits, o.newest}, true);
+                                  : readNewest(home, image, {Reach::For::Edits, o.newest});
     const std::vector<EditState> states = editStates(history.entries);
     // The entries listed, newest first: the edits (with their state) and the checkpoints.
     std::vector<const Entry*> shown;

@@ -128,7 +128,10 @@ Timeline readTimeline(const std::string& programDir, const std::string& imagePat
     reach.until = [&](const Entry& e) {
         return byNumber ? e.id <= id : e.kind == Kind::Checkpoint && e.operation == text;
     };
-    t.history = journal::readNewest(programDir, imagePath, reach, true);
+    // The entries' bytes come along up to a bound, which the state at a point is laid from; any
+    // beyond it are read back one at a time.
+    constexpr std::size_t kKeptBytes = 16u << 20;
+    t.history = journal::readNewest(programDir, imagePath, reach, kKeptBytes);
     const std::string named = pointName(text);
     if (!t.history.problem.empty()) {
         t.error = "the journal cannot be read (" + t.history.problem + ")";

@@ -381,13 +381,13 @@ History readHistory(const std::string& programDir, const std::string& imagePath,
 }
 
 History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach,
-                   bool withBytes) {
+                   std::size_t keepBytes) {
     auto file = openToRead(programDir, imagePath);
     if (!file) return {};
     fmt::Header header;
     const fmt::HeaderRead head = fmt::readHeader(*file, header);
     if (head != fmt::HeaderRead::Ours || header.version != fmt::kVersion)
-        return readHistory(programDir, imagePath, withBytes);
+        return readHistory(programDir, imagePath, false);
     History history;
     history.exists = true;
     history.imagePath = header.imagePath;
@@ -398,10 +398,12 @@ History readNewest(const std::string& programDir, const std::string& imagePath, 
     std::string payload;
     while (end > header.firstEntry && !reached.enough()) {
         const auto frame = fmt::frameEndingAt(*file, end, header.firstEntry, &payload);
-        auto e = frame ? fmt::decodeEntry(payload, withBytes) : std::nullopt;
+        const bool keep = frame && payload.size() <= keepBytes;
+        if (keep) keepBytes -= payload.size();
+        auto e = frame ? fmt::decodeEntry(payload, keep) : std::nullopt;
         // A frame cut short or damaged: the whole journal is read, which tells the one from the
         // other and names the damage.
-        if (!e) return readHistory(programDir, imagePath, withBytes);
+        if (!e) return readHistory(programDir, imagePath, false);
         reached.see(*e, frame->end() <= header.carriedOverEnd);
         newestFirst.emplace_back(*frame, std::move(*e));
         end = frame->at;

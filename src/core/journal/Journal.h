@@ -124,10 +124,11 @@ struct Reach {
 // journal has grown. The states of the entries read are exact (every entry after them is read
 // too); `complete` says whether the first entry was reached. A frame that cannot be read on the
 // way (cut short by a crash, or damaged) makes it read the whole journal as readHistory does.
-// With the bytes, the regions of the entries read come along (what changed since a point needs
-// them all, and they are read anyway).
+// The regions of the newest entries come along while they hold no more than `keepBytes` bytes
+// (what changed since a point needs them all, and they are read anyway); the older ones are read
+// without, as is everything when the whole journal has to be read.
 History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach,
-                   bool withBytes = false);
+                   std::size_t keepBytes = 0);
 
 // The entries of readHistory.
 std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath,
