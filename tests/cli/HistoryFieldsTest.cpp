@@ -495,3 +495,26 @@ TEST(Bisect, WrongStartsAndAnEditOfItsOwnAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Patch imports taken back and forth since a point: the net change is the last one's.
+TEST(HistoryFields, WhatChangedSinceAPointSpansPatchImports) {
+    Marked m;
+    const std::string other = m.dir.file("other.iso");
+    ASSERT_EQ(cli({"demo", other}).status, 0);
+    writeAll(m.dir.file("o.tsv"), "items\tprice\n3\t4242\n");
+    ASSERT_EQ(cli({"apply", other, m.dir.file("o.tsv")}).status, 0);
+    ASSERT_EQ(cli({"patch", "export", other, m.dir.file("a.patch")}).status, 0);
+    ASSERT_EQ(cli({"patch", "export", m.image, m.dir.file("b.patch")}).status, 0);
+    ASSERT_EQ(cli({"checkpoint", m.image, "plain"}).status, 0);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(
+            cli({"patch", "import", m.image, m.dir.file(i % 2 ? "b.patch" : "a.patch")}).status, 0);
+        const auto since = cli({"diff", m.image, "--since", "plain"});
+        ASSERT_EQ(since.status, 0) << since.err;
+        EXPECT_EQ(since.out, i % 2 ? "" : "items 3 クリスナイフ: price 4900 → 4242\n");
+    }
+}
+
+}  // namespace
