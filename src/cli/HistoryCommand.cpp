@@ -35,6 +35,9 @@ std::string when(std::int64_t time) {
 constexpr int kNewestShown = 50;
 // The records shown under an entry unless --fields asks for all of them.
 constexpr std::size_t kRecordsShown = 3;
+// An edit that wrote more (a patch import writes megabytes) is described only when --fields
+// asks: the listing stays quick and small.
+constexpr std::size_t kLargestDescribed = 128 * 1024;
 
 struct HistoryOptions {
     std::string image;
@@ -78,7 +81,7 @@ std::string lineOf(const core::history::RecordLine& r) {
 int printJson(const core::journal::History& history, const std::string& path,
               const std::vector<const core::journal::Entry*>& shown,
               const std::vector<bool>& undone, const std::vector<const Described*>& described,
-              const std::string& fieldsProblem) {
+              const std::vector<bool>& large, const std::string& fieldsProblem) {
     using nlohmann::json;
     json out;
     out["journal"] = path;
@@ -99,6 +102,7 @@ int printJson(const core::journal::History& history, const std::string& path,
                       {"bytes", e.bytesWritten}};
         if (e.kind == core::journal::Kind::Undo || e.kind == core::journal::Kind::Redo)
             entry["of"] = e.target;
+        if (large[i]) entry["records_not_read"] = true;
         if (described[i] && *described[i]) {
             json records = json::array();
             for (const core::history::RecordLine& r : **described[i]) {
@@ -179,17 +183,24 @@ int runHistory(const HistoryOptions& o) {
     // state) compared between the image before it and after it.
     std::string fieldsProblem;
     std::optional<std::vector<Described>> descriptions;
+    std::vector<bool> passedOver;
     if (history.problem.empty() && !history.entries.empty())
-        descriptions = core::history::describeEntries(image, home, history, fieldsProblem);
+        descriptions =
+            core::history::describeEntries(image, home, history, fieldsProblem,
+                                           o.fields ? SIZE_MAX : kLargestDescribed, &passedOver);
+    std::vector<bool> large;
     for (const Entry* e : shown) {
         const auto at = static_cast<std::size_t>(e - history.entries.data());
-        described.push_back(descriptions ? &(*descriptions)[at] : nullptr);
+        const bool over = at < passedOver.size() && passedOver[at];
+        described.push_back(descriptions && !over ? &(*descriptions)[at] : nullptr);
+        large.push_back(over);
     }
     std::reverse(shown.begin(), shown.end());
     std::reverse(undone.begin(), undone.end());
     std::reverse(described.begin(), described.end());
+    std::reverse(large.begin(), large.end());
     if (o.format == "json")
-        return printJson(history, path, shown, undone, described, fieldsProblem);
+        return printJson(history, path, shown, undone, described, large, fieldsProblem);
     const auto size = static_cast<long long>(core::platform::inspect(path).size);
     if (history.complete)
         say("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
@@ -234,6 +245,10 @@ int runHistory(const HistoryOptions& o) {
         }
         say("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(e.id),
             when(e.time).c_str(), e.operation.c_str(), e.bytesWritten, stateTag(e, undone[i]));
+        if (large[i]) {
+            say("      (not read: --fields describes an edit of this size too)\n");
+            continue;
+        }
         if (!described[i]) continue;
         if (!*described[i]) {
             say("      (its bytes cannot be read back from the journal)\n");

@@ -515,6 +515,20 @@ TEST(HistoryFields, WhatChangedSinceAPointSpansPatchImports) {
         ASSERT_EQ(since.status, 0) << since.err;
         EXPECT_EQ(since.out, i % 2 ? "" : "items 3 クリスナイフ: price 4900 → 4242\n");
     }
+    // An import that rewrites the whole block of the class and item tables is listed without
+    // its fields, unless --fields asks for them.
+    std::string noise(172'880, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise) c = static_cast<char>(random());
+    writeRange(other, 0xD39000, noise);
+    ASSERT_EQ(cli({"patch", "export", other, m.dir.file("c.patch")}).status, 0);
+    ASSERT_EQ(cli({"patch", "import", m.image, m.dir.file("c.patch")}).status, 0);
+    const auto brief = linesOf(cli({"history", m.image}).out);
+    ASSERT_GE(brief.size(), 3u);
+    EXPECT_EQ(brief[2], "      (not read: --fields describes an edit of this size too)");
+    const auto whole = linesOf(cli({"history", m.image, "--fields", "--last", "1"}).out);
+    EXPECT_GT(whole.size(), 600u);
+    EXPECT_EQ(whole[2].substr(0, 14), "      classes ") << whole[2];
 }
 
 }  // namespace

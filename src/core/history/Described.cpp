@@ -150,21 +150,20 @@ std::optional<std::vector<RecordLine>> Describer::next(const journal::Entry& ent
         whole = m_reader.at(entry.offset);
         if (!whole) return std::nullopt;
     }
-    Overlay before = m_after;
     Overlay own;
-    for (const journal::Region& r : whole ? whole->regions : entry.regions) {
-        before.lay(r.position, r.before);
+    for (const journal::Region& r : whole ? whole->regions : entry.regions)
         own.lay(r.position, r.before);
-    }
+    whole.reset();
     const ReadSource image = m_image.source();
-    const ReadSource beforeSource = [&](std::uint64_t at, std::span<std::uint8_t> out) {
-        return before.read(image, at, out);
-    };
     const ReadSource afterSource = [&](std::uint64_t at, std::span<std::uint8_t> out) {
         return m_after.read(image, at, out);
     };
+    // Before the entry: its own before bytes over the image as it was right after it.
+    const ReadSource beforeSource = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+        return own.read(afterSource, at, out);
+    };
     auto lines = describeChange(beforeSource, afterSource, m_base, m_programDir, own.runs());
-    m_after = std::move(before);
+    for (const auto& [at, run] : own.runs()) m_after.lay(at, run);
     return lines;
 }
 
@@ -174,7 +173,7 @@ namespace orvane::core::history {
 
 std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntries(
     const std::string& imagePath, const std::string& programDir, const journal::History& history,
-    std::string& error) {
+    std::string& error, std::size_t largest, std::vector<bool>* passedOver) {
     auto image = ImageFile::open(imagePath, OpenMode::Read);
     if (!image) {
         error = "the image cannot be opened, or another process is using it";
@@ -199,8 +198,14 @@ std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntri
     Describer describer(
         [&file](std::uint64_t at, std::span<std::uint8_t> bytes) { return file.read(at, bytes); },
         static_cast<std::uint64_t>(base), programDir, *reader);
-    for (std::size_t i = history.entries.size(); i-- > 0;)
+    if (passedOver) passedOver->assign(history.entries.size(), false);
+    for (std::size_t i = history.entries.size(); i-- > 0;) {
+        if (passedOver && history.entries[i].bytesWritten > largest) {
+            (*passedOver)[i] = true;
+            continue;
+        }
         out[i] = describer.next(history.entries[i]);
+    }
     return out;
 }
 

@@ -68,9 +68,11 @@ namespace orvane::core::history {
 // readHistory gives them) changed, one list for each entry; nothing for an entry that could not
 // be read back. Reads the image (opened for reading, under its locks) and the journal; nothing
 // at all, with the reason in `error`, when the image cannot be opened or is not the one the
-// journal was kept for.
+// journal was kept for. An entry that wrote more than `largest` bytes (a patch import writes
+// megabytes) is passed over, unread, where `passedOver` is given (marked there); the older
+// ones are described from their own bytes all the same.
 std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntries(
     const std::string& imagePath, const std::string& programDir, const journal::History& history,
-    std::string& error);
+    std::string& error, std::size_t largest = SIZE_MAX, std::vector<bool>* passedOver = nullptr);
 
 }  // namespace orvane::core::history
