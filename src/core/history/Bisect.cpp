@@ -45,7 +45,7 @@ std::optional<State> load(const std::string& path, std::string& error) {
     const std::uint64_t size = file->size().value_or(0);
     std::string text(static_cast<std::size_t>(std::min<std::uint64_t>(size, kLargestState)), '\0');
     State s;
-    std::string magic1, magic2, word;
+    std::string word;
     bool ok = size <= kLargestState && file->readExactly(0, text.data(), text.size());
     std::istringstream in(text);
     std::string line;
@@ -125,7 +125,6 @@ BisectStep moveTo(const std::string& imagePath, const std::string& programDir, c
     step.ok = true;
     step.position = to;
     step.stepsLeft = stepsFor(s.hi - s.lo);
-    step.atOperation.clear();
     std::string newest;
     if (positionNow(imagePath, programDir, s, newest) == to) step.atOperation = newest;
     return step;
