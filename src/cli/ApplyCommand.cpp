@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "Impact.h"
 #include "Io.h"
 #include "TableImage.h"
 #include "core/image/ProgramDir.h"
@@ -41,7 +42,7 @@ std::string nameOfInput(const std::string& path) {
 // A changeset: each table it names bound to the image and read, every row checked, conflicts
 // listed; then one edit for all of it.
 int applyChangeset(const std::string& imagePath, const std::string& path, const Sheet& sheet,
-                   bool dryRun, Settle settle) {
+                   bool dryRun, Settle settle, bool noNewErrors) {
     std::vector<Problem> problems;
     const auto columns = changesetColumns(sheet, problems);
     if (!columns) {
@@ -101,6 +102,13 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     }
     if (already > 0) say("%d field(s) already as the changeset has them\n", already);
     if (records == 0) say("nothing to change\n");
+    std::vector<core::check::Write> writes;
+    std::vector<core::check::Known> known;
+    for (const Part& part : parts) {
+        addPlannedWrites(writes, *part.table, image->base, part.plan);
+        known.push_back({part.table, &part.data});
+    }
+    if (!impactAllows(*image, writes, noNewErrors, known)) return 1;
     if (dryRun || records == 0) return 0;
 
     core::journal::Edit edit(
@@ -176,8 +184,8 @@ private:
     std::optional<ApplyPlanner> m_planner;
 };
 
-int runApply(const std::string& imagePath, const std::string& dumpPath, bool dryRun,
-             Settle settle) {
+int runApply(const std::string& imagePath, const std::string& dumpPath, bool dryRun, Settle settle,
+             bool noNewErrors) {
     // Only a regular file of a dump's size (or standard input, read no further than that) is
     // read: never a pipe that may not end. A TSV or CSV dump is read a piece at a time.
     auto input = InputFile::open(dumpPath, kLargestDump, "dump");
@@ -192,7 +200,7 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
         return 1;
     }
     if (const Sheet* changeset = dump.changeset())
-        return applyChangeset(imagePath, dumpPath, *changeset, dryRun, settle);
+        return applyChangeset(imagePath, dumpPath, *changeset, dryRun, settle, noNewErrors);
     const Table* table = dump.table;
     const ApplyPlan plan = dump.plan();
     for (const Problem& w : plan.warnings)
@@ -205,9 +213,12 @@ int runApply(const std::string& imagePath, const std::string& dumpPath, bool dry
     }
     for (const RecordChange& c : plan.changes) say("%s\n", describe(*table, c).c_str());
     if (plan.changes.empty()) say("nothing to change\n");
+    OpenImage& image = *dump.image;
+    std::vector<core::check::Write> writes;
+    addPlannedWrites(writes, *table, image.base, plan);
+    if (!impactAllows(image, writes, noNewErrors, {{table, &*dump.bytes}})) return 1;
     if (dryRun || plan.changes.empty()) return 0;
 
-    OpenImage& image = *dump.image;
     core::journal::Edit edit(image.file, core::programDirectory(),
                              "apply " + nameOfInput(dumpPath) + ": " +
                                  std::to_string(plan.changes.size()) + " " + table->name);
@@ -255,11 +266,15 @@ void addApply(CLI::App& app, int& status) {
         cmd->add_flag("--theirs", *theirs, "a changeset's conflicts take its after value");
     cmd->add_flag("--ours", *ours, "a changeset's conflicts keep the image's value")
         ->excludes(theirsFlag);
+    auto noNewErrors = std::make_shared<bool>(false);
+    cmd->add_flag("--no-new-errors", *noNewErrors,
+                  "refuse a change that introduces an error of check");
     cmd->callback([=, &status] {
         status = runApply(*image, *file, *dryRun,
                           *theirs ? Settle::Theirs
                           : *ours ? Settle::Ours
-                                  : Settle::Refuse);
+                                  : Settle::Refuse,
+                          *noNewErrors);
     });
 }
 

@@ -120,6 +120,7 @@ void describeCommandLine(CLI::App& app, int& status) {
     addProjection(app, status);
     addFind(app, status);
     addWhereUsed(app, status);
+    addCheck(app, status);
     addHelp(app, status);
 }
 

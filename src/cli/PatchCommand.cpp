@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Comparison.h"
+#include "Impact.h"
 #include "Io.h"
 #include "TableImage.h"
 #include "core/image/ProgramDir.h"
@@ -13,8 +14,29 @@ namespace orvane::cli {
 
 namespace {
 
+// The findings importing the patch of `options` would introduce and clear, as inspect tells them;
+// nothing when the image or the patch cannot be read (import then says why).
+std::optional<core::check::Impact> patchImpact(const std::string& imagePath,
+                                               const core::patch::PatchOptions& options) {
+    auto image = openTableImage(imagePath, core::OpenMode::Read);
+    if (!image) return std::nullopt;
+    core::patch::PatchResult result;
+    const auto view = core::patch::readPatch(options.patchPath, options, result);
+    if (!view) return std::nullopt;
+    const std::uint64_t base = image->base;
+    const core::tables::ReadSource plain = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
+        return image->file.read(at, bytes);
+    };
+    const core::tables::ReadSource patched = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
+        if (!image->file.read(at, bytes)) return false;
+        if (at >= base) view->overlay(at - base, bytes);
+        return true;
+    };
+    return core::check::impactOfSources(plain, patched, base, core::programDirectory());
+}
+
 int runPatch(bool exporting, const std::string& imagePath, const std::string& patchArg, bool force,
-             bool unchecked) {
+             bool unchecked, bool noNewErrors = false) {
     using namespace orvane::core::patch;
     namespace platform = core::platform;
     // The image first, in the words every command uses for it.
@@ -48,6 +70,14 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
         }
         options.patchPath = stdinCopy;
         options.name = "(standard input)";
+    }
+    if (!exporting) {
+        // Said before the image is touched, and a refusal writes nothing.
+        const auto impact = patchImpact(imagePath, options);
+        if (impact && !impactAllows(impact, noNewErrors)) {
+            if (!stdinCopy.empty()) platform::removeFile(stdinCopy);
+            return 1;
+        }
     }
     const bool terminal = platform::isTerminal(stderr);
     const char* verb = exporting ? "exporting" : "importing";
@@ -100,13 +130,26 @@ int runInspect(const std::string& patchPath, const std::string& imagePath,
         return true;
     };
     const std::string home = core::programDirectory();
-    return compareSides(o,
-                        [&](const Table& table) {
-                            auto sides = readSides(table, plain, base, patched, base, home);
-                            if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
-                            return sides;
-                        },
-                        {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath});
+    const int status =
+        compareSides(o,
+                     [&](const Table& table) {
+                         auto sides = readSides(table, plain, base, patched, base, home);
+                         if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
+                         return sides;
+                     },
+                     {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath});
+    const auto impact = core::check::impactOfSources(plain, patched, base, home);
+    if (!impact) return fail("the image could not be read");
+    // Beside a changeset written to standard output, on standard error.
+    const bool changesetOut =
+        (!o.out.format.empty() || !o.out.output.empty()) && o.out.path() == "-";
+    for (const std::string& line : core::check::describeImpact(*impact)) {
+        if (changesetOut)
+            tell("%s\n", line.c_str());
+        else
+            say("%s\n", line.c_str());
+    }
+    return status;
 }
 
 }  // namespace
@@ -131,7 +174,11 @@ void addPatch(CLI::App& app, int& status) {
     auto unchecked = std::make_shared<bool>(false);
     im->add_flag("--unchecked", *unchecked,
                  "take a patch without a checksum (an older export); it cannot be verified");
-    im->callback([=, &status] { status = runPatch(false, *image, *file, false, *unchecked); });
+    auto noNewErrors = std::make_shared<bool>(false);
+    im->add_flag("--no-new-errors", *noNewErrors,
+                 "refuse a patch that introduces an error of check");
+    im->callback(
+        [=, &status] { status = runPatch(false, *image, *file, false, *unchecked, *noNewErrors); });
     auto* in = patch->add_subcommand(
         "inspect", "what importing PATCH into IMAGE would change, field by field");
     in->footer(

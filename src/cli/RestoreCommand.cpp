@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Impact.h"
 #include "Io.h"
 #include "TableImage.h"
 #include "core/image/ProgramDir.h"
@@ -13,8 +14,8 @@ namespace orvane::cli {
 
 namespace {
 
-int runRestore(const std::string& tableName, const std::string& imagePath,
-               const std::string& which) {
+int runRestore(const std::string& tableName, const std::string& imagePath, const std::string& which,
+               bool noNewErrors) {
     using namespace orvane::core::tables;
     const Table* table = tableNamed(tableName);
     if (!table) return 1;
@@ -40,7 +41,7 @@ int runRestore(const std::string& tableName, const std::string& imagePath,
     core::journal::Edit edit(image->file, core::programDirectory(),
                              "restore " + table->name + " " + which);
     std::size_t count = 0;
-    bool changes = false;
+    std::vector<core::journal::Region> staged;
     for (const Region& region : regions) {
         std::vector<std::uint8_t> reference(region.length), live(region.length);
         bool read = image->file.read(image->base + region.offset, live);
@@ -58,13 +59,16 @@ int runRestore(const std::string& tableName, const std::string& imagePath,
         }
         count += region.length;
         if (reference == live) continue;
-        changes = true;
-        edit.add({image->base + region.offset, std::move(live), std::move(reference)});
+        staged.push_back({image->base + region.offset, std::move(live), std::move(reference)});
     }
-    if (!changes) {
+    if (staged.empty()) {
         say("nothing to restore\n");
         return 0;
     }
+    std::vector<core::check::Write> writes;
+    for (const core::journal::Region& r : staged) writes.push_back({r.position, r.after});
+    if (!impactAllows(*image, writes, noNewErrors)) return 1;
+    for (core::journal::Region& r : staged) edit.add(std::move(r));
     if (!reportCommit(edit.commit())) return 1;
     say("restored %zu bytes of %s\n", count, table->name.c_str());
     return image->file.close() ? 0 : 1;
@@ -93,13 +97,16 @@ void addRestore(CLI::App& app, int& status) {
     auto* one = cmd->add_option("NUMBER", *number, "the record, as dump keys it");
     auto* every = cmd->add_flag("--all", *all, "the whole table");
     one->excludes(every);
+    auto noNewErrors = std::make_shared<bool>(false);
+    cmd->add_flag("--no-new-errors", *noNewErrors,
+                  "refuse a restore that introduces an error of check");
     cmd->callback([=, &status] {
         if (!one->count() && !every->count()) {
             tell("%s", "orvane-cli: restore needs NUMBER or --all\n");
             status = 2;
             return;
         }
-        status = runRestore(*table, *image, *all ? "--all" : *number);
+        status = runRestore(*table, *image, *all ? "--all" : *number, *noNewErrors);
     });
 }
 

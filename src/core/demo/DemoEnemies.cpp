@@ -1,5 +1,6 @@
 #include "core/demo/DemoEnemies.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/demo/DemoCharList.h"
@@ -7,6 +8,7 @@
 #include "core/enemy/ChapterTable.h"
 #include "core/enemy/EnemyRecord.h"
 #include "core/enemy/UnitSearch.h"
+#include "core/lists/CharList.h"
 #include "core/unit/UnitRules.h"
 
 namespace orvane::core {
@@ -67,7 +69,8 @@ std::vector<std::uint8_t> unitBytes(const DemoData& data, const DemoUnit& u) {
     const auto cls = data.classRecord(u.classIndex);
     const EquippableSet set = equippableSet(cls, {});
     EnemyValues v = decodeEnemy(record);
-    v.nameIndex = 400 + dice.roll(kDemoCharListLines - 400);
+    // Line 1566 of the list names an owner only: a unit's name index stops at 1565.
+    v.nameIndex = std::min(400 + dice.roll(kDemoCharListLines - 400), kCharListNames - 1);
     v.portrait = dice.roll(687);
     v.classIndex = u.classIndex;
     v.level = 1 + dice.roll(30);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "gui/dialog/WindowMessages.h"
 #include "gui/enemy/Enemy.h"
 #include "gui/item/Item.h"
+#include "gui/usage/CheckWindow.h"
 
 namespace orvane::gui {
 
@@ -82,7 +84,20 @@ void COrvaneDlg::initDialog() {
     addAction(undo);
     addAction(redo);
     addAction(history);
+    auto* check = new QAction(QString::fromUtf8(kCheckEntry), this);
+    connect(check, &QAction::triggered, this, &COrvaneDlg::showCheck);
+    addAction(check);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A confirm that introduces findings says so, without a question: it has written already.
+    setWriteObserver(
+        [self = QPointer<COrvaneDlg>(this)](QWidget*, const core::check::Impact& impact) {
+            if (!self) return;
+            if (!self->m_checkNotice)
+                self->m_checkNotice = new CCheckNotice(self, [self] {
+                    if (self) self->showCheck();
+                });
+            self->m_checkNotice->tell(impact);
+        });
 
     TabControl* tabControl = tabs();
     tabControl->insertItem(0, QString::fromUtf8("我军人物修改"));
@@ -121,18 +136,39 @@ void COrvaneDlg::initDialog() {
     checkImageSize();
 }
 
+COrvaneDlg::~COrvaneDlg() { setWriteObserver({}); }
+
 void COrvaneDlg::showRecord(const RecordPlace& place) {
-    const int tab = place.page == RecordPlace::PageKind::Ally ? 0 : 3;
+    using Kind = RecordPlace::PageKind;
+    const int tab = place.page == Kind::Ally    ? 0
+                    : place.page == Kind::Class ? 1
+                    : place.page == Kind::Item  ? 2
+                                                : 3;
     setCurSel(mainid::kTabs, tab);
     showPage(tab);
     window()->raise();
     window()->activateWindow();
-    if (place.page == RecordPlace::PageKind::Ally) {
-        // As a click on the list: the ally loads.
+    // As a click on the page's list: the record loads.
+    if (place.page == Kind::Ally)
         m_character->controlAs<QListWidget>(charid::kAllyList)->setCurrentRow(place.ally);
-    } else {
+    else if (place.page == Kind::Class)
+        m_class->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(place.ally);
+    else if (place.page == Kind::Item)
+        m_item->controlAs<QListWidget>(itemid::kItemList)->setCurrentRow(place.ally);
+    else
         m_enemy->chooseByKey(place.unitKey);
-    }
+}
+
+void COrvaneDlg::showCheck() {
+    auto file = openImageOrTell(this, m_image, core::OpenMode::Read);
+    if (!file) return;
+    const auto findings = checkImage(*file, m_image.baseOffset(), m_image.programDir());
+    file->close();
+    if (!m_checkWindow)
+        m_checkWindow = new CCheckWindow(this, [this](const RecordPlace& p) { showRecord(p); });
+    m_checkWindow->showFindings(findings.value_or(std::vector<core::check::Finding>{}));
+    m_checkWindow->show();
+    m_checkWindow->raise();
 }
 
 void COrvaneDlg::showPage(int tabIndex) {

@@ -9,7 +9,9 @@
 
 namespace orvane::gui {
 class CHistory;
-}
+class CCheckWindow;
+class CCheckNotice;
+}  // namespace orvane::gui
 
 namespace orvane::gui {
 
@@ -73,8 +75,15 @@ public:
     CHistory* historyWindow() const { return m_history; }
     // "SAVE" and "LOAD": the patch export and import, behind buttons the editor keeps hidden.
     void transferPatch(bool import);
-    // Shows an ally or an enemy unit on its page, as the where-used windows ask.
+    // Shows an ally, an enemy unit, a class or an item on its page, as the where-used and the
+    // data check windows ask.
     void showRecord(const RecordPlace& place);
+    // "数据检查…": every table of the image checked, in the window of findings.
+    void showCheck();
+    CCheckWindow* checkWindow() const { return m_checkWindow; }
+    // The notice after a confirm that introduced findings; null until the first.
+    CCheckNotice* checkNotice() const { return m_checkNotice; }
+    ~COrvaneDlg() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -97,6 +106,8 @@ private:
     CEnemy* m_enemy = nullptr;
     QString m_startupPath;
     CHistory* m_history = nullptr;
+    CCheckWindow* m_checkWindow = nullptr;
+    CCheckNotice* m_checkNotice = nullptr;
 };
 
 }  // namespace orvane::gui

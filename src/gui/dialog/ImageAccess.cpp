@@ -67,8 +67,29 @@ bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::Ima
                             operation);
 }
 
+namespace {
+WriteObserver& writeObserver() {
+    static WriteObserver observer;
+    return observer;
+}
+}  // namespace
+
+void setWriteObserver(WriteObserver observer) { writeObserver() = std::move(observer); }
+
 bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::ImageFile& file,
                       const std::vector<ImageWrite>& writes, const std::string& operation) {
+    // What the write introduces, read before it is made (the records as they are, and as they
+    // will be), for the notice after it.
+    std::optional<core::check::Impact> impact;
+    if (writeObserver()) {
+        std::vector<core::check::Write> changes;
+        for (const ImageWrite& w : writes) changes.push_back({w.position, w.bytes});
+        impact = core::check::impactOfWrites(
+            [&file](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                return file.read(at, bytes);
+            },
+            image.baseOffset(), image.programDir(), changes);
+    }
     core::journal::Edit edit(file, image.programDir(), operation);
     edit.setSyncImage(false);  // a few records: the journal entry must reach the disk first
     for (const ImageWrite& w : writes) {
@@ -82,7 +103,11 @@ bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::Ima
         ui().message(
             owner,
             QString::fromUtf8(kJournalSetAsideMessage).arg(QString::fromStdString(result.notice)));
-    if (result.ok) return true;
+    if (result.ok) {
+        if (impact && !impact->introduced.empty() && writeObserver())
+            writeObserver()(owner, *impact);
+        return true;
+    }
     const char* text = result.journalFailed ? kJournalFailedMessage : kWriteFailedMessage;
     ui().message(owner, QString::fromUtf8(text).arg(QString::fromStdString(result.error)));
     return false;

@@ -2,11 +2,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "core/check/Check.h"
 #include "core/image/ImageContext.h"
 #include "core/image/ImageFile.h"
 
@@ -61,5 +63,15 @@ struct ImageWrite {
 };
 bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::ImageFile& file,
                       const std::vector<ImageWrite>& writes, const std::string& operation);
+
+}  // namespace orvane::gui
+
+namespace orvane::gui {
+
+// Told after a write through writeImageOrTell that introduced findings of the data check what
+// they are (`owner` is the window that wrote); none is told while none is set. The main window
+// sets it for the notice after a confirm.
+using WriteObserver = std::function<void(QWidget* owner, const core::check::Impact& impact)>;
+void setWriteObserver(WriteObserver observer);
 
 }  // namespace orvane::gui

@@ -19,10 +19,10 @@ namespace orvane::gui {
 inline const char* const kWhereUsedEntry = "查找引用…";
 
 // A place the editor can show: an ally on the ally page, or an enemy unit (by its key) on the
-// enemy page.
+// enemy page; a class or an item (by its index in its table) on its page.
 struct RecordPlace {
-    enum class PageKind { Ally, Enemy } page = PageKind::Ally;
-    int ally = -1;
+    enum class PageKind { Ally, Enemy, Class, Item } page = PageKind::Ally;
+    int ally = -1;  // the ally, class or item index
     QString unitKey;
 };
 using GoTo = std::function<void(const RecordPlace&)>;

@@ -216,8 +216,9 @@ TEST_F(MainWindowFixture, PagesAreFoundByCaptionInCreationOrder) {
 TEST_F(MainWindowFixture, AboutOpensFromF1AndTheContextMenu) {
     COrvaneDlg window(context);
     window.show();
-    // The About entry, then undo, redo and the journal's window beside it.
-    ASSERT_EQ(window.actions().size(), 4);
+    // The About entry, then undo, redo, the journal's window and the data check beside it.
+    ASSERT_EQ(window.actions().size(), 5);
+    EXPECT_EQ(window.actions()[4]->text(), QString::fromUtf8("数据检查…"));
     QAction* about = window.actions().front();
     EXPECT_EQ(about->text(), QString::fromUtf8("关于 Orvane(&A)..."));
     EXPECT_EQ(window.actions()[1]->text(), QString::fromUtf8("撤销上一次修改"));
@@ -542,19 +543,20 @@ TEST_F(MainWindowFixture, EveryPageHasTheWindowsEntriesInItsContextMenu) {
     COrvaneDlg window(context);
     window.show();
     const QString about = QString::fromUtf8(kAboutEntry), undo = QString::fromUtf8(kUndoEntry),
-                  redo = QString::fromUtf8(kRedoEntry), history = QString::fromUtf8(kHistoryEntry);
+                  redo = QString::fromUtf8(kRedoEntry), history = QString::fromUtf8(kHistoryEntry),
+                  check = QString::fromUtf8("数据检查…");
     const struct {
         QWidget* page;
         QStringList entries;
     } cases[] = {
         {window.characterPage(),
-         {QString::fromUtf8("成长预测图…"), QString(), about, undo, redo, history}},
+         {QString::fromUtf8("成长预测图…"), QString(), about, undo, redo, history, check}},
         {window.itemPage(),
          {QString::fromUtf8("个人专用…"), QString::fromUtf8("查找引用…"), QString(), about, undo,
-          redo, history}},
+          redo, history, check}},
         {window.classPage(),
-         {QString::fromUtf8("查找引用…"), QString(), about, undo, redo, history}},
-        {window.enemyPage(), {about, undo, redo, history}},
+         {QString::fromUtf8("查找引用…"), QString(), about, undo, redo, history, check}},
+        {window.enemyPage(), {about, undo, redo, history, check}},
     };
     for (const auto& c : cases) {
         QStringList shown;

@@ -1,0 +1,45 @@
+#include "Impact.h"
+
+#include "Io.h"
+#include "core/image/ProgramDir.h"
+
+namespace orvane::cli {
+
+bool impactAllows(const std::optional<core::check::Impact>& impact, bool noNewErrors) {
+    if (!impact) {
+        fail("the image could not be read");
+        return false;
+    }
+    for (const std::string& line : core::check::describeImpact(*impact)) say("%s\n", line.c_str());
+    if (const int errors = impact->introducedErrors(); noNewErrors && errors > 0) {
+        tell(
+            "orvane-cli: the change introduces %d error%s (--no-new-errors): nothing was written\n",
+            errors, errors == 1 ? "" : "s");
+        return false;
+    }
+    return true;
+}
+
+bool impactAllows(OpenImage& image, const std::vector<core::check::Write>& writes, bool noNewErrors,
+                  const std::vector<core::check::Known>& known) {
+    const auto impact = core::check::impactOfWrites(
+        [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
+            return image.file.read(at, bytes);
+        },
+        image.base, core::programDirectory(), writes, known);
+    return impactAllows(impact, noNewErrors);
+}
+
+void addPlannedWrites(std::vector<core::check::Write>& writes, const core::tables::Table& table,
+                      std::uint64_t base, const core::tables::ApplyPlan& plan) {
+    for (std::size_t i = 0; i < plan.changes.size(); ++i) {
+        const std::span<const std::uint8_t> record = plan.newRecords[i];
+        std::size_t at = 0;
+        for (const core::tables::Region& region : table.regions(plan.changes[i].index)) {
+            writes.push_back({base + region.offset, record.subspan(at, region.length)});
+            at += region.length;
+        }
+    }
+}
+
+}  // namespace orvane::cli
