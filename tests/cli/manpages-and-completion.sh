@@ -40,7 +40,8 @@ check() {  # expected words, then the line
 check "demo diff dump " orvane-cli d
 check "items " orvane-cli dump it
 check "--dry-run --help --no-new-errors --ours --theirs " orvane-cli apply game.iso --
-check "check " orvane-cli che
+check "check checkpoint " orvane-cli che
+check "checkpoint " orvane-cli checkp
 check "growth " orvane-cli check game.iso gr
 check "--fix-changeset --force --format --help --ignore --output --strict " orvane-cli check game.iso --
 check "compress " orvane-cli lzw com
