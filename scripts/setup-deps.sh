@@ -15,6 +15,9 @@ packages=(
   libgif-dev                   # the independent LZW implementation the codec is checked against
   nlohmann-json3-dev           # reading JSON table dumps
   libcsv-dev                   # reading TSV and CSV as spreadsheets write them
+  libssl-dev                   # the image's MD5, SHA-1 and SHA-256 (OpenSSL's libcrypto)
+  libarchive-zip-perl          # crc32, which the image's CRC-32 is checked against
+  cmark-gfm                    # GitHub's Markdown renderer, which changelogs are checked with
   curl ca-certificates         # fetching libcsv's source for the Windows build
   libcli11-dev                 # orvane-cli's command line
   xdelta3                      # whole-image delta patches, as mods are sent, in the mod tests

@@ -1,14 +1,18 @@
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <functional>
 
 #include "Commands.h"
 #include "Impact.h"
 #include "Io.h"
 #include "TableImage.h"
 #include "core/image/ProgramDir.h"
-#include "core/journal/Edit.h"
+#include "core/journal/Earlier.h"
 #include "core/platform/Files.h"
+#include "core/tables/ApplyEdit.h"
 #include "core/tables/Compare.h"
+#include "core/tables/Fingerprint.h"
 
 namespace orvane::cli {
 
@@ -19,24 +23,40 @@ constexpr std::size_t kLargestDump = 64u << 20;
 
 using namespace orvane::core::tables;
 
-// Adds a planned record to the edit: each run of the record on its own, in the record's order.
-// Where runs overlap (an enemy's behaviour code inside its record) the later one must land last
-// even when it does not change, so the edit, not this loop, leaves out what changes nothing.
-void addRecord(core::journal::Edit& edit, const OpenImage& image, const Table& table, int index,
-               std::span<const std::uint8_t> old, std::span<const std::uint8_t> record) {
-    std::size_t at = 0;
-    for (const Region& region : table.regions(index)) {
-        const auto before = old.subspan(at, region.length);
-        const auto after = record.subspan(at, region.length);
-        edit.add({image.base + region.offset,
-                  {before.begin(), before.end()},
-                  {after.begin(), after.end()}});
-        at += region.length;
-    }
-}
-
 std::string nameOfInput(const std::string& path) {
     return path == "-" ? "(standard input)" : path.substr(core::platform::lastSeparator(path) + 1);
+}
+
+// Lists the conflicts, each with the file it came from; false (nothing is to be written) where
+// they are not settled.
+bool reportConflicts(const std::vector<std::pair<std::string, Conflict>>& conflicts, Settle settle,
+                     const char* whose) {
+    for (const auto& [path, c] : conflicts) {
+        const char* settled = settle == Settle::Theirs ? " (taken: --theirs)"
+                              : settle == Settle::Ours ? " (kept: --ours)"
+                                                       : "";
+        tell("orvane-cli: %s: conflict: %s%s\n", path.c_str(), describe(c).c_str(), settled);
+    }
+    if (!conflicts.empty() && settle == Settle::Refuse) {
+        tell(
+            "orvane-cli: %zu conflict(s): nothing was written; --theirs takes %s values, --ours "
+            "keeps the image's\n",
+            conflicts.size(), whose);
+        return false;
+    }
+    return true;
+}
+
+// Writes the plans as one edit and closes the image; the exit status.
+int commit(OpenImage& image, const std::string& operation, std::span<const PlannedTable> plans) {
+    if (!reportCommit(
+            commitPlans(image.file, core::programDirectory(), operation, image.base, plans)))
+        return 1;
+    if (!image.file.close()) {
+        tell("orvane-cli: closing the image failed\n");
+        return 1;
+    }
+    return 0;
 }
 
 // A changeset: each table it names bound to the image and read, every row checked, conflicts
@@ -64,6 +84,7 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     parts.reserve(columns->tables.size());
     std::vector<Conflict> conflicts;
     int already = 0;
+    ChangesetTally tally;
     for (const Table* named : columns->tables) {
         Part& part = parts.emplace_back();
         part.table = bindToImage(*named, *image, part.bound);
@@ -71,8 +92,8 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
         auto data = readTable(*image, *part.table);
         if (!data) return 1;
         part.data = std::move(*data);
-        part.plan =
-            planChangeset(*part.table, sheet, *columns, part.data, settle, conflicts, already);
+        part.plan = planChangeset(*part.table, sheet, *columns, part.data, settle, conflicts,
+                                  already, &tally);
         problems.insert(problems.end(), part.plan.problems.begin(), part.plan.problems.end());
     }
     if (!problems.empty()) {
@@ -81,19 +102,23 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
         tell("orvane-cli: nothing was written\n");
         return 1;
     }
-    for (const Conflict& c : conflicts) {
-        const char* settled = settle == Settle::Theirs ? " (taken: --theirs)"
-                              : settle == Settle::Ours ? " (kept: --ours)"
-                                                       : "";
-        tell("orvane-cli: %s: conflict: %s%s\n", path.c_str(), describe(c).c_str(), settled);
+    // How the image stands to the mod's base, before anything is written.
+    if (const std::string base = headValue(sheet, kBaseKey); !base.empty()) {
+        const auto fingerprint = tablesFingerprint(
+            [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                return image->file.read(at, bytes);
+            },
+            image->base, core::programDirectory());
+        if (!fingerprint) return fail(imagePath + ": the image could not be read");
+        say("%s: %s\n", imagePath.c_str(),
+            *fingerprint == base ? "the mod's base (its tables are those the mod was made from)"
+                                 : "not the mod's base (its tables differ from those the mod was "
+                                   "made from)");
     }
-    if (!conflicts.empty() && settle == Settle::Refuse) {
-        tell(
-            "orvane-cli: %zu conflict(s): nothing was written; --theirs takes the changeset's "
-            "values, --ours keeps the image's\n",
-            conflicts.size());
-        return 1;
-    }
+    say("%s\n", explainTally(tally, conflicts.size()).c_str());
+    std::vector<std::pair<std::string, Conflict>> named;
+    for (const Conflict& c : conflicts) named.emplace_back(path, c);
+    if (!reportConflicts(named, settle, "the changeset's")) return 1;
     std::size_t records = 0;
     for (const Part& part : parts) {
         for (const RecordChange& c : part.plan.changes)
@@ -111,127 +136,207 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     if (!impactAllows(*image, writes, noNewErrors, known)) return 1;
     if (dryRun || records == 0) return 0;
 
-    core::journal::Edit edit(
-        image->file, core::programDirectory(),
-        "apply " + nameOfInput(path) + ": " + std::to_string(records) + " records of a changeset");
-    for (const Part& part : parts) {
-        for (std::size_t i = 0; i < part.plan.changes.size(); ++i) {
-            const int index = part.plan.changes[i].index;
-            addRecord(edit, *image, *part.table, index, part.data.record(index),
-                      part.plan.newRecords[i]);
-        }
-    }
-    if (!reportCommit(edit.commit())) return 1;
-    if (!image->file.close()) {
-        tell("orvane-cli: closing the image failed\n");
-        return 1;
-    }
-    return 0;
+    std::vector<PlannedTable> plans;
+    for (const Part& part : parts) plans.push_back({part.table, &part.data, &part.plan});
+    return commit(*image,
+                  "apply " + nameOfInput(path) + ": " + counted(records, "record", "records") +
+                      " of a changeset",
+                  plans);
 }
 
-// A dump planned as it is read: at its header the table it names is bound to the image and
-// read, and each row is planned as it comes, so no more of the dump is held than a piece of
-// its text. A
-// changeset is kept whole: the tables it changes are known only from its rows.
+// A table of a dump: bound to the image, read, and planned as the dump's rows come. Kept where
+// it does not move while its planner looks at it.
+struct DumpPart {
+    std::string path;  // the file it came from
+    std::optional<Table> bound;
+    const Table* table = nullptr;
+    TableData data;
+    std::optional<ApplyPlanner> planner;
+    ApplyPlan plan;
+};
+
+// What the files apply reads give: the tables of the dumps, each planned as it is read (so no
+// more of a TSV or CSV dump is held than a piece of its text), into `parts`, or a changeset,
+// kept whole (the tables it changes are known only from its rows). The image is opened at the
+// first table, once for every file.
 class DumpReceiver : public SheetReceiver {
 public:
-    DumpReceiver(const std::string& imagePath, const std::string& dumpPath, bool dryRun,
-                 Settle settle)
-        : m_imagePath(imagePath), m_dumpPath(dumpPath), m_dryRun(dryRun), m_settle(settle) {}
+    DumpReceiver(const std::function<OpenImage*()>& image, const std::string& path,
+                 std::deque<DumpPart>& parts, Settle settle, bool force,
+                 std::optional<std::vector<core::journal::Entry>>& journal)
+        : m_image(image),
+          m_path(path),
+          m_parts(parts),
+          m_settle(settle),
+          m_force(force),
+          m_journal(journal) {}
 
+    void headValue(std::string_view key, std::string_view value) override {
+        m_head.emplace_back(key, value);
+    }
     bool header(std::string_view tableName, std::span<const std::string_view> fields) override {
-        if (tableName == kChangeset) {
+        finishPart();
+        if (tableName == kChangeset || m_changeset) {
+            if (m_changeset || m_tables > 0)
+                return !fail(m_path +
+                             ": a changeset is a file of its own, not one table of several");
             m_changeset.emplace();
+            m_changeset->sheet.head = std::move(m_head);
             return m_changeset->header(tableName, fields);
         }
-        if (m_settle != Settle::Refuse) {
-            fail("--theirs and --ours settle the conflicts of a changeset; " + m_dumpPath +
-                 " is a dump");
+        ++m_tables;
+        if (m_settle != Settle::Refuse &&
+            std::find(fields.begin(), fields.end(), kTokenColumn) == fields.end()) {
+            fail(
+                "--theirs and --ours settle the conflicts of a changeset, or of a dump's rows "
+                "whose records changed since it was taken; " +
+                m_path + " is a dump without its token column");
             return false;
         }
         const Table* named = tableNamed(std::string(tableName));
         if (!named) return false;
-        image = openTableImage(m_imagePath,
-                               m_dryRun ? core::OpenMode::Read : core::OpenMode::ReadWrite);
+        for (const DumpPart& other : m_parts) {
+            if (other.table->name == named->name)
+                return !fail(named->name + " is given twice (" + other.path + ", " + m_path +
+                             "): each table once");
+        }
+        OpenImage* image = m_image();
         if (!image) return false;
-        table = bindToImage(*named, *image, m_bound);
-        if (!table) return false;
-        bytes = readTable(*image, *table);
+        DumpPart& part = m_parts.emplace_back();
+        part.path = m_path;
+        part.table = bindToImage(*named, *image, part.bound);
+        if (!part.table) return false;
+        auto bytes = readTable(*image, *part.table);
         if (!bytes) return false;
-        m_planner.emplace(*table, *bytes);
-        return m_planner->header(tableName, fields);
+        part.data = std::move(*bytes);
+        part.planner.emplace(*part.table, part.data);
+        part.planner->setStaleRows(
+            {[this, &part, image](int index, std::span<const std::uint8_t> now,
+                                  std::string_view token) {
+                 return earlier(*image, *part.table, index, now, token);
+             },
+             m_settle, m_force});
+        m_current = &part;
+        return part.planner->header(tableName, fields);
     }
     void row(const RowView& row) override {
         if (m_changeset)
             m_changeset->row(row);
         else
-            m_planner->row(row);
+            m_current->planner->row(row);
+    }
+    // After the file's last row.
+    void finishPart() {
+        if (!m_current) return;
+        m_current->plan = m_current->planner->finish();
+        m_current->planner.reset();
+        m_current = nullptr;
     }
 
     const Sheet* changeset() const { return m_changeset ? &m_changeset->sheet : nullptr; }
-    ApplyPlan plan() { return m_planner->finish(); }
-
-    std::optional<OpenImage> image;
-    const Table* table = nullptr;
-    std::optional<TableData> bytes;
 
 private:
-    std::string m_imagePath, m_dumpPath;
-    bool m_dryRun;
+    // What a record held when `token` was written, from the image's journal (read once, the
+    // first time a row's record changed since its dump).
+    std::optional<std::vector<std::uint8_t>> earlier(const OpenImage& image, const Table& table,
+                                                     int index, std::span<const std::uint8_t> now,
+                                                     std::string_view token) {
+        if (!m_journal)
+            m_journal = core::journal::readAll(core::programDirectory(), image.file.path());
+        std::vector<core::journal::Span> spans;
+        for (const Region& r : table.regions(index))
+            spans.push_back({image.base + r.offset, r.length});
+        return core::journal::earlierBytes(
+            *m_journal, spans, now,
+            [token](std::span<const std::uint8_t> held) { return tokenMatches(token, held); });
+    }
+
+    const std::function<OpenImage*()>& m_image;
+    std::string m_path;
+    std::deque<DumpPart>& m_parts;
     Settle m_settle;
+    bool m_force;
+    std::optional<std::vector<core::journal::Entry>>& m_journal;
     std::optional<SheetBuilder> m_changeset;
-    std::optional<Table> m_bound;
-    std::optional<ApplyPlanner> m_planner;
+    DumpPart* m_current = nullptr;
+    int m_tables = 0;
+    std::vector<std::pair<std::string, std::string>> m_head;
 };
 
-int runApply(const std::string& imagePath, const std::string& dumpPath, bool dryRun, Settle settle,
-             bool noNewErrors) {
-    // Only a regular file of a dump's size (or standard input, read no further than that) is
-    // read: never a pipe that may not end. A TSV or CSV dump is read a piece at a time.
-    auto input = InputFile::open(dumpPath, kLargestDump, "dump");
-    if (!input) return 1;
-    // JSON, TSV or CSV as the text shows, whatever the file is called.
-    std::string error;
-    DumpReceiver dump(imagePath, dumpPath, dryRun, settle);
-    if (!readSheet(*input, dump, error)) {
-        // Where the reading stopped at the header or the file could not be read, the reason
-        // has been said.
-        if (!error.empty()) tell("orvane-cli: %s: %s\n", dumpPath.c_str(), error.c_str());
-        return 1;
+int runApply(const std::string& imagePath, const std::vector<std::string>& paths, bool dryRun,
+             Settle settle, bool force, bool noNewErrors) {
+    std::optional<OpenImage> image;
+    bool opened = false;
+    const std::function<OpenImage*()> openImage = [&]() -> OpenImage* {
+        if (!opened)
+            image = openTableImage(imagePath,
+                                   dryRun ? core::OpenMode::Read : core::OpenMode::ReadWrite);
+        opened = true;
+        return image ? &*image : nullptr;
+    };
+    std::deque<DumpPart> parts;
+    std::optional<std::vector<core::journal::Entry>> journal;
+    for (const std::string& path : paths) {
+        // Only a regular file of a dump's size (or standard input, read no further than that) is
+        // read: never a pipe that may not end. A TSV or CSV dump is read a piece at a time.
+        auto input = InputFile::open(path, kLargestDump, "dump");
+        if (!input) return 1;
+        // JSON, TSV or CSV as the text shows, whatever the file is called.
+        std::string error;
+        DumpReceiver dump(openImage, path, parts, settle, force, journal);
+        if (!readSheet(*input, dump, error)) {
+            // Where the reading stopped at the header or the file could not be read, the reason
+            // has been said.
+            if (!error.empty()) tell("orvane-cli: %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
+        dump.finishPart();
+        if (const Sheet* changeset = dump.changeset()) {
+            if (paths.size() > 1)
+                return fail(path + ": a changeset is applied on its own, not with other files");
+            return applyChangeset(imagePath, path, *changeset, dryRun, settle, noNewErrors);
+        }
     }
-    if (const Sheet* changeset = dump.changeset())
-        return applyChangeset(imagePath, dumpPath, *changeset, dryRun, settle, noNewErrors);
-    const Table* table = dump.table;
-    const ApplyPlan plan = dump.plan();
-    for (const Problem& w : plan.warnings)
-        tell("orvane-cli: %s: %s\n", dumpPath.c_str(), describe(w).c_str());
-    if (!plan.problems.empty()) {
-        for (const Problem& p : plan.problems)
-            tell("orvane-cli: %s: %s\n", dumpPath.c_str(), describe(p).c_str());
+    bool refused = false;
+    std::vector<std::pair<std::string, Conflict>> conflicts;
+    for (const DumpPart& part : parts) {
+        for (const Problem& w : part.plan.warnings)
+            tell("orvane-cli: %s: %s\n", part.path.c_str(), describe(w).c_str());
+        for (const Problem& p : part.plan.problems)
+            tell("orvane-cli: %s: %s\n", part.path.c_str(), describe(p).c_str());
+        refused = refused || !part.plan.problems.empty();
+        for (const Conflict& c : part.plan.conflicts) conflicts.emplace_back(part.path, c);
+    }
+    if (refused) {
         tell("orvane-cli: nothing was written\n");
         return 1;
     }
-    for (const RecordChange& c : plan.changes) say("%s\n", describe(*table, c).c_str());
-    if (plan.changes.empty()) say("nothing to change\n");
-    OpenImage& image = *dump.image;
-    std::vector<core::check::Write> writes;
-    addPlannedWrites(writes, *table, image.base, plan);
-    if (!impactAllows(image, writes, noNewErrors, {{table, &*dump.bytes}})) return 1;
-    if (dryRun || plan.changes.empty()) return 0;
-
-    core::journal::Edit edit(image.file, core::programDirectory(),
-                             "apply " + nameOfInput(dumpPath) + ": " +
-                                 std::to_string(plan.changes.size()) + " " + table->name);
-    for (std::size_t i = 0; i < plan.changes.size(); ++i) {
-        const int index = plan.changes[i].index;
-        addRecord(edit, image, *table, index, dump.bytes->record(index), plan.newRecords[i]);
+    if (!reportConflicts(conflicts, settle, "the dump's")) return 1;
+    std::vector<PlannedTable> plans;
+    for (const DumpPart& part : parts) {
+        for (const RecordChange& c : part.plan.changes)
+            say("%s\n", describe(*part.table, c).c_str());
+        if (!part.plan.changes.empty()) plans.push_back({part.table, &part.data, &part.plan});
     }
-    if (!reportCommit(edit.commit())) return 1;
-    if (!image.file.close()) {
-        tell("orvane-cli: closing the image failed\n");
-        return 1;
+    if (plans.empty()) say("nothing to change\n");
+    if (image) {
+        // What the change would bring in or clear, as check finds it.
+        std::vector<core::check::Write> writes;
+        std::vector<core::check::Known> known;
+        for (const DumpPart& part : parts) {
+            addPlannedWrites(writes, *part.table, image->base, part.plan);
+            known.push_back({part.table, &part.data});
+        }
+        if (!impactAllows(*image, writes, noNewErrors, known)) return 1;
     }
-    return 0;
+    if (dryRun || plans.empty()) return 0;
+    // The files named as the user named them (each once), then what changed in each table.
+    std::string files;
+    for (const std::string& path : paths) {
+        const std::string name = nameOfInput(path);
+        files += (files.empty() ? "" : ", ") + name;
+    }
+    return commit(*image, "apply " + files + ": " + countedRecords(plans), plans);
 }
 
 }  // namespace
@@ -251,30 +356,46 @@ void addApply(CLI::App& app, int& status) {
         "done;\n"
         "any other value is a conflict. Conflicts are listed and nothing is written, unless "
         "--theirs\n"
-        "(take the changeset's value) or --ours (keep the image's) settles them.");
+        "(take the changeset's value) or --ours (keep the image's) settles them.\n"
+        "A dump's token column tells for each row whether its record changed since the dump "
+        "was\n"
+        "taken. Such a row changes only the cells edited in the dump, against what the record "
+        "held\n"
+        "then (as the image's journal tells it); where an edited cell meets a later change, it is "
+        "a\n"
+        "conflict, as for a changeset. Where the journal cannot tell, the row is refused, naming "
+        "the\n"
+        "fields it would set back, unless --force. A dump without the column applies as "
+        "written.\n"
+        "Several dumps (of different tables), or a JSON file of several tables (dump --all), are\n"
+        "checked together and written as one edit, which undo takes back whole.");
     auto image = std::make_shared<std::string>();
-    auto file = std::make_shared<std::string>();
+    auto files = std::make_shared<std::vector<std::string>>();
     auto dryRun = std::make_shared<bool>(false);
     cmd->add_option("IMAGE", *image, "the disc image written")->required();
-    cmd->add_option("FILE", *file,
-                    "the dump or changeset read: TSV, CSV or JSON (- for standard input)")
+    cmd->add_option("FILE", *files,
+                    "the dump or changeset read: TSV, CSV or JSON (- for standard input); "
+                    "several dumps, or a JSON file of several tables, are one edit")
         ->required();
     cmd->add_flag("--dry-run", *dryRun, "only list what would change");
     auto theirs = std::make_shared<bool>(false);
     auto ours = std::make_shared<bool>(false);
-    auto* theirsFlag =
-        cmd->add_flag("--theirs", *theirs, "a changeset's conflicts take its after value");
-    cmd->add_flag("--ours", *ours, "a changeset's conflicts keep the image's value")
-        ->excludes(theirsFlag);
+    auto* theirsFlag = cmd->add_flag("--theirs", *theirs,
+                                     "conflicts take the changeset's after value (the dump's)");
+    cmd->add_flag("--ours", *ours, "conflicts keep the image's value")->excludes(theirsFlag);
+    auto force = std::make_shared<bool>(false);
+    cmd->add_flag("--force", *force,
+                  "write a dump's rows whose records changed since it was taken where the journal "
+                  "no longer tells what they held then");
     auto noNewErrors = std::make_shared<bool>(false);
     cmd->add_flag("--no-new-errors", *noNewErrors,
                   "refuse a change that introduces an error of check");
     cmd->callback([=, &status] {
-        status = runApply(*image, *file, *dryRun,
+        status = runApply(*image, *files, *dryRun,
                           *theirs ? Settle::Theirs
                           : *ours ? Settle::Ours
                                   : Settle::Refuse,
-                          *noNewErrors);
+                          *force, *noNewErrors);
     });
 }
 

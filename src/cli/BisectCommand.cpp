@@ -38,7 +38,7 @@ int runBisect(const BisectOptions& o) {
         return 0;
     }
     if (step.found) {
-        say("the first bad edit is entry %llu \"%s\" (bisect %s reset returns to where the bisect "
+        say("the first bad edit is edit %llu \"%s\" (bisect %s reset returns to where the bisect "
             "began)\n",
             static_cast<unsigned long long>(step.firstBad), step.firstBadOperation.c_str(),
             o.image.c_str());
@@ -62,7 +62,7 @@ void addBisect(CLI::App& app, int& status) {
         "between a good state and a bad one (the image now unless --bad); try it in the game and\n"
         "answer bisect IMAGE good or bad, until the first bad edit is named. bisect IMAGE reset\n"
         "returns the image to the state the bisect began from. POINT is a checkpoint's name or an\n"
-        "entry's number.");
+        "edit's number (as history numbers them).");
     auto o = std::make_shared<BisectOptions>();
     cmd->add_option("IMAGE", o->image, "the disc image")->required();
     cmd->add_option("ANSWER", o->answer, "good, bad or reset")

@@ -23,7 +23,7 @@ int writeLists(const std::string& dir) {
     return 0;
 }
 
-int makeImage(const std::string& path, bool force) {
+int makeImage(const std::string& path, bool force, std::uint64_t size) {
     namespace platform = core::platform;
     const platform::PathInfo info = platform::inspect(path);
     if (info.failure != platform::Failure::Missing) {
@@ -41,7 +41,7 @@ int makeImage(const std::string& path, bool force) {
     const std::string temp = path + ".part-" + std::to_string(platform::processId());
     platform::removeFile(temp);
     std::string error;
-    if (!core::createDemoImage(temp, &error)) {
+    if (!core::createDemoImage(temp, &error, size)) {
         platform::removeFile(temp);
         return fail(path + ": cannot be written (" + error + ")");
     }
@@ -73,15 +73,22 @@ void addDemo(CLI::App& app, int& status) {
                     ->option_text("DIR");
     image->excludes(dir);
     cmd->add_flag("--force", *force, "replace a file that is there");
+    auto size = std::make_shared<std::string>("1g");
+    cmd->add_option("--size", *size,
+                    "1g (1,079,601,152 bytes, the default) or 4g (4,321,804,288 "
+                    "bytes, the game data further on): the layout of the image")
+        ->check(CLI::IsMember({"1g", "4g"}))
+        ->excludes(dir);
     cmd->callback([=, &status] {
+        const std::uint64_t bytes = *size == "4g" ? core::kLargeImageSize : core::kSmallImageSize;
         if (dir->count() == 0 && image->count() == 0) {
             // A first try of an installed program: everything in the user's own directory.
             const std::string home = core::programDirectory();
             status = writeLists(home);
-            if (status == 0) status = makeImage(home + "/OrvaneDemo.iso", *force);
+            if (status == 0) status = makeImage(home + "/OrvaneDemo.iso", *force, bytes);
             return;
         }
-        status = dir->count() ? writeLists(*lists) : makeImage(*path, *force);
+        status = dir->count() ? writeLists(*lists) : makeImage(*path, *force, bytes);
     });
 }
 

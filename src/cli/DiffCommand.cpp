@@ -8,6 +8,7 @@
 #include "core/history/Timeline.h"
 #include "core/image/ProgramDir.h"
 #include "core/platform/Files.h"
+#include "core/tables/Fingerprint.h"
 
 namespace orvane::cli {
 
@@ -18,7 +19,7 @@ using namespace orvane::core::tables;
 struct DiffOptions {
     std::string image;
     std::vector<std::string> rest;  // OTHER and/or TABLE…
-    std::string since;              // a checkpoint's name or an entry's number
+    std::string since;              // a checkpoint's name or an edit's number
     ComparisonOptions compare;
 };
 
@@ -32,6 +33,13 @@ std::optional<TableSide> sideOf(const Table& table, OpenImage& image, bool refer
     auto side = readSide(table, readerOf(image), image.base, core::programDirectory(), reference);
     if (!side) tell("%s", "orvane-cli: the image could not be read\n");
     return side;
+}
+
+std::optional<std::string> fingerprintOf(OpenImage& image, bool reference = false) {
+    auto fingerprint =
+        tablesFingerprint(readerOf(image), image.base, core::programDirectory(), reference);
+    if (!fingerprint) tell("%s", "orvane-cli: the image could not be read\n");
+    return fingerprint;
 }
 
 // What changed after a point of the journal: the image now against the image then (the before
@@ -53,16 +61,21 @@ int diffSince(DiffOptions& o, OpenImage& image) {
         // Nothing changed since: every table compares equal, which an empty changeset says too.
         if (o.compare.tables.empty()) o.compare.tables.push_back(allTables().front()->name);
     }
-    const std::string named =
-        h::isEntryNumber(o.since) ? "entry " + o.since : "checkpoint \"" + o.since + "\"";
-    return compareSides(o.compare,
-                        [&](const Table& table) {
-                            auto sides =
-                                readSides(table, atPoint, image.base, now, image.base, home);
-                            if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
-                            return sides;
-                        },
-                        {o.image + " at " + named, o.image}, {o.image});
+    const std::string named = h::pointName(o.since);
+    return compareSides(
+        o.compare,
+        [&](const Table& table) {
+            auto sides = readSides(table, atPoint, image.base, now, image.base, home);
+            if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
+            return sides;
+        },
+        {o.image + " at " + named, o.image}, {o.image},
+        [&] {
+            // The changeset's before side is the image as it was then.
+            auto f = tablesFingerprint(atPoint, image.base, home, false);
+            if (!f) tell("%s", "orvane-cli: the image could not be read\n");
+            return f;
+        });
 }
 
 int runDiff(DiffOptions o) {
@@ -101,7 +114,8 @@ int runDiff(DiffOptions o) {
                 }
                 return std::pair{std::move(*reference), std::move(*live)};
             },
-            {o.image + " (reference copies)", o.image}, {o.image});
+            {o.image + " (reference copies)", o.image}, {o.image},
+            [&] { return fingerprintOf(*image, true); });
     }
     // The same file twice is one image: opened once (a second hold on it would wait for the
     // first).
@@ -111,15 +125,15 @@ int runDiff(DiffOptions o) {
         if (!second) return 1;
     }
     OpenImage& theOther = second ? *second : *image;
-    return compareSides(o.compare,
-                        [&](const Table& table) {
-                            auto sides =
-                                readSides(table, readerOf(*image), image->base, readerOf(theOther),
-                                          theOther.base, core::programDirectory());
-                            if (!sides) tell("%s", "orvane-cli: an image could not be read\n");
-                            return sides;
-                        },
-                        {o.image, other}, {o.image, other});
+    return compareSides(
+        o.compare,
+        [&](const Table& table) {
+            auto sides = readSides(table, readerOf(*image), image->base, readerOf(theOther),
+                                   theOther.base, core::programDirectory());
+            if (!sides) tell("%s", "orvane-cli: an image could not be read\n");
+            return sides;
+        },
+        {o.image, other}, {o.image, other}, [&] { return fingerprintOf(*image); });
 }
 
 }  // namespace

@@ -33,10 +33,8 @@ std::string when(std::int64_t time) {
 // The edits `history` lists unless asked for all: read from the end of the journal, they cost
 // the same however long it has grown.
 constexpr int kNewestShown = 50;
-// The records shown under an entry unless --fields asks for all of them.
-constexpr std::size_t kRecordsShown = 3;
-// An edit that wrote more (a patch import writes megabytes) is described only when --fields
-// asks: the listing stays quick and small.
+// An edit that wrote more (a patch import writes megabytes) is described in JSON only when
+// --fields asks: the listing stays quick and small.
 constexpr std::size_t kLargestDescribed = 128 * 1024;
 
 struct HistoryOptions {
@@ -92,6 +90,7 @@ int printJson(const core::journal::History& history, const std::string& path,
         damaged.push_back({{"from", d.from}, {"to", d.to}});
     out["damaged"] = damaged;
     json entries = json::array();
+    std::size_t number = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const core::journal::Entry& e = *shown[i];
         json entry = {{"id", e.id},
@@ -100,8 +99,7 @@ int printJson(const core::journal::History& history, const std::string& path,
                       {"operation", e.operation},
                       {"state", stateWord(e, undone[i])},
                       {"bytes", e.bytesWritten}};
-        if (e.kind == core::journal::Kind::Undo || e.kind == core::journal::Kind::Redo)
-            entry["of"] = e.target;
+        if (e.kind == core::journal::Kind::Edit) entry["number"] = ++number;
         if (large[i]) entry["records_not_read"] = true;
         if (described[i] && *described[i]) {
             json records = json::array();
@@ -184,7 +182,9 @@ int runHistory(const HistoryOptions& o) {
     std::string fieldsProblem;
     std::optional<std::vector<Described>> descriptions;
     std::vector<bool> passedOver;
-    if (history.problem.empty() && !history.entries.empty())
+    // The listing names each edit on one line; --fields (and JSON) say what each changed.
+    const bool wantFields = o.fields || o.format == "json";
+    if (wantFields && history.problem.empty() && !history.entries.empty())
         descriptions =
             core::history::describeEntries(image, home, history, fieldsProblem,
                                            o.fields ? SIZE_MAX : kLargestDescribed, &passedOver);
@@ -203,10 +203,11 @@ int runHistory(const HistoryOptions& o) {
         return printJson(history, path, shown, undone, described, large, fieldsProblem);
     const auto size = static_cast<long long>(core::platform::inspect(path).size);
     if (history.complete)
-        say("journal: %s (%lld bytes, %zu edits)\n", path.c_str(), size, states.size());
+        say("journal: %s (%lld bytes, %s)\n", path.c_str(), size,
+            counted(states.size(), "edit", "edits").c_str());
     else
-        say("journal: %s (%lld bytes; the newest %zu edits, --all lists every one)\n", path.c_str(),
-            size, states.size());
+        say("journal: %s (%lld bytes; the newest %s, --all lists every one)\n", path.c_str(), size,
+            counted(states.size(), "edit", "edits").c_str());
     if (!history.problem.empty()) {
         say("the journal cannot be read: %s; the next edit keeps it under another name and starts "
             "a new one\n",
@@ -236,30 +237,26 @@ int runHistory(const HistoryOptions& o) {
             atTheEnd ? "the next edit keeps this journal under another name and starts a new one"
                      : "undo and redo do not reach past them without --force");
     }
+    // Edits are numbered from the newest, 1, 2, …, one number an edit: what `undo N` counts when
+    // none is undone, and what --since, --to and --good take. (The journal's own ids count undos,
+    // redos and marks as well, and leave gaps.) A checkpoint stands between them, unnumbered.
+    std::size_t number = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const Entry& e = *shown[i];
         if (e.kind == Kind::Checkpoint) {
-            say("%4llu  %s  checkpoint \"%s\"\n", static_cast<unsigned long long>(e.id),
-                when(e.time).c_str(), e.operation.c_str());
+            say("   -  %s  checkpoint \"%s\"\n", when(e.time).c_str(), e.operation.c_str());
             continue;
         }
-        say("%4llu  %s  %s  (%zu bytes)%s\n", static_cast<unsigned long long>(e.id),
-            when(e.time).c_str(), e.operation.c_str(), e.bytesWritten, stateTag(e, undone[i]));
-        if (large[i]) {
-            say("      (not read: --fields describes an edit of this size too)\n");
-            continue;
-        }
+        say("%4zu  %s  %s  (%s)%s\n", ++number, when(e.time).c_str(), e.operation.c_str(),
+            counted(e.bytesWritten, "byte", "bytes").c_str(), stateTag(e, undone[i]));
         if (!described[i]) continue;
         if (!*described[i]) {
             say("      (its bytes cannot be read back from the journal)\n");
             continue;
         }
         const std::vector<core::history::RecordLine>& records = **described[i];
-        const std::size_t limit =
-            o.fields ? records.size() : std::min(records.size(), kRecordsShown);
-        for (std::size_t r = 0; r < limit; ++r) say("      %s\n", lineOf(records[r]).c_str());
-        if (limit < records.size())
-            say("      … and %zu more records (--fields lists them all)\n", records.size() - limit);
+        for (const core::history::RecordLine& record : records)
+            say("      %s\n", lineOf(record).c_str());
     }
     return history.damaged.empty() ? 0 : 1;
 }
@@ -299,11 +296,10 @@ void addHistory(CLI::App& app, int& status) {
         "history",
         "the journaled edits of IMAGE, newest first, marking those undone, and the journal's size");
     cmd->footer(
-        "Under each edit, what it changed by field, one line a record, in the words of diff\n"
-        "(the first " +
-        std::to_string(kRecordsShown) +
-        " records; --fields lists them all); checkpoints are listed where they were\n"
-        "made. --format json writes the same for scripts.");
+        "Edits are numbered from the newest, 1, 2, ...; checkpoints are listed where they were\n"
+        "made. --fields says under each edit what it changed by field, one line a record, in the\n"
+        "words of diff. --format json writes the same for scripts (an edit of more than " +
+        std::to_string(kLargestDescribed / 1024) + " KiB\nwith its fields only with --fields).");
     auto o = std::make_shared<HistoryOptions>();
     cmd->add_option("IMAGE", o->image, "the disc image")->required();
     cmd->add_flag("--all", o->all,
@@ -313,7 +309,7 @@ void addHistory(CLI::App& app, int& status) {
                     "list the newest N edits (" + std::to_string(kNewestShown) + " unless told)")
         ->option_text("N")
         ->check(CLI::Range(1, 1'000'000));
-    cmd->add_flag("--fields", o->fields, "list every record each edit changed");
+    cmd->add_flag("--fields", o->fields, "under each edit, every record it changed, by field");
     cmd->add_option("--format", o->format, "text or json")->check(CLI::IsMember({"text", "json"}));
     auto* clearFlag = cmd->add_flag("--clear", o->clearIt, "empty the journal, after a question");
     cmd->add_flag("--yes", o->yes, "clear without the question")->needs(clearFlag);
@@ -325,19 +321,19 @@ void addUndoRedo(CLI::App& app, int& status) {
         auto* cmd = app.add_subcommand(redoing ? "redo" : "undo",
                                        redoing ? "make undone edits again, oldest undone first"
                                                : "undo the newest edits not yet undone");
-        cmd->footer(
-            std::string("N edits, 1 by default; --to POINT as many as ") +
-            (redoing ? "bring the image forth" : "take the image back") +
-            " to a checkpoint\n(by its name) or to the state right after an entry (by its "
-            "number). A region that no longer\nholds what the edit wrote is named and nothing is "
-            "changed, unless --force.");
+        cmd->footer(std::string("N edits, 1 by default; --to POINT as many as ") +
+                    (redoing ? "bring the image forth" : "take the image back") +
+                    " to a checkpoint\n(by its name) or to the state right after an edit (by its "
+                    "number in history). A region that no longer\nholds what the edit wrote is "
+                    "named and nothing is "
+                    "changed, unless --force.");
         auto image = std::make_shared<std::string>();
         auto count = std::make_shared<int>(1);
         auto force = std::make_shared<bool>(false);
         auto to = std::make_shared<std::string>();
         cmd->add_option("IMAGE", *image, "the disc image")->required();
         auto* n = cmd->add_option("N", *count, "how many edits")->check(CLI::Range(1, 1'000'000));
-        cmd->add_option("--to", *to, "a checkpoint's name or an entry's number")
+        cmd->add_option("--to", *to, "a checkpoint's name or an edit's number")
             ->option_text("POINT")
             ->excludes(n);
         cmd->add_flag("--force", *force, "write the bytes even where the image changed since");

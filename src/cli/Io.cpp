@@ -38,6 +38,10 @@ void tell(const char* format, ...) {
     va_end(args);
 }
 
+std::string counted(std::size_t n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 int fail(const std::string& message) {
     tell("orvane-cli: %s\n", message.c_str());
     return 1;

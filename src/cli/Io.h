@@ -15,6 +15,9 @@ namespace orvane::cli {
 void say(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 void tell(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
+// "1 item", "3 items": `n` and the word for one or for many.
+std::string counted(std::size_t n, const std::string& one, const std::string& many);
+
 // Prints "orvane-cli: MESSAGE" on stderr and returns 1, the status of a refused command.
 int fail(const std::string& message);
 

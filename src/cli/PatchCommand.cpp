@@ -9,10 +9,24 @@
 #include "core/patch/Patch.h"
 #include "core/platform/Files.h"
 #include "core/platform/Process.h"
+#include "core/tables/Fingerprint.h"
 
 namespace orvane::cli {
 
 namespace {
+
+// The image as it reads, and as it would read with the patch laid over what is read.
+std::pair<core::tables::ReadSource, core::tables::ReadSource> patchedReads(
+    OpenImage& image, const core::patch::PatchView& view) {
+    return {[&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                return image.file.read(at, bytes);
+            },
+            [&image, &view](std::uint64_t at, std::span<std::uint8_t> bytes) {
+                if (!image.file.read(at, bytes)) return false;
+                if (at >= image.base) view.overlay(at - image.base, bytes);
+                return true;
+            }};
+}
 
 // The findings importing the patch of `options` would introduce and clear, as inspect tells them;
 // nothing when the image or the patch cannot be read (import then says why).
@@ -23,20 +37,60 @@ std::optional<core::check::Impact> patchImpact(const std::string& imagePath,
     core::patch::PatchResult result;
     const auto view = core::patch::readPatch(options.patchPath, options, result);
     if (!view) return std::nullopt;
+    const auto [plain, patched] = patchedReads(*image, *view);
+    return core::check::impactOfSources(plain, patched, image->base, core::programDirectory());
+}
+
+// What importing `patch` into the image changes, as patch inspect shows it, one line a record;
+// `own` gets the fields of those records where the import replaces a value of the user's own
+// (one that differs from the image's reference copy). Nothing, the reason printed, when the
+// patch or the image cannot be read.
+struct ImportReport {
+    std::vector<std::string> changes, own;
+};
+std::optional<ImportReport> reportImport(const std::string& imagePath, const std::string& patchPath,
+                                         bool unchecked) {
+    using namespace orvane::core::tables;
+    auto image = openTableImage(imagePath, core::OpenMode::Read);
+    if (!image) return std::nullopt;
+    core::patch::PatchOptions options;
+    options.unchecked = unchecked;
+    core::patch::PatchResult result;
+    const auto view = core::patch::readPatch(patchPath, options, result);
+    if (!view) return ImportReport{};  // the import itself says why
     const std::uint64_t base = image->base;
-    const core::tables::ReadSource plain = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
-        return image->file.read(at, bytes);
-    };
-    const core::tables::ReadSource patched = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
-        if (!image->file.read(at, bytes)) return false;
-        if (at >= base) view->overlay(at - base, bytes);
-        return true;
-    };
-    return core::check::impactOfSources(plain, patched, base, core::programDirectory());
+    const auto [plain, patched] = patchedReads(*image, *view);
+    const std::string home = core::programDirectory();
+    ImportReport report;
+    for (const Table* table : allTables()) {
+        const auto sides = readSides(*table, plain, base, patched, base, home);
+        if (!sides) {
+            fail("the image could not be read");
+            return std::nullopt;
+        }
+        const TableDiff diff = diffSides(sides->first, sides->second);
+        if (diff.changes.empty()) continue;
+        const auto reference = readOtherCopy(sides->first, plain, base, true);
+        if (!reference) {
+            fail("the image could not be read");
+            return std::nullopt;
+        }
+        const Table& t = sides->first.table();
+        for (const RecordChange& c : diff.changes) {
+            report.changes.push_back(describe(t, c));
+            const Values was = t.decode(c.index, reference->data.record(c.index));
+            RecordChange mine{c.index, {}, false};
+            for (const FieldChange& f : c.fields) {
+                if (was[static_cast<std::size_t>(f.index)] != f.fromValue) mine.fields.push_back(f);
+            }
+            if (!mine.fields.empty()) report.own.push_back(describe(t, mine));
+        }
+    }
+    return report;
 }
 
 int runPatch(bool exporting, const std::string& imagePath, const std::string& patchArg, bool force,
-             bool unchecked, bool noNewErrors = false) {
+             bool unchecked, bool quiet = true, bool noNewErrors = false) {
     using namespace orvane::core::patch;
     namespace platform = core::platform;
     // The image first, in the words every command uses for it.
@@ -79,6 +133,14 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
             return 1;
         }
     }
+    std::optional<ImportReport> report;
+    if (!exporting && !quiet) {
+        report = reportImport(imagePath, options.patchPath, unchecked);
+        if (!report) {
+            if (!stdinCopy.empty()) platform::removeFile(stdinCopy);
+            return 1;
+        }
+    }
     const bool terminal = platform::isTerminal(stderr);
     const char* verb = exporting ? "exporting" : "importing";
     if (terminal) {
@@ -95,11 +157,56 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
                 "end "
                 "code only\n");
         }
+        if (report) {
+            // The user's own edits it replaced first, apart from the rest: they are what an
+            // import can take without being asked.
+            if (!report->own.empty())
+                say("replaced your own edits (values that differed from the reference copy):\n");
+            for (const std::string& line : report->own) say("  %s\n", line.c_str());
+            for (const std::string& line : report->changes) say("%s\n", line.c_str());
+            if (report->changes.empty()) say("nothing changed in the tables\n");
+        }
         return 0;
     }
     for (const std::string& m : result.messages)
         fail(m.empty() ? "a line of the address list has the wrong length" : m);
     return 1;
+}
+
+// A patch carries no base: what it changes is set against the image's reference copies, which
+// tell the image's own edits (that importing would replace) from the game's data.
+std::optional<std::vector<std::string>> replacedEdits(
+    const std::vector<std::pair<core::tables::TableSide, core::tables::TableSide>>& read,
+    const std::vector<core::tables::TableDiff>& diffs, const core::tables::ReadSource& plain,
+    std::uint64_t base) {
+    std::size_t fields = 0, records = 0;
+    std::vector<std::string> own;
+    for (std::size_t t = 0; t < read.size(); ++t) {
+        if (diffs[t].changes.empty()) continue;
+        records += diffs[t].changes.size();
+        for (const auto& c : diffs[t].changes) fields += c.fields.size();
+        const auto reference = core::tables::readOtherCopy(read[t].first, plain, base, true);
+        if (!reference) {
+            tell("%s", "orvane-cli: the image could not be read\n");
+            return std::nullopt;
+        }
+        const auto edits = core::tables::ownEditsReplaced(read[t].first, *reference, diffs[t]);
+        own.insert(own.end(), edits.begin(), edits.end());
+    }
+    std::vector<std::string> lines;
+    if (fields == 0) return lines;  // nothing changes: nothing to sum up
+    std::string head = "the patch changes " + std::to_string(fields) + " field(s) of " +
+                       std::to_string(records) + " record(s); ";
+    if (own.empty()) {
+        lines.push_back(head +
+                        "none of them is an edit of the image's own (each holds what its "
+                        "reference copy holds)");
+        return lines;
+    }
+    lines.push_back(head + std::to_string(own.size()) +
+                    " of them the image's own edits, which importing would replace:");
+    for (const std::string& e : own) lines.push_back("  " + e);
+    return lines;
 }
 
 // What importing PATCH into IMAGE would change, read from the image with the patch laid over a
@@ -121,23 +228,24 @@ int runInspect(const std::string& patchPath, const std::string& imagePath,
         return 1;
     }
     const std::uint64_t base = image->base;
-    const ReadSource plain = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
-        return image->file.read(at, bytes);
-    };
-    const ReadSource patched = [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
-        if (!image->file.read(at, bytes)) return false;
-        if (at >= base) view->overlay(at - base, bytes);
-        return true;
-    };
+    const auto [plain, patched] = patchedReads(*image, *view);
     const std::string home = core::programDirectory();
-    const int status =
-        compareSides(o,
-                     [&](const Table& table) {
-                         auto sides = readSides(table, plain, base, patched, base, home);
-                         if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
-                         return sides;
-                     },
-                     {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath});
+    const int status = compareSides(
+        o,
+        [&](const Table& table) {
+            auto sides = readSides(table, plain, base, patched, base, home);
+            if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
+            return sides;
+        },
+        {imagePath, imagePath + " with " + patchPath}, {imagePath, patchPath},
+        [&]() -> std::optional<std::string> {
+            auto fingerprint = tablesFingerprint(plain, base, home);
+            if (!fingerprint) tell("%s", "orvane-cli: the image could not be read\n");
+            return fingerprint;
+        },
+        [&](const auto& read, const auto& diffs) {
+            return replacedEdits(read, diffs, plain, base);
+        });
     const auto impact = core::check::impactOfSources(plain, patched, base, home);
     if (!impact) return fail("the image could not be read");
     // Beside a changeset written to standard output, on standard error.
@@ -174,11 +282,19 @@ void addPatch(CLI::App& app, int& status) {
     auto unchecked = std::make_shared<bool>(false);
     im->add_flag("--unchecked", *unchecked,
                  "take a patch without a checksum (an older export); it cannot be verified");
+    auto quiet = std::make_shared<bool>(false);
+    im->add_flag("--quiet,-q", *quiet, "print nothing on success (for scripts)");
     auto noNewErrors = std::make_shared<bool>(false);
     im->add_flag("--no-new-errors", *noNewErrors,
                  "refuse a patch that introduces an error of check");
-    im->callback(
-        [=, &status] { status = runPatch(false, *image, *file, false, *unchecked, *noNewErrors); });
+    im->footer(
+        "Prints what the import changed, one line a record, as patch inspect does; first, "
+        "apart,\n"
+        "every field where it replaced a value of your own (one that differed from the image's\n"
+        "reference copy). The whole import is one edit: undo takes it back.");
+    im->callback([=, &status] {
+        status = runPatch(false, *image, *file, false, *unchecked, *quiet, *noNewErrors);
+    });
     auto* in = patch->add_subcommand(
         "inspect", "what importing PATCH into IMAGE would change, field by field");
     in->footer(

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -14,8 +15,12 @@ namespace orvane::cli {
 
 namespace {
 
+bool allZero(const std::vector<std::uint8_t>& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
 int runRestore(const std::string& tableName, const std::string& imagePath, const std::string& which,
-               bool noNewErrors) {
+               bool force, bool noNewErrors) {
     using namespace orvane::core::tables;
     const Table* table = tableNamed(tableName);
     if (!table) return 1;
@@ -59,6 +64,16 @@ int runRestore(const std::string& tableName, const std::string& imagePath, const
         }
         count += region.length;
         if (reference == live) continue;
+        // An image made without its reference copies (a blank image a patch was imported into)
+        // holds zeros there: copying them back would blank the records, not restore them.
+        if (!force && !table->hasBuiltInReference() && allZero(reference)) {
+            tell(
+                "orvane-cli: %s %s: the image's reference copy is all zeros (an image without "
+                "reference copies?), the record is not; restoring would blank it: nothing was "
+                "written (--force restores it all the same)\n",
+                table->name.c_str(), which.c_str());
+            return 1;
+        }
         staged.push_back({image->base + region.offset, std::move(live), std::move(reference)});
     }
     if (staged.empty()) {
@@ -87,7 +102,10 @@ void addRestore(CLI::App& app, int& status) {
         "table has no copy in the image: it is restored to the game's own table (the dialog's "
         "RESET).\n"
         "For enemies, a chapter number 1–41 (or C01–C41, as the keys and the map files number the\n"
-        "chapters of the chapter list) restores the whole chapter, as the page's 本章还原 does.");
+        "chapters of the chapter list) restores the whole chapter, as the page's 本章还原 does.\n"
+        "Where the image's reference copy is all zeros and the record is not (an image made "
+        "without\n"
+        "reference copies), nothing is written unless --force.");
     auto table = std::make_shared<std::string>();
     auto image = std::make_shared<std::string>();
     auto number = std::make_shared<std::string>();
@@ -97,6 +115,8 @@ void addRestore(CLI::App& app, int& status) {
     auto* one = cmd->add_option("NUMBER", *number, "the record, as dump keys it");
     auto* every = cmd->add_flag("--all", *all, "the whole table");
     one->excludes(every);
+    auto force = std::make_shared<bool>(false);
+    cmd->add_flag("--force", *force, "copy a reference copy of zeros back all the same");
     auto noNewErrors = std::make_shared<bool>(false);
     cmd->add_flag("--no-new-errors", *noNewErrors,
                   "refuse a restore that introduces an error of check");
@@ -106,7 +126,7 @@ void addRestore(CLI::App& app, int& status) {
             status = 2;
             return;
         }
-        status = runRestore(*table, *image, *all ? "--all" : *number, *noNewErrors);
+        status = runRestore(*table, *image, *all ? "--all" : *number, *force, *noNewErrors);
     });
 }
 

@@ -38,7 +38,7 @@ void addRevert(CLI::App& app, int& status) {
     auto* cmd = app.add_subcommand(
         "revert", "put one record (or one field) back to what it held at a checkpoint or entry");
     cmd->footer(
-        "POINT is a checkpoint's name or an entry's number (the state right after it). The "
+        "POINT is a checkpoint's name or an edit's number (the state right after it). The "
         "record\n"
         "gets its bytes of then back (--field: that field alone); nothing else is touched, and "
         "the\n"
@@ -49,7 +49,7 @@ void addRevert(CLI::App& app, int& status) {
     cmd->add_option("IMAGE", o->image, "the disc image")->required();
     cmd->add_option("TABLE", o->table, "the table")->required();
     cmd->add_option("KEY", o->key, "the record, as dump writes its key")->required();
-    cmd->add_option("--to", o->to, "a checkpoint's name or an entry's number")
+    cmd->add_option("--to", o->to, "a checkpoint's name or an edit's number")
         ->option_text("POINT")
         ->required();
     cmd->add_option("--field", o->field, "put back this field only")->option_text("FIELD");

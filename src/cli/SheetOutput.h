@@ -16,7 +16,12 @@ struct SheetOutput {
     // Where the text goes: FILE, or "-" for standard output.
     std::string path() const { return output.empty() ? "-" : output; }
 };
-void addSheetOutputOptions(CLI::App* cmd, SheetOutput& o);
+// With `changelog`, --format takes markdown too (diff and patch inspect).
+void addSheetOutputOptions(CLI::App* cmd, SheetOutput& o, bool changelog = false);
+
+// Whether a changelog is asked for: --format markdown, or a FILE named .md or .markdown
+// (whatever its case) without --format.
+bool wantsChangelog(const SheetOutput& o);
 
 // The format of the output: --format, else the extension of FILE (whatever its case); TSV on
 // standard output. Nothing, with the reason printed, for a FILE of another extension.

@@ -171,7 +171,13 @@ TEST(AllyTableCommands, EditsLandOnTheirFieldsAndTheOldDumpPutsTheImageBack) {
             EXPECT_TRUE(inside) << std::hex << at;
         }
 
-        // The dump taken before puts every byte back.
+        // The dump taken before, whose records changed since, changes nothing of those later
+        // changes; without its tokens it puts every byte back.
+        r = cli({"apply", image.path, image.dir.file("orig" + ext)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "nothing to change\n");
+        EXPECT_EQ(image.tables(), changed);
+        writeAll(image.dir.file("orig" + ext), withoutTokens(original));
         r = cli({"apply", image.path, image.dir.file("orig" + ext)});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(image.tables(), before);

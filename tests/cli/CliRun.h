@@ -1,5 +1,6 @@
 #pragma once
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ inline ProcessResult cli(const std::vector<std::string>& args, const std::string
     std::vector<std::string> argv{ORVANE_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return runProcess(argv, {"ORVANE_HOME=" + cliHome()}, input);
+}
+
+// A TSV or JSON dump as the program wrote it, without its token column: a dump as one made
+// without the program (or by an older one) reads, which applies its values as written.
+inline std::string withoutTokens(const std::string& dump) {
+    static const std::regex json(",\n\t\t\t\"token\": \"t[0-9a-f]{8}\"");
+    static const std::regex tsv("\t(token|t[0-9a-f]{8})\n");
+    return std::regex_replace(std::regex_replace(dump, json, ""), tsv, "\n");
 }
 
 }  // namespace orvane::test

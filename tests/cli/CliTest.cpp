@@ -345,7 +345,7 @@ TEST(Cli, ImagesPatchesDumpsAndJournalsOnChinesePaths) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(run({"diff", other}).out.find(changed), std::string::npos);
     r = run({"history", image});
-    EXPECT_NE(r.out.find("apply 职业.tsv: 1 classes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("apply 职业.tsv: 1 class "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(home), std::string::npos) << r.out;
     ASSERT_EQ(run({"undo", image}).status, 0);
     EXPECT_EQ(run({"diff", image}).out, "");
@@ -387,8 +387,9 @@ TEST(Cli, EditorsOnOneImageAtOnceAreLetInOneAtATime) {
     for (int round = 0; round < 5; ++round) {
         std::vector<std::future<ProcessResult>> runs;
         for (int k = 1; k <= 4; ++k) {
+            // Each dump was taken before the others were applied: its changes meet theirs.
             const std::vector<std::string> args{"apply", image,
-                                                dir.file(std::to_string(k) + ".tsv")};
+                                                dir.file(std::to_string(k) + ".tsv"), "--theirs"};
             runs.push_back(std::async(std::launch::async, [args] { return cli(args); }));
         }
         for (auto& run : runs) {

@@ -71,6 +71,19 @@ const Operation kOperations[] = {
      },
      {"undo"},
      {"undo"}},
+    // Three dumps of three tables, one edit.
+    {"apply of several files",
+     [](const Round& r) {
+         makeImage(r);
+         for (std::size_t i = 0; i < std::size(kEdits); ++i)
+             writeAll(r.file("e" + std::to_string(i) + ".tsv"), kEdits[i]);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"apply", r.image, r.file("e0.tsv"), r.file("e1.tsv"),
+                                         r.file("e2.tsv")};
+     },
+     {"undo"},
+     {"undo"}},
     {"patch import",
      [](const Round& r) {
          makeImage(r);

@@ -177,7 +177,16 @@ TEST(HistoryFields, EachEditIsDescribedAsDiffSeesTheImageBeforeAndAfterIt) {
         }
         const auto history = cli({"history", round.image, "--all", "--fields"});
         ASSERT_EQ(history.status, 0) << history.err;
-        const auto described = recordLines(history.out);
+        // History numbers the edits from the newest: the journal's ids put in that order.
+        std::map<std::uint64_t, std::vector<std::string>> described;
+        {
+            std::vector<std::uint64_t> edits;
+            for (const auto& e : core::journal::readAll(cliHome(), round.image, false))
+                if (e.kind == core::journal::Kind::Edit) edits.push_back(e.id);
+            for (const auto& [number, lines] : recordLines(history.out))
+                if (number >= 1 && number <= edits.size())
+                    described[edits[edits.size() - number]] = lines;
+        }
         ASSERT_GE(expected.size(), 10u);
         // Every table was edited and described at least once.
         for (const core::tables::Table* t : core::tables::allTables()) {
@@ -228,18 +237,22 @@ struct Marked {
     }
 };
 
-TEST(HistoryFields, AnEntryIsFoldedToItsFirstRecordsAndWrittenWholeAsJson) {
+TEST(HistoryFields, FieldsStandUnderEachEditWhenAskedAndInJson) {
     Marked m;
     m.edit("items\tprice\tweight\n1\t11\t2\n2\t12\t2\n3\t13\t2\n4\t14\t2\n5\t15\t2\n");
     ASSERT_EQ(cli({"checkpoint", m.image, "after five"}).status, 0);
-    const auto folded = cli({"history", m.image});
-    ASSERT_EQ(folded.status, 0) << folded.err;
-    const auto lines = linesOf(folded.out);
-    ASSERT_EQ(lines.size(), 7u) << folded.out;
-    EXPECT_NE(lines[1].find("checkpoint \"after five\""), std::string::npos) << folded.out;
-    EXPECT_EQ(lines[3].substr(0, 14), "      items 1 ") << folded.out;
-    EXPECT_EQ(lines[6], "      … and 2 more records (--fields lists them all)");
-    EXPECT_EQ(linesOf(cli({"history", m.image, "--fields"}).out).size(), 8u);
+    // The listing: one line an edit, the checkpoint where it was made.
+    const auto plain = linesOf(cli({"history", m.image}).out);
+    ASSERT_EQ(plain.size(), 3u);
+    EXPECT_EQ(plain[1].substr(0, 6), "   -  ");
+    EXPECT_NE(plain[1].find("  checkpoint \"after five\""), std::string::npos) << plain[1];
+    EXPECT_EQ(plain[2].substr(0, 6), "   1  ");
+    const auto fields = cli({"history", m.image, "--fields"});
+    ASSERT_EQ(fields.status, 0) << fields.err;
+    const auto lines = linesOf(fields.out);
+    ASSERT_EQ(lines.size(), 8u) << fields.out;
+    EXPECT_EQ(lines[3], "      items 1 ダガー: weight 7 → 2, price 4700 → 11") << fields.out;
+    EXPECT_EQ(lines[7].substr(0, 14), "      items 5 ") << fields.out;
 
     const auto json = cli({"history", m.image, "--format", "json"});
     ASSERT_EQ(json.status, 0) << json.err;
@@ -249,6 +262,7 @@ TEST(HistoryFields, AnEntryIsFoldedToItsFirstRecordsAndWrittenWholeAsJson) {
     EXPECT_EQ(doc["entries"][0]["operation"], "after five");
     const auto& edit = doc["entries"][1];
     EXPECT_EQ(edit["kind"], "edit");
+    EXPECT_EQ(edit["number"], 1);
     EXPECT_EQ(edit["state"], "done");
     ASSERT_EQ(edit["records"].size(), 5u);
     const auto& first = edit["records"][0];
@@ -299,7 +313,7 @@ TEST(Checkpoints, UndoAndRedoGoToOneBackAndForth) {
     ASSERT_EQ(cli({"checkpoint", m.image, "two"}).status, 0);
     m.edit("items\tprice\n3\t103\n");
     const std::string three = m.items();
-    const std::string third = std::to_string(m.entries().back().id);
+    const std::string third = "1";  // the newest edit, as history numbers it
 
     const struct {
         std::vector<std::string> args;
@@ -308,7 +322,7 @@ TEST(Checkpoints, UndoAndRedoGoToOneBackAndForth) {
         const std::string* holds;
     } steps[] = {
         {{"redo", "--to", "two"}, 1, "the image is after checkpoint \"two\": undo --to", &three},
-        {{"undo", "--to", "two"}, 0, "undone: apply e.tsv: 1 items", &two},
+        {{"undo", "--to", "two"}, 0, "undone: apply e.tsv: 1 item", &two},
         {{"undo", "--to", "two"}, 0, "at checkpoint \"two\" already", &two},
         {{"undo", "--to", "start"}, 0, "undone: apply e.tsv", &start},
         {{"undo", "--to", "two"}, 1, "before checkpoint \"two\": redo --to", &start},
@@ -468,7 +482,7 @@ TEST(Bisect, SixteenEditsTakeFourAnswersAndResetRestoresTheStart) {
             ++answers;
         }
         EXPECT_EQ(answers, 4);
-        EXPECT_NE(step.out.find("the first bad edit is entry " + std::to_string(bad) + " "),
+        EXPECT_NE(step.out.find("the first bad edit is edit " + std::to_string(17 - planted) + " "),
                   std::string::npos)
             << step.out;
         const auto reset = cli({"bisect", m.image, "reset"});
@@ -515,17 +529,18 @@ TEST(HistoryFields, WhatChangedSinceAPointSpansPatchImports) {
         ASSERT_EQ(since.status, 0) << since.err;
         EXPECT_EQ(since.out, i % 2 ? "" : "items 3 クリスナイフ: price 4900 → 4242\n");
     }
-    // An import that rewrites the whole block of the class and item tables is listed without
-    // its fields, unless --fields asks for them.
+    // An import that rewrites the whole block of the class and item tables is written as JSON
+    // without its fields, unless --fields asks for them.
     std::string noise(172'880, '\0');
     std::mt19937 random(7);
     for (char& c : noise) c = static_cast<char>(random());
     writeRange(other, 0xD39000, noise);
     ASSERT_EQ(cli({"patch", "export", other, m.dir.file("c.patch")}).status, 0);
     ASSERT_EQ(cli({"patch", "import", m.image, m.dir.file("c.patch")}).status, 0);
-    const auto brief = linesOf(cli({"history", m.image}).out);
-    ASSERT_GE(brief.size(), 3u);
-    EXPECT_EQ(brief[2], "      (not read: --fields describes an edit of this size too)");
+    const auto brief =
+        nlohmann::json::parse(cli({"history", m.image, "--format", "json", "--last", "1"}).out);
+    EXPECT_EQ(brief["entries"][0]["records_not_read"], true);
+    EXPECT_FALSE(brief["entries"][0].contains("records"));
     const auto whole = linesOf(cli({"history", m.image, "--fields", "--last", "1"}).out);
     EXPECT_GT(whole.size(), 600u);
     EXPECT_EQ(whole[2].substr(0, 14), "      classes ") << whole[2];

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <nlohmann/json.hpp>
 
 #include "CliRun.h"
 #include "core/enemy/ChapterTable.h"
@@ -17,6 +19,8 @@ namespace tables = orvane::core::tables;
 
 namespace {
 
+constexpr std::uint64_t kShift = 0xC0000000;  // the game data of a 4 GB image lies further on
+
 // The demo image in a temp dir, and copies of it.
 struct Images {
     TempDir dir;
@@ -27,6 +31,23 @@ struct Images {
     std::string copy(const std::string& name) const {
         const std::string to = dir.file(name);
         EXPECT_EQ(cli({"demo", to}).status, 0);
+        return to;
+    }
+    // The same tables in a 4 GB image, where the game data lies kShift further on.
+    std::string large(const std::string& name) const {
+        const std::string to = dir.file(name);
+        makeSparseFile(to, TestImage::kLarge);
+        for (const tables::Table* t : tables::allTables()) {
+            std::vector<tables::Region> runs = t->restoreAll;
+            for (int i = 0; i < t->count; ++i) {
+                for (const tables::Region& g : t->regions(i)) runs.push_back(g);
+            }
+            // With what follows each run: a unit block is searched a little past its end.
+            for (const tables::Region& g : runs) {
+                for (const std::uint64_t at : {g.offset, g.backupOffset})
+                    writeRange(to, kShift + at, readRange(plain, at, g.length + 4096));
+            }
+        }
         return to;
     }
     // Applies a small TSV (its first line the header) to `image`.
@@ -61,28 +82,119 @@ std::string tableBytes(const std::string& image, std::uint64_t base) {
     return out;
 }
 
+// The value of a "key: value" line of info's output; empty where there is none.
+std::string infoLine(const std::string& out, const std::string& key) {
+    const auto at = out.find("\n" + key + ": ");
+    if (at == std::string::npos) return "";
+    const auto from = at + key.size() + 3;
+    return out.substr(from, out.find('\n', from) - from);
+}
+
+#ifndef _WIN32
+// The first word a sum tool prints for `path`.
+std::string sumOf(const char* tool, const std::string& path) {
+    const ProcessResult r = runProcess({tool, path});
+    EXPECT_EQ(r.status, 0) << tool << r.err;
+    return r.out.substr(0, r.out.find_first_of(" \n"));
+}
+#endif
+
 }  // namespace
+
+#ifndef _WIN32
+TEST(ImageIdentity, TheDigestsAreWhatDebiansSumToolsPrint) {
+    Images images;
+    const std::string large = images.large("large.iso");
+    struct Tool {
+        const char* key;
+        const char* program;
+    };
+    const Tool all[] = {{"crc32", "/usr/bin/crc32"},
+                        {"md5", "/usr/bin/md5sum"},
+                        {"sha1", "/usr/bin/sha1sum"},
+                        {"sha256", "/usr/bin/sha256sum"}};
+    for (const Tool& tool : all)
+        ASSERT_TRUE(std::filesystem::exists(tool.program))
+            << tool.program << " is missing (scripts/setup-deps.sh installs it)";
+    // Every digest of the 1 GB image; of the sparse 4 GB one, the SHA-256 (the others take the
+    // same path through the same pieces). The programs run at the same time, orvane-cli once on
+    // each image.
+    struct Check {
+        std::string image;
+        const Tool* tool;
+        std::future<std::string> sum;
+    };
+    std::vector<Check> checks;
+    for (const Tool& tool : all) checks.push_back({images.plain, &tool, {}});
+    checks.push_back({large, &all[3], {}});
+    for (Check& c : checks)
+        c.sum = std::async(std::launch::async, [&c] { return sumOf(c.tool->program, c.image); });
+    auto small = std::async(std::launch::async, [&] {
+        return cli({"info", images.plain, "--hash"});
+    });
+    auto big = std::async(std::launch::async, [&] { return cli({"info", large, "--hash"}); });
+    const ProcessResult ofSmall = small.get(), ofBig = big.get();
+    for (const ProcessResult* r : {&ofSmall, &ofBig}) {
+        ASSERT_EQ(r->status, 0) << r->err;
+        EXPECT_EQ(r->err, "");  // no progress bar where standard error is no terminal
+    }
+    for (Check& c : checks)
+        EXPECT_EQ(infoLine(c.image == large ? ofBig.out : ofSmall.out, c.tool->key), c.sum.get())
+            << c.image << " " << c.tool->program;
+    // On a terminal (util-linux's script gives it one), a bar that ends at 100% and is wiped
+    // before the digests are printed. (Not while another command holds the image.)
+    const ProcessResult t = runProcess(
+        {"/usr/bin/script", "-qec",
+         std::string(ORVANE_CLI_PATH) + " info '" + images.plain + "' --hash", "/dev/null"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    const auto bar = t.out.find("\rhashing [");
+    const auto full = t.out.find("] 100%");
+    const auto wiped = t.out.find("\r\033[K");
+    EXPECT_NE(bar, std::string::npos) << t.out;
+    EXPECT_NE(full, std::string::npos) << t.out;
+    EXPECT_TRUE(bar < full && full < wiped && wiped < t.out.find("crc32: ")) << t.out;
+    EXPECT_EQ(t.out.find("] 101%"), std::string::npos);
+    EXPECT_EQ(infoLine(t.out, "md5").substr(0, 32), infoLine(ofSmall.out, "md5"));
+}
+#endif
+
+// The tables fingerprint: the same for the same tables in either size, whatever lies around
+// them; another one after any edit of a table, the first again once it is undone.
+TEST(ImageIdentity, TheTablesFingerprintFollowsTheTablesOnly) {
+    Images images;
+    const std::string large = images.large("large.iso");
+    auto fingerprint = [](const std::string& image) {
+        const ProcessResult r = cli({"info", image, "--fingerprint"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return infoLine(r.out, "tables");
+    };
+    const std::string base = fingerprint(images.plain);
+    ASSERT_EQ(base.size(), 64u);
+    EXPECT_EQ(base.find_first_not_of("0123456789abcdef"), std::string::npos) << base;
+    EXPECT_EQ(fingerprint(large), base);
+    // Bytes outside every table: the whole image's digests change, the fingerprint does not.
+    const std::string other = images.copy("other.iso");
+    writeRange(other, 0x8000, "not the game's data");
+    EXPECT_EQ(fingerprint(other), base);
+    const ProcessResult hashed = cli({"info", images.plain, "--hash"});
+    EXPECT_NE(infoLine(cli({"info", other, "--hash"}).out, "md5"), infoLine(hashed.out, "md5"));
+    // --hash prints the same fingerprint.
+    EXPECT_EQ(infoLine(hashed.out, "tables"), base);
+    for (const char* edit : {"items\tweight\n3\t11\n", "enemies\tlevel\nC04-B0-U00\t9\n",
+                             "personal-weapons\towner\n1\t133\n"}) {
+        images.edit(large, edit);
+        EXPECT_NE(fingerprint(large), base) << edit;
+        ASSERT_EQ(cli({"undo", large}).status, 0);
+        EXPECT_EQ(fingerprint(large), base) << edit;
+    }
+}
 
 TEST(ImageDiff, AnImageWithItselfOrWithTheSameTablesInTheOtherSizeShowsNothing) {
     Images images;
     ProcessResult r = cli({"diff", images.plain, images.plain, "--exit-code"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    // The same tables in a 4 GB image, where the game data lies 0xC0000000 further on.
-    const std::string large = images.dir.file("large.iso");
-    makeSparseFile(large, TestImage::kLarge);
-    constexpr std::uint64_t kShift = 0xC0000000;
-    for (const tables::Table* t : tables::allTables()) {
-        std::vector<tables::Region> runs = t->restoreAll;
-        for (int i = 0; i < t->count; ++i) {
-            for (const tables::Region& g : t->regions(i)) runs.push_back(g);
-        }
-        // With what follows each run: a unit block is searched a little past its end.
-        for (const tables::Region& g : runs) {
-            for (const std::uint64_t at : {g.offset, g.backupOffset})
-                writeRange(large, kShift + at, readRange(images.plain, at, g.length + 4096));
-        }
-    }
+    const std::string large = images.large("large.iso");
     ASSERT_TRUE(tableBytes(images.plain, 0) == tableBytes(large, kShift));
     for (const auto& pair : {std::pair{images.plain, large}, std::pair{large, images.plain}}) {
         r = cli({"diff", pair.first, pair.second, "--exit-code"});
@@ -274,7 +386,12 @@ TEST(PatchInspect, ShowsWhatAnImportWouldChangeAndWritesNothing) {
     const ProcessResult inspected = cli({"patch", "inspect", patch, images.plain, "--exit-code"});
     EXPECT_EQ(inspected.status, 1) << inspected.err;
     const ProcessResult diffed = cli({"diff", images.plain, a});
-    EXPECT_EQ(inspected.out, diffed.out);
+    // The same lines as the diff, and what they add up to: the plain image has no edits of its
+    // own for the patch to replace.
+    EXPECT_EQ(inspected.out, diffed.out +
+                                 "the patch changes 4 field(s) of 3 record(s); none of them is an "
+                                 "edit of the image's own (each holds what its reference copy "
+                                 "holds)\n");
     EXPECT_NE(inspected.out.find("enemies C01-B0-U00: level"), std::string::npos) << inspected.out;
     EXPECT_EQ(stamp(images.plain), time);
     // As a changeset, which makes the same image as the import.
@@ -320,4 +437,208 @@ TEST(Xdelta, AModSentAsAWholeImageDeltaIsReadFieldByField) {
     EXPECT_NE(r.out.find("items 1 ダガー: base_attack 18 → 20, weight 7 → 8"), std::string::npos)
         << r.out;
 #endif
+}
+
+// A changeset made from two images carries where it came from; applied, it first says how the
+// target stands to that base: the base itself, or which fields it has changed already.
+TEST(Provenance, AChangesetNamesItsBaseAndApplyExplainsTheTarget) {
+    Images images;
+    const std::string a = images.copy("a.iso");
+    for (const char* tsv : kModA) images.edit(a, tsv);
+    const std::string mod = images.dir.file("a.json");
+    const std::string title = "難易度 \"β\"\tplus", author = "アン\\Ann",
+                      note = "line one\nline two";
+    ProcessResult r =
+        runProcess({ORVANE_CLI_PATH, "diff", images.plain, a, "-o", mod, "--title", title,
+                    "--author", author, "--note", note},
+                   {"ORVANE_HOME=" + images.dir.path(), "SOURCE_DATE_EPOCH=1800000000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto json = nlohmann::json::parse(readAll(mod));
+    const std::string base = infoLine(cli({"info", images.plain, "--fingerprint"}).out, "tables");
+    EXPECT_EQ(json["base"], base);
+    EXPECT_EQ(json["from"], images.plain);
+    EXPECT_EQ(json["to"], a);
+    EXPECT_EQ(json["date"], "2027-01-15T08:00:00Z");
+    EXPECT_EQ(json["title"], title);
+    EXPECT_EQ(json["author"], author);
+    EXPECT_EQ(json["note"], note);
+    EXPECT_EQ(json["version"].get<std::string>().rfind("orvane-cli 2.0", 0), 0u) << json["version"];
+    // Of an image's own edits, the base is what its reference copies hold: the plain image's.
+    const std::string own = images.dir.file("own.json");
+    ASSERT_EQ(cli({"diff", a, "-o", own}).status, 0);
+    EXPECT_EQ(nlohmann::json::parse(readAll(own))["base"], base);
+
+    // On the base itself.
+    const std::string onBase = images.copy("base.iso");
+    r = cli({"apply", onBase, mod});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("\nclasses")),
+              onBase +
+                  ": the mod's base (its tables are those the mod was made from)\n"
+                  "4 of 4 fields as the mod's base had them; 0 changed already; 0 conflicts");
+    // On an image that has made two of the mod's changes and another of its own to a third field.
+    const std::string changed = images.copy("changed.iso");
+    images.edit(changed, "items\tweight\tbase_attack\n1\t8\t17\n");
+    images.edit(changed, "classes\tstrength\n0\t15\n");
+    const std::string bytes = tableBytes(changed, 0);
+    r = cli({"apply", changed, mod});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, changed +
+                         ": not the mod's base (its tables differ from those the mod was made "
+                         "from)\n"
+                         "1 of 4 fields as the mod's base had them; 2 changed already: classes 0 "
+                         "ロード strength, items 1 ダガー weight; 1 conflict\n");
+    EXPECT_NE(r.err.find("items 1 ダガー, base_attack: the image holds 17"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(tableBytes(changed, 0) == bytes);
+
+    // A changeset without a base (TSV, or JSON from before) is still explained, without the
+    // first line; a base that is no text, or a head of many keys, is no base.
+    const std::string tsv = images.dir.file("a.tsv");
+    ASSERT_EQ(cli({"diff", images.plain, a, "-o", tsv}).status, 0);
+    std::string noBase = readAll(mod);
+    noBase.replace(noBase.find("\"base\""), 6, "\"base\": 7, \"x\"");
+    std::string many = "{\"table\": \"changeset\"";
+    for (int i = 0; i < 40; ++i)
+        many += ", \"k" + std::to_string(i) + "\": \"" + std::string(5000, 'v') + "\"";
+    many += readAll(mod).substr(readAll(mod).find(",\n\t\"records\""));
+    const std::string manyPath = images.dir.file("many.json"),
+                      noBasePath = images.dir.file("nobase.json");
+    writeAll(manyPath, many);
+    writeAll(noBasePath, noBase);
+    for (const std::string& file : {tsv, noBasePath, manyPath}) {
+        r = cli({"apply", images.copy("t.iso"), file, "--dry-run"});
+        EXPECT_EQ(r.status, 0) << file << r.err;
+        EXPECT_EQ(r.out.rfind("4 of 4 fields as the mod's base had them; 0 changed already; 0 "
+                              "conflicts\n",
+                              0),
+                  0u)
+            << file << "\n"
+            << r.out;
+    }
+    // The maker's words where they would be lost: refused, nothing written.
+    for (const char* format : {"tsv", "csv"}) {
+        const std::string out = images.dir.file(std::string("t.") + format);
+        r = cli({"diff", images.plain, a, "-o", out, "--title", "x"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(
+            r.err.find(
+                "--title, --author and --note are carried by a JSON changeset (-o FILE.json or "
+                "--format json) or a changelog (--format markdown) only"),
+            std::string::npos)
+            << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_EQ(cli({"diff", images.plain, a, "--note", "x"}).status, 1);
+}
+
+// A patch carries no base: patch inspect names the fields it would change that the target has
+// edited itself (against its reference copies), which importing would replace.
+TEST(Provenance, PatchInspectNamesTheTargetsOwnEditsItWouldReplace) {
+    Images images;
+    const std::string a = images.copy("a.iso");
+    for (const char* tsv : kModA) images.edit(a, tsv);
+    const std::string patch = images.dir.file("a.dat");
+    ASSERT_EQ(cli({"patch", "export", a, patch}).status, 0);
+    const std::string target = images.copy("target.iso");
+    // One field the mod changes edited before (base_attack), one the patch leaves as it is
+    // (weight, made what the mod makes it), and a record the mod does not change (items 5),
+    // which the patch puts back all the same: it carries whole regions of the image it was
+    // made from.
+    images.edit(target, "items\tbase_attack\tweight\n1\t17\t8\n5\t1\t1\n");
+    ProcessResult r = cli({"patch", "inspect", patch, target});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string summary =
+        "the patch changes 5 field(s) of 4 record(s); 3 of them the image's own edits, which "
+        "importing would replace:\n"
+        "  items 1 ダガー base_attack (reference copy 18, image 17, after 20)\n"
+        "  items 5 クロタロス base_attack (reference copy 10, image 1, after 10)\n"
+        "  items 5 クロタロス weight (reference copy 6, image 1, after 6)\n";
+    ASSERT_GE(r.out.size(), summary.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - summary.size()), summary) << r.out;
+    // As a changeset on standard output, the summary goes to standard error.
+    r = cli({"patch", "inspect", patch, target, "--format", "json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, summary);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["base"],
+              infoLine(cli({"info", target, "--fingerprint"}).out, "tables"));
+}
+
+// A changelog for people: by table, a heading per record (the enemy units under their chapter),
+// a line per field with list fields by their text, the sums at the top; the maker's words and
+// the game's texts never read as markup.
+TEST(Changelog, DiffWritesMarkdownGroupedByTableAndChapter) {
+    Images images;
+    const std::string a = images.copy("a.iso");
+    for (const char* tsv : kModA) images.edit(a, tsv);
+    images.edit(a, "enemies\tclass\tlevel\nC04-B0-U00\t3\t9\n");
+    ProcessResult r = cli({"diff", images.plain, a, "--format", "markdown"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string base = infoLine(cli({"info", images.plain, "--fingerprint"}).out, "tables");
+    const std::string body =
+        "| Table | Records | Fields |\n"
+        "| --- | ---: | ---: |\n"
+        "| classes | 1 | 1 |\n"
+        "| items | 1 | 2 |\n"
+        "| enemies | 2 | 3 |\n"
+        "| all | 4 | 6 |\n"
+        "\n## classes\n\n### 0 ロード\n\n- `strength`: 14 → 15\n"
+        "\n## items\n\n### 1 ダガー\n\n- `base_attack`: 18 → 20\n- `weight`: 7 → 8\n"
+        "\n## enemies\n"
+        "\n### 第1章 戦う理由\n\n#### C01-B0-U00\n\n- `level`: 22 → 33\n"
+        "\n### 第2章 山賊討伐\n\n#### C04-B0-U00\n\n- `class`: 僧兵 → ハイロード↓\n- `level`: 7 → "
+        "9\n";
+    // A path as the changelog writes it: a backslash (Windows) escaped, as all punctuation
+    // that could be markup.
+    auto shown = [](std::string path) {
+        for (std::size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2)
+            path.insert(at, 1, '\\');
+        return path;
+    };
+    EXPECT_EQ(r.out, "# Changes from " + shown(images.plain) + " to " + shown(a) +
+                         "\n\nFor the image whose tables fingerprint is `" + base + "` (" +
+                         shown(images.plain) + ").\n\n" + body);
+    // By the name of the file, whatever its case; the maker's words at the top, escaped.
+    const std::string md = images.dir.file("CHANGES.MD");
+    r = cli({"diff", images.plain, a, "-o", md, "--title", "*Hard* <b>mode</b> [x](y)", "--author",
+             "_Ann_ & co", "--note", "# not a heading\n1. not a list\n- nor this\n> nor a quote"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string written = readAll(md);
+    EXPECT_EQ(written.substr(0, written.find("For the image")),
+              "# \\*Hard\\* \\<b\\>mode\\</b\\> \\[x\\](y)\n\nBy \\_Ann\\_ \\& co.\n\n"
+              "\\# not a heading  \n1\\. not a list  \n\\- nor this  \n\\> nor a quote  \n\n");
+    EXPECT_EQ(written.substr(written.size() - body.size()), body);
+#ifndef _WIN32
+    // As GitHub's renderer reads it: the texts come out as written, no markup made of them.
+    if (std::filesystem::exists("/usr/bin/cmark-gfm")) {
+        const ProcessResult html = runProcess({"/usr/bin/cmark-gfm", "-e", "table", md});
+        ASSERT_EQ(html.status, 0) << html.err;
+        EXPECT_NE(html.out.find("<h1>*Hard* &lt;b&gt;mode&lt;/b&gt; [x](y)</h1>"),
+                  std::string::npos)
+            << html.out;
+        EXPECT_NE(html.out.find("<p>By _Ann_ &amp; co.</p>"), std::string::npos) << html.out;
+        EXPECT_NE(html.out.find("<p># not a heading<br />\n1. not a list<br />\n- nor this<br />\n"
+                                "&gt; nor a quote</p>"),
+                  std::string::npos)
+            << html.out;
+        EXPECT_NE(html.out.find("<th align=\"right\">Fields</th>"), std::string::npos);
+        EXPECT_EQ(html.out.find("<em>"), std::string::npos);
+        EXPECT_EQ(html.out.find("<ol>"), std::string::npos);
+        EXPECT_EQ(html.out.find("<blockquote>"), std::string::npos);
+    } else {
+        ADD_FAILURE() << "cmark-gfm is missing (scripts/setup-deps.sh installs it)";
+    }
+#endif
+    // A patch's changelog: the same changes, and the summary on standard error.
+    const std::string patch = images.dir.file("a.dat");
+    ASSERT_EQ(cli({"patch", "export", a, patch}).status, 0);
+    r = cli({"patch", "inspect", patch, images.plain, "--format", "markdown"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.size() - body.size()), body);
+    EXPECT_NE(r.err.find("the patch changes 6 field(s) of 4 record(s); none of them"),
+              std::string::npos)
+        << r.err;
+    // Nothing changed: said so.
+    r = cli({"diff", images.plain, images.plain, "--format", "markdown"});
+    EXPECT_EQ(r.out.substr(r.out.size() - 12), "No changes.\n");
 }

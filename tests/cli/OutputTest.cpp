@@ -289,7 +289,7 @@ TEST(CliOutput, HelpAnywhereVersionAndUsageErrors) {
     r = cli({"dump", "items", "x.iso", "--frobnicate"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--frobnicate"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage: orvane-cli dump [OPTIONS] TABLE IMAGE"), std::string::npos)
+    EXPECT_NE(r.err.find("Usage: orvane-cli dump [OPTIONS] [TABLE] [IMAGE]"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
     r = cli({"help"});  // the program's own help, every command listed

@@ -71,4 +71,49 @@ TEST(SheetFixtures, SpreadsheetFilesApplyAsTheyWereDumped) {
     for (const auto& [table, files] : kinds) EXPECT_GE(files, 16) << table;
 }
 
+// The same ways of saving, from dumps whose records carry their tokens, applied after the edited
+// record was changed in another field: the token survived each tool, so only the file's own
+// edit is made and the later change stays.
+TEST(SheetFixtures, StaleSpreadsheetFilesKeepTheChangesMadeSince) {
+    TempDir dir;
+    const std::string image = dir.file("demo.iso");
+    ASSERT_EQ(cli({"demo", image}).status, 0);
+    const fs::path fixtures = fs::path(ORVANE_FIXTURES_DIR) / "stale-sheets";
+    struct Stale {
+        std::string table, key, field, later, value;
+    };
+    std::map<std::string, Stale> files;
+    std::ifstream in(fixtures / "MANIFEST");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream cells(line);
+        std::string file;
+        Stale s;
+        if (std::getline(cells, file, '\t') && std::getline(cells, s.table, '\t') &&
+            std::getline(cells, s.key, '\t') && std::getline(cells, s.field, '\t') &&
+            std::getline(cells, s.later, '\t') && std::getline(cells, s.value, '\t'))
+            files[file] = s;
+    }
+    ASSERT_GE(files.size(), 90u);
+    std::map<std::string, std::string> later;  // the later change of each table, made once
+    for (const auto& [file, s] : files)
+        later[s.table] = s.table + "\t" + s.later + "\n" + s.key + "\t" + s.value + "\n";
+    ASSERT_EQ(later.size(), 6u);
+    for (const auto& [table, tsv] : later) {
+        writeAll(dir.file("later.tsv"), tsv);
+        ASSERT_EQ(cli({"apply", image, dir.file("later.tsv")}).status, 0) << table;
+    }
+    for (const auto& [name, s] : files) {
+        SCOPED_TRACE(name);
+        const std::string copy = dir.file("sheet" + fs::path(name).extension().string());
+        fs::copy_file(fixtures / name, copy, fs::copy_options::overwrite_existing);
+        const auto r = cli({"apply", image, copy, "--dry-run"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        EXPECT_EQ(r.out.rfind(s.table + " " + s.key, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(": " + s.field + " "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(" " + s.later + " "), std::string::npos) << r.out;
+    }
+}
+
 }  // namespace orvane::test

@@ -39,7 +39,7 @@ check() {  # expected words, then the line
 }
 check "demo diff dump " orvane-cli d
 check "items " orvane-cli dump it
-check "--dry-run --help --no-new-errors --ours --theirs " orvane-cli apply game.iso --
+check "--dry-run --force --help --no-new-errors --ours --theirs " orvane-cli apply game.iso --
 check "check checkpoint " orvane-cli che
 check "checkpoint " orvane-cli checkp
 check "growth " orvane-cli check game.iso gr

@@ -8,7 +8,11 @@
 
 namespace orvane::core {
 
-bool createDemoImage(const std::string& path, std::string* error) {
+bool createDemoImage(const std::string& path, std::string* error, std::uint64_t size) {
+    if (baseOffsetForSize(size) < 0) {
+        if (error) *error = path + ": " + wrongSizeReason(size);
+        return false;
+    }
     platform::OpenOptions options;
     options.access = platform::Access::Write;
     options.disposition = platform::Disposition::CreateNew;
@@ -21,7 +25,7 @@ bool createDemoImage(const std::string& path, std::string* error) {
         return false;
     }
     // Sparse: only the tables written below take space on the disk.
-    bool ok = file->resize(kSmallImageSize);
+    bool ok = file->resize(size);
     if (!ok && error) *error = path + ": " + file->error();
     ok = file->close() && ok;
     if (!ok) {

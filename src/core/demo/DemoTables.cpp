@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/class/ClassRecord.h"
+#include "core/image/ImageSize.h"
 #include "core/item/ItemRecord.h"
 #include "core/lists/NameLists.h"
 
@@ -151,8 +152,12 @@ ItemBytes demoItem(int n, const std::string& name) {
 
 // A new demo image is made, not edited: there is nothing of the user's to take back.
 struct DemoWriter {
+    // `at` from the image base: the tables lie further on in the larger image.
     static bool write(ImageFile& image, std::uint64_t at, std::span<const std::uint8_t> bytes) {
-        return image.write(at, bytes, ImageFile::WriteKey{});
+        const auto size = image.size();
+        const std::int64_t base = size ? baseOffsetForSize(*size) : -1;
+        return base >= 0 &&
+               image.write(static_cast<std::uint64_t>(base) + at, bytes, ImageFile::WriteKey{});
     }
 };
 

@@ -148,9 +148,13 @@ BisectStep next(const std::string& imagePath, const std::string& programDir, Sta
         step.found = true;
         step.position = from;
         step.total = static_cast<int>(s.edits.size());
-        step.firstBad = s.edits[static_cast<std::size_t>(s.hi - 1)];
-        const auto entry = journal::readEntry(programDir, imagePath, step.firstBad);
-        if (entry) step.firstBadOperation = entry->operation;
+        // Named as history numbers it: the edits from the newest down to it.
+        const std::uint64_t id = s.edits[static_cast<std::size_t>(s.hi - 1)];
+        for (const journal::Entry& e : journal::readHistory(programDir, imagePath).entries) {
+            if (e.kind != journal::Kind::Edit || e.id < id) continue;
+            ++step.firstBad;
+            if (e.id == id) step.firstBadOperation = e.operation;
+        }
         return step;
     }
     const int mid = (s.lo + s.hi) / 2;
@@ -194,9 +198,9 @@ BisectStep bisectAnswer(const std::string& imagePath, const std::string& program
     auto s = load(bisectPath(programDir, imagePath), error);
     if (!s) return refused(error);
     if (s->hi - s->lo <= 1)
-        return refused("the bisect has found the first bad edit, entry " +
-                       std::to_string(s->edits[static_cast<std::size_t>(s->hi - 1)]) +
-                       " (bisect IMAGE reset returns to where it began)");
+        return refused(
+            "the bisect has found the first bad edit (bisect IMAGE reset returns to where it "
+            "began)");
     std::string newest;
     const int at = positionNow(imagePath, programDir, *s, newest);
     if (at < 0)

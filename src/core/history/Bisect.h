@@ -20,13 +20,13 @@ struct BisectStep {
     int total = 0;                  // the edits between the good state and the start
     int stepsLeft = 0;              // answers still needed
     bool found = false;             // one edit is left: the first bad one
-    std::uint64_t firstBad = 0;     // its entry
+    std::uint64_t firstBad = 0;     // its number in history (1 the newest edit)
     std::string firstBadOperation;
     std::string atOperation;  // the newest edit in force now, since the good state
 };
 
 // Starts a bisect between the state at `good` and the one at `bad` (a checkpoint's name or an
-// entry's number; empty: the image now). Refused while one is under way, and where undo and
+// edit's number; empty: the image now). Refused while one is under way, and where undo and
 // redo cannot reach both states.
 BisectStep bisectStart(const std::string& imagePath, const std::string& programDir,
                        const std::string& good, const std::string& bad);

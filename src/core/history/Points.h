@@ -31,7 +31,7 @@ struct Way {
     std::vector<std::uint64_t>
         sinceEdits;  // the edits in force now that the point lacks, oldest first
 };
-// The way to `point` (a checkpoint's name or an entry's number) from the state now. Refused
+// The way to `point` (a checkpoint's name or an edit's number) from the state now. Refused
 // where the journal cannot tell (see readTimeline), and where the edits undone after the point
 // were followed by new ones (redo cannot bring them back).
 Way wayTo(const std::string& imagePath, const std::string& programDir, const std::string& point);

@@ -18,7 +18,7 @@ struct RevertResult {
 };
 
 // Puts record `key` of `table` (or its field `field` alone, when not empty) back to what it
-// held at `point` (a checkpoint's name or an entry's number), as one new journal entry, which
+// held at `point` (a checkpoint's name or an edit's number), as one new journal entry, which
 // undo takes back; nothing else of the image is touched. Refused where the journal cannot tell
 // what the record held there (see readTimeline), where the record was not there, and for an
 // enemy unit whose place in its block has changed since.

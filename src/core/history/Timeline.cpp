@@ -1,6 +1,7 @@
 #include "core/history/Timeline.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/platform/Files.h"
 
@@ -122,11 +123,14 @@ Timeline readTimeline(const std::string& programDir, const std::string& imagePat
                       const std::string& text) {
     Timeline t;
     const bool byNumber = isEntryNumber(text);
-    const std::uint64_t id = byNumber ? std::stoull(text) : 0;
+    // A number counts edits from the newest, 1, 2, …, as history numbers them.
+    const std::uint64_t wanted = byNumber ? std::stoull(text) : 0;
+    auto editsSeen = std::make_shared<std::uint64_t>(0);
     journal::Reach reach;
     reach.what = journal::Reach::For::Until;
-    reach.until = [&](const Entry& e) {
-        return byNumber ? e.id <= id : e.kind == Kind::Checkpoint && e.operation == text;
+    reach.until = [=](const Entry& e) {
+        if (byNumber) return e.kind == Kind::Edit && ++*editsSeen >= wanted;
+        return e.kind == Kind::Checkpoint && e.operation == text;
     };
     // The entries' bytes come along up to a bound, which the state at a point is laid from; any
     // beyond it are read back one at a time.
@@ -142,8 +146,13 @@ Timeline readTimeline(const std::string& programDir, const std::string& imagePat
         return t;
     }
     if (byNumber) {
-        for (const Entry& e : t.history.entries) {
-            if (e.id == id) t.point = &e;
+        std::uint64_t seen = 0;
+        for (auto it = t.history.entries.rbegin(); it != t.history.entries.rend() && wanted > 0;
+             ++it) {
+            if (it->kind == Kind::Edit && ++seen == wanted) {
+                t.point = &*it;
+                break;
+            }
         }
     } else {
         t.point = findCheckpoint(t.history.entries, text);
@@ -165,9 +174,9 @@ Timeline readTimeline(const std::string& programDir, const std::string& imagePat
     }
     for (const Entry& e : t.since()) {
         if (e.state == State::LeftAsIs || e.state == State::Begun) {
-            t.error = "\"" + e.operation + "\" (entry " + std::to_string(e.id) + ", after " +
-                      named + ") was interrupted and its bytes were changed since, so the state " +
-                      "at " + named + " is not known";
+            t.error = "\"" + e.operation + "\" (after " + named +
+                      ") was interrupted and its bytes were changed since, so the state " + "at " +
+                      named + " is not known";
             return t;
         }
     }
@@ -194,7 +203,7 @@ bool layBack(Overlay& overlay, journal::EntryReader& reader, std::span<const Ent
 namespace orvane::core::history {
 
 std::string pointName(const std::string& point) {
-    return isEntryNumber(point) ? "entry " + point : "checkpoint \"" + point + "\"";
+    return isEntryNumber(point) ? "edit " + point : "checkpoint \"" + point + "\"";
 }
 
 std::optional<Overlay> overlayAt(const std::string& programDir, const std::string& imagePath,

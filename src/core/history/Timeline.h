@@ -43,7 +43,7 @@ private:
     std::map<std::uint64_t, std::vector<std::uint8_t>> m_kept;
 };
 
-// Whether `text` is an entry's number rather than a checkpoint's name.
+// Whether `text` is an edit's number rather than a checkpoint's name.
 bool isEntryNumber(const std::string& text);
 // Why `name` cannot name a checkpoint (empty, a number, control characters, too long); nothing
 // when it can.
@@ -58,10 +58,10 @@ struct Timeline {
     // The entries after the point, oldest first.
     std::span<const journal::Entry> since() const;
 };
-// The point `text` names (a checkpoint's name, or an entry's number: the state right after it)
-// and what followed it. `error` says why the state there cannot be known: the point is not in
-// the journal, damaged entries follow it (the fence), or an entry after it was interrupted and
-// left as it was (its bytes are not known).
+// The point `text` names (a checkpoint's name, or an edit's number as history numbers them, 1 the
+// newest: the state right after it) and what followed it. `error` says why the state there cannot
+// be known: the point is not in the journal, damaged entries follow it (the fence), or an entry
+// after it was interrupted and left as it was (its bytes are not known).
 Timeline readTimeline(const std::string& programDir, const std::string& imagePath,
                       const std::string& text);
 

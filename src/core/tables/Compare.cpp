@@ -175,12 +175,44 @@ TableDiff diffSides(const TableSide& first, const TableSide& second) {
     return diff;
 }
 
+std::vector<std::string> ownEditsReplaced(const TableSide& first, const TableSide& reference,
+                                          const TableDiff& diff) {
+    std::vector<std::string> out;
+    const Table& table = first.table();
+    Values was;
+    for (const RecordChange& change : diff.changes) {
+        table.decode(change.index, reference.data.record(change.index), was);
+        for (const FieldChange& f : change.fields) {
+            const std::int64_t original = was[static_cast<std::size_t>(f.index)];
+            if (original == f.fromValue) continue;
+            const Field& field = table.fields[static_cast<std::size_t>(f.index)];
+            const std::string name = recordName(table, change.index);
+            out.push_back(table.name + " " + table.recordKey(change.index) +
+                          (name.empty() ? "" : " " + name) + " " + field.name +
+                          " (reference copy " + formatValue(field, original) + ", image " + f.from +
+                          ", after " + f.to + ")");
+        }
+    }
+    return out;
+}
+
 std::string describeOnly(const Table& table, const std::string& key, const std::string& where) {
     return table.name + " " + key + ": only in " + where;
 }
 
+std::vector<std::pair<std::string, std::string>> provenanceHead(const Provenance& p) {
+    std::vector<std::pair<std::string, std::string>> head;
+    for (const auto& [key, value] : {std::pair{kBaseKey, &p.base}, std::pair{"version", &p.version},
+                                     std::pair{"date", &p.date}, std::pair{"title", &p.title},
+                                     std::pair{"author", &p.author}, std::pair{"note", &p.note}}) {
+        if (!value->empty()) head.emplace_back(key, *value);
+    }
+    return head;
+}
+
 std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format format,
-                           const std::string& from, const std::string& to, int* skipped) {
+                           const std::string& from, const std::string& to, int* skipped,
+                           const std::vector<std::pair<std::string, std::string>>& provenance) {
     std::vector<std::vector<RowCell>> rows;
     int passed = 0;
     for (const ChangesetPart& part : parts) {
@@ -209,17 +241,20 @@ std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format forma
         }
     }
     if (skipped) *skipped = passed;
-    return writeRows({kChangeset, "table", "name", "field", "before", "after"}, rows, format,
-                     {{"from", from}, {"to", to}});
+    std::vector<std::pair<std::string, std::string>> head{{"from", from}, {"to", to}};
+    head.insert(head.end(), provenance.begin(), provenance.end());
+    return writeRows({kChangeset, "table", "name", "field", "before", "after"}, rows, format, head);
 }
 
 std::string describe(const Conflict& c) {
     auto shown = [](const std::string& v) { return v.empty() ? std::string("\"\"") : v; };
     std::string where = c.line > 0 ? "line " + std::to_string(c.line) : std::string();
-    if (c.record > 0) where += " (change " + std::to_string(c.record) + ")";
+    if (c.record > 0)
+        where += (c.fromDump ? " (record " : " (change ") + std::to_string(c.record) + ")";
     return (where.empty() ? "" : where + ": ") + c.table + " " + c.key +
            (c.name.empty() ? "" : " " + c.name) + ", " + c.field + ": the image holds " +
-           shown(c.target) + ", the changeset changes " + shown(c.before) + " → " + shown(c.after);
+           shown(c.target) + (c.fromDump ? ", the dump changes " : ", the changeset changes ") +
+           shown(c.before) + " → " + shown(c.after);
 }
 
 std::optional<ChangesetColumns> changesetColumns(const Sheet& sheet,
@@ -270,7 +305,7 @@ std::optional<ChangesetColumns> changesetColumns(const Sheet& sheet,
 
 ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetColumns& columns,
                         const TableData& data, Settle settle, std::vector<Conflict>& conflicts,
-                        int& already) {
+                        int& already, ChangesetTally* tally) {
     ApplyPlan plan;
     const auto byKey = keysOf(table);
     // Each record's values as read and as wanted, in the order first named.
@@ -334,8 +369,14 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
             problem(field.name, cells[3]->text, acceptedValues(field, cells[3]->text));
             continue;
         }
+        if (tally) ++tally->fields;
         if (*after == current) {
             ++already;
+            if (tally) {
+                const std::string name = recordName(table, *index);
+                tally->already.push_back(table.name + " " + row.key +
+                                         (name.empty() ? "" : " " + name) + " " + field.name);
+            }
             continue;
         }
         const bool fromBefore = cells[2] && cellValue(field, *cells[2], current) == current;
@@ -351,6 +392,20 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
     for (const auto& [index, values] : records)
         planRecord(plan, table, index, data.record(index), values.first, values.second);
     return plan;
+}
+
+std::string explainTally(const ChangesetTally& tally, std::size_t conflicts) {
+    // A long list is cut: the first few name the kind of thing.
+    constexpr std::size_t kNamed = 10;
+    const auto changed = tally.already.size();
+    const auto asBase = static_cast<std::size_t>(tally.fields) - changed - conflicts;
+    std::string out = std::to_string(asBase) + " of " + std::to_string(tally.fields) +
+                      " fields as the mod's base had them; " + std::to_string(changed) +
+                      " changed already";
+    for (std::size_t i = 0; i < changed && i < kNamed; ++i)
+        out += (i ? ", " : ": ") + tally.already[i];
+    if (changed > kNamed) out += ", and " + std::to_string(changed - kNamed) + " more";
+    return out + "; " + std::to_string(conflicts) + " conflict" + (conflicts == 1 ? "" : "s");
 }
 
 }  // namespace orvane::core::tables

@@ -51,6 +51,13 @@ struct TableDiff {
 };
 TableDiff diffSides(const TableSide& first, const TableSide& second);
 
+// Of the fields `diff` changes in `first`: those where `reference` (the reference copies of the
+// same records, as readOtherCopy reads them) holds another value than `first`, i.e. the image's
+// own edits that the change would replace: "items 3 ロングソード weight (reference copy 8, image
+// 11, after 12)".
+std::vector<std::string> ownEditsReplaced(const TableSide& first, const TableSide& reference,
+                                          const TableDiff& diff);
+
 // "enemies C10-B3-U05 (ボス): only in OTHER"
 std::string describeOnly(const Table& table, const std::string& key, const std::string& where);
 
@@ -64,18 +71,22 @@ struct ChangesetPart {
 };
 // Fields one side has not (a behaviour entry one unit lacks) cannot be carried; `skipped`
 // counts them.
+// `provenance` is written too, in JSON only (after "from" and "to"; TSV and CSV have no place
+// for it that spreadsheets keep).
 std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format format,
-                           const std::string& from, const std::string& to, int* skipped = nullptr);
+                           const std::string& from, const std::string& to, int* skipped = nullptr,
+                           const std::vector<std::pair<std::string, std::string>>& provenance = {});
 
-// A changed field whose value in the target is neither the changeset's before nor its after.
-struct Conflict {
-    int line = 0, record = 0;  // where the changeset gives it
-    std::string table, key, name, field;
-    std::string target, before, after;
+// Where a changeset came from, as a JSON changeset carries it beside "from" and "to": the tables
+// fingerprint of the image it was made against, the program and the date that made it, and the
+// maker's own title, author and note. Empty where not given.
+struct Provenance {
+    std::string base, version, date, title, author, note;
 };
-std::string describe(const Conflict& conflict);
+inline constexpr const char* kBaseKey = "base";
+std::vector<std::pair<std::string, std::string>> provenanceHead(const Provenance& p);
 
-enum class Settle { Refuse, Theirs, Ours };  // how conflicts are settled
+std::string describe(const Conflict& conflict);
 
 // The columns of a changeset and the tables it names (in the order of allTables); nothing,
 // with problems, when it is no usable changeset.
@@ -89,8 +100,17 @@ std::optional<ChangesetColumns> changesetColumns(const Sheet& sheet,
 // The rows of `table` applied to its records in `data`: where a field holds the before value the
 // after value is taken; where it holds the after value nothing is done (counted in `already`);
 // else it is a conflict, settled as `settle` says (Refuse: listed, taken neither way).
+// `tally`, where given, counts every field planned and names those already so.
+struct ChangesetTally {
+    int fields = 0;
+    std::vector<std::string> already;  // "items 1 ダガー weight"
+};
 ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetColumns& columns,
                         const TableData& data, Settle settle, std::vector<Conflict>& conflicts,
-                        int& already);
+                        int& already, ChangesetTally* tally = nullptr);
+
+// How a target stands to a changeset's base, before anything is written: "117 of 120 fields
+// as the mod's base had them; 3 changed already: …; 0 conflicts".
+std::string explainTally(const ChangesetTally& tally, std::size_t conflicts);
 
 }  // namespace orvane::core::tables

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/tables/Table.h"
@@ -29,6 +30,9 @@ std::optional<Format> formatNamed(std::string_view name);
 // RFC 4180 with CRLF line ends, in UTF-8 with a byte-order mark (which spreadsheets take as the
 // sign of UTF-8); TSV and JSON are UTF-8 without one.
 std::string writeSheet(const Table& table, const TableData& data, Format format);
+// Several tables in one JSON file, as apply reads them back: {"tables": [dump, …]}, each table as
+// writeSheet writes it.
+std::string writeSheets(std::span<const std::pair<const Table*, const TableData*>> tables);
 
 // Rows that are no table of the image (a changeset): `columns[0]` heads the key column and
 // names the rows, as a table's name does; JSON writes the key as "record", `head` as more keys
@@ -58,6 +62,9 @@ struct SheetRow {
 
 struct Sheet {
     std::string table;
+    // JSON: the texts given beside "table" at the top of the object (a changeset's provenance:
+    // "base", "title", …), in their order; a few at most are kept.
+    std::vector<std::pair<std::string, std::string>> head;
     std::vector<std::string> fields;  // the columns, for checking their names
     std::vector<SheetRow> rows;
 };
@@ -82,9 +89,12 @@ class SheetReceiver {
 public:
     virtual ~SheetReceiver() = default;
     // The table the sheet names and its columns' fields (the name column aside), before any row.
-    // False stops the reading; the receiver has said why.
+    // A JSON file of several tables ({"tables": [dump, …]}) gives a header again before the rows
+    // of each. False stops the reading; the receiver has said why.
     virtual bool header(std::string_view table, std::span<const std::string_view> fields) = 0;
     virtual void row(const RowView& row) = 0;
+    // A text given beside the table's name at the top (JSON only), before the header.
+    virtual void headValue(std::string_view /*key*/, std::string_view /*value*/) {}
 };
 
 // Keeps every row: a sheet read whole.
@@ -93,7 +103,11 @@ public:
     Sheet sheet;
     bool header(std::string_view table, std::span<const std::string_view> fields) override;
     void row(const RowView& row) override;
+    void headValue(std::string_view key, std::string_view value) override;
 };
+
+// The value of `key` in `sheet`'s head; empty where it has none.
+std::string headValue(const Sheet& sheet, std::string_view key);
 
 // Reads a sheet in any of the formats (JSON when it starts with '{'; else TSV or CSV with a
 // comma or a semicolon, as its header line shows), in UTF-8 with or without a byte-order mark

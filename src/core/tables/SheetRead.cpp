@@ -17,7 +17,7 @@ namespace {
 
 // Bounds of a sheet, so that no file (however it was made) can take the machine's memory or
 // time: rows and columns as many as the named table has (records plus a few, fields plus the key
-// and name), or generous limits while the table is not yet known.
+// and the other columns a dump writes), or generous limits while the table is not yet known.
 struct SheetLimits {
     std::size_t rows = 100'000;
     std::size_t columns = 2'000;
@@ -31,19 +31,27 @@ struct SheetLimits {
         if (const Table* t = findTable(name)) {
             // The enemies table learns its records from the image; its description says none.
             if (t->count > 0) rows = static_cast<std::size_t>(t->count) + 16;
-            columns = t->fields.size() + 2;
+            // The fields, the name, the label and the token.
+            columns = t->fields.size() + 3;
         }
     }
 };
 
 // A JSON dump read as a stream of events: no document is built, nesting deeper than a dump's is
 // refused at once, a key given twice in a record is refused, and the bounds hold while reading.
+// A file of several tables holds, under "tables", one such dump for each.
 class JsonSheetReader : public nlohmann::json_sax<nlohmann::json> {
 public:
-    Sheet sheet;
+    Sheet sheet;              // the table being read
+    std::vector<Sheet> done;  // the tables before it, of a file of several
     std::string error;
 
-    bool null() override { return value("null", std::nullopt); }
+    // In a record, null is a value left as it is, as an empty cell is (jq writes null for a
+    // value it has none for); the record's key must be given.
+    bool null() override {
+        if (!m_stack.empty() && top() == Level::Record && m_key != "record") return true;
+        return value("null", std::nullopt);
+    }
     bool boolean(bool v) override { return value(v ? "true" : "false", std::nullopt); }
     bool number_integer(number_integer_t v) override { return value(std::to_string(v), v); }
     bool number_unsigned(number_unsigned_t v) override {
@@ -61,6 +69,11 @@ public:
 
     bool start_object(std::size_t) override {
         if (m_stack.empty()) return push(Level::Root);
+        if (top() == Level::Tables) {
+            if (m_tables++ > 0 && !nextTable()) return false;
+            if (m_tables > allTables().size()) return fail("more tables than an image has");
+            return push(Level::TableRoot);
+        }
         if (top() == Level::Records) {
             if (++m_records > m_limits.rows) return fail("more records than the table has");
             SheetRow row;
@@ -73,7 +86,16 @@ public:
     }
     bool end_object() override { return pop(); }
     bool start_array(std::size_t) override {
-        if (!m_stack.empty() && top() == Level::Root && m_key == "records")
+        if (!m_stack.empty() && top() == Level::Root && m_key == "tables") {
+            if (m_sawTable || m_sawRecords)
+                return fail(
+                    "\"tables\" holds the tables of a file of several; this one has "
+                    "\"table\" or \"records\" of its own");
+            m_several = true;
+            return push(Level::Tables);
+        }
+        if (!m_stack.empty() && m_key == "records" &&
+            ((top() == Level::Root && !m_several) || top() == Level::TableRoot))
             return push(Level::Records);
         if (!m_stack.empty() && top() == Level::Records)
             return fail("record " + std::to_string(m_records + 1) + " is not an object");
@@ -86,7 +108,8 @@ public:
             if (!m_keys.insert(k).second)
                 return fail("record " + std::to_string(m_records) + ": \"" + k +
                             "\" is given twice");
-            if (m_keys.size() > m_limits.columns)
+            // The record's key aside, as a TSV row's first cell.
+            if (m_keys.size() > m_limits.columns + 1)
                 return fail("record " + std::to_string(m_records) +
                             " has more fields than the table");
         }
@@ -104,10 +127,28 @@ public:
     std::size_t errorAt = std::string::npos;  // where a syntax error is, as a byte of the text
     bool sawRecords() const { return m_sawRecords; }
     bool sawTable() const { return m_sawTable; }
+    bool several() const { return m_several; }
+    // Where the reading of a table of several ends: it is kept, and the next one begins.
+    bool nextTable() {
+        if (!m_sawTable || !m_sawRecords) return fail(kNeeds);
+        done.push_back(std::move(sheet));
+        sheet = Sheet{};
+        m_columns.clear();
+        m_records = 0;
+        m_limits = SheetLimits{};
+        m_sawTable = m_sawRecords = false;
+        return true;
+    }
+    static constexpr const char* kNeeds =
+        "a JSON dump needs \"table\" (a text) and \"records\" (a list)";
 
 private:
-    enum class Level { Root, Records, Record, Other };
-    static constexpr std::size_t kDeepest = 6;  // a dump is three deep
+    // A dump is three deep, a file of several tables five.
+    enum class Level { Root, Tables, TableRoot, Records, Record, Other };
+    static constexpr std::size_t kDeepest = 7;
+    // A changeset's provenance is a few short texts; more than that is not kept.
+    static constexpr std::size_t kHeadValues = 16;
+    static constexpr std::size_t kLongestHeadValue = 4096;
 
     Level top() const { return m_stack.back(); }
     bool push(Level l) {
@@ -128,7 +169,8 @@ private:
     }
     bool value(const std::string& text, std::optional<std::int64_t> number) {
         if (m_stack.empty()) return fail("not a JSON object");
-        if (top() == Level::Root && m_key == "table") {
+        if (((top() == Level::Root && !m_several) || top() == Level::TableRoot) &&
+            m_key == "table") {
             if (!number && text != "null" && text != "true" && text != "false") {
                 sheet.table = text;
                 m_sawTable = true;
@@ -138,6 +180,11 @@ private:
         }
         if (top() == Level::Records)
             return fail("record " + std::to_string(m_records + 1) + " is not an object");
+        if (top() == Level::Root && m_stack.size() == 1 && !number && m_key != "records" &&
+            sheet.head.size() < kHeadValues && text.size() <= kLongestHeadValue) {
+            sheet.head.emplace_back(m_key, text);
+            return true;
+        }
         if (top() != Level::Record) return true;
         SheetRow& row = sheet.rows.back();
         if (m_key == "name") {
@@ -164,13 +211,16 @@ private:
     std::set<std::string> m_keys;
     std::map<std::string, int, std::less<>> m_columns;
     std::size_t m_records = 0;
+    std::size_t m_tables = 0;
     SheetLimits m_limits;
     bool m_sawRecords = false;
     bool m_sawTable = false;
+    bool m_several = false;
 };
 
 // The line each JSON record starts on, in the order of "records": objects opened directly
-// inside an array inside the root object (strings and their escapes skipped).
+// inside an array inside the root object, or inside one of its tables (strings and their
+// escapes skipped).
 std::vector<int> recordLines(std::string_view text) {
     std::vector<int> lines;
     std::vector<char> open;
@@ -188,8 +238,16 @@ std::vector<int> recordLines(std::string_view text) {
             continue;
         }
         if (c == '{' || c == '[') {
-            if (c == '{' && open.size() == 2 && open[0] == '{' && open[1] == '[')
-                lines.push_back(line);
+            // A record: an object in "records" of the root object, or of a table in its
+            // "tables".
+            const auto records = [&](std::size_t depth) {
+                if (open.size() != depth) return false;
+                for (std::size_t k = 0; k < depth; ++k) {
+                    if (open[k] != (k % 2 == 0 ? '{' : '[')) return false;
+                }
+                return true;
+            };
+            if (c == '{' && (records(2) || records(4))) lines.push_back(line);
             open.push_back(c);
         } else if ((c == '}' || c == ']') && !open.empty()) {
             open.pop_back();
@@ -198,7 +256,7 @@ std::vector<int> recordLines(std::string_view text) {
     return lines;
 }
 
-std::optional<Sheet> readJson(std::string_view text, std::string& error) {
+std::optional<std::vector<Sheet>> readJson(std::string_view text, std::string& error) {
     JsonSheetReader reader;
     const bool parsed =
         nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, false);
@@ -218,15 +276,21 @@ std::optional<Sheet> readJson(std::string_view text, std::string& error) {
         return std::nullopt;
     }
     if (!reader.sawTable() || !reader.sawRecords()) {
-        error = "a JSON dump needs \"table\" (a text) and \"records\" (a list)";
+        error = JsonSheetReader::kNeeds;
         return std::nullopt;
     }
+    std::vector<Sheet> sheets = std::move(reader.done);
+    sheets.push_back(std::move(reader.sheet));
+    // The records in the order of the file, table after table.
     const std::vector<int> lines = recordLines(text);
-    for (SheetRow& row : reader.sheet.rows) {
-        const auto i = static_cast<std::size_t>(row.record - 1);
-        row.line = i < lines.size() ? lines[i] : 0;
+    std::size_t i = 0;
+    for (Sheet& sheet : sheets) {
+        for (SheetRow& row : sheet.rows) {
+            row.line = i < lines.size() ? lines[i] : 0;
+            ++i;
+        }
     }
-    return std::move(reader.sheet);
+    return sheets;
 }
 
 // The high bit of each byte of `word` that is 0, and no other bit.
@@ -288,7 +352,7 @@ public:
     // line end, so line by line is the same as the whole file).
     std::size_t take(std::string_view text, bool end) {
         std::size_t at = 0;
-        while (at < text.size() && !stopped()) {
+        while (at < text.size() && (!stopped() || counting())) {
             std::size_t stop = text.find('\n', at);
             if (stop == std::string_view::npos) {
                 if (!end) break;
@@ -299,11 +363,15 @@ public:
             ++m_line;
             const std::string_view line = text.substr(at, stop - at);
             at = stop;
+            if (counting()) {
+                if (firstNonUtf8(line) != line.size()) ++m_badLines;
+                continue;
+            }
             m_quotedAt = 0;
             if (m_splitLines && !m_inRow && split(line, m_delimiter)) continue;
             if (firstNonUtf8(line) != line.size()) {
-                m_error = notUtf8Text(m_line);
-                break;
+                notUtf8();
+                continue;
             }
             m_rowEnded = false;
             readQuoted(line);
@@ -317,6 +385,7 @@ public:
     // After the last line: false, with `error` saying why (empty where the receiver stopped the
     // reading), when the file was no sheet.
     bool finish(std::string& error) {
+        if (counting()) m_error = notUtf8Text(m_firstBad, m_badLines - 1);
         if (!stopped()) csv_fini(&m_parser, onCell, onRow, this);
         if (!stopped() && !m_sawHeader) m_error = "the file is empty";
         error = m_error;
@@ -324,9 +393,19 @@ public:
     }
 
     bool stopped() const { return m_refused || !m_error.empty(); }
+    // Whether the reading stopped at a line that is not UTF-8, and the rest of the lines are
+    // only looked at for the count of such lines.
+    bool counting() const { return m_badLines > 0 && !m_refused; }
     int line() const { return m_line; }  // the lines read so far
 
 private:
+    // The line being read is not UTF-8: the reading stops, and the lines after it are counted.
+    void notUtf8() {
+        m_error = notUtf8Text(m_line);
+        m_firstBad = m_line;
+        m_badLines = 1;
+    }
+
     // Whether a row may have `count` cells: no more than the table has columns, so that no line
     // can take more room than a row of the table.
     bool roomFor(std::size_t count) {
@@ -439,7 +518,7 @@ private:
         if (firstHigh < afterHigh) {
             const std::string_view high(firstHigh, static_cast<std::size_t>(afterHigh - firstHigh));
             if (firstNonUtf8(high) != high.size()) {
-                m_error = notUtf8Text(m_line);
+                notUtf8();
                 return Scan::Stopped;
             }
         }
@@ -650,6 +729,7 @@ private:
     std::string m_error;
     bool m_refused = false;  // the receiver stopped the reading
     int m_line = 0;
+    int m_badLines = 0, m_firstBad = 0;  // lines that are not UTF-8, and the first of them
     int m_rowLine = 0;
     bool m_sawHeader = false;
 };
@@ -668,9 +748,21 @@ char delimiterOf(std::string_view text) {
 }  // namespace
 
 bool SheetBuilder::header(std::string_view table, std::span<const std::string_view> fields) {
+    if (!sheet.table.empty()) return false;  // one table, not several
     sheet.table = table;
     sheet.fields.assign(fields.begin(), fields.end());
     return true;
+}
+
+void SheetBuilder::headValue(std::string_view key, std::string_view value) {
+    sheet.head.emplace_back(key, value);
+}
+
+std::string headValue(const Sheet& sheet, std::string_view key) {
+    for (const auto& [k, v] : sheet.head) {
+        if (k == key) return v;
+    }
+    return {};
 }
 
 void SheetBuilder::row(const RowView& row) {
@@ -686,6 +778,7 @@ void SheetBuilder::row(const RowView& row) {
 
 bool replaySheet(const Sheet& sheet, SheetReceiver& receiver) {
     const std::vector<std::string_view> fields(sheet.fields.begin(), sheet.fields.end());
+    for (const auto& [key, value] : sheet.head) receiver.headValue(key, value);
     if (!receiver.header(sheet.table, fields)) return false;
     std::vector<CellView> cells;
     for (const SheetRow& r : sheet.rows) {
@@ -744,13 +837,20 @@ bool readWhole(std::string_view bytes, SheetReceiver& receiver, std::string& err
         return false;
     }
     if (start.kind != Kind::Json) return readDelimited(text, receiver, error);
-    auto sheet = readJson(text, error);
-    if (!sheet) return false;
+    auto sheets = readJson(text, error);
+    if (!sheets) return false;
     if (json) {
-        *json = std::move(sheet);
+        if (sheets->size() > 1) {
+            error = "the file holds several tables";
+            return false;
+        }
+        *json = std::move(sheets->front());
         return true;
     }
-    return replaySheet(*sheet, receiver);
+    for (const Sheet& sheet : *sheets) {
+        if (!replaySheet(sheet, receiver)) return false;
+    }
+    return true;
 }
 
 // A file in memory; JSON, where `json` is given, kept there as read rather than handed on.
@@ -862,7 +962,7 @@ bool readSheet(ByteSource& source, SheetReceiver& receiver, std::string& error) 
     DelimitedReader reader(receiver, delimiterOf(held()));
     for (;;) {
         from += reader.take(held(), end);
-        if (end || reader.stopped()) break;
+        if (end || (reader.stopped() && !reader.counting())) break;
         if (!more(reader.line())) return false;
     }
     return reader.finish(error);

@@ -67,9 +67,26 @@ std::size_t firstNonUtf8(std::string_view text) {
     return text.size();
 }
 
-std::string notUtf8Text(int line) {
-    return "line " + std::to_string(line) +
-           " is not UTF-8 text (a file saved as GBK or Shift-JIS?): save it as UTF-8 or UTF-16";
+std::string notUtf8Text(int line, int more) {
+    // Said once for the whole file: a file in another encoding has such bytes on most lines.
+    const std::string others = more == 0   ? ""
+                               : more == 1 ? ", nor is 1 more line"
+                                           : ", nor are " + std::to_string(more) + " more lines";
+    return "line " + std::to_string(line) + " is not UTF-8 text" + others +
+           " (a file saved as GBK, Shift-JIS or Windows-1252?): save it as UTF-8 or UTF-16";
+}
+
+int nonUtf8Lines(std::string_view text) {
+    int count = 0;
+    while (!text.empty()) {
+        const std::size_t bad = firstNonUtf8(text);
+        if (bad == text.size()) break;
+        ++count;
+        const std::size_t end = text.find('\n', bad);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return count;
 }
 
 namespace {
@@ -139,7 +156,7 @@ std::optional<SheetText> sheetText(std::string_view bytes, std::string& error) {
     result.original = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
     const std::size_t bad = firstNonUtf8(result.original);
     if (bad != result.original.size()) {
-        error = notUtf8Text(lineAt(result.original, bad));
+        error = notUtf8Text(lineAt(result.original, bad), nonUtf8Lines(result.original) - 1);
         return std::nullopt;
     }
     return result;

@@ -21,8 +21,10 @@ std::optional<SheetText> sheetText(std::string_view bytes, std::string& error);
 
 // Where `text` stops being UTF-8: its length when it never does.
 std::size_t firstNonUtf8(std::string_view text);
-// What is said of a file whose line `line` is not UTF-8.
-std::string notUtf8Text(int line);
+// What is said of a file whose line `line` is not UTF-8, the first of `more` + 1 such lines.
+std::string notUtf8Text(int line, int more = 0);
+// How many lines of `text` hold bytes that are not UTF-8.
+int nonUtf8Lines(std::string_view text);
 
 // Appends code point `code` to `out` as UTF-8.
 void appendUtf8(std::string& out, std::uint32_t code);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/tables/Sheet.h"
+#include "core/tables/TableOps.h"
 
 namespace orvane::core::tables {
 
@@ -121,6 +122,7 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
                 else
                     out += std::to_string(values[f]);
             }
+            out += ",\n\t\t\t\"token\": " + jsonString(recordToken(data.record(i)));
             out += "\n\t\t}";
         }
         out += "\n\t]\n}\n";
@@ -142,7 +144,8 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
     out += table.name + separator + "name";
     if (table.labelled()) out += separator + table.labelColumn;
     for (const Field& field : table.fields) out += separator + field.name;
-    out += lineEnd;
+    // Last, where it is out of the way of the columns people edit.
+    out += separator + std::string(kTokenColumn) + lineEnd;
     for (int i = 0; i < table.count; ++i) {
         const Values values = table.decode(i, data.record(i));
         cell(out, table.recordKey(i));
@@ -156,9 +159,23 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
             out += separator;
             appendValue(out, table.fields[f], values[f], cell);
         }
-        out += lineEnd;
+        out += separator + recordToken(data.record(i)) + lineEnd;
     }
     return out;
+}
+
+std::string writeSheets(std::span<const std::pair<const Table*, const TableData*>> tables) {
+    std::string out = "{\n\t\"tables\": [";
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const std::string one = writeSheet(*tables[t].first, *tables[t].second, Format::Json);
+        // Each table's object two levels in: every line after its first indented by two tabs.
+        out += t ? ",\n\t\t" : "\n\t\t";
+        for (std::size_t at = 0; at + 1 < one.size(); ++at) {
+            out += one[at];
+            if (one[at] == '\n') out += "\t\t";
+        }
+    }
+    return out + "\n\t]\n}\n";
 }
 
 std::string writeRows(const std::vector<std::string>& columns,

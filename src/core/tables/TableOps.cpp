@@ -1,7 +1,9 @@
 #include "core/tables/TableOps.h"
 
+#include <cstdio>
 #include <optional>
 
+#include "core/base/Crc32.h"
 #include "core/tables/FieldText.h"
 
 namespace orvane::core::tables {
@@ -67,6 +69,26 @@ std::string describe(const Problem& p) {
     return out + ": " + p.accepted;
 }
 
+std::string recordToken(std::span<const std::uint8_t> record) {
+    char text[16];
+    std::snprintf(text, sizeof text, "t%08x", static_cast<unsigned>(crc32(record)));
+    return text;
+}
+
+bool isToken(std::string_view text) {
+    if (text.size() != 9 || (text[0] != 't' && text[0] != 'T')) return false;
+    return text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos;
+}
+
+bool tokenMatches(std::string_view token, std::span<const std::uint8_t> record) {
+    const std::string mine = recordToken(record);
+    for (std::size_t i = 1; i < mine.size(); ++i) {
+        const char c = token[i];
+        if ((c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c) != mine[i]) return false;
+    }
+    return true;
+}
+
 void planRecord(ApplyPlan& plan, const Table& table, int index,
                 std::span<const std::uint8_t> before, const Values& current, const Values& wanted) {
     if (wanted == current) return;  // an unchanged row writes nothing
@@ -99,7 +121,9 @@ bool ApplyPlanner::header(std::string_view, std::span<const std::string_view> fi
             }
         }
         m_fieldOf.push_back(found);
-        if (name != "record" && found < 0 && !(m_table.labelled() && name == m_table.labelColumn))
+        if (name == kTokenColumn) m_tokenColumn = static_cast<int>(m_fieldOf.size()) - 1;
+        if (name != "record" && name != kTokenColumn && found < 0 &&
+            !(m_table.labelled() && name == m_table.labelColumn))
             m_plan.problems.push_back(
                 {1, 0, std::string(name), "", "no such field in " + m_table.name});
     }
@@ -129,29 +153,73 @@ void ApplyPlanner::row(const RowView& row) {
                                    "names come from the lists; ignored"});
     const auto before = m_data.record(index);
     m_table.decode(index, before, m_current);
+    // A row with a token whose record changed since the dump was taken is compared with what
+    // the record held then, where the journal still tells it: only the cells changed against
+    // that are the user's, and those that meet a later change are conflicts. Where it cannot
+    // tell, the row is refused rather than revert the later changes unseen.
+    std::string_view token;
+    for (const CellView& cell : row.cells) {
+        if (cell.column == m_tokenColumn) token = trimmedView(cell.text);
+    }
+    if (!token.empty() && !isToken(token)) {
+        m_plan.problems.push_back({row.line, row.record, kTokenColumn, std::string(token),
+                                   "the token a dump writes (t and eight hexadecimal digits), "
+                                   "or an empty cell"});
+        return;
+    }
+    const bool stale = !token.empty() && !tokenMatches(token, before);
+    std::optional<std::vector<std::uint8_t>> earlier;
+    if (stale && m_stale.earlier) earlier = m_stale.earlier(index, before, token);
+    if (earlier) m_table.decode(index, *earlier, m_earlier);
+    const Values& was = earlier ? m_earlier : m_current;  // what the cells are compared with
+    std::string reverted;  // the changes of a stale row whose earlier bytes are not known
     // The wanted values are copied from the current ones only once a cell changes one: most
     // rows of a dump change nothing.
     bool changed = false, bad = false;
     for (const CellView& cell : row.cells) {
         const int f = m_fieldOf[static_cast<std::size_t>(cell.column)];
         if (f < 0) continue;  // reported once for the column
-        const Field& field = m_table.fields[static_cast<std::size_t>(f)];
-        const std::int64_t now = m_current[static_cast<std::size_t>(f)];
-        if (!cell.number && cellHolds(field, cell.text, now)) continue;
-        const auto v = cellValue(field, cell.text, cell.number, now);
+        const auto at = static_cast<std::size_t>(f);
+        const Field& field = m_table.fields[at];
+        const std::int64_t then = was[at], now = m_current[at];
+        if (!cell.number && cellHolds(field, cell.text, then)) continue;
+        const auto v = cellValue(field, cell.text, cell.number, then);
         if (!v) {
             m_plan.problems.push_back({row.line, row.record, field.name, std::string(cell.text),
-                                       now == kAbsent
+                                       then == kAbsent
                                            ? "nothing: " + m_table.name + " " +
                                                  std::string(row.key) + " has no such field"
                                            : acceptedValues(field, cell.text)});
             bad = true;
             continue;
         }
-        if (*v == now) continue;
+        if (*v == then) continue;
+        if (earlier) {
+            if (*v == now) continue;  // the later change made it so already
+            if (now != then) {
+                m_plan.conflicts.push_back(
+                    {row.line, row.record, m_table.name, std::string(row.key),
+                     recordName(m_table, index), field.name, formatValue(field, now),
+                     formatValue(field, then), formatValue(field, *v), true});
+                if (m_stale.settle != Settle::Theirs) continue;
+            }
+        } else if (stale && !m_stale.force) {
+            reverted += (reverted.empty() ? "" : ", ") + field.name + " " +
+                        formatValue(field, now) + " → " + formatValue(field, *v);
+            continue;
+        }
         if (!changed) m_wanted = m_current;
         changed = true;
-        m_wanted[static_cast<std::size_t>(f)] = *v;
+        m_wanted[at] = *v;
+    }
+    if (!reverted.empty()) {
+        m_plan.problems.push_back(
+            {row.line, row.record, "record", std::string(row.key),
+             m_table.name + " " + std::string(row.key) +
+                 " changed since the dump was taken, and the image's journal no longer tells what "
+                 "it held then: this row would set " +
+                 reverted + " (--force writes the dump's values)"});
+        return;
     }
     if (changed && !bad) planRecord(m_plan, m_table, index, before, m_current, m_wanted);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,27 @@ struct Problem {
 };
 std::string describe(const Problem& problem);
 
+// A changed field whose value in the target is neither the one the change was made from
+// ("before": a changeset's, or a dump's record as it was when dumped) nor the one it changes to.
+struct Conflict {
+    int line = 0, record = 0;  // where the file gives it
+    std::string table, key, name, field;
+    std::string target, before, after;
+    bool fromDump = false;  // a dump's row, not a changeset's
+};
+
+enum class Settle { Refuse, Theirs, Ours };  // how conflicts are settled
+
+// What a dump writes for a record's bytes in its `token` column, so that applying the dump can
+// tell whether the record changed since: "t" and eight hexadecimal digits, a text that no
+// spreadsheet takes for a number or a date.
+inline constexpr const char* kTokenColumn = "token";
+std::string recordToken(std::span<const std::uint8_t> record);
+// Whether `text` is a token as recordToken writes it (letters in either case).
+bool isToken(std::string_view text);
+// Whether `token` (as isToken takes it) is the one of `record`'s bytes.
+bool tokenMatches(std::string_view token, std::span<const std::uint8_t> record);
+
 // Applying a dump to the table's bytes: every problem, or else the new bytes of each record
 // that changes (through the table's codec, starting from the record as read) and what changed.
 struct ApplyPlan {
@@ -50,6 +72,20 @@ struct ApplyPlan {
     std::vector<Problem> warnings;  // said, but nothing is refused for them (a changed name)
     std::vector<RecordChange> changes;
     std::vector<std::vector<std::uint8_t>> newRecords;  // one per change, the record's bytes
+    // Fields of rows whose record changed since the dump was taken, where the dump's value meets
+    // a later change (settled as the planner was told; listed whichever way).
+    std::vector<Conflict> conflicts;
+};
+
+// How rows are planned whose token says their record changed since the dump was taken.
+struct StaleRows {
+    // The bytes the record held when its token was written, where the journal still tells
+    // them: given the record's index, its bytes now and the token.
+    std::function<std::optional<std::vector<std::uint8_t>>(
+        int index, std::span<const std::uint8_t> now, std::string_view token)>
+        earlier;
+    Settle settle = Settle::Refuse;  // where the dump's change meets a later one
+    bool force = false;  // where the earlier bytes are not known: write the dump's values anyway
 };
 ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data);
 
@@ -59,6 +95,9 @@ ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& dat
 class ApplyPlanner : public SheetReceiver {
 public:
     ApplyPlanner(const Table& table, const TableData& data);
+    // Rows with a token whose record changed since. Without an `earlier`, no earlier bytes are
+    // known: such a row is refused where it changes anything, unless `force`.
+    void setStaleRows(StaleRows stale) { m_stale = std::move(stale); }
     bool header(std::string_view table, std::span<const std::string_view> fields) override;
     void row(const RowView& row) override;
     ApplyPlan finish();
@@ -67,9 +106,11 @@ private:
     const Table& m_table;
     const TableData& m_data;
     ApplyPlan m_plan;
-    std::vector<int> m_fieldOf;  // each column's field; −1 for none
-    std::vector<bool> m_seen;    // the records a row came for
-    Values m_current, m_wanted;  // room reused from row to row
+    StaleRows m_stale;
+    int m_tokenColumn = -1;
+    std::vector<int> m_fieldOf;             // each column's field; −1 for none
+    std::vector<bool> m_seen;               // the records a row came for
+    Values m_current, m_wanted, m_earlier;  // room reused from row to row
 };
 // Adds to `plan` record `index` with the values `wanted` written over `current` (its values as
 // read from `before`), where its bytes change.

@@ -16,6 +16,14 @@ QString tableLabel(const QString& name) {
         {"growth", "成长"},
         {"personal-weapons", "个人专用武器"},
         {"enemies", "个体敌人"},
+        // One record, as the command line names it.
+        {"class", "职业"},
+        {"item", "武器道具"},
+        {"ally", "我军人物"},
+        {"growth record", "成长"},
+        {"growth records", "成长"},
+        {"personal weapon", "个人专用武器"},
+        {"enemy", "个体敌人"},
     };
     for (const auto& [english, chinese] : kNames) {
         if (name == QLatin1String(english)) return QString::fromUtf8(chinese);
@@ -39,8 +47,13 @@ QString operationLabel(const std::string& operation) {
             text.replace(QLatin1String(english), QString::fromUtf8(chinese));
     }
     static const QRegularExpression apply(
-        QStringLiteral("^apply (.*): (\\d+) records of a changeset$"));
-    static const QRegularExpression applyTable(QStringLiteral("^apply (.*): (\\d+) ([a-z-]+)$"));
+        QStringLiteral("^apply (.*): (\\d+) records? of a changeset$"));
+    static const QRegularExpression applyTable(
+        QStringLiteral("^apply (.*): (\\d+) ([a-z-]+|growth records?|personal weapon)$"));
+    // Several tables in one edit: "apply mod.json: 1 class, 3 items".
+    static const QRegularExpression applyTables(QStringLiteral(
+        "^apply (.*): ((?:\\d+ (?:[a-z-]+|growth records?|personal weapon))(?:, \\d+ "
+        "(?:[a-z-]+|growth records?|personal weapon))+)$"));
     static const QRegularExpression restore(QStringLiteral("^restore ([a-z-]+) (.*)$"));
     static const QRegularExpression patch(QStringLiteral("^patch import (.*)$"));
     if (const auto m = apply.match(text); m.hasMatch())
@@ -48,6 +61,16 @@ QString operationLabel(const std::string& operation) {
     if (const auto m = applyTable.match(text); m.hasMatch())
         return QStringLiteral("导入表格 %1：%2 条%3记录")
             .arg(m.captured(1), m.captured(2), tableLabel(m.captured(3)));
+    if (const auto m = applyTables.match(text); m.hasMatch()) {
+        QStringList parts;
+        for (const QString& part : m.captured(2).split(QStringLiteral(", "))) {
+            const qsizetype space = part.indexOf(QLatin1Char(' '));
+            parts << QStringLiteral("%1 条%2记录")
+                         .arg(part.left(space), tableLabel(part.mid(space + 1)));
+        }
+        return QStringLiteral("导入表格 %1：%2")
+            .arg(m.captured(1), parts.join(QStringLiteral("，")));
+    }
     if (const auto m = restore.match(text); m.hasMatch()) {
         const QString which =
             m.captured(2) == QLatin1String("--all") ? QStringLiteral("全部") : m.captured(2);

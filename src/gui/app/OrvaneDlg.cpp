@@ -15,6 +15,7 @@
 #include "gui/app/AppIcon.h"
 #include "gui/app/History.h"
 #include "gui/app/Operations.h"
+#include "gui/app/Review.h"
 #include "gui/art/PortraitArt.h"
 #include "gui/character/Character.h"
 #include "gui/class/Class.h"
@@ -83,10 +84,13 @@ void COrvaneDlg::initDialog() {
     addAction(about);
     addAction(undo);
     addAction(redo);
+    auto* review = new QAction(QString::fromUtf8(kReviewEntry), this);
+    connect(review, &QAction::triggered, this, &COrvaneDlg::showReview);
     addAction(history);
     auto* check = new QAction(QString::fromUtf8(kCheckEntry), this);
     connect(check, &QAction::triggered, this, &COrvaneDlg::showCheck);
     addAction(check);
+    addAction(review);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     // A confirm that introduces findings says so, without a question: it has written already.
     setWriteObserver(
@@ -257,6 +261,29 @@ void COrvaneDlg::showHistory() {
     m_history->reload();
     m_history->show();
     m_history->raise();
+}
+
+void COrvaneDlg::showReview() {
+    if (!m_review)
+        m_review = new CReview(
+            this, m_image, [this] { refreshShownPage(); },
+            [this](const core::tables::ReviewRow& row) { showReviewed(row); });
+    m_review->open();
+}
+
+void COrvaneDlg::showReviewed(const core::tables::ReviewRow& row) {
+    using Kind = RecordPlace::PageKind;
+    const QString key = QString::fromStdString(row.key);
+    const std::string& table = row.table->name;
+    // Classes and allies by their number, items from 1.
+    if (table == "enemies") return showRecord({Kind::Enemy, -1, key});
+    if (table == "allies") return showRecord({Kind::Ally, key.toInt(), {}});
+    if (table == "classes") return showRecord({Kind::Class, key.toInt(), {}});
+    if (table == "items") return showRecord({Kind::Item, key.toInt() - 1, {}});
+    // The growth and personal weapon tables: the page that shows them, as it is.
+    const int tab = table == "growth" ? 0 : 2;
+    setCurSel(mainid::kTabs, tab);
+    showPage(tab);
 }
 
 void COrvaneDlg::showAbout() {

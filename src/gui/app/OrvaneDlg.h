@@ -7,8 +7,12 @@
 #include "gui/dialog/Dialog.h"
 #include "gui/usage/WhereUsed.h"
 
+namespace orvane::core::tables {
+struct ReviewRow;
+}
 namespace orvane::gui {
 class CHistory;
+class CReview;
 class CCheckWindow;
 class CCheckNotice;
 }  // namespace orvane::gui
@@ -73,6 +77,11 @@ public:
     // "修改记录…": the journal's window.
     void showHistory();
     CHistory* historyWindow() const { return m_history; }
+    // "打开改动集…": a changeset, a patch or a second image, reviewed field by field.
+    void showReview();
+    CReview* reviewWindow() const { return m_review; }
+    // Shows the record a review row names on its page (the ally, class, item or enemy unit).
+    void showReviewed(const core::tables::ReviewRow& row);
     // "SAVE" and "LOAD": the patch export and import, behind buttons the editor keeps hidden.
     void transferPatch(bool import);
     // Shows an ally, an enemy unit, a class or an item on its page, as the where-used and the
@@ -106,6 +115,7 @@ private:
     CEnemy* m_enemy = nullptr;
     QString m_startupPath;
     CHistory* m_history = nullptr;
+    CReview* m_review = nullptr;
     CCheckWindow* m_checkWindow = nullptr;
     CCheckNotice* m_checkNotice = nullptr;
 };

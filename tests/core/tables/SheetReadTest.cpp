@@ -116,6 +116,17 @@ TEST(SheetRead, WrongFilesSayWhatAndWhere) {
         {"a trailing comma in JSON",
          "{\"table\": \"items\",\n \"records\": [\n  {\"record\": 3,}\n ]}", "line 3, column 16"},
         {"nothing", " \r\n", "the file is empty"},
+        // Said once, for the first line, with a count of the others.
+        {"Windows-1252 on three lines",
+         "items\tname\n3\tcaf\xE9\n4\tok\n5\t\xE9t\xE9\n6\tna\xEFve\n",
+         "line 2 is not UTF-8 text, nor are 2 more lines (a file saved as GBK, Shift-JIS or "
+         "Windows-1252?)"},
+        {"Windows-1252 quoted, in CSV", "items,name\n3,\"caf\xE9\"\n4,\"\xE9\"\n",
+         "line 2 is not UTF-8 text, nor is 1 more line ("},
+        {"Windows-1252 in JSON",
+         "{\"table\": \"items\", \"records\": [{\"record\": 3, \"name\": \"caf\xE9\"},\n"
+         "{\"record\": 4, \"name\": \"\xE9\"},\n{\"record\": 5, \"name\": \"\xE9\"}]}",
+         "line 1 is not UTF-8 text, nor are 2 more lines ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,7 +358,15 @@ TEST(SheetRead, TextThatIsNotUtf8IsFoundWhereverItStands) {
             EXPECT_TRUE(read) << error;
         } else {
             EXPECT_FALSE(read);
-            EXPECT_EQ(error, notUtf8Text(lineOf(file, at)));
+            // The first such line, and how many more there are.
+            int badLines = 0;
+            for (std::size_t from = 0; from < file.size();) {
+                const std::size_t end = file.find('\n', from);
+                const std::string_view line(file.data() + from, end - from);
+                badLines += firstNonUtf8(line) != line.size();
+                from = end + 1;
+            }
+            EXPECT_EQ(error, notUtf8Text(lineOf(file, at), badLines - 1));
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "gui/item/Item.h"
 #include "gui/item/ItemFlags.h"
 #include "support/PageFixture.h"
+#include "support/Process.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
@@ -360,4 +361,82 @@ TEST_F(ItemPage, ConfirmAndRestoresAreUndoneToTheByte) {
         EXPECT_EQ(image.get(table::kOffset, table::kRestoreAllBytes), before)
             << undone.done.front();
     }
+}
+
+// A dump taken before a confirm on the page, applied after it: the page's change stays, the
+// dump's own edits are made, and the page's field edited in the dump too is a conflict.
+TEST_F(ItemPage, ADumpTakenBeforeAConfirmKeepsThePagesChange) {
+    image.put(recordOf(30), plainRecord(30));
+    image.put(recordOf(31), plainRecord(31));
+    const auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), ORVANE_CLI_PATH);
+        return runProcess(args, {"ORVANE_HOME=" + home.path()});
+    };
+    const TempDir files;
+    const auto old = cli({"dump", "items", image.path()});
+    ASSERT_EQ(old.status, 0) << old.err;
+    pick(30);
+    type(1038, QStringLiteral("11"));  // 守备
+    click(kConfirm);
+    const auto now = cli({"dump", "items", image.path()});
+    // The field the page changed, found as the one cell of item 30 that differs.
+    const auto rowOf = [](const std::string& tsv, const std::string& key) {
+        std::vector<std::string> cells;
+        const std::size_t at = tsv.find("\n" + key + "\t") + 1;
+        const std::string line = tsv.substr(at, tsv.find('\n', at) - at);
+        std::size_t from = 0;
+        for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+            cells.push_back(line.substr(from, tab - from));
+        cells.push_back(line.substr(from));
+        return cells;
+    };
+    const auto header = rowOf("\n" + old.out, "items");
+    const auto before = rowOf(old.out, "30"), after = rowOf(now.out, "30");
+    std::vector<std::size_t> changed;
+    for (std::size_t c = 2; c + 1 < before.size(); ++c) {
+        if (before[c] != after[c]) changed.push_back(c);
+    }
+    ASSERT_EQ(changed.size(), 1u) << now.out;
+    const std::string field = header[changed[0]];
+    EXPECT_EQ(after[changed[0]], "11");
+    const auto column = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                        header.begin());
+    };
+    // The old dump with its own edits: a price of item 30 and a weight of item 31.
+    const auto edited = [&](bool alsoThePagesField) {
+        std::string tsv = old.out;
+        auto replaceCell = [&](const std::string& key, std::size_t c, const std::string& value) {
+            auto cells = rowOf(tsv, key);
+            std::string line, was;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                was += (i ? "\t" : "") + cells[i];
+                line += (i ? "\t" : "") + (i == c ? value : cells[i]);
+            }
+            tsv.replace(tsv.find("\n" + was + "\n") + 1, was.size(), line);
+        };
+        replaceCell("30", column("price"), "1234");
+        replaceCell("31", column("weight"), "5");
+        if (alsoThePagesField) replaceCell("30", changed[0], "7");
+        const std::string path = files.file("old.tsv");
+        writeAll(path, tsv);
+        return path;
+    };
+    auto r = cli({"apply", image.path(), edited(true)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(", " + field + ": the image holds 11, the dump changes " +
+                         before[changed[0]] + " → 7"),
+              std::string::npos)
+        << r.err;
+    r = cli({"apply", image.path(), edited(false)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+    EXPECT_NE(r.out.find(": price " + before[column("price")] + " → 1234\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find(field), std::string::npos) << r.out;
+    EXPECT_EQ(rowOf(cli({"dump", "items", image.path()}).out, "30")[changed[0]], "11");
+    // The page shows what the image holds now.
+    pick(31);
+    pick(30);
+    EXPECT_EQ(page->text(1038), QStringLiteral("11"));
 }
