@@ -46,13 +46,14 @@ struct HistoryOptions {
 
 using Described = std::optional<std::vector<core::history::RecordLine>>;
 
-const char* stateTag(const core::journal::Entry& e, bool undone) {
+const char* stateTag(const core::journal::Entry& e, bool undone, bool busy) {
     using core::journal::State;
     return e.state == State::RolledBack ? "  [rolled back]"
            : e.state == State::LeftAsIs ? "  [interrupted, left as it was]"
-           : e.state == State::Begun    ? "  [interrupted]"
-           : undone                     ? "  [undone]"
-                                        : "";
+           : e.state == State::Begun
+               ? (busy ? "  [in progress, or interrupted]" : "  [interrupted]")
+           : undone ? "  [undone]"
+                    : "";
 }
 
 const char* stateWord(const core::journal::Entry& e, bool undone) {
@@ -145,8 +146,10 @@ int runHistory(const HistoryOptions& o) {
             std::getline(std::cin, answer);
             if (answer != "y" && answer != "Y" && answer != "yes") return 1;
         }
-        if (!clear(home, image)) {
-            tell("orvane-cli: %s cannot be removed\n", path.c_str());
+        const UndoResult cleared = clearJournal(image, home);
+        if (!cleared.notice.empty()) tell("orvane-cli: %s\n", cleared.notice.c_str());
+        if (!cleared.ok) {
+            tell("orvane-cli: %s\n", cleared.error.c_str());
             return 1;
         }
         say("journal cleared\n");
@@ -248,7 +251,7 @@ int runHistory(const HistoryOptions& o) {
             continue;
         }
         say("%4zu  %s  %s  (%s)%s\n", ++number, when(e.time).c_str(), e.operation.c_str(),
-            counted(e.bytesWritten, "byte", "bytes").c_str(), stateTag(e, undone[i]));
+            counted(e.bytesWritten, "byte", "bytes").c_str(), stateTag(e, undone[i], earlier.busy));
         if (!described[i]) continue;
         if (!*described[i]) {
             say("      (its bytes cannot be read back from the journal)\n");
@@ -311,7 +314,9 @@ void addHistory(CLI::App& app, int& status) {
         ->check(CLI::Range(1, 1'000'000));
     cmd->add_flag("--fields", o->fields, "under each edit, every record it changed, by field");
     cmd->add_option("--format", o->format, "text or json")->check(CLI::IsMember({"text", "json"}));
-    auto* clearFlag = cmd->add_flag("--clear", o->clearIt, "empty the journal, after a question");
+    auto* clearFlag = cmd->add_flag(
+        "--clear", o->clearIt,
+        "empty the journal, after a question (refused while another process has the image)");
     cmd->add_flag("--yes", o->yes, "clear without the question")->needs(clearFlag);
     cmd->callback([o, &status] { status = runHistory(*o); });
 }

@@ -5,6 +5,7 @@
 #include "Impact.h"
 #include "Io.h"
 #include "TableImage.h"
+#include "core/files/OutputFile.h"
 #include "core/image/ProgramDir.h"
 #include "core/patch/Patch.h"
 #include "core/platform/Files.h"
@@ -113,6 +114,9 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
     // touched, as a patch file is.
     std::string stdinCopy;
     if (!exporting && patchArg == "-") {
+        // What a killed import from standard input left is removed first.
+        core::removeFilesOfEndedProcesses(home + "/", ".standard-input-",
+                                          [](std::string_view tail) { return tail == ".patch"; });
         const auto bytes = readInput("-", kLongestPatch, "patch");
         if (!bytes) return 1;
         stdinCopy = home + "/.standard-input-" + std::to_string(platform::processId()) + ".patch";

@@ -77,13 +77,7 @@ const tables::Table* tableNamed(const std::string& name) {
 bool reportCommit(const journal::CommitResult& result) {
     if (!result.notice.empty()) tell("orvane-cli: %s\n", result.notice.c_str());
     if (result.ok) return true;
-    if (result.journalFailed) {
-        tell("orvane-cli: cannot write the undo journal (%s): nothing was written\n",
-             result.error.c_str());
-    } else {
-        tell("orvane-cli: writing the image failed (%s); %s\n", result.error.c_str(),
-             result.restored ? "it was put back as it was" : "the image may be partly changed");
-    }
+    tell("orvane-cli: %s\n", result.failure().c_str());
     return false;
 }
 

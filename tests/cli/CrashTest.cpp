@@ -2,10 +2,17 @@
 // next command the image holds the old state or the new one, never a mix, and history, undo and
 // redo agree with it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
+#include <stdexcept>
+#include <thread>
 
 #include "core/journal/Journal.h"
 #include "support/Process.h"
@@ -22,14 +29,15 @@ struct Round {
     TempDir home;
     std::string image = dir.file("demo.iso");
 
-    ProcessResult run(std::vector<std::string> args, std::vector<std::string> fault = {}) const {
+    ProcessResult run(std::vector<std::string> args, std::vector<std::string> fault = {},
+                      const std::string& input = {}) const {
         args.insert(args.begin(), ORVANE_CLI_PATH);
         std::vector<std::string> env{"ORVANE_HOME=" + home.path()};
         if (!fault.empty()) {
             env.push_back(std::string("LD_PRELOAD=") + ORVANE_FAULT_LIBRARY);
             env.insert(env.end(), fault.begin(), fault.end());
         }
-        return runProcess(args, env);
+        return runProcess(args, env, input);
     }
     std::string file(const std::string& name) const { return dir.file(name); }
 };
@@ -122,6 +130,13 @@ const Operation kOperations[] = {
      {"undo"},
      {"redo"}},
 };
+
+const Operation& operationNamed(const std::string& name) {
+    for (const Operation& op : kOperations) {
+        if (op.name == name) return op;
+    }
+    throw std::invalid_argument(name);
+}
 
 // The regions the operation changes, with their old and new bytes: from a run without faults.
 std::vector<core::journal::Region> regionsOf(const Operation& op, long& calls) {
@@ -271,6 +286,344 @@ TEST(Crash, AKilledCheckpointIsThereWholeOrNotAtAll) {
             }
         }
     }
+}
+
+// The operations once more, on an image that three edits came before.
+void makeEditedImage(const Round& r) {
+    makeImage(r);
+    applyEdits(r, r.image);
+    ASSERT_EQ(r.run({"demo", r.file("pristine.iso")}).status, 0);
+}
+const char* const kOneMoreEdit = "classes\tstrength\n7\t9\n";
+
+const Operation kAfterEdits[] = {
+    {"apply",
+     [](const Round& r) {
+         makeEditedImage(r);
+         writeAll(r.file("more.tsv"), kOneMoreEdit);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"apply", r.image, r.file("more.tsv")};
+     },
+     {},
+     {}},
+    {"apply of several files",
+     [](const Round& r) {
+         makeEditedImage(r);
+         writeAll(r.file("more.tsv"), kOneMoreEdit);
+         writeAll(r.file("more2.tsv"), "items\tprice\n3\t77\n");
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"apply", r.image, r.file("more.tsv"), r.file("more2.tsv")};
+     },
+     {},
+     {}},
+    {"patch import",
+     [](const Round& r) {
+         makeEditedImage(r);
+         const std::string other = r.file("other.iso");
+         ASSERT_EQ(r.run({"demo", other}).status, 0);
+         writeAll(r.file("more.tsv"), kOneMoreEdit);
+         ASSERT_EQ(r.run({"apply", other, r.file("more.tsv")}).status, 0);
+         ASSERT_EQ(r.run({"patch", "export", other, r.file("p.patch")}).status, 0);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"patch", "import", r.image, r.file("p.patch")};
+     },
+     {},
+     {}},
+    {"undo",
+     makeEditedImage,
+     [](const Round& r) {
+         return std::vector<std::string>{"undo", r.image};
+     },
+     {},
+     {}},
+    {"redo",
+     [](const Round& r) {
+         makeEditedImage(r);
+         ASSERT_EQ(r.run({"undo", r.image}).status, 0);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"redo", r.image};
+     },
+     {},
+     {}},
+};
+
+// Whether every table of the image holds what the demo image holds.
+bool holdsPristine(const Round& r) {
+    const auto diff = r.run({"diff", r.file("pristine.iso"), r.image, "--exit-code"});
+    EXPECT_NE(diff.status, 2) << diff.err;
+    return diff.status == 0;
+}
+
+TEST(Crash, AJournalThatCannotTakeTheEntryKeepsEveryEarlierEditUndoable) {
+    // The first call of the append fails: its first write, or its sync; once, or for the rest
+    // of the command (a full or failing disk), with the cut back failing too.
+    struct Fault {
+        const char* calls;
+        const char* action;
+        bool staysFailing;
+    };
+    const Fault faults[] = {{"pwrite", "eio", false},
+                            {"pwrite", "enospc", true},
+                            {"fdatasync", "eio", false},
+                            {"fdatasync", "enospc", true},
+                            {"fdatasync,ftruncate", "eio", true}};
+    for (const Operation& op : kAfterEdits) {
+        long calls = 0;
+        const auto regions = regionsOf(op, calls);
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(std::string(op.name) + ": " + f.calls + " " + f.action +
+                         (f.staysFailing ? " from the first on" : " once"));
+            Round r;
+            op.setUp(r);
+            std::vector<std::string> fault{"ORVANE_FAULT_AT=1",
+                                           std::string("ORVANE_FAULT_ACTION=") + f.action,
+                                           std::string("ORVANE_FAULT_CALLS=") + f.calls};
+            if (f.staysFailing) fault.push_back("ORVANE_FAULT_ON=1");
+            const auto failed = r.run(op.args(r), fault);
+            EXPECT_EQ(failed.status, 1) << failed.out;
+            const bool undoing = std::string(op.name) == "undo" || std::string(op.name) == "redo";
+            EXPECT_NE(failed.err.find(undoing ? "; nothing was changed" : "nothing was written"),
+                      std::string::npos)
+                << failed.err;
+            EXPECT_EQ(stateOf(r, regions), Holds::Old) << failed.err;
+            // The journal is as it was: no damage, nothing set aside, every edit still undoable.
+            const auto history = r.run({"history", r.image, "--all"});
+            EXPECT_EQ(history.status, 0) << history.out << history.err;
+            EXPECT_EQ(history.out.find("damaged"), std::string::npos) << history.out;
+            const auto undo = r.run({"undo", r.image, "10"});
+            EXPECT_EQ(undo.status, 0) << undo.err;
+            EXPECT_EQ(undo.err.find("could not be used"), std::string::npos) << undo.err;
+            EXPECT_TRUE(holdsPristine(r)) << history.out << undo.out << undo.err;
+        }
+    }
+}
+
+TEST(Crash, ClearingTheJournalWaitsForNoEditAndLeavesNoMix) {
+    const Operation& apply = operationNamed("apply");
+    long calls = 0;
+    const auto regions = regionsOf(apply, calls);
+    ASSERT_EQ(regions.size(), 3u);
+    {
+        SCOPED_TRACE("cleared while the apply writes the image");
+        Round r;
+        apply.setUp(r);
+        const std::string pause = r.file("paused");
+        ProcessResult applied;
+        // Held at its first write into the image, after the journal's header and the entry.
+        std::thread writer([&] {
+            applied = r.run(apply.args(r),
+                            {"ORVANE_FAULT_AT=3", "ORVANE_FAULT_ACTION=pause",
+                             "ORVANE_FAULT_CALLS=pwrite", "ORVANE_FAULT_PAUSE_FILE=" + pause});
+        });
+        for (int i = 0; i < 2000 && !exists(pause); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(exists(pause));
+        const auto cleared = r.run({"history", r.image, "--clear", "--yes"});
+        // Other commands meanwhile: the edit is not taken for an interrupted one.
+        const auto listed = r.run({"history", r.image});
+        const auto dumped = r.run({"dump", "classes", r.image, "-o", r.file("c.tsv")});
+        std::remove(pause.c_str());
+        writer.join();
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_EQ(listed.err, "");
+        EXPECT_NE(listed.out.find("apply all.tsv: 3 classes  (300 bytes)  [in progress, or "
+                                  "interrupted]\n"),
+                  std::string::npos)
+            << listed.out;
+        EXPECT_EQ(dumped.status, 1);
+        EXPECT_EQ(dumped.err, "orvane-cli: " + r.image + ": in use by another process\n");
+        EXPECT_EQ(cleared.status, 1) << cleared.out;
+        EXPECT_NE(cleared.err.find("in use by another process"), std::string::npos) << cleared.err;
+        EXPECT_NE(cleared.err.find("the journal was not cleared"), std::string::npos)
+            << cleared.err;
+        EXPECT_EQ(applied.status, 0) << applied.err;
+        EXPECT_EQ(stateOf(r, regions), Holds::New);
+        // The edit was journaled whole: it is undone.
+        const auto undo = r.run({"undo", r.image});
+        EXPECT_EQ(undo.status, 0) << undo.err;
+        EXPECT_EQ(stateOf(r, regions), Holds::Old);
+    }
+    // Between the writes of its three regions.
+    for (const int k : {4, 5}) {
+        SCOPED_TRACE("cleared after the apply was killed at write " + std::to_string(k));
+        Round r;
+        apply.setUp(r);
+        const auto killed = r.run(
+            apply.args(r), {"ORVANE_FAULT_AT=" + std::to_string(k), "ORVANE_FAULT_CALLS=pwrite"});
+        EXPECT_EQ(killed.status, -1);
+        ASSERT_EQ(stateOf(r, regions), Holds::Mixed) << "the kill must land between the writes";
+        const auto cleared = r.run({"history", r.image, "--clear", "--yes"});
+        EXPECT_EQ(cleared.status, 0) << cleared.err;
+        EXPECT_NE(cleared.err.find("was rolled back"), std::string::npos) << cleared.err;
+        EXPECT_EQ(stateOf(r, regions), Holds::Old);
+        EXPECT_FALSE(exists(core::journal::journalPath(r.home.path(), r.image)));
+    }
+}
+
+TEST(Crash, AFailedEditUndoOrRedoSaysWhatTheImageHoldsAndIsRolledBack) {
+    const Operation& undo = operationNamed("undo");
+    // An apply into an image whose journal is there (an edit of another table came before).
+    const Operation apply{"apply",
+                          [](const Round& r) {
+                              makeImage(r);
+                              writeAll(r.file("e1.tsv"), kEdits[1]);
+                              ASSERT_EQ(r.run({"apply", r.image, r.file("e1.tsv")}).status, 0);
+                              writeAll(r.file("all.tsv"), kEdits[0]);
+                          },
+                          operationNamed("apply").args,
+                          {},
+                          {}};
+    const Operation redo{"redo",
+                         [&undo](const Round& r) {
+                             undo.setUp(r);
+                             ASSERT_EQ(r.run({"undo", r.image}).status, 0);
+                         },
+                         [](const Round& r) {
+                             return std::vector<std::string>{"redo", r.image};
+                         },
+                         {},
+                         {}};
+    // The writes of each: the entry (1), the three regions (2-4), the mark (5); its syncs: the
+    // entry's, the image's, the mark's.
+    struct Fault {
+        const char* calls;
+        int at;
+        bool staysFailing;
+        const char* said;
+        std::optional<Holds> now;  // as the image reads right after
+    };
+    const char* const back = "; it was put back as it was";
+    const Fault faults[] = {
+        {"pwrite", 3, false, back, Holds::Old},
+        {"fdatasync", 2, false, back, Holds::Old},
+        {"pwrite", 5, false, back, Holds::Old},
+        {"fdatasync", 3, false, back, Holds::Old},
+        {"pwrite", 3, true, "; the image may be partly changed", Holds::Mixed},
+        {"fdatasync", 2, true, "; the image may be partly changed", std::nullopt},
+        {"pwrite", 5, true,
+         "the image holds the whole change, which will be rolled back the next time the image is "
+         "opened",
+         Holds::New},
+    };
+    const std::string edit = "\"apply all.tsv: 3 classes\"";
+    const struct {
+        const Operation* op;
+        std::string rolledBack;  // what the next command says
+    } ops[] = {
+        {&apply, "the interrupted " + edit + " was rolled back: the image is as it was before"},
+        {&undo, "the interrupted undo of " + edit +
+                    " was rolled back: the image is as it was before, with " + edit +
+                    " still in force"},
+        {&redo, "the interrupted redo of " + edit +
+                    " was rolled back: the image is as it was before, with " + edit +
+                    " still undone"},
+    };
+    for (const auto& [op, rolledBack] : ops) {
+        long calls = 0;
+        const auto regions = regionsOf(*op, calls);
+        ASSERT_EQ(regions.size(), 3u);
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(std::string(op->name) + ": " + f.calls + " " + std::to_string(f.at) +
+                         (f.staysFailing ? " on" : " once"));
+            Round r;
+            op->setUp(r);
+            std::vector<std::string> fault{"ORVANE_FAULT_AT=" + std::to_string(f.at),
+                                           "ORVANE_FAULT_ACTION=eio",
+                                           std::string("ORVANE_FAULT_CALLS=") + f.calls};
+            if (f.staysFailing) fault.push_back("ORVANE_FAULT_ON=1");
+            const auto failed = r.run(op->args(r), fault);
+            EXPECT_EQ(failed.status, 1);
+            EXPECT_NE(failed.err.find(f.said), std::string::npos) << failed.err;
+            if (f.now) {
+                EXPECT_EQ(stateOf(r, regions), *f.now);
+            }
+            // The next command puts back what is left and names the operation it put back.
+            const auto next = r.run({"history", r.image});
+            EXPECT_EQ(next.status, 0) << next.err;
+            EXPECT_EQ(stateOf(r, regions), Holds::Old);
+            if (std::string(f.said) != back) {
+                EXPECT_EQ(next.err, "orvane-cli: " + rolledBack + "\n");
+            } else {
+                EXPECT_EQ(next.err, "");
+            }
+            // And the operation, tried again, lands whole.
+            EXPECT_EQ(r.run(op->args(r)).status, 0);
+            EXPECT_EQ(stateOf(r, regions), Holds::New);
+        }
+    }
+}
+
+TEST(Crash, AKilledUndoOrRedoIsNamedAsSuchWhenRolledBack) {
+    const Operation& undo = operationNamed("undo");
+    long calls = 0;
+    const auto regions = regionsOf(undo, calls);
+    Round r;
+    undo.setUp(r);
+    // Killed after the first of its three regions.
+    EXPECT_EQ(r.run(undo.args(r), {"ORVANE_FAULT_AT=3", "ORVANE_FAULT_CALLS=pwrite"}).status, -1);
+    EXPECT_EQ(stateOf(r, regions), Holds::Mixed);
+    const auto next = r.run({"history", r.image});
+    EXPECT_EQ(next.err,
+              "orvane-cli: the interrupted undo of \"apply all.tsv: 3 classes\" was "
+              "rolled back: the image is as it was before, with \"apply all.tsv: 3 "
+              "classes\" still in force\n");
+    EXPECT_EQ(stateOf(r, regions), Holds::Old);
+    EXPECT_EQ(next.out.find("[undone]"), std::string::npos) << next.out;
+}
+
+// What a killed output command leaves beside its output, its private file, is removed the next
+// time that output is written; private files of other outputs, of running processes, and names
+// that only look alike are left alone.
+TEST(Crash, AKilledOutputsPrivateFileGoesAtTheNextWriteOfThatOutput) {
+    Round r;
+    makeImage(r);
+    const std::string out = r.file("out.tsv");
+    EXPECT_EQ(r.run({"dump", "classes", r.image, "-o", out}, {"ORVANE_FAULT_AT=1"}).status, -1);
+    const auto privateFiles = [&r] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(r.dir.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.find(".part-") != std::string::npos) names.insert(name);
+        }
+        return names;
+    };
+    const auto left = privateFiles();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.begin()->rfind(".out.tsv.part-", 0), 0u) << *left.begin();
+    EXPECT_FALSE(exists(out));
+    // This test's own process is running; the other names are not this output's or not ours.
+    const std::string running = ".out.tsv.part-" + std::to_string(::getpid()) + "-0";
+    const std::set<std::string> kept{running, ".out.tsv.part-x-0", ".out.tsv.part-12-",
+                                     ".other.tsv.part-" + left.begin()->substr(14)};
+    for (const std::string& name : kept) writeAll(r.file(name), "x");
+    ASSERT_EQ(r.run({"dump", "classes", r.image, "-o", out}).status, 0);
+    EXPECT_EQ(privateFiles(), kept);
+    EXPECT_TRUE(exists(out));
+
+    // The copy of a patch read from standard input, kept in the program directory while it is
+    // imported, goes the same way.
+    const std::string other = r.file("other.iso"), patch = r.file("p.patch");
+    ASSERT_EQ(r.run({"demo", other}).status, 0);
+    writeAll(r.file("e.tsv"), kEdits[0]);
+    ASSERT_EQ(r.run({"apply", other, r.file("e.tsv")}).status, 0);
+    ASSERT_EQ(r.run({"patch", "export", other, patch}).status, 0);
+    const auto copies = [&r] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(r.home.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(".standard-input-", 0) == 0) names.push_back(name);
+        }
+        return names;
+    };
+    EXPECT_EQ(r.run({"patch", "import", r.image, "-"}, {"ORVANE_FAULT_AT=1"}, patch).status, -1);
+    EXPECT_EQ(copies().size(), 1u);
+    const auto imported = r.run({"patch", "import", r.image, "-"}, {}, patch);
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_TRUE(copies().empty());
 }
 
 #else

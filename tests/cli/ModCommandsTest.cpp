@@ -402,13 +402,20 @@ TEST(PatchInspect, ShowsWhatAnImportWouldChangeAndWritesNothing) {
     EXPECT_EQ(cli({"diff", a, target, "--exit-code"}).status, 0);
     // Into the image it came from: nothing.
     EXPECT_EQ(cli({"patch", "inspect", patch, a, "--exit-code"}).out, "");
-    // A damaged patch is refused as an import refuses it.
-    std::string bytes = readAll(patch);
+    // A damaged patch, or two joined, is refused as an import refuses it.
+    const std::string whole = readAll(patch);
+    std::string bytes = whole;
     bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
-    writeAll(patch, bytes);
-    const ProcessResult r = cli({"patch", "inspect", patch, images.plain});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Patch file damaged or incomplete"), std::string::npos) << r.err;
+    for (const std::string& damaged : {bytes, whole + whole}) {
+        writeAll(patch, damaged);
+        const std::vector<std::string> inspect{"patch", "inspect", patch, images.plain},
+            import{"patch", "import", images.plain, patch};
+        for (const auto& args : {inspect, import}) {
+            const ProcessResult r = cli(args);
+            EXPECT_EQ(r.status, 1) << args[1];
+            EXPECT_NE(r.err.find("Patch file damaged or incomplete"), std::string::npos) << r.err;
+        }
+    }
     EXPECT_EQ(stamp(images.plain), time);
 }
 

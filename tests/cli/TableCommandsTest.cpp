@@ -496,6 +496,15 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
         {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 3, \"strength\": "
          "4}]}",
          1, "\"strength\" is given twice"},
+        {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 3}], "
+         "\"records\": [{\"record\": 2, \"strength\": 4}]}",
+         1, "\"records\" is given twice"},
+        {"{\"table\": \"items\", \"table\": \"classes\", \"records\": [{\"record\": 1, "
+         "\"strength\": 3}]}",
+         1, "\"table\" is given twice"},
+        {"{\"tables\": [{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": 3}], "
+         "\"records\": [{\"record\": 2, \"strength\": 4}]}]}",
+         1, "table 1: \"records\" is given twice"},
         {"{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": "
          "18446744073709551615}]}",
          1, "strength: \"18446744073709551615\": a whole number"},
@@ -518,6 +527,86 @@ TEST(TableCommands, HostileDumpsAreBoundedAndRefused) {
         if (c.status) {
             EXPECT_EQ(readRange(image.path, 0xD395CC, 24'400), before);
         }
+    }
+}
+
+// A cell, key or name a message repeats is cut to its first characters: a hostile file of
+// megabytes is never echoed whole.
+TEST(TableCommands, MessagesEchoOnlyTheStartOfALongCell) {
+    DemoImage image;
+    // As long as a dump (64 MiB) and a line (1 MiB) may be.
+    const std::string huge((64u << 20) - 100, 'x');
+    const std::string long2(1000u << 10, '9');
+    const struct {
+        std::string name, text;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"d.json",
+         "{\"table\": \"classes\", \"records\": [{\"record\": 1, \"name\": \"" + huge + "\"}]}", 0,
+         "names come from the lists; ignored"},
+        {"d.json", "{\"table\": \"classes\", \"records\": [{\"record\": 1, \"" + long2 + "\": 3}]}",
+         1, ""},
+        {"d.json",
+         "{\"table\": \"classes\", \"records\": [{\"record\": 1, \"strength\": \"" + long2 +
+             "\"}]}",
+         1, "a whole number"},
+        {"d.json", "{\"table\": \"classes\" \"" + long2 + "\"}", 1, "not JSON"},
+        {"d.tsv", "classes\tstrength\n" + long2 + "\t3\n", 1, "record"},
+        {"d.tsv", "classes\t" + long2 + "\n1\t3\n", 1, ""},
+        {"c.tsv",
+         "changeset\ttable\tname\tfield\tbefore\tafter\n1\titems\t\tweight\t" + long2 + "\t8\n", 1,
+         "conflict"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        writeAll(image.dir.file(c.name), c.text);
+        const auto r = cli({"apply", image.path, image.dir.file(c.name)});
+        EXPECT_EQ(r.status, c.status) << r.err.substr(0, 400);
+        EXPECT_LT(r.err.size() + r.out.size(), 2000u) << r.err.substr(0, 400);
+        EXPECT_NE(r.err.find("…"), std::string::npos) << r.err.substr(0, 400);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err.substr(0, 400);
+    }
+}
+
+// An EnemyList.txt that is there but cannot be read is said; the dump is written as the image
+// holds it, without the names (which are for people and ignored when read back). One that is
+// missing names nothing and is no warning.
+TEST(TableCommands, AnEnemyListThatCannotBeReadIsSaidAndTheUnitsDumpedWithoutNames) {
+    DemoImage image;
+    TempDir home;
+    const std::string list = home.file("EnemyList.txt"), out = image.dir.file("e.tsv");
+    const auto dump = [&] {
+        return runProcess({ORVANE_CLI_PATH, "dump", "enemies", image.path, "-o", out},
+                          {"ORVANE_HOME=" + home.path()});
+    };
+    ASSERT_EQ(runProcess({ORVANE_CLI_PATH, "demo", "--lists", home.path()}).status, 0);
+    ASSERT_EQ(dump().status, 0);
+    const std::string named = readAll(out);
+    std::filesystem::rename(list, home.file("kept.txt"));
+    const auto missing = dump();
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.err, "");
+    const std::string unnamed = readAll(out);
+    ASSERT_NE(named, unnamed);
+    std::vector<std::pair<std::string, std::string>> cases;  // how, what is said of the list
+    std::filesystem::create_directory(list);
+    cases.emplace_back("a directory", "is a directory");
+#ifdef __linux__
+    // Every read of this file fails with EIO, as a failing disk's would.
+    cases.emplace_back("/proc/self/mem", "cannot be read");
+#endif
+    for (const auto& [how, said] : cases) {
+        SCOPED_TRACE(how);
+        if (how != "a directory") {
+            std::filesystem::remove(list);
+            std::filesystem::create_symlink(how, list);
+        }
+        const auto r = dump();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "orvane-cli: warning: " + list + ": " + said +
+                             "; the records are written without their names\n");
+        EXPECT_EQ(readAll(out), unnamed);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/files/OutputFile.h"
+#include "core/platform/Files.h"
 #include "core/text/LineReader.h"
 
 namespace orvane::core {
@@ -73,12 +75,23 @@ std::optional<EnemySection> readEnemySection(const std::string& programDir,
     return parseSection([&reader] { return reader->next(); });
 }
 
-std::vector<std::optional<EnemySection>> readEnemySections(
-    const std::string& programDir, const std::vector<std::string>& chapters) {
+std::vector<std::optional<EnemySection>> readEnemySections(const std::string& programDir,
+                                                           const std::vector<std::string>& chapters,
+                                                           std::string* problem) {
     std::vector<std::optional<EnemySection>> sections(chapters.size());
-    auto reader =
-        LineReader::open(programDir + "/EnemyList.txt", LineReader::budgetFor(2 * kLineLimit));
-    if (!reader) return sections;
+    const std::string path = programDir + "/EnemyList.txt";
+    auto reader = LineReader::open(path, LineReader::budgetFor(2 * kLineLimit));
+    const auto unreadable = [&](platform::Failure why) {
+        if (problem) *problem = fileProblem(path, why);
+    };
+    if (!reader) {
+        const platform::PathInfo info = platform::inspect(path);
+        if (info.failure != platform::Failure::Missing)
+            unreadable(info.failure == platform::Failure::None && !info.regular
+                           ? platform::Failure::NotRegular
+                           : platform::Failure::Other);
+        return sections;
+    }
     // Every line a section can reach, read once: a heading among the first kLineLimit lines and
     // kLineLimit lines after it.
     std::vector<std::string> lines;
@@ -87,6 +100,7 @@ std::vector<std::optional<EnemySection>> readEnemySections(
         if (!line) break;
         lines.push_back(std::move(*line));
     }
+    if (reader->failed()) unreadable(platform::Failure::Other);
     const std::size_t headings = std::min<std::size_t>(lines.size(), kLineLimit);
     for (std::size_t c = 0; c < chapters.size(); ++c) {
         const auto heading = std::find(

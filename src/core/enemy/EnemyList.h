@@ -37,7 +37,11 @@ std::optional<EnemySection> readEnemySection(const std::string& programDir,
                                              const std::string& chapter);
 
 // The sections of all `chapters` from one read of the file, each as readEnemySection gives it.
-std::vector<std::optional<EnemySection>> readEnemySections(
-    const std::string& programDir, const std::vector<std::string>& chapters);
+// `problem`, where given, names the file when it is there but could not be read (not a regular
+// file, no access, a read error): the sections are then missing or incomplete. A missing file
+// is no problem: it names no unit.
+std::vector<std::optional<EnemySection>> readEnemySections(const std::string& programDir,
+                                                           const std::vector<std::string>& chapters,
+                                                           std::string* problem = nullptr);
 
 }  // namespace orvane::core

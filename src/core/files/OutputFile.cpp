@@ -1,7 +1,11 @@
 #include "core/files/OutputFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <limits>
+#include <string_view>
 
 #include "core/image/ImageSize.h"
 #include "core/platform/Process.h"
@@ -35,6 +39,44 @@ std::string fileProblem(const std::string& path, platform::Failure failure) {
             return path + ": cannot be read";
     }
 }
+
+namespace {
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && s.size() <= 18 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+void removeFilesOfEndedProcesses(const std::string& dir, const std::string& prefix,
+                                 const std::function<bool(std::string_view)>& tailIsOurs) {
+    for (const std::string& entry : platform::namesIn(dir)) {
+        if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string_view rest = std::string_view(entry).substr(prefix.size());
+        const std::size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
+        if (!allDigits(rest.substr(0, digits)) || !tailIsOurs(rest.substr(digits))) continue;
+        const std::uint64_t number = std::stoull(std::string(rest.substr(0, digits)));
+        if (number > std::numeric_limits<unsigned long>::max()) continue;
+        const auto pid = static_cast<unsigned long>(number);
+        // One of a process still running (this one included) is its own.
+        if (pid == platform::processId() || platform::processRunning(pid)) continue;
+        platform::removeFile(dir + entry);
+    }
+}
+
+namespace {
+
+// The private files of `name` in `dir` (ending in a separator, or empty) left by processes that
+// are gone: killed while writing, they never committed or removed them. They are ours by their
+// name, ".NAME.part-PID-N".
+void removeStalePrivateFiles(const std::string& dir, const std::string& name) {
+    removeFilesOfEndedProcesses(dir, "." + name + ".part-", [](std::string_view tail) {
+        return tail.size() > 1 && tail[0] == '-' && allDigits(tail.substr(1));
+    });
+}
+
+}  // namespace
 
 std::optional<std::string> outputProblem(const std::string& path, const OutputRules& rules) {
     if (isStream(path)) return std::nullopt;
@@ -78,6 +120,7 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, const Outp
     const std::size_t slash = platform::lastSeparator(path);
     const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    removeStalePrivateFiles(dir, name);
     platform::OpenOptions options;
     options.access = platform::Access::Write;
     options.disposition = platform::Disposition::CreateNew;

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/Files.h"
@@ -66,6 +68,12 @@ private:
     bool m_done = false;
     std::string m_error;
 };
+
+// Removes the files in `dir` (ending in a separator, or empty) named `prefix`, a process number
+// and a tail that `tailIsOurs` accepts, whose process is no longer running: the private files a
+// killed command leaves, which it would have removed itself.
+void removeFilesOfEndedProcesses(const std::string& dir, const std::string& prefix,
+                                 const std::function<bool(std::string_view)>& tailIsOurs);
 
 // The message for a file that is missing, a directory, not a regular file, locked, unreadable
 // or not writable, naming the path: one vocabulary for every command.

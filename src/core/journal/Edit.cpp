@@ -122,6 +122,7 @@ CommitResult Edit::commit() {
     if (!ok) result.error = m_image.errorString();
     // Without its mark the entry would be rolled back at the next opening: the image is put
     // back now instead, so that what the user is told holds.
+    const bool imageDone = ok && m_syncImage;
     if (ok && !journal->mark(m_entry.id, Kind::Done, m_syncImage)) {
         ok = false;
         result.error = "Journal: " + journal->error();
@@ -146,8 +147,27 @@ CommitResult Edit::commit() {
     // The journal says what happened; an entry left without a mark is tried again at the next
     // opening of the image.
     if (result.restored) journal->mark(m_entry.id, Kind::RolledBack, true);
+    // Only the mark failed and the image could not be put back either: it holds the whole
+    // operation, forced to the disk, which the next opening rolls back as it finds no mark.
+    if (!result.restored && imageDone) {
+        result.complete = true;
+        for (const Region& r : m_entry.regions) {
+            std::vector<std::uint8_t> now(r.after.size());
+            result.complete = result.complete && m_image.read(r.position, now) && now == r.after;
+        }
+    }
     journal->close();
     return result;
+}
+
+std::string CommitResult::failure() const {
+    if (journalFailed) return "cannot write the undo journal (" + error + "): nothing was written";
+    if (complete)
+        return "the journal could not record that the change ended (" + error +
+               "): the image holds the whole change, which will be rolled back the next time the "
+               "image is opened";
+    return "writing the image failed (" + error + "); " +
+           (restored ? "it was put back as it was" : "the image may be partly changed");
 }
 
 }  // namespace orvane::core::journal

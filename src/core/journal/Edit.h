@@ -16,11 +16,17 @@ struct CommitResult {
     bool ok = false;
     bool journalFailed = false;  // nothing was written: the journal could not be
     bool restored = false;       // a write failed and the image was put back as it was
-    std::string error;           // why, in a few words
+    // The image holds the whole operation, but the journal could not mark it done: the entry
+    // stays unmarked and is rolled back the next time the image is opened.
+    bool complete = false;
+    std::string error;  // why, in a few words
     // Said once, whatever the outcome: an interrupted earlier operation put back, a journal
     // set aside (in English, for the command line).
     std::string notice;
     bool rolledBackEarlier = false;  // the notice tells of an interrupted operation put back
+    // Why it failed and what that left, in a sentence for the command line: nothing written,
+    // put back, complete but to be rolled back, or maybe partly changed.
+    std::string failure() const;
 };
 
 // The one way into the image: one user operation, however many regions it writes. The regions

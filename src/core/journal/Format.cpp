@@ -299,7 +299,56 @@ Layout walk(platform::File& file, std::uint64_t first, bool checkAll) {
         layout.damaged.push_back({layout.frames.back().at, size});
         layout.frames.pop_back();
     }
+    // Every frame is numbered one above the one before it: a frame whose number is not above
+    // every one before it is an older one found again (copied, or written back by a failing
+    // disk), which would be read as an edit made twice and undone in the place of the newer
+    // ones. It is damage, as are the frames after it that continue its numbers.
+    std::vector<Frame> inOrder;
+    std::uint64_t highest = 0;
+    for (const Frame& f : layout.frames) {
+        const std::uint64_t id = idOf(file, f);
+        if (id > highest) {
+            highest = id;
+            inOrder.push_back(f);
+        } else {
+            layout.damaged.push_back({f.at, f.end()});
+        }
+    }
+    if (inOrder.size() != layout.frames.size()) {
+        layout.frames = std::move(inOrder);
+        std::sort(layout.damaged.begin(), layout.damaged.end(),
+                  [](const Damage& a, const Damage& b) { return a.from < b.from; });
+        std::vector<Damage> merged;
+        for (const Damage& d : layout.damaged) {
+            if (!merged.empty() && d.from <= merged.back().to)
+                merged.back().to = std::max(merged.back().to, d.to);
+            else
+                merged.push_back(d);
+        }
+        layout.damaged = std::move(merged);
+    }
     return layout;
+}
+
+bool numbersFall(platform::File& file, std::uint64_t end, std::uint64_t floor, std::uint64_t above,
+                 int count) {
+    for (int i = 0; i < count && end >= floor + 12; ++i) {
+        // Only the lengths and the number are read; a frame whose lengths do not match is
+        // damage further in, which the history names.
+        unsigned char length[4];
+        if (!file.readExactly(end - 4, length, 4)) return true;
+        const std::uint32_t n = get32(length);
+        if (n > kLargestEntry || end - floor < 12ull + n) return true;
+        const Frame frame{end - 12 - n, n};
+        if (!file.readExactly(frame.at, length, 4) || get32(length) != n) return true;
+        const std::uint64_t id = idOf(file, frame);
+        // A number not below the one after it: an older frame found again, if the frame checks
+        // out whole (a damaged one's number means nothing).
+        if (id >= above) return !frameEndingAt(file, end, floor);
+        above = id;
+        end = frame.at;
+    }
+    return true;
 }
 
 }  // namespace orvane::core::journal::format

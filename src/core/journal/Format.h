@@ -77,4 +77,13 @@ std::optional<Frame> frameEndingAt(platform::File& file, std::uint64_t end, std:
 // The id of the entry in a frame (0 when it cannot be read).
 std::uint64_t idOf(platform::File& file, const Frame& frame);
 
+// Whether the numbers of the `count` frames that end at `end`, going back (not before `floor`),
+// fall from `above`: false when a whole frame's number is not below the one after it, an older
+// frame found again. Frames are numbered one above the one before them.
+bool numbersFall(platform::File& file, std::uint64_t end, std::uint64_t floor, std::uint64_t above,
+                 int count);
+// How many frames back the numbers are checked from where a reading or an append looks: a run
+// of older frames found again is caught when it is shorter than this (a few small reads each).
+constexpr int kNumbersChecked = 16;
+
 }  // namespace orvane::core::journal::format

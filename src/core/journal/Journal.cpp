@@ -171,10 +171,13 @@ std::optional<Writer> Writer::open(const std::string& programDir, const std::str
             // below, frame by frame.
             const std::uint64_t size = file->size().value_or(0);
             if (size == header.firstEntry) return Writer(std::move(*file), size, 0);
-            if (const auto last = fmt::frameEndingAt(*file, size, header.firstEntry)) {
-                const std::uint64_t lastId = fmt::idOf(*file, *last);
+            // The last few frames' numbers must rise, or the next number would be one used
+            // before (an older run of frames found again at the end).
+            const auto last = fmt::frameEndingAt(*file, size, header.firstEntry);
+            const std::uint64_t lastId = last ? fmt::idOf(*file, *last) : 0;
+            if (last &&
+                fmt::numbersFall(*file, last->at, header.firstEntry, lastId, fmt::kNumbersChecked))
                 return Writer(std::move(*file), size, lastId);
-            }
         }
         std::string why2;
         fmt::Layout layout;
@@ -231,18 +234,37 @@ bool Writer::append(Entry& entry, bool sync) {
     const bool ok = fmt::writeFrame(m_file, m_end, entry) && (!sync || m_file.sync());
     if (!ok) {
         m_error = m_file.error();
-        // Whatever reached the file must not be read as an entry: a failed sync may have left
-        // it whole in the system's cache. Cut it off, or failing that, spoil its frame.
-        if (!m_file.resize(m_end) || !m_file.sync()) {
-            const char zero[4] = {};
-            m_file.writeAt(m_end + bytes - 4, zero, 4);
-            m_file.sync();
-        }
+        takeBack(bytes);
         return false;
     }
     m_end += bytes;
     m_lastId = entry.id;
     return true;
+}
+
+void Writer::takeBack(std::uint64_t bytes) {
+    // Whatever reached the file must not be read as an entry (a failed sync may have left it
+    // whole in the system's cache), and the journal must stay as it was: every earlier edit
+    // can still be undone. Cut back to the old end; should a crash come before that reaches the
+    // disk, the entry found there never touched the image and is rolled back as an interrupted
+    // one, which puts back the bytes the image holds anyway.
+    if (m_file.resize(m_end)) {
+        m_file.sync();
+        return;
+    }
+    // Failing that, the frame is made to read as what a crash leaves, a last entry cut short,
+    // which the next append drops: its leading length reaching past the file's end, its
+    // trailing one spoiled. Never a byte past the end, which would leave a gap that reads as
+    // damage.
+    const std::uint64_t size = m_file.size().value_or(0);
+    if (size < m_end + bytes) return;  // cut short already
+    unsigned char length[4];
+    for (int i = 0; i < 4; ++i)
+        length[i] = static_cast<unsigned char>(fmt::kLargestEntry >> (8 * i));
+    const unsigned char zero[4] = {};
+    m_file.writeAt(m_end + bytes - 4, zero, 4);
+    m_file.writeAt(m_end, length, 4);
+    m_file.sync();
 }
 
 bool Writer::mark(std::uint64_t id, Kind how, bool sync) {
@@ -404,10 +426,20 @@ History readNewest(const std::string& programDir, const std::string& imagePath, 
         // A frame cut short or damaged: the whole journal is read, which tells the one from the
         // other and names the damage.
         if (!e) return readHistory(programDir, imagePath, false);
+        // Numbers fall from the end back; one that does not is an older entry found again,
+        // which the whole reading names as damage.
+        if (!newestFirst.empty() && e->id >= newestFirst.back().second.id)
+            return readHistory(programDir, imagePath, false);
         reached.see(*e, frame->end() <= header.carriedOverEnd);
         newestFirst.emplace_back(*frame, std::move(*e));
         end = frame->at;
     }
+    // A few frames further back must be older still: a run of older frames found again at the
+    // end is not taken for the newest edits.
+    if (!newestFirst.empty() &&
+        !fmt::numbersFall(*file, end, header.firstEntry, newestFirst.back().second.id,
+                          fmt::kNumbersChecked))
+        return readHistory(programDir, imagePath, false);
     history.complete = end <= header.firstEntry;
     std::map<std::uint64_t, std::size_t> byId;
     for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)

@@ -80,6 +80,8 @@ public:
 private:
     Writer(platform::File file, std::uint64_t end, std::uint64_t lastId)
         : m_file(std::move(file)), m_end(end), m_lastId(lastId) {}
+    // Takes a failed append of `bytes` out of the file again.
+    void takeBack(std::uint64_t bytes);
     platform::File m_file;
     std::uint64_t m_end = 0;
     std::uint64_t m_lastId = 0;

@@ -6,10 +6,13 @@ namespace orvane::core::journal {
 
 namespace {
 
-std::string listed(const std::vector<std::string>& operations) {
-    std::string out;
-    for (const std::string& op : operations) out += (out.empty() ? "\"" : ", \"") + op + "\"";
-    return out;
+// The operation as the user knows it: an undo or redo is named by the edit it takes back or
+// makes again, and said to be one.
+std::string named(const Interrupted& op) {
+    const std::string quoted = "\"" + op.operation + "\"";
+    return op.kind == Kind::Undo   ? "undo of " + quoted
+           : op.kind == Kind::Redo ? "redo of " + quoted
+                                   : quoted;
 }
 
 // Whether every byte of the region holds what the entry found there or what it wrote: the
@@ -31,21 +34,24 @@ bool Rollback::write(ImageFile& image, std::uint64_t position,
 }
 
 std::string Recovery::describe() const {
-    std::string out;
-    if (!rolledBack.empty())
-        out += "the interrupted " + listed(rolledBack) +
-               " was rolled back: the image is as it was before";
-    if (!leftAsIs.empty()) {
-        if (!out.empty()) out += "; ";
-        out += "the interrupted " + listed(leftAsIs) +
-               " was not rolled back, because its regions have been changed since; they were left "
-               "as they are";
-    }
+    std::vector<std::string> parts;
+    // What the image holds after each: the state before the interrupted operation, which for
+    // an undo is the edit still in force, for a redo the edit still undone.
+    for (const Interrupted& op : rolledBack)
+        parts.push_back("the interrupted " + named(op) +
+                        " was rolled back: the image is as it was before" +
+                        (op.kind == Kind::Undo   ? ", with \"" + op.operation + "\" still in force"
+                         : op.kind == Kind::Redo ? ", with \"" + op.operation + "\" still undone"
+                                                 : std::string()));
+    for (const Interrupted& op : leftAsIs)
+        parts.push_back("the interrupted " + named(op) +
+                        " was not rolled back, because its regions have been changed since; they "
+                        "were left as they are");
     for (const std::string* more : {&error, &notice}) {
-        if (more->empty()) continue;
-        if (!out.empty()) out += "; ";
-        out += *more;
+        if (!more->empty()) parts.push_back(*more);
     }
+    std::string out;
+    for (const std::string& part : parts) out += (out.empty() ? "" : "; ") + part;
     return out;
 }
 
@@ -69,8 +75,8 @@ Recovery recover(ImageFile& image, const std::string& programDir) {
     for (const Entry* e : begun) {
         const auto whole = readEntryAt(programDir, image.path(), e->offset);
         if (!whole) {
-            result.error =
-                "the interrupted \"" + e->operation + "\" cannot be read from the journal";
+            result.error = "the interrupted " + named({e->operation, e->kind}) +
+                           " cannot be read from the journal";
             return result;
         }
         bool intact = true;
@@ -80,28 +86,35 @@ Recovery recover(ImageFile& image, const std::string& programDir) {
             for (const Region& r : whole->regions)
                 back = Rollback::write(image, r.position, r.before) && back;
             if (!back || !image.sync()) {
-                result.error = "the interrupted \"" + e->operation + "\" could not be put back (" +
-                               image.errorString() +
+                result.error = "the interrupted " + named({e->operation, e->kind}) +
+                               " could not be put back (" + image.errorString() +
                                "); it will be tried again the next time the image is opened";
                 return result;
             }
         }
         auto writer = Writer::open(programDir, image.path(), size, error, result.notice);
         if (!writer || !writer->mark(e->id, intact ? Kind::RolledBack : Kind::LeftAsIs, true)) {
-            result.error = "the journal cannot record that \"" + e->operation +
-                           "\" was put back (" + (writer ? writer->error() : error) + ")";
+            result.error = "the journal cannot record that " +
+                           std::string(e->kind == Kind::Edit ? "" : "the ") +
+                           named({e->operation, e->kind}) + " was put back (" +
+                           (writer ? writer->error() : error) + ")";
             return result;
         }
-        (intact ? result.rolledBack : result.leftAsIs).push_back(e->operation);
+        (intact ? result.rolledBack : result.leftAsIs).push_back({e->operation, e->kind});
     }
     return result;
 }
 
 Recovery recover(const std::string& imagePath, const std::string& programDir) {
     if (!mayBeInterrupted(programDir, imagePath)) return {};
-    auto image = ImageFile::open(imagePath, OpenMode::ReadWrite);
+    OpenError why = OpenError::None;
+    auto image = ImageFile::open(imagePath, OpenMode::ReadWrite, &why);
     if (!image) {
         Recovery result;
+        if (why == OpenError::Locked) {
+            result.busy = true;
+            return result;
+        }
         result.error = "an edit of " + imagePath +
                        " was interrupted and cannot be rolled back now: the image cannot be opened "
                        "for writing";

@@ -6,16 +6,27 @@
 #include <vector>
 
 #include "core/image/ImageFile.h"
+#include "core/journal/Journal.h"
 
 namespace orvane::core::journal {
+
+// An operation that never ended: an edit, or the undo or redo of the edit it names.
+struct Interrupted {
+    std::string operation;  // the edit's, for an undo or redo too
+    Kind kind = Kind::Edit;
+    bool operator==(const Interrupted&) const = default;
+};
 
 // What opening an image found of an operation that never ended (the program was killed, the
 // system stopped, a write failed and could not be taken back).
 struct Recovery {
-    std::vector<std::string> rolledBack;  // operations whose bytes were put back
-    std::vector<std::string> leftAsIs;    // operations whose regions had changed since: untouched
+    std::vector<Interrupted> rolledBack;  // operations whose bytes were put back
+    std::vector<Interrupted> leftAsIs;    // operations whose regions had changed since: untouched
     std::string error;                    // why what was interrupted could not be put back
     std::string notice;                   // a journal set aside on the way
+    // Another process holds the image: what looks interrupted may be an edit being written
+    // now, and nothing was looked into (nor said: opening the image fails as it does).
+    bool busy = false;
     bool any() const {
         return !rolledBack.empty() || !leftAsIs.empty() || !error.empty() || !notice.empty();
     }

@@ -137,9 +137,11 @@ UndoResult takeBackOrRedo(const std::string& imagePath, const std::string& progr
         const CommitResult c = edit.commit();
         if (!c.notice.empty()) result.notice += (result.notice.empty() ? "" : "; ") + c.notice;
         if (!c.ok) {
-            result.error = c.journalFailed ? "cannot write the journal (" + c.error +
-                                                 "); nothing more was changed"
-                                           : "writing the image failed (" + c.error + ")";
+            // Undos made before this one stand; this one changed nothing, or says what it left.
+            result.error = c.journalFailed
+                               ? "cannot write the journal (" + c.error + "); nothing" +
+                                     (result.done.empty() ? "" : " more") + " was changed"
+                               : c.failure();
             return result;
         }
         result.done.push_back(chosen[i]->operation);
@@ -159,6 +161,39 @@ UndoResult undo(const std::string& imagePath, const std::string& programDir, int
 UndoResult redo(const std::string& imagePath, const std::string& programDir, int count,
                 bool force) {
     return takeBackOrRedo(imagePath, programDir, count, force, true);
+}
+
+UndoResult clearJournal(const std::string& imagePath, const std::string& programDir) {
+    UndoResult result;
+    OpenError why = OpenError::None;
+    auto image = ImageFile::open(imagePath, OpenMode::ReadWrite, &why);
+    const bool writable = image.has_value();
+    // An image that cannot be written has no edit in progress; its lock is still taken, and an
+    // interrupted operation that could not be rolled back keeps its journal.
+    if (!image && why != OpenError::Locked && !mayBeInterrupted(programDir, imagePath))
+        image = ImageFile::open(imagePath, OpenMode::Read, &why);
+    if (!image) {
+        result.error = why == OpenError::Locked
+                           ? "the image is in use by another process (an edit may be being "
+                             "written); the journal was not cleared"
+                           : "an interrupted edit cannot be rolled back, because the image cannot "
+                             "be opened for writing; the journal was not cleared";
+        return result;
+    }
+    if (writable) {
+        const Recovery earlier = recover(*image, programDir);
+        result.notice = earlier.describe();
+        if (!earlier.error.empty()) {
+            result.error = earlier.error + "; the journal was not cleared";
+            return result;
+        }
+    }
+    if (!clear(programDir, imagePath)) {
+        result.error = journalPath(programDir, imagePath) + " cannot be removed";
+        return result;
+    }
+    result.ok = true;
+    return result;
 }
 
 std::string nextUndo(const std::string& imagePath, const std::string& programDir) {

@@ -23,6 +23,13 @@ UndoResult undo(const std::string& imagePath, const std::string& programDir, int
 UndoResult redo(const std::string& imagePath, const std::string& programDir, int count,
                 bool force = false);
 
+// Empties the journal of the image (removes its file) while holding the image as an edit does:
+// refused while another process has the image (an edit may be being written, and its entry is
+// what puts the image back should it be killed); an operation that was interrupted is rolled
+// back first, so that no mix is left without the journal that could put it back. `done` is
+// empty; `error` says why the journal was kept.
+UndoResult clearJournal(const std::string& imagePath, const std::string& programDir);
+
 // The operation the next undo would take back, or empty when there is none.
 std::string nextUndo(const std::string& imagePath, const std::string& programDir);
 // The operation the next redo would make again, or empty when there is none.

@@ -136,6 +136,12 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
     if (got != sizeof trailer || std::memcmp(trailer, kTrailerTag, 4) != 0 ||
         trailer[4] != kTrailerVersion)
         return refuse(message::kCorruptPatch);
+    // The trailer ends a patch: bytes after it (two patches joined, a file written over a
+    // longer one) are not a patch this program made, nor is a file longer than any patch.
+    std::uint8_t more = 0;
+    if (d.readTrailing(&more, 1) != 0 || file->size().value_or(0) > kLongestPatch)
+        return refuse(message::kCorruptPatch);
+    if (readError) return refuse(message::kReadPatch);
     std::uint32_t stored = 0;
     for (int i = 3; i >= 0; --i) stored = stored << 8 | static_cast<std::uint32_t>(trailer[5 + i]);
     if (stored != crc32({patch.work.get(), kWorkFileBytes})) return refuse(message::kCorruptPatch);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The operating system's files, seen the same way on every system the core is built for. Paths
 // are UTF-8 everywhere in the program; where the system wants another form (wide paths on
@@ -129,5 +130,12 @@ std::string executableDirectory();
 
 // This process's number, for names of private files.
 unsigned long processId();
+
+// Whether a process with the number `id` is running (taken to be so when that cannot be told).
+bool processRunning(unsigned long id);
+
+// The names in the directory `dir` ("." when empty), without "." and ".."; none when it
+// cannot be read.
+std::vector<std::string> namesIn(const std::string& dir);
 
 }  // namespace orvane::core::platform

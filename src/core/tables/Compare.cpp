@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/tables/FieldText.h"
+#include "core/tables/SheetText.h"
 
 namespace orvane::core::tables {
 
@@ -247,11 +248,11 @@ std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format forma
 }
 
 std::string describe(const Conflict& c) {
-    auto shown = [](const std::string& v) { return v.empty() ? std::string("\"\"") : v; };
+    auto shown = [](const std::string& v) { return v.empty() ? std::string("\"\"") : echoed(v); };
     std::string where = c.line > 0 ? "line " + std::to_string(c.line) : std::string();
     if (c.record > 0)
         where += (c.fromDump ? " (record " : " (change ") + std::to_string(c.record) + ")";
-    return (where.empty() ? "" : where + ": ") + c.table + " " + c.key +
+    return (where.empty() ? "" : where + ": ") + c.table + " " + echoed(c.key) +
            (c.name.empty() ? "" : " " + c.name) + ", " + c.field + ": the image holds " +
            shown(c.target) + (c.fromDump ? ", the dump changes " : ", the changeset changes ") +
            shown(c.before) + " → " + shown(c.after);

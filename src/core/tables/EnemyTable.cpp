@@ -16,6 +16,7 @@
 #include "core/enemy/UnitKey.h"
 #include "core/enemy/UnitSearch.h"
 #include "core/lists/NameLists.h"
+#include "core/tables/SheetText.h"
 #include "core/tables/UnitFields.h"
 
 namespace orvane::core::tables {
@@ -153,7 +154,7 @@ std::optional<std::string> explainOldKey(std::string_view text) {
     if (std::sscanf(copy.c_str(), "%d.%d.%d%c", &chapter, &block, &unit, &rest) != 3 ||
         chapter < 0 || chapter >= kChapterCount || block < 0 || unit < 0)
         return std::nullopt;
-    return "an enemy key of the older form (chapters counted from 0): \"" + copy +
+    return "an enemy key of the older form (chapters counted from 0): \"" + echoed(copy) +
            "\" is now written " + unitKey(chapter, block, unit) +
            "; dump the table again to get the keys of this version";
 }
@@ -171,6 +172,7 @@ struct FoundRecords {
     std::string programDir;
     std::vector<std::string> names;  // each unit's, once one is asked for
     bool named = false;
+    std::string namesProblem;        // EnemyList.txt there but not read
     std::optional<TableData> bound;  // the units' live records as binding read them
 
     Unit& operator[](int i) { return units[static_cast<std::size_t>(i)]; }
@@ -212,7 +214,8 @@ std::string unitName(const Table& t, int i) {
     if (!found.named) {
         found.named = true;
         found.names.resize(found.units.size());
-        const auto sections = readEnemySections(found.programDir, chapterNames());
+        const auto sections =
+            readEnemySections(found.programDir, chapterNames(), &found.namesProblem);
         for (std::size_t n = 0; n < found.units.size(); ++n) {
             const Unit& u = found.units[n];
             const auto& section = sections[static_cast<std::size_t>(u.chapter)];
@@ -223,6 +226,8 @@ std::string unitName(const Table& t, int i) {
     }
     return found.names[static_cast<std::size_t>(i)];
 }
+
+std::string namesProblem(const Table& t) { return t.found ? t.found->namesProblem : std::string(); }
 
 // The unit a key names, as the table writes it: its block's units are found by its place.
 std::optional<int> findUnit(const Table& t, std::string_view key) {
@@ -327,6 +332,7 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
     };
     f.find = &findUnit;
     f.takeBound = &takeBound;
+    f.namesProblem = &namesProblem;
     f.label = [](const Table& table, int i) {
         return chapterNames()[static_cast<std::size_t>(unitOf(table, i).chapter)];
     };

@@ -38,8 +38,8 @@ struct SheetLimits {
 };
 
 // A JSON dump read as a stream of events: no document is built, nesting deeper than a dump's is
-// refused at once, a key given twice in a record is refused, and the bounds hold while reading.
-// A file of several tables holds, under "tables", one such dump for each.
+// refused at once, a key given twice in a record or in the dump itself is refused, and the bounds
+// hold while reading. A file of several tables holds, under "tables", one such dump for each.
 class JsonSheetReader : public nlohmann::json_sax<nlohmann::json> {
 public:
     Sheet sheet;              // the table being read
@@ -72,6 +72,7 @@ public:
         if (top() == Level::Tables) {
             if (m_tables++ > 0 && !nextTable()) return false;
             if (m_tables > allTables().size()) return fail("more tables than an image has");
+            m_rootKeys.clear();
             return push(Level::TableRoot);
         }
         if (top() == Level::Records) {
@@ -104,9 +105,15 @@ public:
     bool end_array() override { return pop(); }
     bool key(string_t& k) override {
         m_key = k;
+        // Given twice, "table" would name one table and "records" add a second list to the
+        // first: neither is guessed at, in the file or in one of its tables.
+        if ((top() == Level::Root || top() == Level::TableRoot) && !m_rootKeys.insert(k).second)
+            return fail((top() == Level::TableRoot ? "table " + std::to_string(m_tables) + ": "
+                                                   : std::string()) +
+                        "\"" + echoed(k) + "\" is given twice");
         if (top() == Level::Record) {
             if (!m_keys.insert(k).second)
-                return fail("record " + std::to_string(m_records) + ": \"" + k +
+                return fail("record " + std::to_string(m_records) + ": \"" + echoed(k) +
                             "\" is given twice");
             // The record's key aside, as a TSV row's first cell.
             if (m_keys.size() > m_limits.columns + 1)
@@ -119,7 +126,7 @@ public:
                      const nlohmann::detail::exception&) override {
         if (error.empty()) {
             errorAt = position > 0 ? position - 1 : 0;
-            error = "not JSON: unexpected \"" + last + "\"" +
+            error = "not JSON: unexpected \"" + echoed(last) + "\"" +
                     (m_records ? " in record " + std::to_string(m_records) : "");
         }
         return false;
@@ -160,7 +167,8 @@ private:
     bool container() {
         if (m_stack.empty()) return fail("not a JSON object");
         if (top() == Level::Record)
-            return fail("record " + std::to_string(m_records) + ": \"" + m_key + "\" is no value");
+            return fail("record " + std::to_string(m_records) + ": \"" + echoed(m_key) +
+                        "\" is no value");
         return push(Level::Other);
     }
     bool pop() {
@@ -209,6 +217,7 @@ private:
     std::vector<Level> m_stack;
     std::string m_key;
     std::set<std::string> m_keys;
+    std::set<std::string> m_rootKeys;  // of the file, then of the table of several being read
     std::map<std::string, int, std::less<>> m_columns;
     std::size_t m_records = 0;
     std::size_t m_tables = 0;
@@ -686,7 +695,7 @@ private:
         names.reserve(m_spans.size());
         for (std::size_t c = 1; c < m_spans.size(); ++c) names.push_back(cell(c));
         if (const auto twice = repeated(names)) {
-            m_error = "the column \"" + std::string(*twice) + "\" is given twice";
+            m_error = "the column \"" + echoed(*twice) + "\" is given twice";
             return;
         }
         m_columns.reserve(names.size());

@@ -164,4 +164,12 @@ std::optional<SheetText> sheetText(std::string_view bytes, std::string& error) {
 
 int lineOf(std::string_view text, std::size_t at) { return lineAt(text, at); }
 
+std::string echoed(std::string_view text) {
+    constexpr std::size_t kShown = 64;  // bytes: a name, a number, a key, with room to spare
+    if (text.size() <= kShown) return std::string(text);
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "…";
+}
+
 }  // namespace orvane::core::tables

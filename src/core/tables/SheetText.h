@@ -32,4 +32,8 @@ void appendUtf8(std::string& out, std::uint32_t code);
 // The line (from 1) that byte `at` of `text` stands on.
 int lineOf(std::string_view text, std::size_t at);
 
+// A cell, key or name from a file as a message shows it: whole when short, else its first
+// characters (never a part of one) and "…", so that a file's megabytes are never echoed.
+std::string echoed(std::string_view text);
+
 }  // namespace orvane::core::tables

@@ -85,6 +85,9 @@ struct TableFunctions {
     // that read (nothing has written to the image since the bind, which holds it locked) need
     // not read them again. False where there are none to hand over.
     bool (*takeBound)(const Table&, TableData& out) = nullptr;
+    // Why the records' names could not all be read (the file of names is there but cannot be
+    // read), once names were asked for; empty when they could.
+    std::string (*namesProblem)(const Table&) = nullptr;
 };
 
 // A table of the image: where its live records and their untouched reference copies lie, what

@@ -5,6 +5,7 @@
 
 #include "core/base/Crc32.h"
 #include "core/tables/FieldText.h"
+#include "core/tables/SheetText.h"
 
 namespace orvane::core::tables {
 
@@ -64,8 +65,8 @@ std::string describe(const Table& table, const RecordChange& change) {
 std::string describe(const Problem& p) {
     std::string out = p.line > 0 ? "line " + std::to_string(p.line) : std::string("file");
     if (p.record > 0) out += " (record " + std::to_string(p.record) + ")";
-    if (!p.field.empty()) out += ", " + p.field;
-    if (!p.value.empty() || !p.field.empty()) out += ": \"" + p.value + "\"";
+    if (!p.field.empty()) out += ", " + echoed(p.field);
+    if (!p.value.empty() || !p.field.empty()) out += ": \"" + echoed(p.value) + "\"";
     return out + ": " + p.accepted;
 }
 

@@ -20,8 +20,10 @@ public:
     // A budget that covers `lines` lines of the longest length.
     static constexpr std::size_t budgetFor(std::size_t lines) { return lines * (kLongestLine + 2); }
 
-    // The next line, or nothing at the end of the file.
+    // The next line, or nothing at the end of the file (or where it could not be read further).
     std::optional<std::string> next();
+    // Whether a read failed (a failing disk): the lines given are then not all the file holds.
+    bool failed() const { return std::ferror(m_file.get()) != 0; }
 
 private:
     LineReader(FILE* file, std::size_t budget) : m_file(file, &std::fclose), m_budget(budget) {}

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include "gui/dialog/ImageAccess.h"
+
 namespace orvane::gui {
 
 namespace {
@@ -96,6 +98,23 @@ QString undoFailureLabel(const std::string& reason) {
                    "修改记录在“%1”之后已损坏（第 %2–%3 "
                    "字节无法读取），其后的修改无从得知；没有做任何修改。")
             .arg(operationLabel(m.captured(1).toStdString()), m.captured(2), m.captured(3));
+    // A failed undo or redo, in the words of a failed write.
+    static const QRegularExpression journal(
+        QStringLiteral("^cannot write the journal \\((.*)\\); nothing( more)? was changed$"));
+    static const QRegularExpression written(QStringLiteral(
+        "^writing the image failed \\((.*)\\); (it was put back as it was|the image may be partly "
+        "changed)$"));
+    static const QRegularExpression complete(
+        QStringLiteral("^the journal could not record that the change ended \\((.*)\\): "));
+    if (const auto m = journal.match(text); m.hasMatch())
+        return QString::fromUtf8(kJournalFailedMessage).arg(m.captured(1));
+    if (const auto m = written.match(text); m.hasMatch())
+        return QString::fromUtf8(m.captured(2).startsWith(QStringLiteral("it was"))
+                                     ? kWriteFailedRestoredMessage
+                                     : kWriteFailedMessage)
+            .arg(m.captured(1));
+    if (const auto m = complete.match(text); m.hasMatch())
+        return QString::fromUtf8(kWriteCompleteUnmarkedMessage).arg(m.captured(1));
     if (reason == "the image cannot be opened, or another process is using it")
         return QStringLiteral("没有打开镜像文件，或者其它进程正在使用镜像");
     if (reason == "nothing to undo") return QString::fromUtf8(kNothingToUndo);

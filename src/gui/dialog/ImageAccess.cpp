@@ -19,9 +19,13 @@ std::optional<QString> sizeProblem(const core::ImageContext& image, const core::
 
 namespace {
 
-QString joined(const std::vector<std::string>& operations) {
+// The operations of one kind, as the messages list them.
+QString joined(const std::vector<core::journal::Interrupted>& operations,
+               core::journal::Kind kind) {
     QStringList names;
-    for (const std::string& op : operations) names << QString::fromStdString(op);
+    for (const auto& op : operations) {
+        if (op.kind == kind) names << QString::fromStdString(op.operation);
+    }
     return names.join(QStringLiteral("、"));
 }
 
@@ -30,11 +34,22 @@ QString joined(const std::vector<std::string>& operations) {
 void recoverOrTell(QWidget* owner, const core::ImageContext& image) {
     if (image.imagePath().empty()) return;
     const core::journal::Recovery r = core::journal::recover(image.imagePath(), image.programDir());
-    if (!r.rolledBack.empty())
-        ui().message(owner,
-                     QString::fromUtf8(kInterruptedRolledBackMessage).arg(joined(r.rolledBack)));
-    if (!r.leftAsIs.empty())
-        ui().message(owner, QString::fromUtf8(kInterruptedLeftMessage).arg(joined(r.leftAsIs)));
+    using core::journal::Kind;
+    struct Said {
+        const std::vector<core::journal::Interrupted>* list;
+        Kind kind;
+        const char* message;
+    };
+    const Said said[] = {{&r.rolledBack, Kind::Edit, kInterruptedRolledBackMessage},
+                         {&r.rolledBack, Kind::Undo, kInterruptedUndoRolledBackMessage},
+                         {&r.rolledBack, Kind::Redo, kInterruptedRedoRolledBackMessage},
+                         {&r.leftAsIs, Kind::Edit, kInterruptedLeftMessage},
+                         {&r.leftAsIs, Kind::Undo, kInterruptedUndoLeftMessage},
+                         {&r.leftAsIs, Kind::Redo, kInterruptedRedoLeftMessage}};
+    for (const Said& s : said) {
+        const QString names = joined(*s.list, s.kind);
+        if (!names.isEmpty()) ui().message(owner, QString::fromUtf8(s.message).arg(names));
+    }
     if (!r.error.empty())
         ui().message(
             owner,
@@ -108,7 +123,10 @@ bool writeImageOrTell(QWidget* owner, const core::ImageContext& image, core::Ima
             writeObserver()(owner, *impact);
         return true;
     }
-    const char* text = result.journalFailed ? kJournalFailedMessage : kWriteFailedMessage;
+    const char* text = result.journalFailed ? kJournalFailedMessage
+                       : result.restored    ? kWriteFailedRestoredMessage
+                       : result.complete    ? kWriteCompleteUnmarkedMessage
+                                            : kWriteFailedMessage;
     ui().message(owner, QString::fromUtf8(text).arg(QString::fromStdString(result.error)));
     return false;
 }

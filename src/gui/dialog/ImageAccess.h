@@ -21,14 +21,28 @@ inline const char* const kImageMissingMessage = "没有打开镜像文件，或�
 inline const char* const kReferenceUnreadableMessage =
     "无法读取镜像中的原始数据，没有写入任何内容。";
 inline const char* const kWriteFailedMessage = "写入镜像文件失败（%1），镜像可能只修改了一部分。";
+// A failed write that was put back; a change written whole whose end the journal could not
+// record (the next opening rolls it back).
+inline const char* const kWriteFailedRestoredMessage = "写入镜像文件失败（%1），镜像已还原。";
+inline const char* const kWriteCompleteUnmarkedMessage =
+    "无法在撤销记录中记下修改已完成（%1）：镜像已完整写入，下次打开镜像时将被还原。";
 inline const char* const kWrongSizeMessage =
     "镜像文件的大小是%1字节，不是本修改器接受的大小（1079601152或4321804288字节），没有读写镜像。";
 inline const char* const kSizeChangedMessage =
     "镜像文件的大小已经改变（现在是%1字节），请重新打开镜像。";
 inline const char* const kJournalFailedMessage = "无法写入撤销记录（%1），镜像没有修改。";
 inline const char* const kInterruptedRolledBackMessage = "上次的修改被中断，已还原：%1";
+// An interrupted undo or redo rolled back leaves the edit as it stood before it.
+inline const char* const kInterruptedUndoRolledBackMessage =
+    "上次的撤销被中断，已还原，以下修改仍然有效：%1";
+inline const char* const kInterruptedRedoRolledBackMessage =
+    "上次的重做被中断，已还原，以下修改仍为已撤销：%1";
 inline const char* const kInterruptedLeftMessage =
     "上次的修改被中断，但其数据已被其它程序改变，没有还原：%1";
+inline const char* const kInterruptedUndoLeftMessage =
+    "上次的撤销被中断，但其数据已被其它程序改变，没有还原：%1";
+inline const char* const kInterruptedRedoLeftMessage =
+    "上次的重做被中断，但其数据已被其它程序改变，没有还原：%1";
 inline const char* const kInterruptedFailedMessage = "上次的修改被中断，无法还原（%1）。";
 inline const char* const kJournalSetAsideMessage =
     "撤销记录无法使用，已另存并开始新的撤销记录（%1）。";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "core/image/ImageFile.h"
 #include "core/journal/Edit.h"
@@ -205,6 +206,58 @@ TEST(JournalDamage, EveryDamageIsFoundKeptAsideOrFencedAndNeverHidesALaterEdit) 
     }
 }
 
+TEST(JournalDamage, OlderFramesFoundAgainAtTheEndAreDamageNeverAnEditMadeTwice) {
+    // The frames of a (entry, mark), b and c, in order; copies of a run of them are put after
+    // c's mark, as a disk writing back old blocks, or a careless copy, leaves them.
+    struct Copy {
+        const char* what;
+        int from, to;  // frames, 0 = a's entry … 5 = c's mark
+    };
+    const Copy copies[] = {{"b's entry", 2, 3},
+                           {"b's entry and mark", 2, 4},
+                           {"a's entry and mark, b's entry", 0, 3},
+                           {"every frame but c's mark", 0, 5},
+                           {"every frame", 0, 6}};
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.what);
+        OneImage t;
+        const auto entries = t.threeEdits();
+        // Every mark is 45 bytes, and the three entries are as long as each other.
+        const std::uint64_t entrySize = entries[1] - entries[0] - 45;
+        ASSERT_EQ(entries[2] - entries[1], entries[1] - entries[0]);
+        std::vector<std::uint64_t> starts;
+        for (const std::uint64_t e : entries) {
+            starts.push_back(e);
+            starts.push_back(e + entrySize);
+        }
+        starts.push_back(std::filesystem::file_size(t.path()));
+        const std::string all = readAll(t.path());
+        const auto from = static_cast<std::size_t>(starts[static_cast<std::size_t>(c.from)]);
+        const auto to = static_cast<std::size_t>(starts[static_cast<std::size_t>(c.to)]);
+        writeAll(t.path(), all + all.substr(from, to - from));
+
+        // Named as damage, every edit listed once.
+        const journal::History h = journal::readHistory(t.home.path(), t.image.path());
+        EXPECT_FALSE(h.damaged.empty());
+        std::set<std::uint64_t> ids;
+        for (const journal::Entry& e : h.entries) EXPECT_TRUE(ids.insert(e.id).second) << e.id;
+        EXPECT_EQ(t.applied(), (std::vector<std::string>{"a", "b", "c"}));
+        // No undo takes back b, or anything, while c stands; the image is left as it is.
+        journal::undo(t.image.path(), t.home.path(), 1);
+        EXPECT_TRUE(holds(t.image, 1) && holds(t.image, 2));
+        // The next edit is written where it is read back, and undone.
+        const journal::CommitResult d = t.edit("d", 40, 4);
+        ASSERT_TRUE(d.ok) << d.error;
+        // The next number would be one used before: the journal is kept aside.
+        EXPECT_TRUE(t.setAside());
+        ASSERT_FALSE(t.applied().empty());
+        EXPECT_EQ(t.applied().back(), "d");
+        EXPECT_EQ(journal::nextUndo(t.image.path(), t.home.path()), "d");
+        ASSERT_TRUE(journal::undo(t.image.path(), t.home.path(), 1).ok);
+        EXPECT_EQ(t.image.get(40, 1), Bytes{0});
+    }
+}
+
 TEST_F(Journaled, AnUndoNeverReachesPastDamageWithoutForce) {
     const auto entries = threeEdits();
     // c's entry damaged: b cannot be taken back, for c may still stand.
@@ -234,7 +287,7 @@ TEST_F(Journaled, AnInterruptedOperationIsRolledBackOnceAtTheNextOpening) {
     image.put(20, {7});  // the first byte of the first region only
     ASSERT_TRUE(journal::mayBeInterrupted(home.path(), image.path()));
     const journal::Recovery r = journal::recover(image.path(), home.path());
-    EXPECT_EQ(r.rolledBack, std::vector<std::string>{"b"});
+    EXPECT_EQ(r.rolledBack, (std::vector<journal::Interrupted>{{"b", journal::Kind::Edit}}));
     EXPECT_NE(r.describe().find("\"b\" was rolled back"), std::string::npos) << r.describe();
     EXPECT_EQ(image.get(20, 2), (Bytes{0, 0}));
     EXPECT_FALSE(journal::mayBeInterrupted(home.path(), image.path()));
@@ -254,7 +307,7 @@ TEST_F(Journaled, AnInterruptedOperationIsRolledBackOnceAtTheNextOpening) {
     }
     image.put(60, {6});
     const journal::Recovery left = journal::recover(image.path(), home.path());
-    EXPECT_EQ(left.leftAsIs, std::vector<std::string>{"c"});
+    EXPECT_EQ(left.leftAsIs, (std::vector<journal::Interrupted>{{"c", journal::Kind::Edit}}));
     EXPECT_EQ(image.get(60, 1), Bytes{6});
     EXPECT_EQ(applied(), std::vector<std::string>{"a"});
 }

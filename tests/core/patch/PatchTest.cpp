@@ -196,10 +196,18 @@ TEST_F(PatchFixture, DamagedPatchesNeverWriteWrongBytes) {
     }
     EXPECT_GT(refused, 200);
 
-    // Bytes after the trailer are not read: the patch is taken, with the right data.
-    Bytes appended = good;
-    appended.insert(appended.end(), 5000, 0xAB);
-    writeBytes(patchFile(), appended);
+    // The trailer ends the patch: anything after it (a byte, bytes, the same patch again, as
+    // two patches joined leave it) is refused, nothing written; the patch alone is taken.
+    for (const Bytes& more : {Bytes{0}, Bytes(5000, 0xAB), good}) {
+        Bytes appended = good;
+        appended.insert(appended.end(), more.begin(), more.end());
+        writeBytes(patchFile(), appended);
+        const PatchResult r = importPatch(target.path(), home.path());
+        EXPECT_FALSE(r.ok) << more.size();
+        EXPECT_EQ(r.messages, std::vector<std::string>{message::kCorruptPatch});
+        EXPECT_EQ(covered(target, 0), before);
+    }
+    writeBytes(patchFile(), good);
     const PatchResult r = importPatch(target.path(), home.path());
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.checksummed);

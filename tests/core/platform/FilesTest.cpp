@@ -1,6 +1,7 @@
 // The operating system's files as the core sees them, the same on every system it is built for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/journal/Journal.h"
@@ -145,4 +146,22 @@ TEST(Files, TextToAFileOrAPipeIsTheBytesAsWritten) {
     EXPECT_EQ(readAll(path), text);
     // The test's own standard output is a pipe or a file under ctest.
     EXPECT_FALSE(isWideConsole(stdout));
+}
+
+// What the removal of a killed command's private files relies on: the names in a directory,
+// Chinese ones too, and whether a process is running.
+TEST(Files, TheNamesInADirectoryAndWhetherAProcessRuns) {
+    TempDir dir;
+    writeAll(dir.file("a.tsv"), "x");
+    writeAll(dir.file(".a.tsv.part-1-0"), "x");
+    writeAll(dir.file("第1章.tsv"), "x");
+    std::filesystem::create_directory(dir.path() + "/sub");
+    for (const std::string& spelling : {dir.path(), dir.path() + "/"}) {
+        std::vector<std::string> names = namesIn(spelling);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{".a.tsv.part-1-0", "a.tsv", "sub", "第1章.tsv"}))
+            << spelling;
+    }
+    EXPECT_TRUE(namesIn(dir.file("none")).empty());
+    EXPECT_TRUE(processRunning(processId()));
 }

@@ -540,6 +540,63 @@ TEST_F(MainWindowFixture, AnEditLeftHalfDoneIsRolledBackAtTheStartAndSaidOnce) {
     EXPECT_EQ(scripted.messages.size(), 1);
 }
 
+TEST_F(MainWindowFixture, AnUndoLeftHalfDoneIsRolledBackAndTheEditSaidToStand) {
+    namespace journal = orvane::core::journal;
+    const std::uint64_t at = orvane::core::classtable::kOffset;
+    TestImage image;
+    image.put(at, {0x07, 0x08});
+    writeAll(iniPath(), image.path());
+    for (const journal::Kind kind : {journal::Kind::Undo, journal::Kind::Redo}) {
+        SCOPED_TRACE(kind == journal::Kind::Undo ? "undo" : "redo");
+        {
+            // The edit done (and for a redo, undone), then the undo or redo journaled and cut
+            // off by a kill after one of its two bytes.
+            std::string error, notice;
+            auto writer =
+                journal::Writer::open(home.path(), image.path(), TestImage::kSmall, error, notice);
+            ASSERT_TRUE(writer) << error;
+            journal::Entry edit;
+            edit.operation = "职业能力修改: class 0";
+            edit.regions.push_back({at, {0x05, 0x06}, {0x07, 0x08}});
+            ASSERT_TRUE(writer->append(edit, true));
+            ASSERT_TRUE(writer->mark(edit.id, journal::Kind::Done, true));
+            const bool redoing = kind == journal::Kind::Redo;
+            if (redoing) {
+                journal::Entry undo;
+                undo.kind = journal::Kind::Undo;
+                undo.target = edit.id;
+                undo.operation = edit.operation;
+                undo.regions.push_back({at, {0x07, 0x08}, {0x05, 0x06}});
+                ASSERT_TRUE(writer->append(undo, true));
+                ASSERT_TRUE(writer->mark(undo.id, journal::Kind::Done, true));
+                image.put(at, {0x05, 0x06});
+            }
+            journal::Entry e;
+            e.kind = kind;
+            e.target = edit.id;
+            e.operation = edit.operation;
+            e.regions.push_back({at,
+                                 redoing ? std::vector<std::uint8_t>{0x05, 0x06}
+                                         : std::vector<std::uint8_t>{0x07, 0x08},
+                                 redoing ? std::vector<std::uint8_t>{0x07, 0x08}
+                                         : std::vector<std::uint8_t>{0x05, 0x06}});
+            ASSERT_TRUE(writer->append(e, true));
+            image.put(at, {redoing ? std::uint8_t{0x07} : std::uint8_t{0x05}});
+        }
+        COrvaneDlg window(context);
+        ASSERT_EQ(scripted.messages.size(), 1);
+        EXPECT_EQ(scripted.messages[0],
+                  QString::fromUtf8(kind == journal::Kind::Undo ? kInterruptedUndoRolledBackMessage
+                                                                : kInterruptedRedoRolledBackMessage)
+                      .arg(QString::fromUtf8("职业能力修改: class 0")));
+        // Undone, the image holds the edit again; redone, it holds the undo's bytes.
+        EXPECT_EQ(image.get(at, 2), kind == journal::Kind::Undo
+                                        ? (std::vector<std::uint8_t>{0x07, 0x08})
+                                        : (std::vector<std::uint8_t>{0x05, 0x06}));
+        scripted.messages.clear();
+    }
+}
+
 // Right-clicking anywhere on a page gives the window's entries (About, undo), after the page's
 // own where it has some.
 TEST_F(MainWindowFixture, EveryPageHasTheWindowsEntriesInItsContextMenu) {

@@ -76,6 +76,25 @@ TEST(OperationLabels, TheCommandLinesAndEarlierNamesInChinese) {
                          "since; nothing was changed"),
         QString::fromUtf8(
             "“职业能力修改：职业 3”写入的 0x1F2 处（4 字节）此后又被修改过；没有做任何修改。"));
+    // A failed undo or redo says, in Chinese, what it left.
+    const struct {
+        const char* reason;
+        const char* shown;
+    } failures[] = {
+        {"cannot write the journal (Journal: No space left on device); nothing was changed",
+         "无法写入撤销记录（Journal: No space left on device），镜像没有修改。"},
+        {"writing the image failed (Input/output error); it was put back as it was",
+         "写入镜像文件失败（Input/output error），镜像已还原。"},
+        {"writing the image failed (Input/output error); the image may be partly changed",
+         "写入镜像文件失败（Input/output error），镜像可能只修改了一部分。"},
+        {"the journal could not record that the change ended (Journal: Input/output error): the "
+         "image holds the whole change, which will be rolled back the next time the image is "
+         "opened",
+         "无法在撤销记录中记下修改已完成（Journal: Input/output "
+         "error）：镜像已完整写入，下次打开镜像时将被还原。"},
+    };
+    for (const auto& f : failures)
+        EXPECT_EQ(undoFailureLabel(f.reason), QString::fromUtf8(f.shown)) << f.reason;
 }
 
 TEST_F(UndoRedo, CtrlZThenCtrlYAndCtrlShiftZPutTheBytesBackAndAgain) {

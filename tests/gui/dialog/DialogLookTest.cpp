@@ -122,10 +122,12 @@ TEST(DialogLook, EveryTextIsInTheDialogFontItself) {
             if (c.caption) texts << QString::fromUtf8(c.caption);
         }
     }
-    for (const char* m : {kImageMissingMessage, kWriteFailedMessage, kImageChangedMessage,
-                          kSizeWarning, kImageFilter, kAboutEntry, kRestoreAllClassesQuestion,
-                          kRestoreAllItemsQuestion, ddxmessage::kNotShort, ddxmessage::kNotByte,
-                          ddxmessage::kNotUnsigned, ddxmessage::kOutOfRange}) {
+    for (const char* m :
+         {kImageMissingMessage, kWriteFailedMessage, kWriteFailedRestoredMessage,
+          kWriteCompleteUnmarkedMessage, kInterruptedUndoRolledBackMessage,
+          kInterruptedRedoRolledBackMessage, kImageChangedMessage, kSizeWarning, kImageFilter,
+          kAboutEntry, kRestoreAllClassesQuestion, kRestoreAllItemsQuestion, ddxmessage::kNotShort,
+          ddxmessage::kNotByte, ddxmessage::kNotUnsigned, ddxmessage::kOutOfRange}) {
         texts << QString::fromUtf8(m);
     }
     QString missing;

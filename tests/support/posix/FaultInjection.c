@@ -5,21 +5,29 @@
 //   ORVANE_FAULT_AT=k           the k-th counted call (from 1); none when unset
 //   ORVANE_FAULT_ACTION=kill    SIGKILL before the call (the default)
 //                       half    for a write: half its bytes go out, then SIGKILL
-//                       eio     the call fails with EIO (only that one)
+//                       eio     the call fails with EIO
+//                       enospc  the call fails with ENOSPC
+//                       pause   the file ORVANE_FAULT_PAUSE_FILE is made, and the call waits
+//                               until it is removed (at most 20 s): a window for a race
+//   ORVANE_FAULT_ON=1           eio and enospc fail every later counted call too (a disk that
+//                               stays failing), not only the k-th
 //   ORVANE_FAULT_CALLS=a,b      which calls count: pwrite, fdatasync, fsync, ftruncate
 //                               (all when unset)
 //   ORVANE_FAULT_COUNT_FILE=f   the number of counted calls is written there at exit
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 static long g_calls;
+static int g_failing;  // errno of a disk that stays failing, once it started
 
 static int counted(const char* name) {
     const char* calls = getenv("ORVANE_FAULT_CALLS");
@@ -31,15 +39,40 @@ static int counted(const char* name) {
     return 0;
 }
 
-// 0: go on; 1: fail with EIO; 2: half then kill (writes only).
+static void waitForRelease(void) {
+    const char* file = getenv("ORVANE_FAULT_PAUSE_FILE");
+    if (!file) return;
+    close(open(file, O_WRONLY | O_CREAT, 0644));
+    const struct timespec tick = {0, 10 * 1000 * 1000};
+    for (int i = 0; i < 2000 && access(file, F_OK) == 0; ++i) nanosleep(&tick, NULL);
+}
+
+// 0: go on; 1: fail with errno set; 2: half then kill (writes only).
 static int fault(const char* name) {
     if (!counted(name)) return 0;
     ++g_calls;
+    if (g_failing) {
+        errno = g_failing;
+        return 1;
+    }
     const char* at = getenv("ORVANE_FAULT_AT");
     if (!at || atol(at) != g_calls) return 0;
     const char* action = getenv("ORVANE_FAULT_ACTION");
-    if (action && strcmp(action, "eio") == 0) return 1;
+    const int fails = !action                         ? 0
+                      : strcmp(action, "eio") == 0    ? EIO
+                      : strcmp(action, "enospc") == 0 ? ENOSPC
+                                                      : 0;
+    if (fails) {
+        const char* on = getenv("ORVANE_FAULT_ON");
+        if (on && strcmp(on, "1") == 0) g_failing = fails;
+        errno = fails;
+        return 1;
+    }
     if (action && strcmp(action, "half") == 0) return 2;
+    if (action && strcmp(action, "pause") == 0) {
+        waitForRelease();
+        return 0;
+    }
     raise(SIGKILL);
     return 0;
 }
@@ -58,7 +91,7 @@ static void __attribute__((destructor)) writeCount(void) {
 static ssize_t faultyWrite(const char* symbol, int fd, const void* buf, size_t count, off_t offset) {
     ssize_t (*next)(int, const void*, size_t, off_t) = NEXT(ssize_t, symbol, (int, const void*, size_t, off_t));
     switch (fault("pwrite")) {
-    case 1: errno = EIO; return -1;
+    case 1: return -1;
     case 2:
         if (count > 1) next(fd, buf, count / 2, offset);
         raise(SIGKILL);
@@ -76,7 +109,7 @@ ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset) {
 // For the calls that write no bytes: -1 with EIO to fail, 0 to go on (a kill never returns).
 static int faultOther(const char* name) {
     switch (fault(name)) {
-    case 1: errno = EIO; return -1;
+    case 1: return -1;
     case 2: raise(SIGKILL);
     }
     return 0;

@@ -317,4 +317,29 @@ std::string executableDirectory() {
 
 unsigned long processId() { return ::GetCurrentProcessId(); }
 
+bool processRunning(unsigned long id) {
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    // One that exists but cannot be looked into is still running.
+    if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return running;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    const std::string base = dir.empty() ? std::string(".") : dir;
+    const std::string pattern = base + (isSeparator(base.back()) ? "*" : "\\*");
+    HANDLE search = ::FindFirstFileW(systemPath(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = narrow(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
 }  // namespace orvane::core::platform
