@@ -24,6 +24,7 @@ packages=(
   help2man man-db              # the manual pages, made from --help, and checked with man
   bash-completion              # the completion script, tried in a scripted bash
   dpkg-dev file                # the Debian package (cpack: dpkg-shlibdeps finds its libraries)
+  lintian                      # Debian's checks of the package, in the package test
   desktop-file-utils appstream # validating the desktop entry and the AppStream metadata
   clang libclang-rt-14-dev     # fuzzing the decompressor
   clang-format                 # the formatting check of the test command

@@ -41,48 +41,116 @@ void addHelp(CLI::App& app, int& status) {
 
 }  // namespace
 
-void printCompletions(CLI::App& app, const std::vector<std::string>& words) {
-    // Follow the commands named so far; count the positionals given to the last one.
-    const CLI::App* at = &app;
-    std::size_t positionals = 0;
-    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-        const std::string& w = words[i];
-        if (w.starts_with("-")) continue;
-        const auto subs =
-            at->get_subcommands([&w](const CLI::App* s) { return s->get_name() == w; });
-        if (!subs.empty() && positionals == 0) {
-            at = subs.front();
-            continue;
+namespace {
+
+// What a value of `o` may be, by the name its help gives it and the list it is checked against:
+// words to offer, and whether the shell offers file names too.
+struct Values {
+    std::vector<std::string> words;
+    bool files = false;
+};
+
+Values valuesOf(const CLI::Option* o) {
+    Values v;
+    const std::string name = o->get_positional() ? o->get_name(true) : o->get_option_text();
+    if (name == "TABLE" || name == "OTHER_OR_TABLE") {
+        for (const core::tables::Table* t : core::tables::allTables()) v.words.push_back(t->name);
+    }
+    for (const char* file :
+         {"FILE", "IMAGE", "PATCH", "PATH", "IN", "OUT", "DIR", "OTHER_OR_TABLE"})
+        v.files = v.files || name == file;
+    // A list the value is checked against: its type reads "TEXT:{tsv,csv,json}".
+    const std::string type = o->get_type_name();
+    if (const auto open = type.find('{'); open != std::string::npos && type.back() == '}') {
+        std::string word;
+        for (const char c : type.substr(open + 1, type.size() - open - 2) + ",") {
+            if (c != ',') {
+                word += c;
+            } else if (!word.empty()) {
+                v.words.push_back(word);
+                word.clear();
+            }
         }
-        ++positionals;
+    }
+    return v;
+}
+
+// The option `word` names on `at` when it takes a value ("--format", "-o"); null otherwise.
+const CLI::Option* optionTakingValue(const CLI::App* at, const std::string& word) {
+    if (word.find('=') != std::string::npos) return nullptr;  // "--format=csv" holds its value
+    const CLI::Option* o = at->get_option_no_throw(word);
+    return o && !o->get_positional() && o->get_type_size_max() > 0 ? o : nullptr;
+}
+
+const CLI::App* subcommandNamed(const CLI::App* at, const std::string& name) {
+    const auto found =
+        at->get_subcommands([&name](const CLI::App* s) { return s->get_name() == name; });
+    return found.empty() ? nullptr : found.front();
+}
+
+}  // namespace
+
+void printCompletions(CLI::App& app, const std::vector<std::string>& words) {
+    // Follow the commands named so far; gather the positionals given to the last one. An
+    // option's value is no positional, and after "--" every word is one.
+    const CLI::App* at = &app;
+    std::vector<std::string> given;
+    bool optionsEnded = false;
+    const std::size_t last = words.empty() ? 0 : words.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+        const std::string& w = words[i];
+        if (!optionsEnded && w == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && w.size() > 1 && w.starts_with("-")) {
+            if (optionTakingValue(at, w) && i + 1 < last) ++i;
+        } else if (const CLI::App* sub = given.empty() ? subcommandNamed(at, w) : nullptr) {
+            at = sub;
+        } else {
+            given.push_back(w);
+        }
     }
     const std::string prefix = words.empty() ? std::string() : words.back();
-    std::vector<std::string> candidates;
-    if (prefix.starts_with("-")) {
+    Values offered;
+    const CLI::Option* valueOf =
+        last > 0 && !optionsEnded ? optionTakingValue(at, words[last - 1]) : nullptr;
+    if (valueOf && (last < 2 || words[last - 2] != "--")) {
+        offered = valuesOf(valueOf);
+    } else if (!optionsEnded && prefix.starts_with("-")) {
         for (const CLI::Option* o : at->get_options()) {
-            for (const std::string& name : o->get_lnames()) candidates.push_back("--" + name);
+            for (const std::string& name : o->get_lnames()) offered.words.push_back("--" + name);
+        }
+    } else if (at->get_name() == "help") {
+        // help COMMAND [SUBCOMMAND]: the commands under the ones named so far.
+        const CLI::App* about = &app;
+        for (const std::string& w : given) about = about ? subcommandNamed(about, w) : nullptr;
+        if (about) {
+            for (const CLI::App* s : about->get_subcommands([](const CLI::App*) { return true; }))
+                offered.words.push_back(s->get_name());
         }
     } else {
-        if (positionals == 0) {
+        if (given.empty()) {
             for (const CLI::App* s : at->get_subcommands([](const CLI::App*) { return true; }))
-                candidates.push_back(s->get_name());
+                offered.words.push_back(s->get_name());
         }
-        // The positional this word fills: a TABLE takes a table's name (files are the shell's).
+        // The positional this word fills.
         std::size_t index = 0;
         for (const CLI::Option* o :
              at->get_options([](const CLI::Option* o) { return o->get_positional(); })) {
             const int many = o->get_items_expected_max();
-            const bool here = positionals >= index && (many > 1 || positionals == index);
-            if (here && o->get_name(true) == "TABLE") {
-                for (const core::tables::Table* t : core::tables::allTables())
-                    candidates.push_back(t->name);
+            if (given.size() >= index && (many > 1 || given.size() == index)) {
+                const Values v = valuesOf(o);
+                offered.words.insert(offered.words.end(), v.words.begin(), v.words.end());
+                offered.files = offered.files || v.files;
+                break;
             }
             index += static_cast<std::size_t>(std::max(many, 1));
         }
     }
-    for (const std::string& c : candidates) {
+    for (const std::string& c : offered.words) {
         if (c.starts_with(prefix)) say("%s\n", c.c_str());
     }
+    // The shell adds the file names: it knows the files, the program need not list them.
+    if (offered.files) say("%s\n", kFilesMark);
 }
 
 void describeCommandLine(CLI::App& app, int& status) {

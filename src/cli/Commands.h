@@ -30,8 +30,11 @@ void addCheck(CLI::App& app, int& status);
 void describeCommandLine(CLI::App& app, int& status);
 
 // What may follow `words` (the words typed after the program's name, the last one being
-// completed): commands, options and table names that begin with the last word, one a line, on
-// standard output. The shell completion script asks this.
+// completed): commands, options, table names and the values an option or a positional is
+// checked against that begin with the last word, one a line, on standard output, and the line
+// kFilesMark where a file name may stand, which the shell then offers. The shell completion
+// script asks this.
+inline constexpr const char* kFilesMark = "__files";
 void printCompletions(CLI::App& app, const std::vector<std::string>& words);
 
 }  // namespace orvane::cli

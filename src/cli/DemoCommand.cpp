@@ -24,30 +24,16 @@ int writeLists(const std::string& dir) {
 }
 
 int makeImage(const std::string& path, bool force, std::uint64_t size) {
-    namespace platform = core::platform;
-    const platform::PathInfo info = platform::inspect(path);
-    if (info.failure != platform::Failure::Missing) {
-        if (info.directory) return fail(path + ": is a directory");
-        if (!info.regular) return fail(path + ": not a regular file; it was not overwritten");
-        if (!force) {
+    std::string error;
+    switch (core::makeDemoImage(path, force, outputRules({}, true), error, size)) {
+        case core::DemoOutcome::Failed:
+            return fail(error);
+        case core::DemoOutcome::Kept:
             // The documented habit: an image made before is used again.
             say("%s kept\n", path.c_str());
             return 0;
-        }
-        if (auto problem = core::outputProblem(path, outputRules({}, true))) return fail(*problem);
-    }
-    // Made beside the target under a private name and put in its place when whole, so that an
-    // interrupted run never leaves half an image where one was.
-    const std::string temp = path + ".part-" + std::to_string(platform::processId());
-    platform::removeFile(temp);
-    std::string error;
-    if (!core::createDemoImage(temp, &error, size)) {
-        platform::removeFile(temp);
-        return fail(path + ": cannot be written (" + error + ")");
-    }
-    if (!platform::replaceFile(temp, path)) {
-        platform::removeFile(temp);
-        return fail(path + ": cannot be written (it could not be put in place)");
+        case core::DemoOutcome::Made:
+            break;
     }
     say("%s\n", path.c_str());
     return 0;

@@ -172,8 +172,12 @@ int runPatch(bool exporting, const std::string& imagePath, const std::string& pa
         }
         return 0;
     }
-    for (const std::string& m : result.messages)
+    for (std::string m : result.messages) {
+        // The private copy of standard input is named as what the user gave.
+        if (!stdinCopy.empty() && m.starts_with(stdinCopy))
+            m.replace(0, stdinCopy.size(), "(standard input)");
         fail(m.empty() ? "a line of the address list has the wrong length" : m);
+    }
     return 1;
 }
 
@@ -219,7 +223,7 @@ int runInspect(const std::string& patchPath, const std::string& imagePath,
                const ComparisonOptions& o, bool unchecked) {
     using namespace orvane::core::tables;
     if (core::platform::sameFile(imagePath, patchPath))
-        return fail(core::patch::message::kSameFile);
+        return fail(patchPath + core::patch::message::kSameFile);
     auto image = openTableImage(imagePath, core::OpenMode::Read);
     if (!image) return 1;
     core::patch::PatchOptions options;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Io.h"
+#include "core/platform/Files.h"
 
 namespace orvane::cli {
 
@@ -35,7 +36,8 @@ bool wantsChangelog(const SheetOutput& o) {
 std::optional<core::tables::Format> sheetFormat(const SheetOutput& o, const char* what) {
     using core::tables::Format;
     if (auto named = core::tables::formatNamed(o.format)) return named;
-    if (o.path() == "-") return Format::Tsv;
+    // Standard output and the null device take the default: neither has an extension to say.
+    if (o.path() == "-" || core::platform::isNullDevice(o.output)) return Format::Tsv;
     if (auto byName = core::tables::formatOfPath(o.output)) return byName;
     fail(o.output + ": " + what +
          " is written as .tsv, .csv or .json (spreadsheet files such as .xlsx are not "

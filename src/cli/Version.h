@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "generated/BuildCommit.h"
+
 namespace orvane::cli {
 
 // "orvane-cli 2.0" and, when built from a git checkout, the commit: "orvane-cli 2.0 (1a2b3c4)".

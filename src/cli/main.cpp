@@ -7,6 +7,27 @@
 #include "Version.h"
 #include "core/platform/Process.h"
 
+namespace {
+
+// The first word of the line that the parser left over and that is written as an option (before
+// any "--", after which every word is a positional), on the program or on the commands it got
+// to; empty when there is none.
+std::string unknownOption(const CLI::App& app, const std::vector<std::string>& line) {
+    const auto optionsEnd = std::find(line.begin(), line.end(), "--");
+    for (const CLI::App* at = &app; at;) {
+        for (const std::string& word : at->remaining()) {
+            if (word.size() > 1 && word.starts_with("-") &&
+                std::find(line.begin(), optionsEnd, word) != optionsEnd)
+                return word.substr(0, word.find('='));
+        }
+        const auto parsed = at->get_subcommands();
+        at = parsed.empty() ? nullptr : parsed.front();
+    }
+    return {};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace orvane::cli;
     orvane::core::platform::prepareConsole();
@@ -42,6 +63,7 @@ int main(int argc, char** argv) {
     }
     // The parser takes the words after the program's name, last first.
     words.erase(words.begin());
+    const std::vector<std::string> line = words;
     std::reverse(words.begin(), words.end());
     try {
         app.parse(words);
@@ -56,7 +78,12 @@ int main(int argc, char** argv) {
         say("%s\n", e.what());
         return 0;
     } catch (const CLI::ParseError& e) {
-        tell("orvane-cli: %s\n", e.what());
+        // An option the command does not have is named as such, before what is then missing
+        // ("A subcommand is required" for `orvane-cli --frob`).
+        if (const std::string unknown = unknownOption(app, line); !unknown.empty())
+            tell("orvane-cli: unknown option '%s'\n", unknown.c_str());
+        else
+            tell("orvane-cli: %s\n", e.what());
         // The usage line of the command named, so that the mistake can be seen at once.
         const std::string help = app.help();
         if (const auto at = help.find("Usage:"); at != std::string::npos)

@@ -91,6 +91,28 @@ TEST(Cli, UnknownCommandAndMissingArgumentsAreUsageErrors) {
     EXPECT_EQ(cli({}).status, 2);
 }
 
+// An option no command has is named as an unknown option wherever it stands, before what the
+// line then lacks; a word after "--" is a positional, and is not called an option.
+TEST(Cli, AnUnknownOptionIsNamedWhereverItStands) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--frob"}, "orvane-cli: unknown option '--frob'\n"},
+        {{"--frob=1"}, "orvane-cli: unknown option '--frob'\n"},
+        {{"-x", "info", "a.iso"}, "orvane-cli: unknown option '-x'\n"},
+        {{"--help-all"}, "orvane-cli: unknown option '--help-all'\n"},
+        {{"patch", "--frob"}, "orvane-cli: unknown option '--frob'\n"},
+        {{"patch", "export", "--frob", "a.iso"}, "orvane-cli: unknown option '--frob'\n"},
+        {{"dump", "--frob", "items", "a.iso"}, "orvane-cli: unknown option '--frob'\n"},
+        {{"dump", "items", "a.iso", "--", "-file"},
+         "orvane-cli: The following argument was not expected: -file\n"},
+    };
+    for (const auto& [args, firstLine] : cases) {
+        const ProcessResult r = cli(args);
+        EXPECT_EQ(r.status, 2) << args.front();
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), firstLine) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(CliLzw, CompressThenDecompressRestoresTheFile) {
     TempDir dir;
     writeAll(dir.file("in"), "abc");
@@ -182,12 +204,56 @@ TEST(CliPatch, FailuresExitNonZeroWithTheMessage) {
     auto r = runProcess({ORVANE_CLI_PATH, "patch", "import", target.path(), home.file("bad.dat")},
                         {"ORVANE_HOME=" + home.path()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Patch file damaged or incomplete"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "orvane-cli: " + home.file("bad.dat") +
+                         ": patch file damaged or incomplete: nothing was written\n");
     r = runProcess({ORVANE_CLI_PATH, "patch", "export", home.file("none.iso")},
                    {"ORVANE_HOME=" + home.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("none.iso: no such file"), std::string::npos) << r.err;
     EXPECT_EQ(cli({"patch", "import", target.path()}).status, 2);
+    // Every patch file is named, in the words every command uses for files; a patch from
+    // standard input as such, never by the private copy it is kept in.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"patch", "import", target.path(), home.file("none.dat")},
+         home.file("none.dat") + ": no such file"},
+        {{"patch", "inspect", home.file("none.dat"), target.path()},
+         home.file("none.dat") + ": no such file"},
+        {{"patch", "import", target.path(), home.path()}, home.path() + ": is a directory"},
+        {{"patch", "import", target.path(), target.path()},
+         target.path() + ": the patch and the image are the same file: nothing was written"},
+    };
+    for (const auto& [args, message] : cases) {
+        r = runProcess(
+            [&] {
+                std::vector<std::string> argv{ORVANE_CLI_PATH};
+                argv.insert(argv.end(), args.begin(), args.end());
+                return argv;
+            }(),
+            {"ORVANE_HOME=" + home.path()});
+        EXPECT_EQ(r.status, 1) << message;
+        EXPECT_EQ(r.err, "orvane-cli: " + message + "\n");
+    }
+    r = runProcess({ORVANE_CLI_PATH, "patch", "import", target.path(), "-"},
+                   {"ORVANE_HOME=" + home.path()}, home.file("bad.dat"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        r.err,
+        "orvane-cli: (standard input): patch file damaged or incomplete: nothing was written\n");
+}
+
+TEST(CliPatch, AnExportOnAFullDiskNamesThePatchAndTheReason) {
+    if (!FileSizeLimit::available()) GTEST_SKIP() << "no file size limit on this system";
+    TempDir home;
+    TestImage source;
+    std::vector<std::string> argv = FileSizeLimit::commandPrefix(2000);
+    argv.insert(argv.end(), {ORVANE_CLI_PATH, "patch", "export", source.path(), home.file("p")});
+    const auto r = runProcess(argv, {"ORVANE_HOME=" + home.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("orvane-cli: " + home.file("p") + ": cannot be written ("))
+        << r.err;
+    EXPECT_NE(r.err.find("too large"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(home.file("p")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 0);
 }
 
 TEST(CliPatch, SwappedArgumentsLeaveBothFilesAlone) {

@@ -413,7 +413,8 @@ TEST(PatchInspect, ShowsWhatAnImportWouldChangeAndWritesNothing) {
         for (const auto& args : {inspect, import}) {
             const ProcessResult r = cli(args);
             EXPECT_EQ(r.status, 1) << args[1];
-            EXPECT_NE(r.err.find("Patch file damaged or incomplete"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err, "orvane-cli: " + patch +
+                                 ": patch file damaged or incomplete: nothing was written\n");
         }
     }
     EXPECT_EQ(stamp(images.plain), time);

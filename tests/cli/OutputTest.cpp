@@ -242,6 +242,29 @@ TEST(CliOutput, StandardInputAndOutput) {
               std::string::npos);
 }
 
+// The null device takes any command's output in its default format, with nothing said: it has
+// no extension to choose one, as standard output has none.
+TEST(CliOutput, TheNullDeviceTakesTheDefaultFormat) {
+    TempDir dir;
+    const std::string demo = dir.file("demo.iso");
+    ASSERT_EQ(cli({"demo", demo}).status, 0);
+    const std::vector<std::vector<std::string>> lines = {
+        {"dump", "items", demo},   {"dump", "enemies", demo}, {"diff", demo},
+        {"projection", demo, "3"}, {"find", demo, "ソード"},  {"where-used", demo, "item", "1"},
+    };
+    for (std::vector<std::string> args : lines) {
+        args.insert(args.end(), {"-o", nullDevice()});
+        const ProcessResult r = cli(args);
+        EXPECT_EQ(r.status, 0) << args.front() << ": " << r.err;
+        EXPECT_EQ(r.err, "") << args.front();
+        EXPECT_EQ(r.out, "") << args.front();
+    }
+    // A name with no extension is still refused: only the null device is let through.
+    const ProcessResult r = cli({"dump", "items", demo, "-o", dir.file("items")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("a dump is written as .tsv, .csv or .json"), std::string::npos) << r.err;
+}
+
 TEST(CliOutput, HelpAnywhereVersionAndUsageErrors) {
     TempDir dir;
     const std::vector<std::vector<std::string>> commands = {

@@ -27,7 +27,7 @@ complete_words() {  # the words on the line, the last one being completed
         source "$0"
         COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
         _orvane_cli
-        printf "%s\n" "${COMPREPLY[@]}"' "$script" "$@"
+        [ ${#COMPREPLY[@]} -eq 0 ] || printf "%s\n" "${COMPREPLY[@]}"' "$script" "$@"
 }
 dir=$(mktemp -d)
 touch "$dir/game.iso"
@@ -46,6 +46,26 @@ check "growth " orvane-cli check game.iso gr
 check "--fix-changeset --force --format --help --ignore --output --strict " orvane-cli check game.iso --
 check "compress " orvane-cli lzw com
 check "$dir/game.iso " orvane-cli info "$dir/ga"
+# An option's value: its list, the tables, or files where a file goes; never files for a word.
+check "csv json tsv " orvane-cli dump --format ""
+check "csv " orvane-cli dump items game.iso --format c
+check "allies classes enemies growth items personal-weapons " orvane-cli diff game.iso --table ""
+check "items " orvane-cli find game.iso sword --table it
+check "$dir/game.iso " orvane-cli dump items game.iso -o "$dir/ga"
+check "" orvane-cli undo "$dir/game.iso" ""
+check "" orvane-cli projection "$dir/game.iso" ""
+# A positional checked against a list, and help's commands.
+check "class item portrait skill " orvane-cli where-used "$dir/game.iso" ""
+check "demo diff dump " orvane-cli help d
+check "export import inspect " orvane-cli help patch ""
+check "" orvane-cli help patch export ""
+# An option's value is no positional: the table comes next, then the image.
+check "items " orvane-cli dump --format tsv it
+check "$dir/game.iso " orvane-cli dump --format tsv items "$dir/ga"
+check "items " orvane-cli dump --format=tsv it
+check "$dir/game.iso " orvane-cli dump -o x.tsv items "$dir/ga"
+# After --, a word starting with - is a positional, not an option.
+check "" orvane-cli dump items -- -
 rm -rf "$dir"
 [ $failures -eq 0 ] && echo "manual pages and completion: all well"
 exit $((failures > 0))

@@ -14,11 +14,11 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.lo
 deb=$(ls "$work"/out/orvane_*_amd64.deb) || fail "no orvane_<version>_amd64.deb"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
-for f in /usr/bin/orvane /usr/bin/orvane-cli /usr/lib/orvane/orvane_growth_chart.so \
+for f in /usr/bin/orvane /usr/bin/orvane-cli /usr/lib/orvane/modules/orvane_growth_chart.so \
          /usr/share/applications/io.orvane.Orvane.desktop /usr/share/metainfo/io.orvane.Orvane.metainfo.xml \
-         /usr/share/icons/hicolor/scalable/apps/orvane.svg /usr/share/man/man1/orvane-cli.1 /usr/share/man/man1/orvane.1 \
+         /usr/share/icons/hicolor/scalable/apps/orvane.svg /usr/share/man/man1/orvane-cli.1.gz /usr/share/man/man1/orvane.1.gz \
          /usr/share/bash-completion/completions/orvane-cli /usr/share/doc/orvane/README.md \
-         /usr/share/doc/orvane/LICENSE /usr/share/orvane/CharList.txt /usr/share/orvane/EnemyList.txt; do
+         /usr/share/doc/orvane/LICENSE /usr/share/doc/orvane/copyright /usr/share/doc/orvane/changelog.gz /usr/share/orvane/CharList.txt /usr/share/orvane/EnemyList.txt; do
   grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -26,6 +26,11 @@ for size in 16 24 32 48 64 128 256; do
 done
 # Nothing of the build (tests, benchmarks, generators) ships.
 if grep -E 'test|bench|make_' "$work/files"; then fail "build-only files in the package"; fi
+
+# Debian's own checks of a package: not one error or warning.
+lintian --allow-root --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian"; }
+[[ $(dpkg-deb -f "$deb" Recommends) == *bash-completion* ]] || fail "Recommends lacks bash-completion"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for p in libqt6widgets6 libcsv3 fonts-noto-cjk qt6-translations-l10n; do

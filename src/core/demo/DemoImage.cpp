@@ -43,4 +43,38 @@ bool createDemoImage(const std::string& path, std::string* error, std::uint64_t 
     return true;
 }
 
+DemoOutcome makeDemoImage(const std::string& path, bool force, const OutputRules& rules,
+                          std::string& error, std::uint64_t size) {
+    const platform::PathInfo info = platform::inspect(path);
+    if (info.failure != platform::Failure::Missing) {
+        if (info.directory) {
+            error = path + ": is a directory";
+            return DemoOutcome::Failed;
+        }
+        if (!info.regular) {
+            error = path + ": not a regular file; it was not overwritten";
+            return DemoOutcome::Failed;
+        }
+        if (!force) return DemoOutcome::Kept;  // an image made before is used again
+        if (auto problem = outputProblem(path, rules)) {
+            error = *problem;
+            return DemoOutcome::Failed;
+        }
+    }
+    const std::string temp = path + ".part-" + std::to_string(platform::processId());
+    platform::removeFile(temp);
+    std::string why;
+    if (!createDemoImage(temp, &why, size)) {
+        platform::removeFile(temp);
+        error = path + ": cannot be written (" + why + ")";
+        return DemoOutcome::Failed;
+    }
+    if (!platform::replaceFile(temp, path)) {
+        platform::removeFile(temp);
+        error = path + ": cannot be written (it could not be put in place)";
+        return DemoOutcome::Failed;
+    }
+    return DemoOutcome::Made;
+}
+
 }  // namespace orvane::core

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/files/OutputFile.h"
 #include "core/image/ImageSize.h"
 
 namespace orvane::core {
@@ -12,5 +13,15 @@ namespace orvane::core {
 // An existing file is left alone. Returns false with `error` set when the file cannot be made.
 bool createDemoImage(const std::string& path, std::string* error,
                      std::uint64_t size = kSmallImageSize);
+
+enum class DemoOutcome { Made, Kept, Failed };
+
+// The demo image at `path` as the program offers it (`orvane-cli demo`, the editor's first
+// start): an image already there is kept unless `force`, and then replaced only as `rules`
+// allow; a new one is made beside the target under a private name and put in its place when
+// whole, so that an interrupted run never leaves half an image where one was. Failed sets
+// `error`, naming the path. `size` as for createDemoImage.
+DemoOutcome makeDemoImage(const std::string& path, bool force, const OutputRules& rules,
+                          std::string& error, std::uint64_t size = kSmallImageSize);
 
 }  // namespace orvane::core

@@ -90,24 +90,20 @@ struct LoadedPatch {
 // size and the input at the longest valid patch, so that neither a crafted stream nor a huge
 // file costs more than that. Only regular files are read.
 std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
-    auto refuse = [&r](const char* message) {
-        r.messages.emplace_back(message);
+    auto refuse = [&r](std::string message) {
+        r.messages.push_back(std::move(message));
         return std::nullopt;
     };
     const platform::PathInfo info = platform::inspect(path);
-    if (info.failure != platform::Failure::None)
-        return refuse(info.failure == platform::Failure::Missing ? message::kPatchMissing
-                                                                 : message::kReadPatch);
-    if (!info.regular) return refuse(message::kPatchNotFile);
+    if (info.failure != platform::Failure::None) return refuse(fileProblem(path, info.failure));
+    if (!info.regular) return refuse(fileProblem(path, platform::Failure::NotRegular));
     // Checked again on the open file, which never waits for a pipe: a file swapped for a pipe
     // after the check cannot hang us.
     platform::OpenOptions options;
     options.regularOnly = true;
     platform::Failure why = platform::Failure::None;
     auto file = platform::File::open(path, options, &why);
-    if (!file)
-        return refuse(why == platform::Failure::NotRegular ? message::kPatchNotFile
-                                                           : message::kReadPatch);
+    if (!file) return refuse(fileProblem(path, why));
 
     bool readError = false;
     std::uint64_t position = 0;
@@ -124,27 +120,28 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
         nullptr, kLongestPatch);
     LoadedPatch patch{makeBuffer(kWorkFileBytes + 1)};
     const std::size_t expanded = d.read({patch.work.get(), kWorkFileBytes + 1});
-    if (readError) return refuse(message::kReadPatch);
+    if (readError) return refuse(fileProblem(path, platform::Failure::Other));
     if (expanded != kWorkFileBytes || !d.endedByEndCode() || d.repairs() != 0 ||
         d.packetsAfterEnd() != 0)
-        return refuse(message::kCorruptPatch);
+        return refuse(path + message::kCorruptPatch);
 
     std::uint8_t trailer[kTrailerBytes - 1];
     const std::size_t got = d.terminated() ? d.readTrailing(trailer, sizeof trailer) : 0;
-    if (readError) return refuse(message::kReadPatch);
+    if (readError) return refuse(fileProblem(path, platform::Failure::Other));
     if (got == 0) return patch;  // made elsewhere: no checksum to check
     if (got != sizeof trailer || std::memcmp(trailer, kTrailerTag, 4) != 0 ||
         trailer[4] != kTrailerVersion)
-        return refuse(message::kCorruptPatch);
+        return refuse(path + message::kCorruptPatch);
     // The trailer ends a patch: bytes after it (two patches joined, a file written over a
     // longer one) are not a patch this program made, nor is a file longer than any patch.
     std::uint8_t more = 0;
     if (d.readTrailing(&more, 1) != 0 || file->size().value_or(0) > kLongestPatch)
-        return refuse(message::kCorruptPatch);
-    if (readError) return refuse(message::kReadPatch);
+        return refuse(path + message::kCorruptPatch);
+    if (readError) return refuse(fileProblem(path, platform::Failure::Other));
     std::uint32_t stored = 0;
     for (int i = 3; i >= 0; --i) stored = stored << 8 | static_cast<std::uint32_t>(trailer[5 + i]);
-    if (stored != crc32({patch.work.get(), kWorkFileBytes})) return refuse(message::kCorruptPatch);
+    if (stored != crc32({patch.work.get(), kWorkFileBytes}))
+        return refuse(path + message::kCorruptPatch);
     patch.checksummed = true;
     return patch;
 }
@@ -171,7 +168,7 @@ std::optional<PatchView> readPatch(const std::string& patchPath, const PatchOpti
     auto patch = loadPatch(patchPath, r);
     if (!patch) return std::nullopt;
     if (!patch->checksummed && !options.unchecked) {
-        r.messages.emplace_back(message::kUnchecked);
+        r.messages.push_back(patchPath + message::kUnchecked);
         return std::nullopt;
     }
     PatchView view;
@@ -200,10 +197,10 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     if (!regions) return fail(r, message::kBadAddressLine);
     const std::string patchPath =
         options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
-    if (platform::sameFile(imagePath, patchPath)) return fail(r, message::kSameFile);
+    if (platform::sameFile(imagePath, patchPath)) return fail(r, patchPath + message::kSameFile);
     const platform::PathInfo there = platform::inspect(patchPath);
     if (there.failure == platform::Failure::None && !there.regular)
-        return fail(r, message::kPatchNotFile);
+        return fail(r, fileProblem(patchPath, platform::Failure::NotRegular));
     if (auto problem = outputProblem(patchPath, {{imagePath}, options.force}))
         return fail(r, *problem);
 
@@ -216,7 +213,7 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     for (std::size_t i = 0; i < regions->size(); ++i) {
         const Region& g = (*regions)[i];
         if (!image->read(base + g.image, {work.get() + g.work, g.length}))
-            return fail(r, message::kReadIso);
+            return fail(r, imagePath + message::kReadIso);
         report(options.progress, i);
     }
     image.reset();
@@ -226,8 +223,9 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     std::string error;
     auto out = OutputFile::create(patchPath, {{imagePath}, options.force}, error);
     if (!out) return fail(r, error);
+    // A full disk or a failed write: the patch's path and the reason, as every output says.
     if (!out->write(makePatchStream({work.get(), kWorkFileBytes})) || !out->commit())
-        return fail(r, message::kWritePatch);
+        return fail(r, out->error());
     r.ok = true;
     return r;
 }
@@ -239,12 +237,12 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
     if (!regions) return fail(r, message::kBadAddressLine);
     const std::string patchPath =
         options.patchPath.empty() ? inDir(workDir, kPatchFileName) : options.patchPath;
-    if (platform::sameFile(imagePath, patchPath)) return fail(r, message::kSameFile);
+    if (platform::sameFile(imagePath, patchPath)) return fail(r, patchPath + message::kSameFile);
 
     // The whole patch is read and verified before the image is even opened.
     const auto patch = loadPatch(patchPath, r);
     if (!patch) return r;
-    if (!patch->checksummed && !options.unchecked) return fail(r, message::kUnchecked);
+    if (!patch->checksummed && !options.unchecked) return fail(r, patchPath + message::kUnchecked);
 
     auto image = ImageFile::open(imagePath, OpenMode::ReadWrite);
     if (!image) return fail(r, message::kOpenIso);
@@ -260,14 +258,16 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
     const std::uint8_t* const work = patch->work.get();
     for (std::size_t i = 0; i < regions->size(); ++i) {
         const Region& g = (*regions)[i];
-        if (!edit.add(base + g.image, {work + g.work, g.length})) return fail(r, message::kReadIso);
+        if (!edit.add(base + g.image, {work + g.work, g.length}))
+            return fail(r, imagePath + message::kReadIso);
         report(options.progress, i);
     }
     const journal::CommitResult written = edit.commit();
     if (written.journalFailed) return fail(r, message::kJournal + written.error);
     if (!written.ok)
-        return fail(r, written.restored ? message::kWriteIso : message::kWriteIsoPartly);
-    if (!image->close()) return fail(r, message::kWriteIsoPartly);
+        return fail(r,
+                    imagePath + (written.restored ? message::kWriteIso : message::kWriteIsoPartly));
+    if (!image->close()) return fail(r, imagePath + message::kWriteIsoPartly);
     r.ok = true;
     r.checksummed = patch->checksummed;
     return r;

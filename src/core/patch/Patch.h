@@ -29,30 +29,27 @@ inline constexpr std::size_t kTrailerBytes = 1 + 4 + 1 + 4;
 // No valid patch is longer than this; an import reads no further.
 inline constexpr std::size_t kLongestPatch = lzw::longestStream(kWorkFileBytes) + kTrailerBytes;
 
-// What the user is told, word for word.
+// What the user is told, word for word. A message about a file names it first, in the words
+// every command uses for files ("PATH: no such file", "PATH: cannot be written (reason)");
+// these are the tails that follow the patch's or the image's path.
 namespace message {
-inline constexpr const char* kOpenIso = "Open iso error";
-inline constexpr const char* kReadIso = "Read iso error: nothing was written";
+inline constexpr const char* kOpenIso = "Open iso error";  // the editor's own, of a held image
+inline constexpr const char* kReadIso = ": cannot be read: nothing was written";
 inline constexpr const char* kBadAddressLine = "";  // a number line of the wrong length
 inline constexpr const char* kCorruptPatch =
-    "Patch file damaged or incomplete: nothing was written";
-inline constexpr const char* kPatchMissing = "Patch file not found: nothing was written";
-inline constexpr const char* kPatchNotFile =
-    "The patch is not a regular file (a directory, a pipe or a device): nothing was written";
-inline constexpr const char* kReadPatch = "Read patch file error: nothing was written";
+    ": patch file damaged or incomplete: nothing was written";
 inline constexpr const char* kSameFile =
-    "The patch and the image are the same file: nothing was written";
+    ": the patch and the image are the same file: nothing was written";
 inline constexpr const char* kWriteIso =
-    "Write iso error: the image was restored to what it held before";
+    ": cannot be written: the image was restored to what it held before";
 inline constexpr const char* kWriteIsoPartly =
-    "Write iso error: the image could not be restored and may be partly patched";
-inline constexpr const char* kWritePatch = "Write patch file error";
+    ": cannot be written: the image could not be restored and may be partly patched";
 // Followed by the reason; the import is an edit that must be undoable.
 inline constexpr const char* kJournal = "Cannot write the undo journal, nothing was written: ";
 // Followed by the size and the accepted sizes.
 inline constexpr const char* kWrongSize = "Not an accepted disc image: ";
 inline constexpr const char* kUnchecked =
-    "The patch carries no checksum and cannot be verified (made by an older export, or cut "
+    ": the patch carries no checksum and cannot be verified (made by an older export, or cut "
     "short): nothing was written";
 }  // namespace message
 

@@ -15,7 +15,6 @@
 #include "core/journal/Undo.h"
 #include "gui/app/Operations.h"
 #include "gui/dialog/ImageAccess.h"
-#include "gui/dialog/ToolWindow.h"
 #include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
@@ -88,8 +87,7 @@ CHistory::CHistory(QWidget* owner, core::ImageContext& image, std::function<void
     layout->addWidget(m_table);
     layout->addLayout(buttons);
     layout->addLayout(marks);
-    resize(640, 420);
-    placeBeside(this, owner);
+    resize(560, 360);
 }
 
 void CHistory::reload() {

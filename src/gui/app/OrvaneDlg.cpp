@@ -21,6 +21,7 @@
 #include "gui/class/Class.h"
 #include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/TabControl.h"
+#include "gui/dialog/ToolWindow.h"
 #include "gui/dialog/UiServices.h"
 #include "gui/dialog/WindowMessages.h"
 #include "gui/enemy/Enemy.h"
@@ -171,8 +172,7 @@ void COrvaneDlg::showCheck() {
     if (!m_checkWindow)
         m_checkWindow = new CCheckWindow(this, [this](const RecordPlace& p) { showRecord(p); });
     m_checkWindow->showFindings(findings.value_or(std::vector<core::check::Finding>{}));
-    m_checkWindow->show();
-    m_checkWindow->raise();
+    showToolWindow(m_checkWindow, this);
 }
 
 void COrvaneDlg::showPage(int tabIndex) {
@@ -259,8 +259,7 @@ void COrvaneDlg::refreshShownPage() {
 void COrvaneDlg::showHistory() {
     if (!m_history) m_history = new CHistory(this, m_image, [this] { refreshShownPage(); });
     m_history->reload();
-    m_history->show();
-    m_history->raise();
+    showToolWindow(m_history, this);
 }
 
 void COrvaneDlg::showReview() {

@@ -102,7 +102,6 @@ CReview::CReview(QWidget* owner, core::ImageContext& image, Changed changed, GoT
     layout->addWidget(m_table);
     layout->addLayout(buttons);
     resize(820, 420);
-    placeBeside(this, owner);
 }
 
 bool CReview::open() {
@@ -185,8 +184,7 @@ bool CReview::openPath(const QString& path) {
     m_mods.push_back(std::move(*mod));
     m_filter->clear();
     reload();
-    show();
-    raise();
+    showToolWindow(this, parentWidget());
     return !m_mods.empty();
 }
 

@@ -12,6 +12,7 @@
 #include "core/unit/GameReads.h"
 #include "core/unit/UnitRules.h"
 #include "gui/chart/GrowthChart.h"
+#include "gui/dialog/ToolWindow.h"
 
 namespace orvane::gui {
 
@@ -42,6 +43,8 @@ CCharacter::CCharacter(core::ImageContext& image, QWidget* parent)
     : UnitPage(characterTemplate(),
                {kClass, kHorse, kSlotItems, kEquipped, kPortraitBox, true, true}, image, parent) {
     setChoosers({kAllyList});
+    // One rule for the two: the column is of the ally as loaded, the chart of the boxes as typed.
+    for (int id : kPeaks) control(id)->setToolTip(QString::fromUtf8(kPeakColumnNote));
     if (const auto names = core::readCharList(image.programDir(), core::kCharListNames))
         addStrings(kNameList, *names);
     const auto& source = core::allyAndSkillNames();
@@ -100,8 +103,7 @@ void CCharacter::showGrowthChart() {
         if (!m_chart) return;
     }
     updateGrowthChart();
-    m_chart->show();
-    m_chart->raise();
+    showToolWindow(m_chart, this);
 }
 
 void CCharacter::updateGrowthChart() {

@@ -24,6 +24,9 @@ inline constexpr int kStrength = 1002, kDefence = 1003, kAgility = 1004, kMagic 
 // Ability and peak boxes, in the page's order: HP, strength, defence, agility, magic.
 inline constexpr std::array<int, 5> kAbilities = {1147, 1148, 1149, 1150, 1151};
 inline constexpr std::array<int, 5> kPeaks = {1152, 1153, 1154, 1155, 1156};
+inline const char* const kPeakColumnNote =
+    "峰值能力按读取人物时的值计算，修改确定后不变，重新选择人物时更新；"
+    "成长预测图则按页面上输入的值。";
 // Proficiencies in the order of the record: dagger … large shield.
 inline constexpr std::array<int, 14> kProficiencies = {1012, 1023, 1024, 1025, 1026, 1027, 1028,
                                                        1137, 1138, 1139, 1140, 1142, 1143, 1144};

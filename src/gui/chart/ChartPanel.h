@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -21,14 +22,17 @@ struct ChartLevel {
 struct ChartCurve {
     QString name;
     QColor color;
-    std::vector<ChartLevel> levels;  // by level, ascending
+    Qt::BrushStyle pattern = Qt::SolidPattern;  // the band's hatching, for readers without colour
+    std::vector<ChartLevel> levels;             // by level, ascending
 };
 
 struct ChartData {
     QString title;
+    QString capName;               // the legend's one entry for the dashed cap lines
     QString levelAxis, valueAxis;  // the axes' titles
     int lastLevel = 30;
     std::vector<ChartCurve> curves;
+    QFont font;  // every text of the chart: the dialogs' face
 };
 
 class ChartPanel : public QWidget {

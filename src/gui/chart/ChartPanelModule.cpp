@@ -22,6 +22,8 @@ public:
     explicit GrowthChartPanel(QWidget* parent) : ChartPanel(parent) {
         m_chart = new QChart;
         m_chart->legend()->setAlignment(Qt::AlignBottom);
+        // A line series's entry drawn as its line: the caps' entry shows their dashes.
+        m_chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
         m_chart->setMargins(QMargins(4, 4, 4, 4));
         m_view = new QChartView(m_chart, this);
         m_view->setRenderHint(QPainter::Antialiasing);
@@ -39,6 +41,10 @@ public:
             delete axis;
         }
         m_chart->setTitle(shown.title);
+        QFont titleFont = shown.font;
+        titleFont.setBold(true);
+        m_chart->setTitleFont(titleFont);
+        m_chart->legend()->setFont(shown.font);
 
         int first = shown.lastLevel, top = 0;
         for (const ChartCurve& curve : shown.curves) {
@@ -62,6 +68,10 @@ public:
         values->setTickType(QValueAxis::TicksDynamic);
         values->setTickAnchor(0);
         values->setTickInterval(top > 60 ? 20 : 10);
+        for (QValueAxis* axis : {levels, values}) {
+            axis->setTitleFont(shown.font);
+            axis->setLabelsFont(shown.font);
+        }
         m_chart->addAxis(levels, Qt::AlignBottom);
         m_chart->addAxis(values, Qt::AlignLeft);
 
@@ -77,8 +87,10 @@ public:
             auto* band = new QAreaSeries(high, low);
             band->setName(curve.name);
             QColor fill = curve.color;
-            fill.setAlpha(90);
-            band->setBrush(fill);
+            // A solid band lightly, a hatched one strongly: hatching covers little of what is
+            // under it.
+            fill.setAlpha(curve.pattern == Qt::SolidPattern ? 70 : 230);
+            band->setBrush(QBrush(fill, curve.pattern));
             band->setPen(QPen(curve.color, 1.5));
             cap->setName(curve.name);
             cap->setPen(QPen(curve.color, 1.2, Qt::DashLine));
@@ -88,8 +100,17 @@ public:
                 series->attachAxis(levels);
                 series->attachAxis(values);
             }
-            // One legend entry per stat: the band's.
+            // One legend entry per stat: the band's; the caps have one of their own below.
             for (QLegendMarker* marker : m_chart->legend()->markers(cap)) marker->setVisible(false);
+        }
+        if (!shown.capName.isEmpty()) {
+            // No points: a legend entry alone, its dashes as the caps are drawn.
+            auto* caps = new QLineSeries(m_chart);
+            caps->setName(shown.capName);
+            caps->setPen(QPen(QColor(0x55, 0x55, 0x55), 1.2, Qt::DashLine));
+            m_chart->addSeries(caps);
+            caps->attachAxis(levels);
+            caps->attachAxis(values);
         }
     }
 

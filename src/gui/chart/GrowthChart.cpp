@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "gui/character/Character.h"
-#include "gui/dialog/ToolWindow.h"
+#include "gui/dialog/DialogUnits.h"
 #include "gui/dialog/UiServices.h"
 
 namespace orvane::gui {
@@ -45,17 +45,25 @@ QString trimmedName(const QString& name) { return name.trimmed(); }
 
 ChartData growthChartData(const QString& allyName, const std::vector<core::ProjectionRow>& rows) {
     static const char* const names[5] = {"生命", "筋力", "守备", "俊敏", "魔力"};
-    static const QColor colors[5] = {QColor(0xc0, 0x39, 0x2b), QColor(0xd3, 0x84, 0x00),
-                                     QColor(0x29, 0x6f, 0xb8), QColor(0x2e, 0x8b, 0x57),
-                                     QColor(0x8e, 0x44, 0xad)};
+    // Colours a reader with any common colour blindness tells apart (Okabe and Ito's), each
+    // band also hatched its own way, so that bands lying over each other stay apart in grey.
+    static const QColor colors[5] = {QColor(0xcc, 0x79, 0xa7), QColor(0xe6, 0x9f, 0x00),
+                                     QColor(0x00, 0x72, 0xb2), QColor(0x00, 0x9e, 0x73),
+                                     QColor(0x56, 0xb4, 0xe9)};
+    static const Qt::BrushStyle patterns[5] = {Qt::SolidPattern, Qt::BDiagPattern, Qt::FDiagPattern,
+                                               Qt::HorPattern, Qt::VerPattern};
     ChartData data;
-    data.title = trimmedName(allyName) + QStringLiteral("　成长预测");
+    // The chart follows the boxes as they are typed; the page's 峰值能力 column is of the last
+    // load. The title says which.
+    data.title = trimmedName(allyName) + QStringLiteral("　成长预测（按页面上输入的值）");
+    data.capName = QStringLiteral("职业上限（虚线）");
+    data.font = dialogFont();
     data.levelAxis = QStringLiteral("等级");
     data.valueAxis = QStringLiteral("能力");
     data.lastLevel = 30;
     for (std::size_t s = 0; s < 5; ++s) {
         const auto stat = static_cast<std::size_t>(charid::kDataOfPageStat[s]);
-        ChartCurve curve{QString::fromUtf8(names[s]), colors[s], {}};
+        ChartCurve curve{QString::fromUtf8(names[s]), colors[s], patterns[s], {}};
         for (const core::ProjectionRow& row : rows)
             curve.levels.push_back(
                 {row.level, row.range[stat].low, row.range[stat].high, row.cap[stat]});
@@ -93,7 +101,6 @@ CGrowthChart::CGrowthChart(ChartPanel* (*make)(QWidget*), QWidget* owner) : QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_panel);
     resize(520, 400);
-    placeBeside(this, owner);
 }
 
 void CGrowthChart::showProjection(const QString& allyName,

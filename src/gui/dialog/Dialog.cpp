@@ -298,9 +298,10 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
         if (clickFocusedButton(event)) return;
         return QDialog::keyPressEvent(event);
     }
-    // A page inside another window: Enter in one of its boxes must not end anything, and
-    // Escape belongs to the window around it (a page that closed itself would vanish).
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return event->accept();
+    // A page inside another window: Enter and Escape belong to the window around it, as in a
+    // dialog whose child dialogs pass them up (a page that closed itself would vanish). A
+    // control that uses Enter itself (a find bar, a button, an open drop-down) never lets it
+    // come here.
     event->ignore();
 }
 

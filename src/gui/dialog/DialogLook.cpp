@@ -127,13 +127,24 @@ void DialogStyle::drawItemText(QPainter* painter, const QRect& rect, int flags,
                               role);
 }
 
-void installDialogLook(QApplication& app) {
-    QApplication::setStyle(new DialogStyle);
+void installQtTranslation(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
+        QCoreApplication::installTranslator(translator);
     }
+}
+
+void installDialogLook(QApplication& app) {
+    QApplication::setStyle(new DialogStyle);
+    // The dialogs' face everywhere: menus, message boxes, tool windows and the chart too, not
+    // the system's sans face beside the pages' serif one. Menus and tool tips are named as
+    // well, since a desktop's platform theme may give them fonts of their own.
+    const QFont font = dialogFont();
+    QApplication::setFont(font);
+    for (const char* kind : {"QMenu", "QMenuBar", "QToolTip", "QMessageBox", "QHeaderView"})
+        QApplication::setFont(font, kind);
+    installQtTranslation(app);
 }
 
 }  // namespace orvane::gui

@@ -3,12 +3,15 @@
 #include <QProxyStyle>
 
 class QApplication;
+class QCoreApplication;
 
 namespace orvane::gui {
 
 // How the dialogs look, set once for the whole program: the style below, and Qt's own Chinese
 // translation, so that standard buttons read 是/否/确定 and the file dialog is Chinese.
 void installDialogLook(QApplication& app);
+// Qt's own Chinese texts alone: what the command line's answers need before any window.
+void installQtTranslation(QCoreApplication& app);
 
 // The metrics the dialog templates were laid out for: a 12 px text line (at 96 dpi), check and
 // radio squares of 12 px with 3 px before the caption, and group boxes whose frame runs

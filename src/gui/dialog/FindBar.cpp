@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/tables/Query.h"
 #include "gui/dialog/ListBox.h"
@@ -120,12 +121,39 @@ void FindBar::narrow() {
         m_shown << row;
         if (byNumber && m_preferred < 0) m_preferred = row;
     }
-    m_summary->setText(summary());
+    showSummary();
+}
+
+void FindBar::showSummary() {
+    const QString whole = summary();
+    // The bar widens (while it is open, never narrowing) to fit its line where the page has
+    // room to the right of the list; what still does not fit is elided.
+    const int margins = width() - m_summary->contentsRect().width() + 2 * m_summary->indent();
+    // A space to spare: eliding measures a line a little wider than its advance.
+    const int wanted =
+        m_summary->fontMetrics().horizontalAdvance(whole + QLatin1Char(' ')) + margins;
+    const int pageRoom = parentWidget() ? parentWidget()->width() - x() : width();
+    if (wanted > width() && pageRoom > width()) resize(std::min(wanted, pageRoom), height());
+    const int room = m_summary->contentsRect().width() - 2 * m_summary->indent();
+    const QString shown = m_summary->fontMetrics().elidedText(whole, Qt::ElideRight, room);
+    m_summary->setText(shown);
+    m_summary->setToolTip(shown == whole ? QString() : whole);
+}
+
+void FindBar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (isVisible()) showSummary();
 }
 
 QString FindBar::summary() const {
     if (m_field->text().trimmed().isEmpty()) return QStringLiteral("输入名称或编号");
-    if (m_shown.isEmpty()) return QStringLiteral("没有找到");
+    if (m_shown.isEmpty()) {
+        // A text that names a record the list does not hold now (a unit of another chapter):
+        // what Enter takes.
+        const QString there =
+            m_elsewhereName ? m_elsewhereName(m_field->text().trimmed()) : QString();
+        return there.isEmpty() ? QStringLiteral("没有找到") : QStringLiteral("回车转到 ") + there;
+    }
     const int first = m_preferred >= 0 ? m_preferred : m_shown.first();
     QString text = QStringLiteral("%1 项，首项编号 %2").arg(m_shown.size()).arg(m_numbering(first));
     // A combo box's rows are out of sight while one types: the first one is named.

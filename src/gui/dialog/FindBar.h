@@ -25,11 +25,16 @@ public:
     // Takes a text that names no row of the list (a key of another chapter, say); true when it
     // found and chose the record.
     using Elsewhere = std::function<bool(const QString& text)>;
+    // What Elsewhere would choose for the text, for the bar's status line; empty for nothing.
+    using ElsewhereName = std::function<QString(const QString& text)>;
 
     FindBar(QListWidget* list, Numbering numbering);
     FindBar(QComboBox* combo, Numbering numbering);
 
-    void setElsewhere(Elsewhere elsewhere) { m_elsewhere = std::move(elsewhere); }
+    void setElsewhere(Elsewhere elsewhere, ElsewhereName name = {}) {
+        m_elsewhere = std::move(elsewhere);
+        m_elsewhereName = std::move(name);
+    }
 
     // Opens the bar with `text` typed (empty for Ctrl+F).
     void open(const QString& text = {});
@@ -39,12 +44,16 @@ public:
 
     QLineEdit* field() const { return m_field; }
     QWidget* target() const { return m_target; }
-    QString summary() const;       // what the bar says of its rows
+    // What the bar says of its rows and of what Enter takes: whole here; on the bar's status
+    // line elided to its width, with the whole text as the line's tooltip.
+    QString summary() const;
+    QLabel* statusLine() const { return m_summary; }
     QList<int> shownRows() const;  // the rows the list keeps now, in order
     QString rowNumber(int row) const { return m_numbering(row); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     FindBar(QWidget* target, QAbstractItemView* view, Numbering numbering);
@@ -55,6 +64,7 @@ private:
     void take();
     void choose(int row);
     void place();
+    void showSummary();
 
     QWidget* m_target;          // the list box or the combo box
     QAbstractItemView* m_view;  // its rows
@@ -64,6 +74,7 @@ private:
     QLabel* m_summary;
     Numbering m_numbering;
     Elsewhere m_elsewhere;
+    ElsewhereName m_elsewhereName;
     QList<int> m_shown;
     int m_preferred = -1;  // a row whose number is the text: Enter takes it first
 };

@@ -1,5 +1,6 @@
 #include "gui/enemy/Enemy.h"
 
+#include <QComboBox>
 #include <QListWidget>
 
 #include "core/enemy/ChapterTable.h"
@@ -35,12 +36,15 @@ CEnemy::CEnemy(core::ImageContext& image, QWidget* parent)
 
     // Chapters numbered from 1, units by their keys, as the command line numbers them.
     addFindBar(kChapter, [](int row) { return QString::number(row + 1); });
-    addFindBar(kEnemyList, [this](int row) {
-        const auto place = m_section.locate(row);
-        return place ? QString::fromStdString(
-                           core::unitKey({m_listChapter, place->first, place->second}))
-                     : QString();
-    })->setElsewhere([this](const QString& text) { return chooseByKey(text); });
+    addFindBar(kEnemyList,
+               [this](int row) {
+                   const auto place = m_section.locate(row);
+                   return place ? QString::fromStdString(
+                                      core::unitKey({m_listChapter, place->first, place->second}))
+                                : QString();
+               })
+        ->setElsewhere([this](const QString& text) { return chooseByKey(text); },
+                       [this](const QString& text) { return describeKey(text); });
     onSelChange(kChapter, [this] { chooseChapter(); });
     onSelChange(kEnemyList, [this] { chooseEnemy(); });
     onSelChange(kClass, [this] { refreshEquipBoxes(); });
@@ -101,17 +105,40 @@ void CEnemy::chooseChapter() {
     addStrings(kEnemyList, m_section.entries);
 }
 
-bool CEnemy::chooseByKey(const QString& key) {
+std::optional<CEnemy::KeyEntry> CEnemy::entryOfKey(const QString& key) const {
     const auto address = core::parseUnitKey(key.toStdString());
-    if (!address) return false;
-    if (address->chapter != m_listChapter) {
-        setCurSel(kChapter, address->chapter);
+    const auto* chapters = controlAs<QComboBox>(kChapter);
+    if (!address || address->chapter < 0 || address->chapter >= chapters->count())
+        return std::nullopt;
+    const core::EnemySection section =
+        address->chapter == m_listChapter
+            ? m_section
+            : core::readEnemySection(m_image.programDir(),
+                                     chapters->itemText(address->chapter).toStdString())
+                  .value_or(core::EnemySection{});
+    const auto entry = section.entryAt(address->block, address->unit);
+    if (!entry) return std::nullopt;
+    return KeyEntry{address->chapter, *entry, section.entries[static_cast<std::size_t>(*entry)]};
+}
+
+bool CEnemy::chooseByKey(const QString& key) {
+    // A key of no entry changes nothing, not even the chapter shown.
+    const auto found = entryOfKey(key);
+    if (!found) return false;
+    if (found->chapter != m_listChapter) {
+        setCurSel(kChapter, found->chapter);
         chooseChapter();
     }
-    const auto entry = m_section.entryAt(address->block, address->unit);
-    if (!entry) return false;
-    controlAs<QListWidget>(kEnemyList)->setCurrentRow(*entry);  // as a click: the enemy loads
+    controlAs<QListWidget>(kEnemyList)->setCurrentRow(found->entry);  // as a click: it loads
     return true;
+}
+
+QString CEnemy::describeKey(const QString& key) const {
+    const auto found = entryOfKey(key);
+    if (!found) return {};
+    return QStringLiteral("第%1章 %2 %3")
+        .arg(found->chapter + 1)
+        .arg(key.trimmed().toUpper(), QString::fromStdString(found->name).trimmed());
 }
 
 void CEnemy::revertSelection() {

@@ -66,6 +66,9 @@ public:
     // Shows the chapter of a unit key ("C04-B3-U00") and chooses its entry; false when the key
     // names no entry of EnemyList.txt.
     bool chooseByKey(const QString& key);
+    // What chooseByKey would show for `key`, said as the find bar says it ("第10章 C10-B1-U00
+    // 名字"), without showing it; empty when the key names no entry.
+    QString describeKey(const QString& key) const;
     void confirm();         // "修改确定"
     void restoreChapter();  // "本章还原"
     void showMap();         // "地图"
@@ -87,6 +90,13 @@ private:
     core::SkillFlags::Field boxSkills() const;
 
     core::EnemySection m_section;
+    // The chapter and the list entry a unit key names (the list read for another chapter).
+    struct KeyEntry {
+        int chapter;
+        int entry;
+        std::string name;
+    };
+    std::optional<KeyEntry> entryOfKey(const QString& key) const;
     int m_listChapter = -1;   // the chapter whose enemies the list shows
     int m_shownChapter = -1;  // the chapter of the enemy shown
     int m_entry = -1;         // the entry of the enemy shown, −1 when none

@@ -48,7 +48,8 @@ std::vector<ControlSpec> enemyControls() {
         {kAgility, K::Edit, nullptr, 164, 140, 20, 12, kCenter},
         {kNoId, K::Static, "魔力[-15,15]", 188, 142, 48, 8},
         {kMagic, K::Edit, nullptr, 238, 140, 20, 12, kCenter},
-        {kNoId, K::Static, "实际能力", 274, 40, 34, 8},
+        // Left-aligned over its column, clear of the 道具携带 frame.
+        {kNoId, K::Static, "实际能力", 272, 40, 32, 8},
     };
     const char* abilityLabels[5] = {"MHP", "筋力", "守备", "俊敏", "魔力"};
     for (std::size_t r = 0; r < 5; ++r) {

@@ -5,6 +5,7 @@
 #include "core/enemy/ChapterTable.h"
 #include "core/lists/NameLists.h"
 #include "core/unit/UnitRules.h"
+#include "gui/dialog/ToolWindow.h"
 #include "gui/dialog/UiServices.h"
 #include "gui/dialog/WindowMessages.h"
 #include "gui/enemy/Enemy.h"
@@ -100,8 +101,7 @@ void CEnemy::restoreChapter() {
 void CEnemy::showMap() {
     // One map window: made the first time, shown again after it was closed.
     if (!m_map) m_map = new CMap(m_image.programDir(), window());
-    m_map->show();
-    m_map->raise();
+    showToolWindow(m_map, this);
     sendMessage(m_map, WM_MAP_CHAPTER);
 }
 

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 
 #include "gui/dialog/PictureCheck.h"
-#include "gui/dialog/ToolWindow.h"
 #include "gui/dialog/UiServices.h"
 #include "gui/dialog/WindowMessages.h"
 #include "gui/enemy/Enemy.h"
@@ -57,7 +56,6 @@ CMap::CMap(std::string programDir, QWidget* owner)
     : Dialog(mapTemplate(), owner), m_programDir(std::move(programDir)) {
     // A small caption and no task-bar button, as a tool window has.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    placeBeside(this, owner);
     auto* picture = controlAs<QLabel>(mapid::kPicture);
     picture->setAlignment(Qt::AlignCenter);  // centred, never scaled: a larger map is clipped
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);  // the window takes the drag

@@ -80,7 +80,6 @@ CCheckWindow::CCheckWindow(QWidget* owner, GoTo goTo) : QWidget(owner), m_goTo(s
     layout->addWidget(m_filter);
     layout->addWidget(m_table);
     resize(640, 360);
-    placeBeside(this, owner);
 }
 
 void CCheckWindow::showFindings(const std::vector<core::check::Finding>& findings) {
@@ -181,9 +180,7 @@ void CCheckNotice::tell(const core::check::Impact& impact) {
     lines << QStringLiteral("此修改带来 %1，第一个：").arg(count);
     lines << QString::fromStdString(core::check::describe(impact.introduced.front()));
     m_text->setText(lines.join(QLatin1Char('\n')));
-    placeBeside(this, parentWidget());
-    show();
-    raise();
+    showToolWindow(this, parentWidget());
 }
 
 void CCheckNotice::keyPressEvent(QKeyEvent* event) {

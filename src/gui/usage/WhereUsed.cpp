@@ -88,7 +88,6 @@ CWhereUsed::CWhereUsed(QWidget* owner, GoTo goTo) : QWidget(owner), m_goTo(std::
     layout->addWidget(m_heading);
     layout->addWidget(m_table);
     resize(380, 300);
-    placeBeside(this, owner);
 }
 
 void CWhereUsed::showUsages(const QString& what, const std::vector<UsageRow>& rows) {
@@ -143,8 +142,7 @@ void WhereUsedEntry::lookUp() {
     file->close();
     if (!m_window) m_window = new CWhereUsed(m_page, m_goTo);
     m_window->showUsages(m_what, rows.value_or(std::vector<UsageRow>{}));
-    m_window->show();
-    m_window->raise();
+    showToolWindow(m_window, m_page);
 }
 
 }  // namespace orvane::gui

@@ -189,8 +189,8 @@ TEST_F(PatchFixture, DamagedPatchesNeverWriteWrongBytes) {
         }
         ++refused;
         // Damaged, or with its trailer damaged away and so no longer verifiable: refused alike.
-        ASSERT_TRUE(r.messages == std::vector<std::string>{message::kCorruptPatch} ||
-                    r.messages == std::vector<std::string>{message::kUnchecked})
+        ASSERT_TRUE(r.messages == std::vector<std::string>{patchFile() + message::kCorruptPatch} ||
+                    r.messages == std::vector<std::string>{patchFile() + message::kUnchecked})
             << r.messages.front();
         ASSERT_EQ(covered(target, 0), before);
     }
@@ -204,7 +204,7 @@ TEST_F(PatchFixture, DamagedPatchesNeverWriteWrongBytes) {
         writeBytes(patchFile(), appended);
         const PatchResult r = importPatch(target.path(), home.path());
         EXPECT_FALSE(r.ok) << more.size();
-        EXPECT_EQ(r.messages, std::vector<std::string>{message::kCorruptPatch});
+        EXPECT_EQ(r.messages, std::vector<std::string>{patchFile() + message::kCorruptPatch});
         EXPECT_EQ(covered(target, 0), before);
     }
     writeBytes(patchFile(), good);
@@ -233,26 +233,30 @@ TEST_F(PatchFixture, HostilePatchFilesAreRefusedWithTheirOwnMessage) {
     // A work file left by an older version must never stand in for a missing patch.
     ASSERT_TRUE(exportPatch(image.path(), home.path(), {.patchPath = home.file("Backup.dat")}).ok);
 
+    // Each message names the patch, in the words every command uses for a file.
     const struct {
         std::string patch;
         const char* message;
     } cases[] = {
-        {home.file("bomb.dat"), message::kCorruptPatch},
-        {home.file("huge.dat"), message::kCorruptPatch},
-        {home.file("fifo"), message::kPatchNotFile},
-        {home.file("dir"), message::kPatchNotFile},
-        {nullDevice(), message::kPatchNotFile},
-        {home.file("none.dat"), message::kPatchMissing},
-        {home.file("none/x.dat"), message::kPatchMissing},
+        {home.file("bomb.dat"), ": patch file damaged or incomplete: nothing was written"},
+        {home.file("huge.dat"), ": patch file damaged or incomplete: nothing was written"},
+        // A pipe where the system has them, else a directory.
+        {home.file("fifo"), std::filesystem::is_directory(home.file("fifo"))
+                                ? ": is a directory"
+                                : ": not a regular file"},
+        {home.file("dir"), ": is a directory"},
+        {nullDevice(), ": not a regular file"},
+        {home.file("none.dat"), ": no such file"},
+        {home.file("none/x.dat"), ": no such file"},
     };
     for (const auto& c : cases) {
         const PatchResult r = importPatch(image.path(), home.path(), {.patchPath = c.patch});
         EXPECT_FALSE(r.ok) << c.patch;
-        EXPECT_EQ(r.messages, std::vector<std::string>{c.message}) << c.patch;
+        EXPECT_EQ(r.messages, std::vector<std::string>{c.patch + c.message}) << c.patch;
     }
     // Without a patch, nothing at all: the old work file is not used.
     EXPECT_EQ(importPatch(image.path(), home.path()).messages,
-              std::vector<std::string>{message::kPatchMissing});
+              std::vector<std::string>{patchFile() + ": no such file"});
     EXPECT_EQ(covered(image, 0), before);
 }
 
@@ -283,13 +287,15 @@ TEST_F(PatchFixture, WrongImagesAndSwappedArgumentsChangeNoFile) {
     // The patch given as the image and the image as the patch: the patch is no image.
     EXPECT_FALSE(exportPatch(patchFile(), home.path(), {.patchPath = good.path()}).ok);
     // One file as both.
+    const std::string same =
+        good.path() + ": the patch and the image are the same file: nothing was written";
     EXPECT_EQ(exportPatch(good.path(), home.path(), {.patchPath = good.path()}).messages,
-              std::vector<std::string>{message::kSameFile});
+              std::vector<std::string>{same});
     EXPECT_EQ(importPatch(good.path(), home.path(), {.patchPath = good.path()}).messages,
-              std::vector<std::string>{message::kSameFile});
+              std::vector<std::string>{same});
     // A patch path that names no file.
     EXPECT_EQ(exportPatch(good.path(), home.path(), {.patchPath = nullDevice()}).messages,
-              std::vector<std::string>{message::kPatchNotFile});
+              std::vector<std::string>{nullDevice() + ": not a regular file"});
     EXPECT_EQ(std::filesystem::file_size(good.path()), TestImage::kSmall);
     EXPECT_EQ(covered(good, 0), goodBefore);
     EXPECT_EQ(fileBytes(patchFile()), patch);
@@ -307,7 +313,10 @@ TEST_F(PatchFixture, AFailedExportKeepsTheOldPatchWhole) {
         FileSizeLimit full(old.size() / 2);
         r = exportPatch(image.path(), home.path());
     }
-    EXPECT_EQ(r.messages, std::vector<std::string>{message::kWritePatch});
+    // The disk full under the export: the patch is named, with the reason.
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_TRUE(r.messages[0].starts_with(patchFile() + ": cannot be written (")) << r.messages[0];
+    EXPECT_NE(r.messages[0].find("too large"), std::string::npos) << r.messages[0];
     EXPECT_EQ(fileBytes(patchFile()), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 1);
 }
@@ -325,7 +334,7 @@ TEST_F(PatchFixture, AnImportThatFailsPartWayPutsTheImageBack) {
         FileSizeLimit full(100'000'000);
         r = importPatch(target.path(), home.path());
     }
-    EXPECT_EQ(r.messages, std::vector<std::string>{message::kWriteIso});
+    EXPECT_EQ(r.messages, std::vector<std::string>{target.path() + message::kWriteIso});
     EXPECT_EQ(covered(target, 0), before);
     EXPECT_EQ(surroundings(target, 0), around);
     {
@@ -342,7 +351,7 @@ TEST_F(PatchFixture, AnImportThatFailsPartWayPutsTheImageBack) {
         FileSizeLimit full(kFixedBlockOffset + 1000);
         r = importPatch(target.path(), home.path());
     }
-    EXPECT_EQ(r.messages, std::vector<std::string>{message::kWriteIso});
+    EXPECT_EQ(r.messages, std::vector<std::string>{target.path() + message::kWriteIso});
     EXPECT_EQ(covered(target, 0), before);
     EXPECT_EQ(surroundings(target, 0), around);
 }

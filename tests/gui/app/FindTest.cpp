@@ -171,3 +171,94 @@ TEST_F(FindInTheEditor, EachRowsTooltipGivesItsNumber) {
     QApplication::sendEvent(list->viewport(), &help);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("编号 45"));
 }
+
+// The status line says what Enter takes, for every kind of query, and fits its line.
+TEST_F(FindInTheEditor, TheStatusLineSaysWhatEnterTakesAndFitsItsLine) {
+    Page* enemyPage = showTab(3);
+    auto* chapters = enemyPage->controlAs<QComboBox>(enemyid::kChapter);
+    chapters->setCurrentIndex(0);
+    emit chapters->activated(0);
+    auto* enemies = enemyPage->controlAs<QListWidget>(enemyid::kEnemyList);
+    // The name chapter 10's unit C10-B1-U00 has in the list.
+    FindBar* enemyBar = barOver(enemyPage, enemies);
+    enemyBar->open(QStringLiteral("C10-B1-U00"));
+    const QString elsewhere = enemyBar->summary();
+    QTest::keyClick(enemyBar->field(), Qt::Key_Escape);
+
+    struct Case {
+        int tab;
+        int listId;
+        const char* typed;
+        QString summary;  // whole, or its start where it ends with "…"
+    };
+    const Case cases[] = {
+        {2, itemid::kItemList, "", QStringLiteral("输入名称或编号")},
+        {2, itemid::kItemList, "zzzz", QStringLiteral("没有找到")},
+        {2, itemid::kItemList, "45", QStringLiteral("1 项，首项编号 45")},
+        {3, enemyid::kEnemyList, "C10-B12-U99", QStringLiteral("没有找到")},
+        {3, enemyid::kEnemyList, "c10-b1-u00", elsewhere},
+        {3, enemyid::kChapter, "31", QStringLiteral("1 项，首项编号 31：…")},
+    };
+    EXPECT_TRUE(elsewhere.startsWith(QStringLiteral("回车转到 第10章 C10-B1-U00 ")))
+        << elsewhere.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Page* page = showTab(c.tab);
+        FindBar* bar = barOver(page, page->control(c.listId));
+        bar->open(QString::fromUtf8(c.typed));
+        const QString whole = bar->summary();
+        if (c.summary.endsWith(QStringLiteral("…"))) {
+            EXPECT_TRUE(whole.startsWith(c.summary.chopped(1))) << whole.toStdString();
+            EXPECT_GT(whole.size(), c.summary.size());
+        } else {
+            EXPECT_EQ(whole, c.summary);
+        }
+        // The page has room beside each list: the bar widens and the line is whole.
+        const QLabel* line = bar->statusLine();
+        EXPECT_EQ(line->text(), whole);
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()),
+                  line->contentsRect().width() - 2 * line->indent());
+        EXPECT_LE(bar->geometry().right(), page->width());
+        QTest::keyClick(bar->field(), Qt::Key_Return);
+    }
+    // A key of no unit changed nothing, not even the chapter; the other chapter's key took the
+    // unit the line named.
+    EXPECT_EQ(chapters->currentIndex(), 30);  // then chapter 31 was taken
+    chapters->setCurrentIndex(0);
+    emit chapters->activated(0);
+    enemyBar->open(QStringLiteral("C10-B12-U99"));
+    QTest::keyClick(enemyBar->field(), Qt::Key_Return);
+    EXPECT_EQ(chapters->currentIndex(), 0);
+    enemyBar->open(QStringLiteral("C10-B1-U00"));
+    QTest::keyClick(enemyBar->field(), Qt::Key_Return);
+    EXPECT_EQ(chapters->currentIndex(), 9);
+    ASSERT_GE(enemies->currentRow(), 0);
+    EXPECT_TRUE(elsewhere.endsWith(enemies->currentItem()->text().trimmed()))
+        << enemies->currentItem()->text().toStdString();
+}
+
+// Where even the page is too narrow for the status line, it is cut with "…" and whole in its
+// tooltip; the bar never runs past the page.
+TEST(FindBarAlone, AStatusLineTooLongForThePageIsElidedWithATooltip) {
+    QWidget page;
+    page.resize(170, 200);
+    auto* list = new QListWidget(&page);
+    list->setGeometry(10, 10, 100, 150);
+    list->addItems({QStringLiteral("アルファ"), QStringLiteral("ベータ")});
+    FindBar bar(list, [](int row) { return QStringLiteral("很长的编号很长的编号%1").arg(row); });
+    page.show();
+    bar.open(QStringLiteral("ア"));
+    const QString whole = bar.summary();
+    EXPECT_EQ(whole, QStringLiteral("1 项，首项编号 很长的编号很长的编号0"));
+    const QLabel* line = bar.statusLine();
+    EXPECT_LE(bar.geometry().right(), page.width());
+    EXPECT_GT(bar.width(), list->width());  // it widened as far as the page lets it
+    EXPECT_TRUE(line->text().endsWith(QStringLiteral("…"))) << line->text().toStdString();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()),
+              line->contentsRect().width() - 2 * line->indent());
+    EXPECT_EQ(line->toolTip(), whole);
+    // A short line again: whole, and no tooltip.
+    bar.open(QStringLiteral("zz"));
+    EXPECT_EQ(line->text(), QStringLiteral("没有找到"));
+    EXPECT_TRUE(line->toolTip().isEmpty());
+}

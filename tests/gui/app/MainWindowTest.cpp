@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 
 #include "core/character/CharacterTable.h"
@@ -32,6 +34,7 @@
 #include "gui/dialog/WindowMessages.h"
 #include "gui/enemy/Enemy.h"
 #include "gui/item/Item.h"
+#include "gui/usage/WhereUsed.h"
 #include "support/ScriptedUi.h"
 #include "support/TestImage.h"
 
@@ -263,6 +266,20 @@ TEST(Fonts, EveryMainWindowTextHasGlyphsInTheDialogFont) {
     }
 }
 
+// Menus, message boxes, tool tips and the tool windows are in the dialogs' face too.
+TEST(Fonts, MenusAndToolWindowsUseTheDialogFont) {
+    const QString face = dialogFontFamily();
+    ASSERT_FALSE(face.isEmpty());
+    QMenu menu;
+    QMessageBox box;
+    CWhereUsed whereUsed(nullptr, {});
+    QTreeWidget tree;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{&menu, &box, &whereUsed, &tree})
+        EXPECT_EQ(w->font().family(), face) << w->metaObject()->className();
+    EXPECT_EQ(QApplication::font("QToolTip").family(), face);
+    EXPECT_EQ(QApplication::font("QHeaderView").family(), face);
+}
+
 TEST_F(MainWindowFixture, ClassEditCycleThroughTheMainWindow) {
     TestImage image;
     std::string demoError;
@@ -465,6 +482,19 @@ TEST_F(MainWindowFixture, LeavingWithUnconfirmedEditsAsksFirst) {
         {"Enter",
          [](COrvaneDlg& w) { QTest::keyClick(w.control(mainid::kPathEdit), Qt::Key_Return); }},
         {"退出", [](COrvaneDlg& w) { w.controlAs<QPushButton>(mainid::kExit)->click(); }},
+        // Enter in a page's own box, a closed drop-down and the list end the editor as well.
+        {"Enter in a page's box",
+         [](COrvaneDlg& w) {
+             QTest::keyClick(w.classPage()->control(classid::kStrength), Qt::Key_Return);
+         }},
+        {"Enter in a closed drop-down",
+         [](COrvaneDlg& w) {
+             QTest::keyClick(w.classPage()->control(classid::kMoveType), Qt::Key_Enter);
+         }},
+        {"Enter in the list",
+         [](COrvaneDlg& w) {
+             QTest::keyClick(w.classPage()->control(classid::kClassList), Qt::Key_Return);
+         }},
     };
     int row = 3;
     for (const auto& [name, leave] : ways) {
@@ -510,6 +540,29 @@ TEST_F(MainWindowFixture, LeavingWithUnconfirmedEditsAsksFirst) {
         EXPECT_FALSE(window.isVisible());
         scripted.messages.clear();
     }
+}
+
+// Enter that a control takes for itself ends nothing: an open drop-down chooses its row, a
+// button that has the focus is pressed.
+TEST_F(MainWindowFixture, EnterTakenByAControlEndsNothing) {
+    COrvaneDlg window(context);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.tabs()->setCurrentIndex(1);
+    auto* combo = window.classPage()->controlAs<QComboBox>(classid::kMoveType);
+    combo->setFocus();
+    combo->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->view()->isVisible(); }));
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([combo] { return !combo->view()->isVisible(); }));
+    EXPECT_TRUE(window.isVisible());
+    auto* open = window.controlAs<QPushButton>(mainid::kOpenImage);
+    open->setFocus();
+    scripted.filters.clear();
+    QTest::keyClick(open, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(scripted.filters.size(), 1);  // the file dialog was asked for
 }
 
 TEST_F(MainWindowFixture, AnEditLeftHalfDoneIsRolledBackAtTheStartAndSaidOnce) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QAreaSeries>
 #include <QChartView>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QRegularExpression>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include "core/lists/NameLists.h"
 #include "gui/character/AllyPageFixture.h"
 #include "gui/chart/GrowthChart.h"
+#include "gui/dialog/DialogUnits.h"
 
 using namespace orvane::gui;
 using namespace orvane::test;
@@ -46,6 +48,8 @@ struct GrowthChart : AllyPage {
                                {}});
             } else if (auto* line = qobject_cast<QLineSeries*>(s)) {
                 EXPECT_EQ(line->pen().style(), Qt::DashLine);
+                // The legend's entry for the caps: no points of its own.
+                if (line->points().isEmpty()) continue;
                 EXPECT_FALSE(out.empty());
                 if (!out.empty()) out.back().cap = line->points();
             }
@@ -202,4 +206,49 @@ TEST(GrowthChartName, TheFileNameIsTheAllysTrimmedAndSafe) {
     for (const Case& c : cases)
         EXPECT_EQ(chartFileName(QString::fromUtf8(c.ally), "png"), QString::fromUtf8(c.file))
             << c.ally;
+}
+
+// Bands a reader tells apart in colour and, without colour, by their hatching; one legend entry
+// for the dashed caps; every text in the dialogs' face; the title and the page's peak column
+// saying which values each shows.
+TEST_F(GrowthChart, BandsApartByColourAndPatternCapsInTheLegendTextInTheDialogFont) {
+    pick(0);
+    CGrowthChart* chart = open();
+    ASSERT_NE(chart, nullptr);
+    QChart* drawn = chart->findChild<QChartView*>()->chart();
+    QList<QColor> colours;
+    QList<Qt::BrushStyle> patterns;
+    for (QAbstractSeries* s : drawn->series()) {
+        if (auto* area = qobject_cast<QAreaSeries*>(s)) {
+            colours << area->brush().color();
+            patterns << area->brush().style();
+        }
+    }
+    ASSERT_EQ(colours.size(), 5);
+    for (int a = 0; a < 5; ++a) {
+        for (int b = a + 1; b < 5; ++b) {
+            // Far apart in hue or in lightness, and never hatched alike.
+            const int hue = std::abs(colours[a].hslHue() - colours[b].hslHue());
+            const int light = std::abs(colours[a].lightness() - colours[b].lightness());
+            EXPECT_TRUE(std::min(hue, 360 - hue) >= 25 || light >= 25) << a << " " << b;
+            EXPECT_NE(patterns[a], patterns[b]) << a << " " << b;
+        }
+    }
+    QStringList legend;
+    for (QLegendMarker* marker : drawn->legend()->markers()) {
+        if (marker->isVisible()) legend << marker->label();
+    }
+    EXPECT_EQ(legend, (QStringList{"生命", "筋力", "守备", "俊敏", "魔力", "职业上限（虚线）"}));
+    const QString face = dialogFontFamily();
+    ASSERT_FALSE(face.isEmpty());
+    EXPECT_EQ(drawn->titleFont().family(), face);
+    EXPECT_EQ(drawn->legend()->font().family(), face);
+    for (QAbstractAxis* axis : drawn->axes()) {
+        EXPECT_EQ(axis->titleFont().family(), face);
+        EXPECT_EQ(axis->labelsFont().family(), face);
+    }
+    EXPECT_TRUE(drawn->title().endsWith(QStringLiteral("（按页面上输入的值）")))
+        << drawn->title().toStdString();
+    for (int id : kPeaks)
+        EXPECT_EQ(page->control(id)->toolTip(), QString::fromUtf8(kPeakColumnNote));
 }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -663,4 +664,28 @@ TEST_F(EnemyPage, EveryDropDownHoldsItsFieldsList) {
     for (int id : kItems) boxes.push_back({id, core::unitdefs::kSlotItem, false});
     for (int id : kBehaviours) boxes.push_back({id, core::enemydefs::kBehaviour});
     expectListsOf(boxes);
+}
+
+// No text of the page runs into a frame it does not lie in: every static text that meets a
+// group box lies wholly inside it, and holds its text.
+TEST_F(EnemyPage, NoTextTouchesAFrameItIsNotIn) {
+    const QList<QGroupBox*> frames = page->findChildren<QGroupBox*>();
+    ASSERT_FALSE(frames.isEmpty());
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisible() || !label->pixmap().isNull()) continue;
+        const QRect text = label->geometry();
+        for (const QGroupBox* frame : frames) {
+            const QRect box = frame->geometry();
+            if (frame->isAncestorOf(label) || !text.intersects(box.adjusted(-1, -1, 1, 1)))
+                continue;
+            EXPECT_TRUE(box.contains(text)) << label->text().toStdString() << " meets the frame "
+                                            << frame->title().toStdString();
+        }
+    }
+    const auto found = page->findChildren<QLabel*>();
+    const auto ability = std::find_if(found.begin(), found.end(), [](const QLabel* l) {
+        return l->text() == QStringLiteral("实际能力");
+    });
+    ASSERT_NE(ability, found.end());
+    EXPECT_LE((*ability)->fontMetrics().horizontalAdvance((*ability)->text()), (*ability)->width());
 }
