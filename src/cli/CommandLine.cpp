@@ -177,6 +177,7 @@ void describeCommandLine(CLI::App& app, int& status) {
     addLzw(app, status);
     addPatch(app, status);
     addDump(app, status);
+    addFields(app, status);
     addApply(app, status);
     addDiff(app, status);
     addRestore(app, status);

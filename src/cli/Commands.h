@@ -24,6 +24,7 @@ void addBisect(CLI::App& app, int& status);
 void addProjection(CLI::App& app, int& status);
 void addFind(CLI::App& app, int& status);
 void addWhereUsed(CLI::App& app, int& status);
+void addFields(CLI::App& app, int& status);
 void addCheck(CLI::App& app, int& status);
 
 // The whole command line: every command, for --help, the manual page and shell completion.

@@ -315,7 +315,7 @@ TEST(AllyTableCommands, PersonalWeaponsCompareWithTheGamesTableAndRestoreToIt) {
     auto r = image.apply("personal-weapons\titem\towner\n3\t0\t\n5\tダガー\t7\n");
     ASSERT_EQ(r.status, 0) << r.err;
     r = cli({"diff", image.path, "personal-weapons"});
-    EXPECT_NE(r.out.find("personal-weapons 3: item バルムンク  → \"\", owner 149 → 0"),
+    EXPECT_NE(r.out.find("personal-weapons 3: item バルムンク (59) → \"\", owner 149 → 0"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("personal-weapons 5: item ロードグラム  → ダガー, owner 83 → 7"),
@@ -454,4 +454,120 @@ TEST(Projection, EveryFormAndAnAllyWithoutAClass) {
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("ally 4 has no class"), std::string::npos) << none.err;
     EXPECT_EQ(cli({"projection", image.path, "35"}).status, 2);
+}
+
+namespace {
+
+// The entries of `list` whose text (spaces at the ends aside) another entry has too, found
+// here from the list itself.
+std::vector<std::size_t> sharedEntriesOf(const std::vector<std::string>& list) {
+    auto trim = [](std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+        return s;
+    };
+    std::map<std::string, int> count;
+    for (const std::string& entry : list) ++count[trim(entry)];
+    std::vector<std::size_t> out;
+    for (std::size_t n = 0; n < list.size(); ++n) {
+        if (!trim(list[n]).empty() && count[trim(list[n])] > 1) out.push_back(n);
+    }
+    return out;
+}
+
+std::string trimmedEntry(const std::vector<std::string>& list, std::size_t n) {
+    std::string s = list[n];
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+// Every text the game's class and item lists give to several entries, put into the enemy units
+// by number, dumped and applied to another image through each format: every unit comes back
+// with the same numbers, and every such cell names its entry's number.
+TEST(SharedListTexts, EverySharedClassAndItemRoundTripsThroughEveryFormat) {
+    DemoImage first;
+    const auto classes = sharedEntriesOf(core::classNames());
+    const auto items = sharedEntriesOf(core::itemNames());
+    ASSERT_EQ(classes.size(), 94u);
+    ASSERT_EQ(items.size(), 198u);
+    const auto units = parseTsv(first.dump("enemies"));
+    ASSERT_GT(units.size(), items.size());
+    std::string sheet = "enemies\tclass\tslot1_item\n";
+    std::map<std::string, std::pair<std::size_t, std::size_t>> put;  // key: class, item
+    std::size_t k = 0;
+    for (const auto& [key, row] : units) {
+        const std::size_t c = classes[k % classes.size()], i = items[k % items.size()];
+        sheet += key + "\t" + std::to_string(c) + "\t" + std::to_string(i) + "\n";
+        put[key] = {c, i};
+        ++k;
+    }
+    const auto set = first.apply(sheet);
+    ASSERT_EQ(set.status, 0) << set.err;
+    const std::string dumped = first.dump("enemies");
+    for (const auto& [key, row] : parseTsv(dumped)) {
+        const auto [c, i] = put.at(key);
+        EXPECT_EQ(row.at("class"),
+                  trimmedEntry(core::classNames(), c) + " (" + std::to_string(c) + ")");
+        EXPECT_EQ(row.at("slot1_item"),
+                  trimmedEntry(core::itemNames(), i) + " (" + std::to_string(i) + ")");
+    }
+    for (const char* file : {"all.tsv", "all.csv", "all.json"}) {
+        SCOPED_TRACE(file);
+        DemoImage second;
+        first.dump("enemies", file);
+        // Another image: its records are not those the dump's tokens stand for.
+        const auto r = cli({"apply", second.path, first.dir.file(file), "--force"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(second.dump("enemies"), dumped);
+        EXPECT_EQ(cli({"apply", second.path, first.dir.file(file)}).out, "nothing to change\n");
+    }
+}
+
+TEST(SharedListTexts, ACopiedCellKeepsItsNumberAndABareSharedTextIsRefused) {
+    DemoImage image;
+    ASSERT_EQ(image.apply("allies\tclass\n3\t26\n").status, 0);
+    const auto rows = parseTsv(image.dump("allies"));
+    const std::string cell = rows.at("3").at("class");
+    EXPECT_EQ(cell, "ランスナイト (26)");
+    // The cell copied to another row: class 26 there too, said so in the dry run.
+    const std::string before4 = rows.at("4").at("class");
+    auto r = image.apply("allies\tclass\n4\t" + cell + "\n", "copy.tsv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(": class " + before4 + " → ランスナイト (26)"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(parseTsv(image.dump("allies")).at("4").at("class"), "ランスナイト (26)");
+    // An old dump's unchanged cell, the bare text of the class held: nothing to change.
+    EXPECT_EQ(image.apply("allies\tclass\n3\tランスナイト\n").out, "nothing to change\n");
+    // The bare text elsewhere names two classes: refused with both, nothing written.
+    const std::string tables = image.tables();
+    for (const char* sheet :
+         {"allies\tclass\n5\tランスナイト\n", "allies\tclass\n5\tランスナイト (25)\n",
+          "{\"table\": \"allies\", \"records\": [{\"record\": 5, \"class\": "
+          "\"ランスナイト\"}]}"}) {
+        SCOPED_TRACE(sheet);
+        r = image.apply(sheet, "bare.txt");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.find("ランスナイト (24), ランスナイト (26)") != std::string::npos ||
+                    r.err.find("entry 25 of its list is ランスナイト↓ (25), not ランスナイト") !=
+                        std::string::npos)
+            << r.err;
+        EXPECT_EQ(image.tables(), tables);
+    }
+    // diff and a changeset name the class the same way, and the changeset carries it.
+    r = cli({"diff", image.path, "allies"});
+    EXPECT_NE(r.out.find("class " + before4 + " → ランスナイト (26)"), std::string::npos) << r.out;
+    ASSERT_EQ(cli({"diff", image.path, "-o", image.dir.file("mine.tsv")}).status, 0);
+    EXPECT_NE(
+        readAll(image.dir.file("mine.tsv")).find("\tclass\t" + before4 + "\tランスナイト (26)"),
+        std::string::npos);
+    DemoImage other;
+    ASSERT_EQ(cli({"apply", other.path, image.dir.file("mine.tsv")}).status, 0);
+    EXPECT_EQ(parseTsv(other.dump("allies")).at("4").at("class"), "ランスナイト (26)");
+    // where-used takes the entry as dumps write it.
+    r = cli({"where-used", image.path, "class", "ランスナイト (26)", "--table", "allies"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;  // the header, 3 and 4
 }

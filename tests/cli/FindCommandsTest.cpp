@@ -148,6 +148,10 @@ TEST(WhereUsed, WhatIsLookedUpMustNameOneThing) {
         {{"class", "存在しない"}, 1, "no class is named like"},
         {{"portrait", "687"}, 1, "a portrait number 0–686"},
         {{"portrait", "ロード"}, 1, "a portrait number 0–686"},
+        {{"item", "バルムンク"},
+         1,
+         "more than one item is named like \"バルムンク\": give its number (59"},
+        {{"class", "ランスナイト (25)"}, 1, "no class is named like \"ランスナイト (25)\""},
         {{"weapon", "1"}, 2, "weapon"},
     };
     for (const auto& c : cases) {
@@ -158,4 +162,19 @@ TEST(WhereUsed, WhatIsLookedUpMustNameOneThing) {
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// A name several records share, written with its number as dumps write it, finds that record.
+TEST(Find, ANameWithItsNumberFindsThatRecordAlone) {
+    Demo demo;
+    auto r = cli({"find", demo.image, "バルムンク (75)"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "find\ttable\tname\n75\titems\tバルムンク\n");
+    r = cli({"find", demo.image, "ランスナイト（26）", "--table", "classes"});
+    EXPECT_EQ(r.out, "find\ttable\tname\n26\tclasses\tランスナイト\n");
+    // A number whose record has another name finds nothing of that form.
+    r = cli({"find", demo.image, "ランスナイト (25)", "--table", "classes"});
+    EXPECT_EQ(r.out, "find\ttable\tname\n");
+    r = cli({"where-used", demo.image, "item", "バルムンク (59)"});
+    EXPECT_EQ(r.status, 0) << r.err;
 }

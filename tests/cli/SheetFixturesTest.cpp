@@ -117,3 +117,36 @@ TEST(SheetFixtures, StaleSpreadsheetFilesKeepTheChangesMadeSince) {
 }
 
 }  // namespace orvane::test
+
+namespace orvane::test {
+
+// The same tools over cells of entries whose text other entries share ("ランスナイト (26)"):
+// LibreOffice (en-US and de-DE, through xlsx and ods) and Python keep each cell naming its
+// entry, and a cell copied from another row carries that row's entry.
+TEST(SheetFixtures, SharedTextCellsNameTheirEntryThroughEverySpreadsheet) {
+    TempDir dir;
+    const std::string image = dir.file("demo.iso");
+    ASSERT_EQ(cli({"demo", image}).status, 0);
+    const fs::path fixtures = fs::path(ORVANE_FIXTURES_DIR) / "shared-texts";
+    ASSERT_EQ(cli({"apply", image, (fixtures / "set.tsv").string()}).status, 0);
+    const auto edits = manifest(fixtures);
+    ASSERT_GE(edits.size(), 16u);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(fixtures)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "MANIFEST" || name == "set.tsv") continue;
+        SCOPED_TRACE(name);
+        ++files;
+        const std::string copy = dir.file("sheet" + entry.path().extension().string());
+        fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
+        const auto r = cli({"apply", image, copy, "--dry-run"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, edits.count(name)
+                             ? "allies 0 リース: class ランスナイト (24) → ランスナイト (26)\n"
+                             : "nothing to change\n");
+    }
+    EXPECT_EQ(files, 32);
+}
+
+}  // namespace orvane::test

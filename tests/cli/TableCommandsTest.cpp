@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "core/class/ClassRecord.h"
 #include "core/item/ItemRecord.h"
 #include "core/journal/Journal.h"
+#include "core/tables/Table.h"
 #include "support/Process.h"
 #include "support/TestImage.h"
 
@@ -642,5 +644,112 @@ TEST(TableCommands, TheFormatFollowsTheExtensionInAnyCase) {
         // And each reads back as nothing to change.
         const auto back = cli({"apply", image.path, image.dir.file(c.file), "--dry-run"});
         EXPECT_EQ(back.out, "nothing to change\n") << back.err;
+    }
+}
+
+// `fields`: one row per field with its range, list and place; a list field's entries; the JSON
+// Schema of the table's JSON dump; and a misspelt name answered with the field meant.
+TEST(FieldsCommand, RowsEntriesSchemaAndMisspeltNames) {
+    auto r = cli({"fields", "items"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("field\tcaption\tmin\tmax\tentries\tpart\tbyte\tbits\n", 0), 0u);
+    EXPECT_NE(r.out.find("\nprice\t价格\t0\t65535\t\trecord\t8\t0–15\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\ntype\t种类\t0\t24\t25\trecord\t0\t0–4\n"), std::string::npos);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'),
+              static_cast<long>(orvane::core::tables::itemsTable().fields.size()) + 1);
+    r = cli({"fields", "classes", "--format", "csv"});
+    EXPECT_NE(r.out.find("\r\nmove_mode,移动方式,0,2,3,\"record; record\",\"3; 4\",\"4–7; 7\"\r\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\r\nskill_18,\"指挥官 \",0,1,,record,14,1\r\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\r\nweapon_ballista,射击机,0,1,,record,9,6\r\n"), std::string::npos)
+        << r.out;
+    r = cli({"fields", "allies"});
+    EXPECT_NE(r.out.find("\nholy\t神圣\t0\t600\t\trecord\t"), std::string::npos) << r.out;
+    // A list field's entries as dumps write them.
+    r = cli({"fields", "allies", "class"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("class\ttext\n0\tロード\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n26\tランスナイト (26)\n"), std::string::npos);
+    EXPECT_EQ(
+        cli({"fields", "items", "price"}).out,
+        "field\tcaption\tmin\tmax\tentries\tpart\tbyte\tbits\nprice\t价格\t0\t65535\t\trecord\t8"
+        "\t0–15\n");
+    // The schema, on standard output and into a file alike.
+    TempDir dir;
+    const auto schema = cli({"fields", "enemies", "--format", "json"});
+    ASSERT_EQ(schema.status, 0) << schema.err;
+    ASSERT_EQ(cli({"fields", "enemies", "-o", dir.file("s.JSON")}).status, 0);
+    EXPECT_EQ(readAll(dir.file("s.JSON")), schema.out);
+    const auto json = nlohmann::json::parse(schema.out);
+    EXPECT_EQ(json["properties"]["records"]["items"]["properties"]["level"]["anyOf"][0]["maximum"],
+              60);
+    // Wrong names and arguments.
+    r = cli({"fields", "items", "base_atack"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "orvane-cli: no field 'base_atack' in items (did you mean base_attack?)\n");
+    r = cli({"fields", "item"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no table 'item'"), std::string::npos);
+    EXPECT_EQ(cli({"fields", "items", "price", "--format", "json"}).status, 1);
+    EXPECT_EQ(cli({"fields"}).status, 2);
+    EXPECT_EQ(cli({"fields", "items", "-o", dir.file("f.xlsx")}).status, 1);
+    // apply and a changeset answer a misspelt column the same way, and write nothing.
+    DemoImage image;
+    writeAll(image.dir.file("e.tsv"), "items\tbase_atack\n3\t12\n");
+    const Bytes before = image.get(orvane::core::itemtable::kOffset, 56 * 642);
+    r = cli({"apply", image.path, image.dir.file("e.tsv")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("base_atack: \"\": no such field in items (did you mean base_attack?)"),
+              std::string::npos)
+        << r.err;
+    writeAll(image.dir.file("c.tsv"), "changeset\ttable\tfield\tafter\n3\titems\tbase_atack\t12\n");
+    r = cli({"apply", image.path, image.dir.file("c.tsv")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("a field of items (did you mean base_attack?)"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(image.get(orvane::core::itemtable::kOffset, 56 * 642), before);
+}
+
+// Every table's JSON dump of the demo image keeps to its schema: each key a property of the
+// record, each number in its bounds, each list text one the schema names.
+TEST(FieldsCommand, EveryDumpKeepsToItsSchema) {
+    DemoImage image;
+    for (const orvane::core::tables::Table* table : orvane::core::tables::allTables()) {
+        SCOPED_TRACE(table->name);
+        const auto schema =
+            nlohmann::json::parse(cli({"fields", table->name, "--format", "json"}).out);
+        const std::string file = image.dir.file(table->name + ".json");
+        ASSERT_EQ(cli({"dump", table->name, image.path, "-o", file}).status, 0);
+        const auto dump = nlohmann::json::parse(readAll(file));
+        EXPECT_EQ(dump["table"], schema["properties"]["table"]["const"]);
+        const auto& properties = schema["properties"]["records"]["items"]["properties"];
+        // Whether `value` keeps to the property `p` (the kinds of property the schemas have).
+        std::function<bool(const nlohmann::json&, const nlohmann::json&)> keeps =
+            [&](const nlohmann::json& p, const nlohmann::json& value) -> bool {
+            if (p.contains("$ref")) {
+                const std::string ref = p["$ref"];
+                return keeps(schema["$defs"][ref.substr(ref.rfind('/') + 1)], value);
+            }
+            if (p.contains("anyOf")) {
+                for (const auto& one : p["anyOf"])
+                    if (keeps(one, value)) return true;
+                return false;
+            }
+            if (p.contains("enum"))
+                return std::find(p["enum"].begin(), p["enum"].end(), value) != p["enum"].end();
+            if (p["type"] == "boolean") return value.is_boolean();
+            if (p["type"] == "null") return value.is_null();
+            if (p["type"] == "string") return value.is_string();
+            return value.is_number_integer() && value >= p["minimum"] && value <= p["maximum"];
+        };
+        for (const auto& record : dump["records"]) {
+            for (const auto& [key, value] : record.items()) {
+                ASSERT_TRUE(properties.contains(key)) << key;
+                EXPECT_TRUE(keeps(properties[key], value))
+                    << record["record"] << " " << key << " " << value;
+            }
+        }
     }
 }

@@ -15,7 +15,7 @@ for page in $pages; do
     [ -z "$warnings" ] || fail "$page: $warnings"
 done
 text=$(MANWIDTH=100 man -l "$man/orvane-cli.1" 2>/dev/null)
-for expected in "orvane-cli 2.0" "patch export" "lzw decompress" "--force" "--dry-run" "standard input"; do
+for expected in "orvane-cli 2.0" "patch export" "lzw decompress" "fields [OPTIONS] TABLE [FIELD]" "--force" "--dry-run" "standard input"; do
     grep -qF -- "$expected" <<<"$text" || fail "orvane-cli.1 does not say '$expected'"
 done
 if [ -x "$bin/orvane" ]; then
@@ -39,6 +39,8 @@ check() {  # expected words, then the line
 }
 check "demo diff dump " orvane-cli d
 check "items " orvane-cli dump it
+check "fields find " orvane-cli fi
+check "allies " orvane-cli fields al
 check "--dry-run --force --help --no-new-errors --ours --theirs " orvane-cli apply game.iso --
 check "check checkpoint " orvane-cli che
 check "checkpoint " orvane-cli checkp

@@ -21,9 +21,9 @@ inline constexpr BitField kLevelPadding{70, 7};  // bits 6–7 of byte 8, 0–4 
 // What the ally page and the command line accept for the ally's own fields, its slots, its
 // inventory and its growth record.
 namespace allydefs {
-inline constexpr FieldDef kLevel{"level", 1, 30};
-inline constexpr FieldDef kExperience{"experience", 0, 99};
-inline constexpr FieldDef kPersonalHitPoints{"personal_hp", 0, 50};
+inline constexpr FieldDef kLevel{"level", 1, 30, nullptr, "等级"};
+inline constexpr FieldDef kExperience{"experience", 0, 99, nullptr, "经验"};
+inline constexpr FieldDef kPersonalHitPoints{"personal_hp", 0, 50, nullptr, "生命"};
 inline constexpr FieldDef kFirstSlotUses{"uses", 0, 255};  // only the first slot holds more
 inline constexpr FieldDef kSlotUses{"uses", 0, 101};
 inline constexpr FieldDef kLocked = flagDef("locked");

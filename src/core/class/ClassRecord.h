@@ -64,24 +64,27 @@ const std::vector<std::string>& moveModeNames();  // "步行", "骑马", "飞行
 
 // What the class page and the command line accept for a class's fields.
 namespace classdefs {
-inline constexpr FieldDef kHitPoints{"hit_points", 0, 50};
-inline constexpr FieldDef kStrength{"strength", 0, 30};
-inline constexpr FieldDef kDefence{"defence", 0, 60};
-inline constexpr FieldDef kAgility{"agility", 0, 30};
-inline constexpr FieldDef kMagic{"magic", 0, 30};
-inline constexpr FieldDef kMovement{"movement", 0, 15};
-inline constexpr FieldDef kExperience{"experience", 0, 99};  // on the page only
-inline constexpr FieldDef kMoveMode{"move_mode", 0, 0, &moveModeNames};
-inline constexpr FieldDef kMoveType{"move_type", 0, 0, &moveTypeNames};
+inline constexpr FieldDef kHitPoints{"hit_points", 0, 50, nullptr, "生命"};
+inline constexpr FieldDef kStrength{"strength", 0, 30, nullptr, "筋力"};
+inline constexpr FieldDef kDefence{"defence", 0, 60, nullptr, "守备"};
+inline constexpr FieldDef kAgility{"agility", 0, 30, nullptr, "俊敏"};
+inline constexpr FieldDef kMagic{"magic", 0, 30, nullptr, "魔力"};
+inline constexpr FieldDef kMovement{"movement", 0, 15, nullptr, "移动"};
+inline constexpr FieldDef kExperience{"experience", 0, 99, nullptr, "经验"};  // on the page only
+inline constexpr FieldDef kMoveMode{"move_mode", 0, 0, &moveModeNames, "移动方式"};
+inline constexpr FieldDef kMoveType{"move_type", 0, 0, &moveTypeNames, "属性"};
 // The weapon type bits 0–15, in the order of the types; written "weapon_dagger".
+// Captioned as their boxes on the page.
 inline constexpr std::array<FieldDef, 16> kWeaponTypes = {
-    {flagDef("dagger"), flagDef("sword"), flagDef("great_sword"), flagDef("sceptre"),
-     flagDef("spear"), flagDef("lance"), flagDef("fork"), flagDef("axe"), flagDef("bow"),
-     flagDef("crossbow"), flagDef("ballista"), flagDef("fire"), flagDef("thunder"), flagDef("wind"),
-     flagDef("holy"), flagDef("dark")}};
-inline constexpr FieldDef kSmallShield = flagDef("small_shield");
-inline constexpr FieldDef kMediumShield = flagDef("medium_shield");
-inline constexpr FieldDef kLargeShield = flagDef("large_shield");
+    {flagDef("dagger", "短剑"), flagDef("sword", "剑"), flagDef("great_sword", "大剑"),
+     flagDef("sceptre", "权杖"), flagDef("spear", "枪"), flagDef("lance", "冲枪"),
+     flagDef("fork", "叉子"), flagDef("axe", "斧"), flagDef("bow", "弓"),
+     flagDef("crossbow", "石弓"), flagDef("ballista", "射击机"), flagDef("fire", "炎"),
+     flagDef("thunder", "雷"), flagDef("wind", "风"), flagDef("holy", "圣"),
+     flagDef("dark", "暗")}};
+inline constexpr FieldDef kSmallShield = flagDef("small_shield", "S盾");
+inline constexpr FieldDef kMediumShield = flagDef("medium_shield", "M盾");
+inline constexpr FieldDef kLargeShield = flagDef("large_shield", "L盾");
 // Maximum proficiencies, in the order of classfield::kProficiencies; written "max_dagger".
 inline constexpr std::array<FieldDef, 14> kProficiencies = {{{"dagger", 0, 60},
                                                              {"sword", 0, 60},

@@ -78,35 +78,36 @@ struct Number {
     BitField field;
     int min, max;
     std::string_view name;
+    std::string_view caption{};  // the page's, before the range it shows: "基础攻击力[0,60]"
 };
 // In the order the page checks them: down "基本数值", then "能力加成", then the effect.
 inline constexpr std::array<Number, 27> kNumbers = {{
-    {kBaseAttack, 0, 60, "base_attack"},
-    {kExtraAttack, 0, 15, "extra_attack"},
-    {kAccuracy, 0, 120, "accuracy"},
-    {kCritical, 0, 120, "critical"},
-    {kWeight, 0, 30, "weight"},
-    {kLevel, 0, 60, "level"},
-    {kQuantity, 0, 101, "quantity"},
-    {kMinRange, 0, 15, "min_range"},
-    {kMaxRange, 0, 30, "max_range"},
-    {kFollowUps, 0, 15, "follow_ups"},
-    {BitField{0, 0}, 1, 7, "attack_count"},
-    {kPrice, 0, 65535, "price"},
-    {kStrength, -15, 15, "strength"},
-    {kDefence, -30, 30, "defence"},
-    {kAgility, -15, 15, "agility"},
-    {kSpirit, -15, 15, "spirit"},
-    {kMagicDefence, -15, 15, "magic_defence"},
-    {kHit, -120, 120, "hit"},
-    {kEvasion, -120, 120, "evasion"},
-    {kFireDefence, -30, 30, "fire_defence"},
-    {kWindDefence, -30, 30, "wind_defence"},
-    {kThunderDefence, -30, 30, "thunder_defence"},
-    {kHolyDefence, -30, 30, "holy_defence"},
-    {kDarkDefence, -30, 30, "dark_defence"},
-    {kCriticalTaken, 0, 120, "critical_taken"},
-    {kEffectParameter, 0, 100, "effect_parameter"},
+    {kBaseAttack, 0, 60, "base_attack", "基础攻击力"},
+    {kExtraAttack, 0, 15, "extra_attack", "追加攻击力"},
+    {kAccuracy, 0, 120, "accuracy", "精度"},
+    {kCritical, 0, 120, "critical", "必杀"},
+    {kWeight, 0, 30, "weight", "重量"},
+    {kLevel, 0, 60, "level", "等级"},
+    {kQuantity, 0, 101, "quantity", "数量"},
+    {kMinRange, 0, 15, "min_range", "最小射程"},
+    {kMaxRange, 0, 30, "max_range", "最大射程"},
+    {kFollowUps, 0, 15, "follow_ups", "追击次数"},
+    {BitField{0, 0}, 1, 7, "attack_count", "攻击回数"},
+    {kPrice, 0, 65535, "price", "价格"},
+    {kStrength, -15, 15, "strength", "力量"},
+    {kDefence, -30, 30, "defence", "守备"},
+    {kAgility, -15, 15, "agility", "俊敏"},
+    {kSpirit, -15, 15, "spirit", "精神"},
+    {kMagicDefence, -15, 15, "magic_defence", "魔防"},
+    {kHit, -120, 120, "hit", "命中"},
+    {kEvasion, -120, 120, "evasion", "回避"},
+    {kFireDefence, -30, 30, "fire_defence", "炎防御"},
+    {kWindDefence, -30, 30, "wind_defence", "风防御"},
+    {kThunderDefence, -30, 30, "thunder_defence", "雷防御"},
+    {kHolyDefence, -30, 30, "holy_defence", "圣防御"},
+    {kDarkDefence, -30, 30, "dark_defence", "暗防御"},
+    {kCriticalTaken, 0, 120, "critical_taken", "被致命"},
+    {kEffectParameter, 0, 100, "effect_parameter", "参数"},
     {kEffectCode, 0, 255, {}},
 }};
 }  // namespace itemfield
@@ -139,13 +140,96 @@ int encode(Selection selection);
 // What the item page and the command line accept for the fields chosen from lists and ticked;
 // the typed numbers are itemfield::kNumbers.
 namespace itemdefs {
-inline constexpr FieldDef kType{"type", 0, 0, &weaponTypeNames};
-inline constexpr FieldDef kUnlimitedRange = flagDef("unlimited_range");
-inline constexpr FieldDef kRank{"rank", 0, 0, &weaponRankNames};
+inline constexpr FieldDef kType{"type", 0, 0, &weaponTypeNames, "种类"};
+inline constexpr FieldDef kUnlimitedRange = flagDef("unlimited_range", "无限射程");
+inline constexpr FieldDef kRank{"rank", 0, 0, &weaponRankNames, "强度"};
 inline constexpr FieldDef kWomenOnly = flagDef("women_only");
 inline constexpr FieldDef kWeaponEffect{"weapon_effect", 0, 0, &weaponEffectNames};
 inline constexpr FieldDef kAccessoryEffect{"accessory_effect", 0, 0, &accessoryEffectNames};
-inline constexpr FieldDef kFlag = flagDef({});  // flag_0 … flag_N, bit n of the flag bytes
+inline constexpr FieldDef kFlag = flagDef({});  // flag_0 … flag_79, bit n of the flag bytes
+// The captions of the flags' check boxes, flag n first; the hidden ones are captioned by their
+// place: byte, then bit mask.
+inline constexpr std::array<std::string_view, itemfield::kFlagBytes* 8> kFlagCaptions = {
+    "2901",
+    "2902",
+    "全防御无效化",
+    "2908",
+    "盾无效化",
+    "重甲特效",
+    "无视防御给予马伤害",
+    "2980",
+    "代替死亡",
+    "治愈效果",
+    "重伤确率2倍",
+    "实数武器/道具",
+    "无法反击",
+    "バリスタ",
+    "3040",
+    "飞行系攻击可能",
+    "遭到攻击时33%的几率DEF+10",
+    "随临接的ファラクス数目提升命中和防御",
+    "ギガースナイト专用",
+    "HP吸收",
+    "命中经验值下降",
+    "ジェネラル专用",
+    "歩兵专用",
+    "试作スコーピオン",
+    "ＲＡ属性",
+    "3202",
+    "损坏的1",
+    "无法装入携带袋",
+    "アイテム予备",
+    "3220",
+    "过关消失",
+    "LM无法同时携带多件",
+    "入手时变为ダガー",
+    "入手时变为木の矢",
+    "入手时变为メイスソード",
+    "入手时变为金钱",
+    "被致命攻击无效",
+    "附加潜む特技",
+    "附加先制射击特技",
+    "附加受け流し特技",
+    "无法获得、破坏",
+    "3402",
+    "全体命中回避+65%，伤害-65%",
+    "3408",
+    "伤害减少66%",
+    "ヴァジラ特效无效化",
+    "ベリアオンベリア无效化",
+    "ラーズオンラーズ无效化",
+    "无法击倒对手",
+    "攻击后必定捕获对手",
+    "以对手的LV计算攻击力",
+    "スコーピオン",
+    "投掷武器",
+    "3520",
+    "携带袋",
+    "专用的1",
+    "普通马",
+    "名马",
+    "移动力+1[马专用效果]",
+    "3608",
+    "3610",
+    "パラディン专用",
+    "专用的2",
+    "3680",
+    "アサシン专用",
+    "遭到弓系武器的攻击后必定发动",
+    "龙吐息1",
+    "龙吐息2",
+    "3710",
+    "轻伤几率+33%",
+    "3740",
+    "ブラックナイト专用",
+    "巫女专用",
+    "ティコ",
+    "（50-武器熟练度）%对自己造成伤害",
+    "ホーリー",
+    "パウクラッシュ",
+    "神剣ヴァジラ2",
+    "回复耐久",
+    "3880"};
 }  // namespace itemdefs
 
 struct ItemValues {

@@ -15,11 +15,16 @@ struct FieldDef {
     std::string_view name;
     int min = 0, max = 0;
     const std::vector<std::string>& (*list)() = nullptr;
+    // What the page calls it, where its box has a caption of its own (empty where the core
+    // does not know it).
+    std::string_view caption{};
 
     int last() const { return list ? static_cast<int>(list().size()) - 1 : max; }
 };
 
 // A field of 0 and 1: a check box.
-constexpr FieldDef flagDef(std::string_view name) { return {name, 0, 1}; }
+constexpr FieldDef flagDef(std::string_view name, std::string_view caption = {}) {
+    return {name, 0, 1, nullptr, caption};
+}
 
 }  // namespace orvane::core

@@ -143,12 +143,17 @@ const Table& alliesTable() {
             Ally a;
             walk(w, a);
         }),
-        .functions = {.layout = &layout,
-                      .displayName = [](const Table&,
-                                        int number) { return nameAt(allyNames(), number); },
-                      .decode = &decode,
-                      .encode = &encode,
-                      .knownBits = &knownBits},
+        .functions = {
+            .layout = &layout,
+            .displayName = [](const Table&, int number) { return nameAt(allyNames(), number); },
+            .decode = &decode,
+            .encode = &encode,
+            .knownBits = &knownBits,
+            .part = [](std::size_t run) -> std::pair<std::string, int> {
+                // Bytes counted from the character record, as the page counts them.
+                if (run == 0) return {"record", -static_cast<int>(recordAt())};
+                return {"growth record", 0};
+            }},
     };
     return t;
 }

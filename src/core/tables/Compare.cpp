@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/tables/FieldInfo.h"
 #include "core/tables/FieldText.h"
 #include "core/tables/SheetText.h"
 
@@ -312,6 +313,8 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
     // Each record's values as read and as wanted, in the order first named.
     std::map<int, std::pair<Values, Values>> records;
     std::set<std::pair<int, int>> seen;
+    constexpr int kSuggestions = 20;
+    int suggested = 0;
     for (const SheetRow& row : sheet.rows) {
         const Cell* cells[4] = {nullptr, nullptr, nullptr, nullptr};  // table, field, before, after
         for (const Cell& cell : row.cells) {
@@ -340,7 +343,11 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
         const std::string fieldName = cells[1] ? cells[1]->text : std::string();
         const int f = table.fieldIndex(fieldName);
         if (f < 0) {
-            problem("field", fieldName, "a field of " + table.name);
+            // The fields near it for the first few only: a file of many rows of wrong names is
+            // answered as fast as one.
+            problem("field", fieldName,
+                    "a field of " + table.name +
+                        (++suggested <= kSuggestions ? didYouMean(table, fieldName) : ""));
             continue;
         }
         if (!seen.insert({*index, f}).second) {

@@ -182,6 +182,9 @@ namespace {
 
 Unit& unitOf(const Table& t, int i) { return (*t.found)[i]; }
 
+// The enemies table over units found (or made up).
+Table boundTable(std::shared_ptr<FoundRecords> found);
+
 // Hands each run of a unit's record to `run`, in the record's order: the record, its slots and
 // the behaviour codes it has.
 template <class Run>
@@ -312,8 +315,31 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
     // Where a block could not be read whole, the records are read from the image.
     if (!boundWhole) found->bound.reset();
     found->blockStart.push_back(static_cast<int>(units.size()));
+    return boundTable(std::move(found));
+}
+
+// One unit with every behaviour entry, its codes after its record and slots: where each field
+// lies, without an image.
+std::optional<Table> sampleUnit() {
+    auto found = std::make_shared<FoundRecords>();
+    Unit& u = found->units.emplace_back();
+    u.chapter = u.block = u.number = 0;
+    u.position = u.reference = 0;
+    for (std::size_t n = 0; n < u.behaviourAt.size(); ++n)
+        u.behaviourAt[n] = static_cast<std::int16_t>(unitrecord::kSlotsAt + kSlotsBytes + n);
+    found->blockStart = {0, 1};
+    return boundTable(std::move(found));
+}
+
+std::pair<std::string, int> unitPart(std::size_t run) {
+    if (run == 0) return {"record", 0};
+    if (run == 1) return {"record", unitrecord::kSlotsAt};  // the slot entries at record + 176
+    return {"behaviour entry " + std::to_string(run - 1) + " code", 0};
+}
+
+Table boundTable(std::shared_ptr<FoundRecords> found) {
     Table t = enemiesTable();
-    t.count = static_cast<int>(units.size());
+    t.count = static_cast<int>(found->units.size());
     t.found = std::move(found);
     TableFunctions& f = t.functions;
     f.bind = nullptr;
@@ -381,6 +407,8 @@ const Table& enemiesTable() {
         e.functions.closed = &endsInRun;
         e.labelColumn = "chapter";
         e.functions.bind = &bindUnits;
+        e.functions.sample = &sampleUnit;
+        e.functions.part = &unitPart;
         return e;
     }();
     return t;

@@ -3,6 +3,10 @@
 #include "core/tables/FieldText.h"
 
 #include <charconv>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace orvane::core::tables {
 
@@ -12,10 +16,99 @@ std::string_view trimmedView(std::string_view text) {
     return text;
 }
 
+namespace {
+
+// Each entry of a list as it names that entry alone, made once for each list: the lists are the
+// program's own, alive as long as it is.
+struct ListTexts {
+    std::vector<std::string> texts;
+    std::vector<bool> shared;
+};
+
+ListTexts makeTexts(const std::vector<std::string>& list) {
+    std::unordered_map<std::string_view, int> count;
+    for (const std::string& entry : list) ++count[trimmedView(entry)];
+    ListTexts out;
+    out.texts.reserve(list.size());
+    for (std::size_t n = 0; n < list.size(); ++n) {
+        const std::string_view text = trimmedView(list[n]);
+        const bool shared = !text.empty() && count[text] > 1;
+        out.shared.push_back(shared);
+        out.texts.push_back(shared ? std::string(text) + " (" + std::to_string(n) + ")" : list[n]);
+    }
+    return out;
+}
+
+const ListTexts& textsOf(const std::vector<std::string>& list) {
+    static std::mutex guard;
+    static std::map<const std::vector<std::string>*, std::unique_ptr<ListTexts>> made;
+    const std::lock_guard lock(guard);
+    auto& texts = made[&list];
+    if (!texts || texts->texts.size() != list.size())
+        texts = std::make_unique<ListTexts>(makeTexts(list));
+    return *texts;
+}
+
+// A code point of brackets or a space at the end of `text`, taken off; false where there is none.
+bool dropEnd(std::string_view& text, std::string_view ascii, std::string_view wide) {
+    if (text.ends_with(ascii)) {
+        text.remove_suffix(ascii.size());
+        return true;
+    }
+    if (text.ends_with(wide)) {
+        text.remove_suffix(wide.size());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string_view, std::size_t>> numberedText(std::string_view text) {
+    text = trimmedView(text);
+    if (!dropEnd(text, ")", "）")) return std::nullopt;
+    const std::size_t ascii = text.rfind('('), wide = text.rfind("（");
+    const std::size_t open = ascii == std::string_view::npos  ? wide
+                             : wide == std::string_view::npos ? ascii
+                                                              : std::max(ascii, wide);
+    if (open == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = trimmedView(text.substr(open + (text[open] == '(' ? 1 : 3)));
+    std::string_view name = text.substr(0, open);
+    while (dropEnd(name, " ", "　")) {
+    }
+    std::size_t n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (name.empty() || digits.empty() || error != std::errc() ||
+        end != digits.data() + digits.size())
+        return std::nullopt;
+    return std::pair{trimmedView(name), n};
+}
+
+const std::string& entryText(const std::vector<std::string>& list, std::size_t n) {
+    return textsOf(list).texts.at(n);
+}
+
+const std::vector<std::string>& entryTexts(const std::vector<std::string>& list) {
+    return textsOf(list).texts;
+}
+
+bool sharedEntry(const std::vector<std::string>& list, std::size_t n) {
+    return textsOf(list).shared.at(n);
+}
+
+std::optional<std::size_t> numberedEntry(const std::vector<std::string>& list,
+                                         std::string_view text) {
+    const auto parts = numberedText(text);
+    if (parts && parts->second < list.size() && trimmedView(list[parts->second]) == parts->first)
+        return parts->second;
+    return std::nullopt;
+}
+
 std::string formatValue(const Field& field, std::int64_t value) {
     if (value == kAbsent) return {};
     if (field.list && value >= 0 && value < static_cast<std::int64_t>(field.list->size()))
-        return (*field.list)[static_cast<std::size_t>(value)];
+        return field.texts ? (*field.texts)[static_cast<std::size_t>(value)]
+                           : entryText(*field.list, static_cast<std::size_t>(value));
     return std::to_string(value);
 }
 
@@ -76,9 +169,22 @@ std::string acceptedValues(const Field& field, std::string_view typed) {
     if (field.list) {
         const auto matches = entriesMatching(field, typed);
         if (matches.size() > 1) {
-            std::string which;
-            for (std::size_t i : matches) which += (which.empty() ? "" : ", ") + std::to_string(i);
-            return "more than one entry of its list is written so: give its number (" + which + ")";
+            // Every number, then the first entries as a dump writes them, to be copied.
+            std::string numbers, texts;
+            for (std::size_t k = 0; k < matches.size(); ++k) {
+                const char* sep = k ? ", " : "";
+                numbers += sep + std::to_string(matches[k]);
+                if (k < 12) texts += sep + entryText(*field.list, matches[k]);
+            }
+            return "more than one entry of its list is written so: give its number (" + numbers +
+                   "), as a dump writes it: " + texts + (matches.size() > 12 ? ", …" : "");
+        }
+        if (const auto parts = numberedText(typed); parts && matches.empty()) {
+            const std::size_t n = parts->second;
+            if (n < field.list->size())
+                return "entry " + std::to_string(n) + " of its list is " +
+                       entryText(*field.list, n) + ", not " + std::string(parts->first);
+            return "an entry of its list, numbered " + range;
         }
         const std::string near = nearEntries(field, typed);
         return "an entry of its list or its number " + range +
@@ -98,20 +204,23 @@ std::optional<std::int64_t> cellValue(const Field& field, std::string_view text,
     if (!number && hasEntry && text == (*field.list)[static_cast<std::size_t>(current)])
         return current;
     // The value as it is, written without the spaces its entry carries ("バルムンク" for
-    // "バルムンク "): kept, even where another entry is written exactly so; a spreadsheet that
-    // trims every cell must not move a record to that other entry.
-    if (field.list && !number && !trimmedView(text).empty() &&
-        trimmedView(text) == trimmedView(formatValue(field, current)))
+    // "バルムンク "), or written as its entry is where other entries are written alike: kept (an
+    // unchanged cell of a dump, or one a spreadsheet trimmed, changes nothing).
+    if (hasEntry && !number && !trimmedView(text).empty() &&
+        trimmedView(text) == trimmedView((*field.list)[static_cast<std::size_t>(current)]))
         return current;
     if (field.list && !number) {
-        // The entry as written, or the one entry equal to it once spaces are trimmed (entries
-        // carry trailing spaces, which spreadsheets and hands drop).
-        for (std::size_t i = 0; i < field.list->size(); ++i) {
-            if ((*field.list)[i] == text && !text.empty()) return static_cast<std::int64_t>(i);
-        }
+        // An entry by its text with its number, "ランスナイト (26)"; the entry as written, or
+        // the one entry equal to it once spaces are trimmed (entries carry trailing spaces,
+        // which spreadsheets and hands drop). A text that several entries share names none.
         const auto matches = entriesMatching(field, text);
         if (matches.size() == 1) return static_cast<std::int64_t>(matches[0]);
         if (matches.size() > 1) return std::nullopt;
+        if (numberedText(text)) {
+            const auto n = numberedEntry(*field.list, text);
+            if (!n) return std::nullopt;
+            return static_cast<std::int64_t>(*n);
+        }
     }
     std::optional<std::int64_t> v = number ? number : parseInteger(text);
     if (v && *v == current) return current;
@@ -122,13 +231,6 @@ std::optional<std::int64_t> cellValue(const Field& field, std::string_view text,
     if (!v) return std::nullopt;
     if (*v == current || (*v >= field.min && *v <= field.max)) return v;
     return std::nullopt;
-}
-
-std::string exactValue(const Field& field, std::int64_t value) {
-    std::string text = formatValue(field, value);
-    if (field.list && value != kAbsent && entriesMatching(field, text).size() > 1)
-        return std::to_string(value);
-    return text;
 }
 
 }  // namespace orvane::core::tables

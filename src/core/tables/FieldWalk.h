@@ -7,6 +7,7 @@
 
 #include "core/lists/SkillFlags.h"
 #include "core/records/FieldDef.h"
+#include "core/tables/FieldText.h"
 #include "core/tables/Table.h"
 
 namespace orvane::core::tables {
@@ -62,13 +63,14 @@ public:
         for (int skill = 1; skill <= SkillFlags::kSkills; ++skill) {
             const int bit = SkillFlags::bitOfSkill(skill);
             bool set = SkillFlags::test(flags, bit);
-            (*this)("skill_", skill, flagDef({}), set);
+            (*this)("skill_", skill, kSkillDef, set);
             if (writes()) SkillFlags::set(flags, bit, set);
         }
     }
 
 private:
     static constexpr int kNoNumber = -1;
+    static constexpr FieldDef kSkillDef = flagDef({});
 
     // Small enough to be inlined into each table's walk, which reads and writes every record; the
     // listing, done once for a table, is a call of its own.
@@ -99,8 +101,9 @@ private:
             if (!def.name.empty()) name += '_';
         }
         name += def.name;
-        m_fields->push_back(
-            {std::move(name), def.min, def.last(), def.list ? &def.list() : nullptr});
+        m_fields->push_back({std::move(name), def.min, def.last(), def.list ? &def.list() : nullptr,
+                             std::string(def.caption),
+                             def.list ? &entryTexts(def.list()) : nullptr});
     }
 
     Mode m_mode;
@@ -111,11 +114,15 @@ private:
 };
 
 // A table's fields, values and encoding from its one walk: `walk(FieldWalk&, ...)`.
+// The skills' fields (skill_1 … skill_90) take their check boxes' captions.
+void captionSkills(std::vector<Field>& fields);
+
 template <class Walk>
 std::vector<Field> listFields(Walk&& walk) {
     std::vector<Field> fields;
     FieldWalk w(fields);
     walk(w);
+    captionSkills(fields);
     return fields;
 }
 

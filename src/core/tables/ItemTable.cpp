@@ -25,7 +25,7 @@ void walk(FieldWalk& w, Item& item) {
     for (std::size_t i = 0; i < kNamedNumbers; ++i) {
         const f::Number& n = f::kNumbers[i];
         int& value = n.field.width == 0 ? v.attackCount : v.field(n.field);
-        w(FieldDef{n.name, n.min, n.max}, value);
+        w(FieldDef{n.name, n.min, n.max, nullptr, n.caption}, value);
     }
     w(itemdefs::kUnlimitedRange, v.unlimitedRange);
     w(itemdefs::kRank, v.rank);
@@ -76,6 +76,17 @@ std::vector<BitField> knownBits(const Table&, int) {
     return bits;
 }
 
+// The fields with the flags' captions, given once here rather than at every flag of every record
+// read.
+std::vector<Field> withFlagCaptions(std::vector<Field> fields) {
+    int n = 0;
+    for (Field& field : fields) {
+        if (field.name == "flag_" + std::to_string(n))
+            field.caption = itemdefs::kFlagCaptions[static_cast<std::size_t>(n++)];
+    }
+    return fields;
+}
+
 }  // namespace
 
 const Table& itemsTable() {
@@ -87,10 +98,10 @@ const Table& itemsTable() {
         .stride = itemtable::kStride,
         .firstNumber = 1,
         .restoreAll = {{itemtable::kOffset, itemtable::kBackupOffset, itemtable::kRestoreAllBytes}},
-        .fields = listFields([](FieldWalk& w) {
+        .fields = withFlagCaptions(listFields([](FieldWalk& w) {
             Item item;
             walk(w, item);
-        }),
+        })),
         .functions = {.displayName = [](const Table&,
                                         int number) { return nameAt(itemNames(), number); },
                       .decode = &decode,

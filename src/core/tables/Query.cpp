@@ -5,6 +5,7 @@
 
 #include "core/lists/NameLists.h"
 #include "core/lists/SkillFlags.h"
+#include "core/tables/FieldText.h"
 #include "core/tables/SheetText.h"
 #include "core/unit/UnitRecord.h"
 
@@ -83,6 +84,14 @@ std::vector<int> findRecords(const Table& table, std::string_view text) {
     std::vector<int> out;
     const std::string wanted = searchForm(text);
     if (wanted.empty()) return out;
+    // A name with its number, as dumps write a name that several records share: that record.
+    if (const auto parts = numberedText(text)) {
+        const auto index = static_cast<std::int64_t>(parts->second) - table.firstNumber;
+        if (index >= 0 && index < table.count &&
+            searchForm(table.displayName(static_cast<int>(parts->second))) ==
+                searchForm(parts->first))
+            return {static_cast<int>(index)};
+    }
     for (int i = 0; i < table.count; ++i) {
         if (searchForm(table.recordKey(i)) == wanted ||
             searchForm(table.displayName(i + table.firstNumber)).find(wanted) != std::string::npos)
@@ -145,6 +154,12 @@ std::optional<int> referentNumber(Referent referent, std::string_view text, std:
         why = std::string(referent == Referent::Item ? "an " : "a ") + referentName(referent) +
               " number " + std::to_string(range.first) + "–" + std::to_string(range.last);
         return std::nullopt;
+    }
+    // An entry as dumps write one that shares its text: "バルムンク (3)".
+    if (range.list) {
+        if (const auto n = numberedEntry(*range.list, text);
+            n && static_cast<int>(*n) >= range.first && static_cast<int>(*n) <= range.last)
+            return static_cast<int>(*n);
     }
     std::vector<int> exact, holding;
     if (range.list && !wanted.empty()) {

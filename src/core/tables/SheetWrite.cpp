@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "core/tables/FieldText.h"
 #include "core/tables/Sheet.h"
 #include "core/tables/TableOps.h"
 
@@ -23,12 +24,22 @@ void appendTsvCell(std::string& out, std::string_view text) {
     for (const char c : text) out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
 }
 
+// Each field's entries as formatValue writes them (none for a field without a list), found
+// once for a table rather than for every cell.
+std::vector<const std::vector<std::string>*> entryTextsOf(const Table& table) {
+    std::vector<const std::vector<std::string>*> out;
+    for (const Field& field : table.fields)
+        out.push_back(field.list ? &entryTexts(*field.list) : nullptr);
+    return out;
+}
+
 // A field's value as formatValue writes it, appended without a string of its own.
 template <class Append>
-void appendValue(std::string& out, const Field& field, std::int64_t value, Append&& append) {
+void appendValue(std::string& out, const std::vector<std::string>* texts, std::int64_t value,
+                 Append&& append) {
     if (value == kAbsent) return;
-    if (field.list && value >= 0 && value < static_cast<std::int64_t>(field.list->size())) {
-        append(out, std::string_view((*field.list)[static_cast<std::size_t>(value)]));
+    if (texts && value >= 0 && value < static_cast<std::int64_t>(texts->size())) {
+        append(out, std::string_view((*texts)[static_cast<std::size_t>(value)]));
         return;
     }
     char digits[24];
@@ -98,6 +109,7 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
     if (format == Format::Json) {
         // Written by hand: the same text a JSON library would give, many times faster for
         // objects of a hundred and more keys.
+        const auto texts = entryTextsOf(table);
         std::string out = "{\n\t\"table\": " + jsonString(table.name) + ",\n\t\"records\": [";
         out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 32 + 96));
         for (int i = 0; i < table.count; ++i) {
@@ -115,10 +127,10 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
                 out += ",\n\t\t\t";
                 appendJsonString(out, field.name);
                 out += ": ";
-                const bool text = field.list && values[f] >= 0 &&
-                                  values[f] < static_cast<std::int64_t>(field.list->size());
+                const bool text = texts[f] && values[f] >= 0 &&
+                                  values[f] < static_cast<std::int64_t>(texts[f]->size());
                 if (text)
-                    appendJsonString(out, (*field.list)[static_cast<std::size_t>(values[f])]);
+                    appendJsonString(out, (*texts[f])[static_cast<std::size_t>(values[f])]);
                 else
                     out += std::to_string(values[f]);
             }
@@ -139,6 +151,7 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
         else
             appendTsvCell(out, text);
     };
+    const auto texts = entryTextsOf(table);
     std::string out = csv ? "\xEF\xBB\xBF" : "";
     out.reserve(static_cast<std::size_t>(table.count) * (table.fields.size() * 4 + 64));
     out += table.name + separator + "name";
@@ -157,7 +170,7 @@ std::string writeSheet(const Table& table, const TableData& data, Format format)
         }
         for (std::size_t f = 0; f < table.fields.size(); ++f) {
             out += separator;
-            appendValue(out, table.fields[f], values[f], cell);
+            appendValue(out, texts[f], values[f], cell);
         }
         out += separator + recordToken(data.record(i)) + lineEnd;
     }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/records/BitField.h"
@@ -22,6 +23,10 @@ struct Field {
     std::string name;
     std::int64_t min = 0, max = 0;
     const std::vector<std::string>* list = nullptr;
+    std::string caption{};  // what the page calls it, where the core knows it
+    // The list's entries as dumps write them (entryText), found once with the field; unset, they
+    // are looked up.
+    const std::vector<std::string>* texts = nullptr;
 };
 
 using Values = std::vector<std::int64_t>;  // one per field, in the order of the fields
@@ -81,6 +86,12 @@ struct TableFunctions {
     std::optional<std::string> (*explainKey)(std::string_view text) = nullptr;
     // The text of `labelColumn` for a record.
     std::string (*label)(const Table&, int index) = nullptr;
+    // Where the records are found in the image: a table of one record laid out as the records
+    // are, with every entry a record may have, for reading where each field lies.
+    std::optional<Table> (*sample)() = nullptr;
+    // What run `run` of a record is part of, and where the run begins in that part: an ally's
+    // block begins 16 bytes before its record. Unset: the record, from its first byte.
+    std::pair<std::string, int> (*part)(std::size_t run) = nullptr;
     // The live records as binding read them, handed over once, to the first read of them:
     // that read (nothing has written to the image since the bind, which holds it locked) need
     // not read them again. False where there are none to hand over.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/base/Crc32.h"
+#include "core/tables/FieldInfo.h"
 #include "core/tables/FieldText.h"
 #include "core/tables/SheetText.h"
 
@@ -126,7 +127,8 @@ bool ApplyPlanner::header(std::string_view, std::span<const std::string_view> fi
         if (name != "record" && name != kTokenColumn && found < 0 &&
             !(m_table.labelled() && name == m_table.labelColumn))
             m_plan.problems.push_back(
-                {1, 0, std::string(name), "", "no such field in " + m_table.name});
+                {1, 0, std::string(name), "",
+                 "no such field in " + m_table.name + didYouMean(m_table, name)});
     }
     return true;
 }

@@ -77,35 +77,35 @@ static_assert(unitrecord::kSkillByte + SkillFlags::kFieldBytes <= 56);
 // What the unit pages and the command line accept for the fields both records hold.
 namespace unitdefs {
 inline constexpr FieldDef kNameIndex{"name_index", 0, 1565};  // lines of CharList.txt
-inline constexpr FieldDef kPortrait{"portrait", 0, 686};
+inline constexpr FieldDef kPortrait{"portrait", 0, 686, nullptr, "人物头像"};
 inline constexpr FieldDef kClass{"class", 0, 0, &classNames};
-inline constexpr FieldDef kStrength{"strength", -15, 15};
-inline constexpr FieldDef kDefence{"defence", -15, 15};
-inline constexpr FieldDef kAgility{"agility", -15, 15};
-inline constexpr FieldDef kMagic{"magic", -15, 15};
+inline constexpr FieldDef kStrength{"strength", -15, 15, nullptr, "筋力"};
+inline constexpr FieldDef kDefence{"defence", -15, 15, nullptr, "守备"};
+inline constexpr FieldDef kAgility{"agility", -15, 15, nullptr, "俊敏"};
+inline constexpr FieldDef kMagic{"magic", -15, 15, nullptr, "魔力"};
 inline constexpr FieldDef kShieldSlot{"shield_slot", 0, 8};
 inline constexpr FieldDef kWeaponSlot{"weapon_slot", 0, 8};
 inline constexpr FieldDef kArrowSlot{"arrow_slot", 0, 8};
 inline constexpr FieldDef kAccessorySlot{"accessory_slot", 0, 8};
-inline constexpr FieldDef kHorse{"horse", 0, 0, &horseNames};
+inline constexpr FieldDef kHorse{"horse", 0, 0, &horseNames, "骑乘马匹"};
 inline constexpr FieldDef kHorseHitPoints{"horse_hp", 0, 1010};
 inline constexpr FieldDef kHorseMaxHitPoints{"horse_max_hp", 0, 1010};
 // Weapon levels, in the order of unitfield::kProficiencies.
 inline constexpr std::array<FieldDef, unitrecord::kProficiencyCount> kProficiencies = {
-    {{"dagger", 0, 600},
-     {"sword", 0, 600},
-     {"spear", 0, 600},
-     {"axe", 0, 600},
-     {"bow", 0, 600},
-     {"crossbow", 0, 600},
-     {"fire", 0, 600},
-     {"thunder", 0, 600},
-     {"wind", 0, 600},
-     {"holy", 0, 600},
-     {"dark", 0, 600},
-     {"small_shield", 0, 600},
-     {"medium_shield", 0, 600},
-     {"large_shield", 0, 600}}};
+    {{"dagger", 0, 600, nullptr, "短剑"},
+     {"sword", 0, 600, nullptr, "剑"},
+     {"spear", 0, 600, nullptr, "枪"},
+     {"axe", 0, 600, nullptr, "斧"},
+     {"bow", 0, 600, nullptr, "弓"},
+     {"crossbow", 0, 600, nullptr, "石弓"},
+     {"fire", 0, 600, nullptr, "炎"},
+     {"thunder", 0, 600, nullptr, "雷"},
+     {"wind", 0, 600, nullptr, "风"},
+     {"holy", 0, 600, nullptr, "神圣"},
+     {"dark", 0, 600, nullptr, "黑暗"},
+     {"small_shield", 0, 600, nullptr, "Ｓ盾"},
+     {"medium_shield", 0, 600, nullptr, "Ｍ盾"},
+     {"large_shield", 0, 600, nullptr, "Ｌ盾"}}};
 inline constexpr FieldDef kSlotItem{"item", 0, 0, &itemNames};
 }  // namespace unitdefs
 

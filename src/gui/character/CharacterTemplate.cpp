@@ -31,25 +31,27 @@ std::vector<ControlSpec> characterControls() {
         {kAllyList, K::ListBox, nullptr, 10, 16, 70, 292},
         {kNoId, K::Static, "登场职业", 86, 18, 34, 8},
         {kClass, K::ComboBox, nullptr, 122, 16, 84, 200},
-        {kNoId, K::Static, "骑乘马匹", 86, 34, 34, 8},
+        {kNoId, K::Static, core::unitdefs::kHorse.caption.data(), 86, 34, 34, 8},
         {kHorse, K::ComboBox, nullptr, 122, 32, 84, 150},
         {kNoId, K::Static, "马匹生命值[0,1010]", 86, 50, 80, 8},
         {kHorseHp, K::Edit, nullptr, 86, 60, 34, 12, kCenter},
         {kNoId, K::Static, "/", 123, 62, 6, 8},
         {kHorseMaxHp, K::Edit, nullptr, 130, 60, 34, 12, kCenter},
-        {kNoId, K::Static, "人物头像", 86, 80, 34, 8},
+        {kNoId, K::Static, core::unitdefs::kPortrait.caption.data(), 86, 80, 34, 8},
         {kChangePortrait, K::PushButton, "更改", 124, 78, 30, 14, kHidden},
-        {kNoId, K::Static, "等级[1,30]", 86, 128, 40, 8},
+        {kNoId, K::Static, rangedLabel(core::allydefs::kLevel), 86, 128, 40, 8},
         {kLevel, K::Edit, nullptr, 128, 126, 24, 12, kDigits},
-        {kNoId, K::Static, "经验[0,99]", 160, 128, 40, 8},
+        {kNoId, K::Static, rangedLabel(core::allydefs::kExperience), 160, 128, 40, 8},
         {kExperience, K::Edit, nullptr, 202, 126, 24, 12, kDigits},
         {kNoId, K::Static, "个人能力", 250, 16, 40, 8},
         {kNoId, K::Static, "能力", 322, 16, 16, 8},
         {kNoId, K::Static, "峰值能力", 340, 16, 34, 8},
     };
     // The personal stats in the page's order, with their ability and peak boxes.
-    const char* statLabels[5] = {"生命[0,50]", "筋力[-15,15]", "守备[-15,15]", "俊敏[-15,15]",
-                                 "魔力[-15,15]"};
+    const char* statLabels[5] = {
+        rangedLabel(core::allydefs::kPersonalHitPoints), rangedLabel(core::unitdefs::kStrength),
+        rangedLabel(core::unitdefs::kDefence), rangedLabel(core::unitdefs::kAgility),
+        rangedLabel(core::unitdefs::kMagic)};
     const int statBoxes[5] = {kPersonalHp, kStrength, kDefence, kAgility, kMagic};
     for (int r = 0; r < 5; ++r) {
         const int y = 30 + 14 * r;

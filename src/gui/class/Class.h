@@ -35,9 +35,7 @@ inline constexpr std::array<int, 14> kProficiencies = {1012, 1023, 1024, 1025, 1
 // The weapon permission box of item type t.
 inline constexpr std::array<int, 16> kWeaponBoxOfType = {
     1117, 1118, 1119, 1120, 1124, 1125, 1126, 1127, 1121, 1122, 1123, 1128, 1129, 1130, 1131, 1132};
-inline constexpr std::array<const char*, 16> kWeaponCaptions = {
-    "短剑", "剑",   "大剑",   "权杖", "枪", "冲枪", "叉子", "斧",
-    "弓",   "石弓", "射击机", "炎",   "雷", "风",   "圣",   "暗"};
+// Their captions are the fields' (core::classdefs::kWeaponTypes).
 }  // namespace classid
 
 inline const char* const kRestoreAllClassesQuestion = "注意，此操作将使全部职业数据还原！";

@@ -7,6 +7,7 @@ namespace orvane::gui {
 namespace {
 
 using K = ControlKind;
+namespace defs = core::classdefs;
 
 std::vector<ControlSpec> classControls() {
     using namespace classid;
@@ -20,15 +21,15 @@ std::vector<ControlSpec> classControls() {
         {kIndexBox, K::Edit, nullptr, 433, 34, 18, 12, kHidden},
 
         {kNoId, K::GroupBox, "基本属性", 178, 21, 390, 76},
-        {kNoId, K::Static, "生命[0,50]", 185, 54, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kHitPoints), 185, 54, 42, 8},
         {kHitPoints, K::Edit, nullptr, 228, 52, 24, 12, kNumber},
-        {kNoId, K::Static, "筋力[0,30]", 265, 54, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kStrength), 265, 54, 42, 8},
         {kStrength, K::Edit, nullptr, 308, 52, 24, 12, kNumber},
-        {kNoId, K::Static, "守备[0,60]", 343, 54, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kDefence), 343, 54, 42, 8},
         {kDefence, K::Edit, nullptr, 386, 52, 24, 12, kNumber},
-        {kNoId, K::Static, "俊敏[0,30]", 421, 54, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kAgility), 421, 54, 42, 8},
         {kAgility, K::Edit, nullptr, 464, 52, 24, 12, kNumber},
-        {kNoId, K::Static, "魔力[0,30]", 499, 54, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kMagic), 499, 54, 42, 8},
         {kMagic, K::Edit, nullptr, 542, 52, 24, 12, kNumber},
         {kNoId, K::Static, "生命上限", 195, 68, 36, 8},
         {kHitPointsCap, K::Static, "00", 233, 68, 16, 8},
@@ -40,15 +41,15 @@ std::vector<ControlSpec> classControls() {
         {kAgilityCap, K::Static, "00", 469, 68, 16, 8},
         {kNoId, K::Static, "魔力上限", 509, 68, 36, 8},
         {kMagicCap, K::Static, "00", 547, 68, 16, 8},
-        {kNoId, K::Static, "移动[0,15]", 185, 82, 42, 8},
+        {kNoId, K::Static, rangedLabel(defs::kMovement), 185, 82, 42, 8},
         {kMovement, K::Edit, nullptr, 228, 80, 24, 12, kNumber},
-        {kExperienceLabel, K::Static, "经验[0,99]", 265, 82, 42, 8, kHidden},
+        {kExperienceLabel, K::Static, rangedLabel(defs::kExperience), 265, 82, 42, 8, kHidden},
         {kExperience, K::Edit, nullptr, 308, 80, 24, 12, kHidden | kNumber},
-        {kNoId, K::Static, "移动方式", 345, 82, 36, 8},
+        {kNoId, K::Static, defs::kMoveMode.caption.data(), 345, 82, 36, 8},
         {kWalk, K::RadioButton, "步行", 384, 82, 34, 10, kGroup},
         {kRide, K::RadioButton, "骑马", 420, 82, 32, 10, kGroup},
         {kFly, K::RadioButton, "飞行", 454, 82, 32, 10, kGroup},
-        {kNoId, K::Static, "属性", 501, 82, 18, 8, kGroup},
+        {kNoId, K::Static, defs::kMoveType.caption.data(), 501, 82, 18, 8, kGroup},
         {kMoveType, K::ComboBox, nullptr, 521, 80, 40, 120},
 
         {kNoId, K::GroupBox, "装备相关属性", 178, 103, 390, 76},
@@ -60,9 +61,9 @@ std::vector<ControlSpec> classControls() {
         {kNoId, K::Static, "可使用武器", 185, 141, 44, 8},
         {kNoId, K::Static, "可装备道具", 185, 163, 44, 8},
         {kBracelet, K::CheckBox, "腕轮", 232, 162, 36, 10},
-        {kSmallShield, K::CheckBox, "S盾", 276, 162, 36, 10},
-        {kMediumShield, K::CheckBox, "M盾", 319, 162, 36, 10},
-        {kLargeShield, K::CheckBox, "L盾", 366, 162, 36, 10},
+        {kSmallShield, K::CheckBox, defs::kSmallShield.caption.data(), 276, 162, 36, 10},
+        {kMediumShield, K::CheckBox, defs::kMediumShield.caption.data(), 319, 162, 36, 10},
+        {kLargeShield, K::CheckBox, defs::kLargeShield.caption.data(), 366, 162, 36, 10},
 
         {kNoId, K::GroupBox, "职业特技", 178, 185, 390, 113},
     };
@@ -72,7 +73,8 @@ std::vector<ControlSpec> classControls() {
     // Weapon permissions, two rows.
     for (std::size_t i = 0; i < kWeaponBoxOfType.size(); ++i) {
         const int row = static_cast<int>(i / 8), col = static_cast<int>(i % 8);
-        c.push_back({kWeaponBoxOfType[i], K::CheckBox, kWeaponCaptions[i], 232 + 42 * col,
+        c.push_back({kWeaponBoxOfType[i], K::CheckBox,
+                     core::classdefs::kWeaponTypes[i].caption.data(), 232 + 42 * col,
                      139 + 10 * row, 40, 10});
     }
     return c;

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/records/FieldDef.h"
 
 namespace orvane::gui {
 
@@ -58,5 +63,19 @@ struct DialogTemplate {
     bool child = false;
     bool popup = false;  // a top-level window without caption, drawn with a thin border
 };
+
+// "生命[0,50]": a box's caption and the range it takes, as its label shows them; kept for the
+// program's life, as a template's texts are.
+inline const char* rangedLabel(std::string_view caption, int min, int max) {
+    static std::deque<std::string> labels;
+    return labels
+        .emplace_back(std::string(caption) + "[" + std::to_string(min) + "," + std::to_string(max) +
+                      "]")
+        .c_str();
+}
+// The same for a field: its caption and its range.
+inline const char* rangedLabel(const core::FieldDef& def) {
+    return rangedLabel(def.caption, def.min, def.max);
+}
 
 }  // namespace orvane::gui

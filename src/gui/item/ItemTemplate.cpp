@@ -10,44 +10,49 @@ namespace f = core::itemfield;
 using K = ControlKind;
 
 namespace {
-// A box bound to the core's number `n`: field and range come from the core, which the command
-// line uses as well.
-constexpr ItemBinding bind(std::size_t n, int id, ItemBinding::Kind kind, const char* label,
-                           int group) {
+// A box bound to the core's number `n`: field, range and caption come from the core, which the
+// command line uses as well.
+ItemBinding bind(std::size_t n, int id, ItemBinding::Kind kind, int group) {
     const core::itemfield::Number& number = core::itemfield::kNumbers[n];
-    return {number.field, id, kind, number.min, number.max, label, group};
+    return {number.field,
+            id,
+            kind,
+            number.min,
+            number.max,
+            number.caption.empty() ? nullptr : rangedLabel(number.caption, number.min, number.max),
+            group};
 }
 }  // namespace
 
 const std::array<ItemBinding, 27> kItemBindings = {{
-    bind(0, 1025, ItemBinding::U8, "基础攻击力[0,60]", 0),
-    bind(1, 1026, ItemBinding::U8, "追加攻击力[0,15]", 0),
-    bind(2, 1027, ItemBinding::U8, "精度[0,120]", 0),
-    bind(3, 1028, ItemBinding::U8, "必杀[0,120]", 0),
-    bind(4, 1029, ItemBinding::U8, "重量[0,30]", 0),
-    bind(5, 1030, ItemBinding::U8, "等级[0,60]", 0),
-    bind(6, 1036, ItemBinding::U8, "数量[0,101]", 0),
-    bind(7, 1031, ItemBinding::U8, "最小射程[0,15]", 0),
-    bind(8, 1032, ItemBinding::U8, "最大射程[0,30]", 0),
-    bind(9, 1042, ItemBinding::U8, "追击次数[0,15]", 0),
-    bind(10, itemid::kAttackCount, ItemBinding::U8, "攻击回数[1,7]", 0),
-    bind(11, 1035, ItemBinding::U32, "价格[0,65535]", 0),
-    bind(12, 1037, ItemBinding::S16, "力量[-15,15]", 1),
-    bind(13, 1038, ItemBinding::S16, "守备[-30,30]", 1),
-    bind(14, 1039, ItemBinding::S16, "俊敏[-15,15]", 1),
-    bind(15, 1040, ItemBinding::S16, "精神[-15,15]", 1),
-    bind(16, 1051, ItemBinding::S16, "魔防[-15,15]", 1),
-    bind(17, 1052, ItemBinding::S16, "命中[-120,120]", 1),
-    bind(18, 1041, ItemBinding::S16, "回避[-120,120]", 1),
-    bind(19, 1045, ItemBinding::S16, "炎防御[-30,30]", 1),
-    bind(20, 1046, ItemBinding::S16, "风防御[-30,30]", 1),
-    bind(21, 1047, ItemBinding::S16, "雷防御[-30,30]", 1),
-    bind(22, 1048, ItemBinding::S16, "圣防御[-30,30]", 1),
-    bind(23, 1049, ItemBinding::S16, "暗防御[-30,30]", 1),
-    bind(24, 1050, ItemBinding::U8, "被致命[0,120]", 1),
-    bind(25, itemid::kEffectParameter, ItemBinding::U8, "参数[0,100]", 2),
+    bind(0, 1025, ItemBinding::U8, 0),
+    bind(1, 1026, ItemBinding::U8, 0),
+    bind(2, 1027, ItemBinding::U8, 0),
+    bind(3, 1028, ItemBinding::U8, 0),
+    bind(4, 1029, ItemBinding::U8, 0),
+    bind(5, 1030, ItemBinding::U8, 0),
+    bind(6, 1036, ItemBinding::U8, 0),
+    bind(7, 1031, ItemBinding::U8, 0),
+    bind(8, 1032, ItemBinding::U8, 0),
+    bind(9, 1042, ItemBinding::U8, 0),
+    bind(10, itemid::kAttackCount, ItemBinding::U8, 0),
+    bind(11, 1035, ItemBinding::U32, 0),
+    bind(12, 1037, ItemBinding::S16, 1),
+    bind(13, 1038, ItemBinding::S16, 1),
+    bind(14, 1039, ItemBinding::S16, 1),
+    bind(15, 1040, ItemBinding::S16, 1),
+    bind(16, 1051, ItemBinding::S16, 1),
+    bind(17, 1052, ItemBinding::S16, 1),
+    bind(18, 1041, ItemBinding::S16, 1),
+    bind(19, 1045, ItemBinding::S16, 1),
+    bind(20, 1046, ItemBinding::S16, 1),
+    bind(21, 1047, ItemBinding::S16, 1),
+    bind(22, 1048, ItemBinding::S16, 1),
+    bind(23, 1049, ItemBinding::S16, 1),
+    bind(24, 1050, ItemBinding::U8, 1),
+    bind(25, itemid::kEffectParameter, ItemBinding::U8, 2),
     // The effect code is exchanged through its two combo boxes, not an edit box.
-    bind(26, 0, ItemBinding::U8, nullptr, 2),
+    bind(26, 0, ItemBinding::U8, 2),
 }};
 
 namespace {
@@ -95,7 +100,7 @@ std::vector<ControlSpec> itemControls() {
     };
     // "基本数值", top to bottom.
     int y = 13;
-    c.push_back({kNoId, K::Static, "种类", 115, y + 2, 66, 8});
+    c.push_back({kNoId, K::Static, core::itemdefs::kType.caption.data(), 115, y + 2, 66, 8});
     c.push_back({kType, K::ComboBox, nullptr, 183, y, 56, 200});
     y += kRow;
     addEditRow(c, 1025, 115, y, 66);
@@ -105,11 +110,13 @@ std::vector<ControlSpec> itemControls() {
     c.push_back({kNoId, K::Static, "Ｈ", 222, y + 2, 10, 8});
     for (int id : {1027, 1028, 1029, 1030, 1036}) addEditRow(c, id, 115, y += kRow, 66);
     c.push_back({kRankFree, K::CheckBox, "实数武器/道具", 115, (y += kRow) + 1, 110, 10});
-    c.push_back({kNoId, K::Static, "强度", 115, (y += kRow) + 2, 66, 8});
+    c.push_back(
+        {kNoId, K::Static, core::itemdefs::kRank.caption.data(), 115, (y += kRow) + 2, 66, 8});
     c.push_back({kRank, K::ComboBox, nullptr, 183, y, 36, 100});
     addEditRow(c, 1031, 115, y += kRow, 66);
     addEditRow(c, 1032, 115, y += kRow, 66);
-    c.push_back({kUnlimitedRange, K::CheckBox, "无限射程", 183, (y += kRow) + 1, 56, 10});
+    c.push_back({kUnlimitedRange, K::CheckBox, core::itemdefs::kUnlimitedRange.caption.data(), 183,
+                 (y += kRow) + 1, 56, 10});
     for (int id : {1042, kAttackCount, 1035}) addEditRow(c, id, 115, y += kRow, 66);
     // "能力加成".
     y = 13 - kRow;

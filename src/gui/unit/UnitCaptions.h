@@ -2,12 +2,17 @@
 
 #include <array>
 
+#include "core/unit/UnitRecord.h"
+
 namespace orvane::gui {
 
 // The captions of the 14 weapon levels, in the order of the unit record, as the ally and the
-// enemy page both show them.
-inline constexpr std::array<const char*, 14> kProficiencyCaptions = {
-    "短剑", "剑", "枪",   "斧",   "弓",   "石弓", "炎",
-    "雷",   "风", "神圣", "黑暗", "Ｓ盾", "Ｍ盾", "Ｌ盾"};
+// enemy page both show them: the fields'.
+inline constexpr std::array<const char*, 14> kProficiencyCaptions = [] {
+    std::array<const char*, 14> captions{};
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        captions[i] = core::unitdefs::kProficiencies[i].caption.data();
+    return captions;
+}();
 
 }  // namespace orvane::gui

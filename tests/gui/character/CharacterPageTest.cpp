@@ -43,6 +43,13 @@ TEST_F(AllyPage, StartsWithTheAlliesAndNothingLoaded) {
     EXPECT_TRUE(shown(kRestoreAll));
     EXPECT_EQ(page->text(kLevel), "0");
     EXPECT_TRUE(scripted.messages.isEmpty());
+    // Labels of the boxes, caption and range as the fields state them.
+    QStringList labels;
+    for (const QLabel* label : page->findChildren<QLabel*>()) labels << label->text();
+    for (const char* text :
+         {"等级[1,30]", "经验[0,99]", "生命[0,50]", "筋力[-15,15]", "魔力[-15,15]", "骑乘马匹",
+          "人物头像", "马匹生命值[0,1010]", "登场职业"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
 }
 
 TEST_F(AllyPage, LoadShowsRecordSlotsGrowthAbilitiesAndPeaks) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -81,6 +82,16 @@ TEST_F(ClassPage, StartsWithTheListAndNothingLoaded) {
             << bit;
     }
     EXPECT_EQ(page->text(1041), QString::fromUtf8("シャトウ"));
+    // The weapon permission boxes, captioned by type.
+    EXPECT_EQ(page->text(1117), QString::fromUtf8("短剑"));
+    EXPECT_EQ(page->text(1123), QString::fromUtf8("射击机"));
+    EXPECT_EQ(page->text(1132), QString::fromUtf8("暗"));
+    EXPECT_EQ(page->text(kSmallShield), QString::fromUtf8("S盾"));
+    QStringList labels;
+    for (const QLabel* label : page->findChildren<QLabel*>()) labels << label->text();
+    for (const char* text :
+         {"生命[0,50]", "守备[0,60]", "移动[0,15]", "经验[0,99]", "移动方式", "属性"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
     // Before the first load every number box shows 0.
     for (int id :
          {kHitPoints, kStrength, kDefence, kAgility, kMagic, kMovement, kProficiencies[0]}) {

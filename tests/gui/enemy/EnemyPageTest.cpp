@@ -113,6 +113,12 @@ TEST_F(EnemyPage, StartsWithChaptersAndNothingChosen) {
     for (int id : kBehaviours) EXPECT_TRUE(shown(id));
     EXPECT_EQ(page->text(kAbilities[0]), "00");
     EXPECT_FALSE(shown(1051));  // skill bit 30 has no skill: hidden
+    // Labels of the boxes: the level's says 30 where the field takes 60, as the game's page did.
+    QStringList labels;
+    for (const QLabel* label : page->findChildren<QLabel*>()) labels << label->text();
+    for (const char* text : {"等级[1,30]", "经验[0,99]", "MHP[0,100]", "HP[0,100]", "守备[-15,15]",
+                             "俊敏[-15,15]", "骑乘马匹", "人物头像", "马HP[0,1010]", "职业"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
 }
 
 TEST_F(EnemyPage, ChoosingAChapterAndAnEnemyShowsTheUnit) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -76,6 +77,13 @@ TEST_F(ItemPage, StartsHiddenWithTheItemList) {
     }
     EXPECT_EQ(hidden, 36);
     EXPECT_EQ(page->text(1256), QStringLiteral("2901"));
+    // The number boxes' labels: caption and range, as the fields state them.
+    QStringList labels;
+    for (const QLabel* label : page->findChildren<QLabel*>()) labels << label->text();
+    for (const char* text : {"基础攻击力[0,60]", "攻击回数[1,7]", "价格[0,65535]", "命中[-120,120]",
+                             "被致命[0,120]", "参数[0,100]", "种类", "强度"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(page->text(kUnlimitedRange), QString::fromUtf8("无限射程"));
 
     // Where the suite runs on a real X server, keep a picture of a loaded item to look at.
     if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
