@@ -14,6 +14,7 @@
 #include "core/image/ImageSize.h"
 #include "core/journal/Journal.h"
 #include "core/patch/AddressList.h"
+#include "core/patch/Lzw.h"
 #include "core/patch/Patch.h"
 
 namespace {
@@ -129,6 +130,20 @@ void BM_RawImportFloor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RawImportFloor)->Unit(benchmark::kMillisecond);
+
+// The floor of an export: the same reads of the regions and the compression of the bytes they
+// give, in this process, without the patch's trailer, checksum or file.
+void BM_RawExportFloor(benchmark::State& state) {
+    const auto list = entries();
+    std::vector<std::uint8_t> work(patch::kWorkFileBytes);
+    for (auto _ : state) {
+        const int fd = ::open(Setup::setup().image.c_str(), O_RDONLY);
+        readRegions(fd, list, work.data());
+        ::close(fd);
+        benchmark::DoNotOptimize(lzw::compress(work).data());
+    }
+}
+BENCHMARK(BM_RawExportFloor)->Unit(benchmark::kMillisecond);
 
 void BM_PatchExport(benchmark::State& state) {
     for (auto _ : state)

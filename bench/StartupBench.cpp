@@ -60,6 +60,12 @@ BENCHMARK(BM_StartupEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_StartupBareQt(benchmark::State& state) { startUp(state, {ORVANE_STARTUP_BARE_QT}); }
 BENCHMARK(BM_StartupBareQt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The fair peer: the same dialog font as the editor's and a page of Chinese captions.
+void BM_StartupBareQtCjk(benchmark::State& state) {
+    startUp(state, {ORVANE_STARTUP_BARE_QT, "--cjk"});
+}
+BENCHMARK(BM_StartupBareQtCjk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Every page visited, the portrait picker and the map shown, then quit: read peak_mib. Run with
 // --benchmark_filter=LookRound.
 void BM_LookRoundEditor(benchmark::State& state) {
@@ -72,5 +78,10 @@ void BM_LookRoundBareQt(benchmark::State& state) {
     startUp(state, {ORVANE_STARTUP_BARE_QT, "--visit"});
 }
 BENCHMARK(BM_LookRoundBareQt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LookRoundBareQtCjk(benchmark::State& state) {
+    startUp(state, {ORVANE_STARTUP_BARE_QT, "--cjk", "--visit"});
+}
+BENCHMARK(BM_LookRoundBareQtCjk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

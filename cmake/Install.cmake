@@ -82,6 +82,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
 # The completion script is read by bash-completion, which a minimal system lacks.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
+if(ORVANE_PYTHON_MODULE)
+  # The orvane module is built for this Python (its file name carries the version); the
+  # programs need no Python.
+  execute_process(COMMAND ${ORVANE_PYTHON} -c "import sys; print('%d.%d' % sys.version_info[:2])"
+                  OUTPUT_VARIABLE _python_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\2" _python_minor "${_python_version}")
+  math(EXPR _python_next "${_python_minor} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS
+         ", python3 (>= ${_python_version}~), python3 (<< 3.${_python_next})")
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

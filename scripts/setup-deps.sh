@@ -20,6 +20,8 @@ packages=(
   cmark-gfm                    # GitHub's Markdown renderer, which changelogs are checked with
   curl ca-certificates         # fetching libcsv's source for the Windows build
   libcli11-dev                 # orvane-cli's command line
+  pybind11-dev python3-dev     # the orvane Python module
+  python3-pytest               # its tests
   xdelta3                      # whole-image delta patches, as mods are sent, in the mod tests
   help2man man-db              # the manual pages, made from --help, and checked with man
   bash-completion              # the completion script, tried in a scripted bash

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian package into a minimal Debian 12 root, as a new user's machine would get
 # it, and tries it there: apt-get pulls in what it depends on, then an ordinary user runs
-# `orvane-cli --version`, `orvane-cli demo` (into ~/.local/share/orvane) and the editor
-# offscreen, started from the desktop entry's command. Needs root (chroot) and mmdebstrap.
+# `orvane-cli --version`, `orvane-cli demo` (into ~/.local/share/orvane), `import orvane` in
+# Python and the editor offscreen, started from the desktop entry's command. Needs root (chroot)
+# and mmdebstrap.
 #   scripts/try-package.sh [PACKAGE.deb]     (default: builds one in build/package)
 set -euo pipefail
 root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -38,6 +39,9 @@ set -euo pipefail
 orvane-cli --version
 orvane-cli demo
 orvane-cli paths
+# The Python module, with the package's Python (a recommended package, which apt installs).
+python3 -c 'import orvane; print(orvane.__version__)'
+python3 -c 'import orvane, os; img = orvane.Image(os.path.expanduser("~/.local/share/orvane/OrvaneDemo.iso")); print(len(img.table("items")), "items")'
 # The editor started as the menu entry starts it, on the demo image.
 command=$(sed -n 's/^Exec=//p' /usr/share/applications/io.orvane.Orvane.desktop)
 status=0

@@ -49,6 +49,8 @@ bool reportConflicts(const std::vector<std::pair<std::string, Conflict>>& confli
 
 // Writes the plans as one edit and closes the image; the exit status.
 int commit(OpenImage& image, const std::string& operation, std::span<const PlannedTable> plans) {
+    if (const std::string problem = sharedBytesProblem(plans); !problem.empty())
+        return fail(problem);
     if (!reportCommit(
             commitPlans(image.file, core::programDirectory(), operation, image.base, plans)))
         return 1;
@@ -130,7 +132,7 @@ int applyChangeset(const std::string& imagePath, const std::string& path, const 
     std::vector<core::check::Write> writes;
     std::vector<core::check::Known> known;
     for (const Part& part : parts) {
-        addPlannedWrites(writes, *part.table, image->base, part.plan);
+        core::check::addPlannedWrites(writes, *part.table, image->base, part.plan);
         known.push_back({part.table, &part.data});
     }
     if (!impactAllows(*image, writes, noNewErrors, known)) return 1;
@@ -324,7 +326,7 @@ int runApply(const std::string& imagePath, const std::vector<std::string>& paths
         std::vector<core::check::Write> writes;
         std::vector<core::check::Known> known;
         for (const DumpPart& part : parts) {
-            addPlannedWrites(writes, *part.table, image->base, part.plan);
+            core::check::addPlannedWrites(writes, *part.table, image->base, part.plan);
             known.push_back({part.table, &part.data});
         }
         if (!impactAllows(*image, writes, noNewErrors, known)) return 1;

@@ -30,16 +30,4 @@ bool impactAllows(OpenImage& image, const std::vector<core::check::Write>& write
     return impactAllows(impact, noNewErrors);
 }
 
-void addPlannedWrites(std::vector<core::check::Write>& writes, const core::tables::Table& table,
-                      std::uint64_t base, const core::tables::ApplyPlan& plan) {
-    for (std::size_t i = 0; i < plan.changes.size(); ++i) {
-        const std::span<const std::uint8_t> record = plan.newRecords[i];
-        std::size_t at = 0;
-        for (const core::tables::Region& region : table.regions(plan.changes[i].index)) {
-            writes.push_back({base + region.offset, record.subspan(at, region.length)});
-            at += region.length;
-        }
-    }
-}
-
 }  // namespace orvane::cli

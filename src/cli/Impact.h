@@ -15,8 +15,4 @@ bool impactAllows(const std::optional<core::check::Impact>& impact, bool noNewEr
 bool impactAllows(OpenImage& image, const std::vector<core::check::Write>& writes, bool noNewErrors,
                   const std::vector<core::check::Known>& known = {});
 
-// The writes of planned records: each run of each changed record (held by `plan`).
-void addPlannedWrites(std::vector<core::check::Write>& writes, const core::tables::Table& table,
-                      std::uint64_t base, const core::tables::ApplyPlan& plan);
-
 }  // namespace orvane::cli

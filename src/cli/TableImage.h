@@ -8,15 +8,13 @@
 #include "core/image/ImageFile.h"
 #include "core/journal/Edit.h"
 #include "core/tables/Table.h"
+#include "core/tables/TableImage.h"
 
 namespace orvane::cli {
 
 // An image opened for one table command: checked for its size, with its base offset. Prints
 // the reason to stderr and returns nothing when it cannot be used.
-struct OpenImage {
-    core::ImageFile file;
-    std::uint64_t base;
-};
+using OpenImage = core::tables::OpenImage;
 std::optional<OpenImage> openTableImage(const std::string& path, core::OpenMode mode);
 
 // A whole table (live or reference copy) in as few transfers as its layout allows; nothing

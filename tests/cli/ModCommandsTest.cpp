@@ -447,6 +447,59 @@ TEST(Xdelta, AModSentAsAWholeImageDeltaIsReadFieldByField) {
 #endif
 }
 
+// An ally's growth record is a record of the growth table too: a changeset that changes it
+// through both tables lands when both say the same, and is refused whole when they differ
+// (the one written last would take back the other's change).
+TEST(Changesets, BytesTwoTablesShareLandOnlyWhenBothRowsAgree) {
+    Images images;
+    const std::string modded = images.copy("modded.iso"), target = images.copy("target.iso");
+    images.edit(modded, "allies\thp_growth\n0\t90\n");
+    const std::string changeset = images.dir.file("mod.tsv");
+    ASSERT_EQ(cli({"diff", images.plain, modded, "-o", changeset}).status, 0);
+    const std::string text = readAll(changeset);
+    ASSERT_NE(text.find("\tallies\t"), std::string::npos) << text;
+    ASSERT_NE(text.find("\tgrowth\t"), std::string::npos) << text;
+    ProcessResult r = cli({"apply", target, changeset});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(cli({"diff", target, modded}).out, "");
+
+    // The growth row now says another value than the ally's row.
+    const std::string fresh = images.copy("fresh.iso");
+    const std::size_t growthRow = text.find("\tgrowth\t");
+    const std::size_t lineEnd = text.find('\n', growthRow);
+    const std::string differing = text.substr(0, text.rfind("90", lineEnd)) + "91" +
+                                  text.substr(text.rfind("90", lineEnd) + 2);
+    writeAll(changeset, differing);
+    for (const char* settle : {"", "--theirs"}) {
+        std::vector<std::string> args{"apply", fresh, changeset};
+        if (*settle) args.push_back(settle);
+        r = cli(args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.err.find("orvane-cli: allies 0 "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(" hold the same bytes of the image, changed differently: change them "
+                             "through one of the two tables; nothing was written"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(tableBytes(fresh, 0) == tableBytes(images.plain, 0));
+    }
+    // The same through two dumps applied as one edit.
+    const std::size_t lineStart = text.rfind('\n', growthRow) + 1;
+    const std::string growthKey = text.substr(lineStart, growthRow - lineStart);
+    const std::string allies = images.dir.file("allies.tsv"),
+                      growth = images.dir.file("growth.tsv");
+    writeAll(allies, "allies\thp_growth\n0\t92\n");
+    writeAll(growth, "growth\thp_growth\n" + growthKey + "\t93\n");
+    r = cli({"apply", fresh, allies, growth});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find(" hold the same bytes of the image, changed differently"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(tableBytes(fresh, 0) == tableBytes(images.plain, 0));
+    writeAll(growth, "growth\thp_growth\n" + growthKey + "\t92\n");
+    r = cli({"apply", fresh, allies, growth});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 // A changeset made from two images carries where it came from; applied, it first says how the
 // target stands to that base: the base itself, or which fields it has changed already.
 TEST(Provenance, AChangesetNamesItsBaseAndApplyExplainsTheTarget) {

@@ -18,7 +18,8 @@ for f in /usr/bin/orvane /usr/bin/orvane-cli /usr/lib/orvane/modules/orvane_grow
          /usr/share/applications/io.orvane.Orvane.desktop /usr/share/metainfo/io.orvane.Orvane.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/orvane.svg /usr/share/man/man1/orvane-cli.1.gz /usr/share/man/man1/orvane.1.gz \
          /usr/share/bash-completion/completions/orvane-cli /usr/share/doc/orvane/README.md \
-         /usr/share/doc/orvane/LICENSE /usr/share/doc/orvane/copyright /usr/share/doc/orvane/changelog.gz /usr/share/orvane/CharList.txt /usr/share/orvane/EnemyList.txt; do
+         /usr/share/doc/orvane/LICENSE /usr/share/doc/orvane/copyright /usr/share/doc/orvane/changelog.gz /usr/share/orvane/CharList.txt /usr/share/orvane/EnemyList.txt \
+         /usr/lib/python3/dist-packages/orvane.pyi; do
   grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -65,6 +66,19 @@ run "$root/usr/bin/orvane-cli" dump items "$data/OrvaneDemo.iso" -o "$work/items
 awk -F'\t' -v OFS='\t' 'NR == 2 { $4 = ($4 == 7 ? 8 : 7) } 1' "$work/items.tsv" >"$work/edited.tsv"
 run "$root/usr/bin/orvane-cli" apply "$data/OrvaneDemo.iso" "$work/edited.tsv" >/dev/null
 ls "$data/Journal/"* >/dev/null || fail "no journal in $data"
+# The Python module, where Debian's Python finds it below /usr: it keeps its files where the
+# installed orvane-cli does, and its edits go into the same journal.
+module=$(ls "$root"/usr/lib/python3/dist-packages/orvane.cpython-*.so) || fail "no orvane module"
+[[ $(dpkg-deb -f "$deb" Recommends) == *python3* ]] || fail "Recommends lacks python3"
+run env PYTHONPATH="$(dirname "$module")" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c '
+import orvane, sys
+img = orvane.Image(sys.argv[1])
+assert img.home == sys.argv[2], img.home
+with img.edit("package check") as e:
+    e.table("items")[2].price = 1234
+print(orvane.__version__, [h.operation for h in img.history()][0])
+' "$data/OrvaneDemo.iso" "$data" >"$work/python.out" || fail "import orvane"
+grep -qx "2.0 package check" "$work/python.out" || { cat "$work/python.out" >&2; fail "the module's edit"; }
 # ORVANE_HOME still wins.
 ORVANE_HOME="$work/elsewhere" "$root/usr/bin/orvane-cli" paths | grep -qx "home: $work/elsewhere (ORVANE_HOME)" ||
   fail "ORVANE_HOME did not win"

@@ -4,7 +4,8 @@
 //
 //   orvane_make_art OUTDIR
 //
-// writes into OUTDIR/art portraits.png (1200 × 3225: 16 × 43 cells of 75 × 75), thumbnails.png (480
+// writes into OUTDIR/art the portrait sheet (1200 × 3225: 16 × 43 cells of 75 × 75) as its rows of
+// cells portraits/00.png … 42.png (1200 × 75 each), thumbnails.png (480
 // × 1440: three pages of 16 × 16 cells of 30 × 30), arrow_up.png and arrow_down.png (12 frames of
 // 30 × 60: 0–9 an animation, 10 and 11 blank), pages.png (the digits 0, 1, 2 in frames of
 // 30 × 60), bar.png (30 × 360) and into OUTDIR/maps the 41 chapter maps 01.png … 41.png: 8-bit
@@ -400,10 +401,18 @@ int main(int argc, char** argv) {
                          small);
         }
     }
-    const bool ok = save(sheet, dir, "portraits.png") && save(thumbs, dir, "thumbnails.png") &&
-                    save(arrows(true), dir, "arrow_up.png") &&
-                    save(arrows(false), dir, "arrow_down.png") &&
-                    save(pageDigits(), dir, "pages.png") && save(bar(), dir, "bar.png");
+    // The portrait sheet as its 43 rows of cells, one file each, so that the editor decodes only
+    // the row of the portrait it draws.
+    QDir().mkpath(dir + "/portraits");
+    bool ok = true;
+    for (int row = 0; row < 43; ++row) {
+        const QString name = QString::asprintf("portraits/%02d.png", row);
+        ok = ok && save(sheet.copy(0, row * kCell, kColumns * kCell, kCell), dir,
+                        name.toUtf8().constData());
+    }
+    ok = ok && save(thumbs, dir, "thumbnails.png") && save(arrows(true), dir, "arrow_up.png") &&
+         save(arrows(false), dir, "arrow_down.png") && save(pageDigits(), dir, "pages.png") &&
+         save(bar(), dir, "bar.png");
     if (!ok) return 1;
     QDir().mkpath(root + "/maps");
     const auto markers = chapterMarkers();

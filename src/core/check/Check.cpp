@@ -788,4 +788,16 @@ std::vector<std::string> describeImpact(const Impact& impact) {
     return out;
 }
 
+void addPlannedWrites(std::vector<Write>& writes, const tables::Table& table, std::uint64_t base,
+                      const tables::ApplyPlan& plan) {
+    for (std::size_t i = 0; i < plan.changes.size(); ++i) {
+        const std::span<const std::uint8_t> record = plan.newRecords[i];
+        std::size_t at = 0;
+        for (const tables::Region& region : table.regions(plan.changes[i].index)) {
+            writes.push_back({base + region.offset, record.subspan(at, region.length)});
+            at += region.length;
+        }
+    }
+}
+
 }  // namespace orvane::core::check

@@ -91,6 +91,10 @@ struct Write {
     std::uint64_t position;
     std::span<const std::uint8_t> bytes;
 };
+// The writes of planned records: each run of each changed record (held by `plan`), from the
+// image base `base`.
+void addPlannedWrites(std::vector<Write>& writes, const tables::Table& table, std::uint64_t base,
+                      const tables::ApplyPlan& plan);
 // A table the caller has read already (bound to the source where its records are found there),
 // with its records as read before the writes.
 struct Known {

@@ -82,11 +82,15 @@ std::string userDataDirectory() {
 std::string sharedDataDirectory() { return installedShare(platform::executableDirectory()); }
 
 Home programHome(const std::string& homeOption) {
+    return programHomeBeside(platform::executableDirectory(), homeOption);
+}
+
+Home programHomeBeside(const std::string& executableDir, const std::string& homeOption) {
     HomeFacts facts;
     facts.option = homeOption;
     facts.environment = platform::environment("ORVANE_HOME");
     if (facts.option.empty() && facts.environment.empty()) {
-        facts.executableDir = platform::executableDirectory();
+        facts.executableDir = executableDir;
         if (facts.executableDir.empty()) facts.executableDir = currentDirectory();
         facts.installed = !installedShare(facts.executableDir).empty();
         // Only asked when it decides something: the probe writes into the directory.

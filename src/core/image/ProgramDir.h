@@ -36,6 +36,11 @@ Home chooseHome(const HomeFacts& facts);
 // user data directory chosen is made when missing.
 Home programHome(const std::string& homeOption = {});
 
+// The same for a program that runs inside another one (the Python module inside the
+// interpreter): chosen as for an executable in `executableDir` (its orvane-cli's directory), so
+// that both keep their files, and the images' journals, in one place.
+Home programHomeBeside(const std::string& executableDir, const std::string& homeOption = {});
+
 // programHome(homeOption).dir.
 std::string programDirectory(const std::string& homeOption = {});
 

@@ -97,7 +97,10 @@ void Compressor::feedSlice(std::span<const std::uint8_t> bytes) {
         if (waiting < 256) {
             const std::uint32_t key = waiting << 8 | c;
             const std::uint32_t candidate = pair[key];
-            if (candidate >= kFirstCode && candidate < static_cast<std::uint32_t>(codes.freeCode) &&
+            // Assigned (kFirstCode … freeCode − 1, one compare with unsigned wrap) and holding
+            // the pair.
+            if (candidate - std::uint32_t{kFirstCode} <
+                    static_cast<std::uint32_t>(codes.freeCode - kFirstCode) &&
                 stringOf[candidate] == key) {
                 waiting = candidate;
                 continue;
@@ -157,6 +160,9 @@ void Compressor::finish() {
 
 std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input) {
     Compressor compressor;
+    // Room for the longest stream the input can make, so the output is never moved as it grows
+    // (a large reservation takes memory only where it is written).
+    compressor.output().reserve(longestStream(input.size()));
     compressor.feed(input);
     compressor.finish();
     return std::move(compressor.output());

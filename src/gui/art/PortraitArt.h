@@ -30,6 +30,9 @@ struct Sheets {
 
 // The art in use (the embedded art until loadArt runs), decoded at the first call.
 const Sheets& sheets();
+// The same without the embedded portrait sheet put together whole (portraits is then null):
+// what the picker draws from, its preview drawn by drawPortrait.
+const Sheets& pickerSheets();
 
 // Takes the portrait and thumbnail sheets from `programDir`/art (portraits.png or .bmp,
 // thumbnails.png or .bmp) where a file of exactly the sheet's size is there, else the embedded

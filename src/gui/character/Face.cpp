@@ -64,7 +64,7 @@ CFace::CFace(core::ImageContext& image, QWidget* parent)
 
 void CFace::paintEvent(QPaintEvent* event) {
     Dialog::paintEvent(event);
-    const art::Sheets& art = art::sheets();
+    const art::Sheets& art = art::pickerSheets();
     QPainter p(this);
     p.drawImage(kGrid.topLeft(), art.thumbnails,
                 QRect(0, kGrid.height() * m_page, kGrid.width(), kGrid.height()));

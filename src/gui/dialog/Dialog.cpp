@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QTimerEvent>
 #include <algorithm>
+#include <deque>
 
 #include "gui/dialog/DialogUnits.h"
 #include "gui/dialog/DropDown.h"
@@ -189,7 +190,10 @@ int Dialog::curSel(int id) const {
 void Dialog::addStrings(int id, const QStringList& entries) {
     QWidget* w = control(id);
     const QSignalBlocker blocker(w);
-    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (auto* box = qobject_cast<DropDown*>(w)) {
+        box->addEntries(entries);
+        box->setCurrentIndex(-1);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         combo->addItems(entries);
         combo->setCurrentIndex(-1);
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
@@ -198,9 +202,21 @@ void Dialog::addStrings(int id, const QStringList& entries) {
 }
 
 void Dialog::addStrings(int id, const std::vector<std::string>& utf8Entries) {
+    // The same name list fills many boxes (eight slots, four pages): converted once, the boxes
+    // share its strings. The lists converted last are kept, with the bytes they were made from.
+    struct Converted {
+        std::vector<std::string> utf8;
+        QStringList entries;
+    };
+    static std::deque<Converted> recent;
+    for (const Converted& c : recent) {
+        if (c.utf8 == utf8Entries) return addStrings(id, c.entries);
+    }
     QStringList entries;
     entries.reserve(static_cast<qsizetype>(utf8Entries.size()));
     for (const std::string& e : utf8Entries) entries << QString::fromStdString(e);
+    if (recent.size() == 16) recent.pop_front();
+    recent.push_back({utf8Entries, entries});
     addStrings(id, entries);
 }
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QStyleOptionComboBox>
 #include <QToolTip>
 
@@ -12,6 +13,21 @@
 namespace orvane::gui {
 
 DropDown::DropDown(QWidget* parent) : QComboBox(parent) {}
+
+void DropDown::addEntries(const QStringList& entries) {
+    auto* own = qobject_cast<QStringListModel*>(model());
+    if (own && own->parent() == this && own->rowCount() > 0) {
+        const int first = own->rowCount();
+        own->insertRows(first, static_cast<int>(entries.size()));
+        for (int i = 0; i < entries.size(); ++i) own->setData(own->index(first + i), entries[i]);
+    } else if (own && own->parent() == this) {
+        own->setStringList(entries);
+    } else if (count() == 0 && model()->parent() == this) {
+        setModel(new QStringListModel(entries, this));  // the box's first model is deleted
+    } else {
+        addItems(entries);  // a model set from outside keeps its kind
+    }
+}
 
 int DropDown::closedHeight() { return dialogUnitsToPixels(12); }
 

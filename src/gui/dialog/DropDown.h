@@ -23,6 +23,12 @@ public:
 
     void showPopup() override;
 
+    // Appends `entries`, in order. The box keeps them in a list model of its own that shares
+    // the list's strings (Qt's lists are copied on write), so the eight slot boxes of an ally
+    // showing the 642 items hold one copy of them and build no item per entry; a change to
+    // one box's entries (clear, insert) copies them for that box alone.
+    void addEntries(const QStringList& entries);
+
 protected:
     bool event(QEvent* event) override;
 

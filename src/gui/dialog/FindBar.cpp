@@ -52,7 +52,6 @@ FindBar::FindBar(QWidget* target, QAbstractItemView* view, Numbering numbering)
     layout->setSpacing(0);
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(QStringLiteral("名称或编号"));
-    m_field->setClearButtonEnabled(true);
     m_summary = new QLabel(this);
     m_summary->setIndent(2);
     layout->addWidget(m_field);
@@ -79,6 +78,9 @@ void FindBar::setRowHidden(int row, bool hidden) {
 }
 
 void FindBar::open(const QString& text) {
+    // The clear button at the first opening, not at start-up: its icon is looked up through
+    // every image format plugin Qt has (SVG among them), which a bar never opened needs not.
+    m_field->setClearButtonEnabled(true);
     place();
     // The list's rows start below the bar while it is open, so that none is hidden under it.
     if (auto* box = dynamic_cast<ListBox*>(m_list))

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <random>
 
+#ifdef ORVANE_TEST_ZLIB
+#include <zlib.h>
+#endif
+
 #include "core/base/Crc32.h"
 #include "core/patch/Lzw.h"
 #include "support/TestImage.h"
@@ -264,4 +268,34 @@ TEST(Crc32, KnownValues) {
     const auto half = std::span(all).first(501);
     EXPECT_EQ(orvane::core::crc32(std::span(all).subspan(501), orvane::core::crc32(half)),
               orvane::core::crc32(all));
+}
+
+// The folding CRC against the portable tables and zlib's: every length to 300 and long runs, at
+// every alignment, continuing from other results, over random bytes and runs of one byte.
+TEST(Crc32, FoldingAgreesWithThePortableTablesAndZlib) {
+    const Bytes random = randomBytes(300'000, 9);
+    const Bytes ones(70'016, 0xFF);  // room for every length at every offset
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+    for (std::size_t n : {1023u, 1024u, 1025u, 4096u + 63u, 65'536u, 69'999u}) lengths.push_back(n);
+    int cases = 0;
+    for (const Bytes* source : {&random, &ones}) {
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            for (std::size_t n : lengths) {
+                const auto bytes = std::span(*source).subspan(offset, n);
+                const std::uint32_t seed =
+                    n % 3 == 0 ? 0u : 0x9E3779B9u * static_cast<std::uint32_t>(n);
+                const std::uint32_t fast = orvane::core::crc32(bytes, seed);
+                ASSERT_EQ(fast, orvane::core::crc32Portable(bytes, seed)) << offset << " " << n;
+#ifdef ORVANE_TEST_ZLIB
+                ASSERT_EQ(fast, static_cast<std::uint32_t>(
+                                    ::crc32(seed, bytes.data(), static_cast<uInt>(n))))
+                    << offset << " " << n;
+#endif
+                ++cases;
+            }
+        }
+    }
+    EXPECT_EQ(cases, 2 * 16 * 307);
+    EXPECT_EQ(orvane::core::crc32(random), orvane::core::crc32Portable(random));
 }

@@ -56,6 +56,7 @@ TEST_F(FindInTheEditor, TypingIntoTheItemListNarrowsItAndEnterTakesTheFirstRow) 
     ASSERT_TRUE(bar->isOpen());
     EXPECT_EQ(bar->field()->text(), QStringLiteral("ｿｰﾄﾞ"));
     EXPECT_TRUE(bar->field()->hasFocus());
+    EXPECT_TRUE(bar->field()->isClearButtonEnabled());  // its × empties the field
     QStringList expected;
     for (int row = 0; row < list->count(); ++row) {
         if (list->item(row)->text().contains(QStringLiteral("ソード")))

@@ -120,3 +120,37 @@ TEST(PortraitArt, AFileThatInflatesWithoutEndIsPassedOverQuickly) {
     EXPECT_TRUE(notes[0].contains("portraits.png")) << notes[0].toStdString();
     EXPECT_NE(art::sheets().portraits.pixelColor(600, 3000), QColor(Qt::black));
 }
+
+// A portrait is drawn from its row of the embedded sheet, decoded alone, or from the user's own
+// sheet: every cell, in an order that keeps taking rows in and out of those kept, draws as the
+// sheet put together whole holds it.
+TEST(PortraitArt, EveryPortraitDrawsAsTheWholeSheetHoldsIt) {
+    ArtReset reset;
+    art::loadArt("/nonexistent");
+    const auto drawn = [](int number) {
+        QImage cell(art::kPortraitCell, art::kPortraitCell, QImage::Format_RGB32);
+        cell.fill(Qt::black);
+        QPainter painter(&cell);
+        art::drawPortrait(painter, {0, 0}, number);
+        return cell;
+    };
+    std::vector<QImage> cells;
+    const int last = art::kSheetColumns * 43 - 1;  // the sheet's last cell, empty
+    for (int i = 0; i <= last; ++i) cells.push_back(drawn(i % 2 ? last - i / 2 : i / 2));
+    EXPECT_TRUE(art::pickerSheets().portraits.isNull());  // the picker needs no whole sheet
+    const QImage& sheet = art::sheets().portraits;
+    for (int i = 0; i <= last; ++i) {
+        const int number = i % 2 ? last - i / 2 : i / 2;
+        ASSERT_EQ(cells[static_cast<std::size_t>(i)],
+                  sheet.copy(art::portraitCell(number)).convertToFormat(QImage::Format_RGB32))
+            << number;
+    }
+
+    TempDir home;
+    QDir().mkpath(QString::fromStdString(home.file("art")));
+    ASSERT_TRUE(solid(art::kPortraitSheetSize, Qt::red)
+                    .save(QString::fromStdString(home.file("art/portraits.png"))));
+    art::loadArt(home.path());
+    EXPECT_EQ(drawn(5).pixelColor(40, 40), QColor(Qt::red));
+    EXPECT_EQ(drawn(686).pixelColor(1, 1), QColor(Qt::red));
+}

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
+#include <QListView>
 #include <QTest>
 
 #include "core/lists/NameLists.h"
@@ -83,4 +84,69 @@ TEST(NameListCombo, KanaAndHanziAreDrawnNotBoxes) {
             combo->hidePopup();
         }
     }
+}
+
+// Boxes filled from the same list share its strings; each still has its own entries, selection
+// and hidden rows, and a change to one box's entries leaves the others as they were.
+TEST(NameListCombo, BoxesShowingTheSameListStayIndependent) {
+    const DialogTemplate threeBoxes{902,
+                                    "组",
+                                    200,
+                                    200,
+                                    {{1, ControlKind::ComboBox, nullptr, 10, 10, 120, 150},
+                                     {2, ControlKind::ComboBox, nullptr, 10, 30, 120, 150},
+                                     {3, ControlKind::ComboBox, nullptr, 10, 50, 120, 150}}};
+    Dialog dialog(threeBoxes);
+    const std::vector<std::string>& items = orvane::core::itemNames();
+    const std::vector<std::string> copy = items;  // equal bytes from another vector
+    dialog.addStrings(1, items);
+    dialog.addStrings(2, copy);
+    dialog.addStrings(3, items);
+    auto* first = dialog.controlAs<QComboBox>(1);
+    auto* second = dialog.controlAs<QComboBox>(2);
+    auto* third = dialog.controlAs<QComboBox>(3);
+    auto entriesOf = [](const QComboBox* box) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < box->count(); ++i) texts.push_back(box->itemText(i).toStdString());
+        return texts;
+    };
+    for (const QComboBox* box : {first, second, third}) {
+        EXPECT_EQ(entriesOf(box), items);
+        EXPECT_EQ(box->currentIndex(), -1);
+    }
+    dialog.setCurSel(1, 5);
+    dialog.setCurSel(2, 600);
+    EXPECT_EQ(dialog.curSel(1), 5);
+    EXPECT_EQ(dialog.curSel(2), 600);
+    EXPECT_EQ(dialog.curSel(3), -1);
+    EXPECT_EQ(dialog.text(2), QString::fromStdString(items[600]));
+
+    auto* firstView = qobject_cast<QListView*>(first->view());
+    auto* secondView = qobject_cast<QListView*>(second->view());
+    ASSERT_TRUE(firstView && secondView);
+    firstView->setRowHidden(7, true);
+    EXPECT_TRUE(firstView->isRowHidden(7));
+    EXPECT_FALSE(secondView->isRowHidden(7));
+
+    // Changes to one box's entries: the others keep theirs, and their selections.
+    first->setItemText(5, QStringLiteral("改"));
+    first->insertItem(0, QStringLiteral("新"));
+    third->removeItem(1);
+    EXPECT_EQ(first->itemText(0), QStringLiteral("新"));
+    EXPECT_EQ(first->itemText(6), QStringLiteral("改"));
+    EXPECT_EQ(first->count(), static_cast<int>(items.size()) + 1);
+    EXPECT_EQ(third->itemText(1), QString::fromStdString(items[2]));
+    EXPECT_EQ(entriesOf(second), items);
+    EXPECT_EQ(dialog.curSel(2), 600);
+    second->clear();
+    EXPECT_EQ(second->count(), 0);
+    EXPECT_EQ(third->count(), static_cast<int>(items.size()) - 1);
+
+    // A second list appends to the first, in order.
+    dialog.addStrings(2, orvane::core::classNames());
+    dialog.addStrings(2, orvane::core::horseNames());
+    std::vector<std::string> both = orvane::core::classNames();
+    both.insert(both.end(), orvane::core::horseNames().begin(), orvane::core::horseNames().end());
+    EXPECT_EQ(entriesOf(second), both);
+    EXPECT_EQ(dialog.curSel(2), -1);
 }
