@@ -1,5 +1,7 @@
 """Edits: checked at each assignment as apply checks a cell, written as one journal entry with
 apply's bytes, and nothing at all when the block raises."""
+import re
+
 import pytest
 
 import orvane
@@ -72,7 +74,8 @@ def test_a_value_given_as_number_entry_or_text_is_the_same(setup, img):
 
 
 def shared_text(field):
-    texts = [t.strip(" ") for t in field.list]
+    # The list as dumps write it names a shared text with its number: "ランスナイト (26)".
+    texts = [re.sub(r" \(\d+\)$", "", t).strip(" ") for t in field.list]
     for n, t in enumerate(texts):
         if t and texts.count(t) > 1:
             return t, [i for i, u in enumerate(texts) if u == t]

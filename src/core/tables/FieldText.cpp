@@ -169,16 +169,15 @@ std::string acceptedValues(const Field& field, std::string_view typed) {
     if (field.list) {
         const auto matches = entriesMatching(field, typed);
         if (matches.size() > 1) {
-            // The numbers first, then each entry as a dump writes it, to be copied.
+            // Every number, then the first entries as a dump writes them, to be copied.
             std::string numbers, texts;
-            for (std::size_t k = 0; k < matches.size() && k < 12; ++k) {
+            for (std::size_t k = 0; k < matches.size(); ++k) {
                 const char* sep = k ? ", " : "";
                 numbers += sep + std::to_string(matches[k]);
-                texts += sep + entryText(*field.list, matches[k]);
+                if (k < 12) texts += sep + entryText(*field.list, matches[k]);
             }
-            const char* more = matches.size() > 12 ? ", …" : "";
             return "more than one entry of its list is written so: give its number (" + numbers +
-                   more + "), as a dump writes it: " + texts + more;
+                   "), as a dump writes it: " + texts + (matches.size() > 12 ? ", …" : "");
         }
         if (const auto parts = numberedText(typed); parts && matches.empty()) {
             const std::size_t n = parts->second;

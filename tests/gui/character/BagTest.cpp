@@ -126,7 +126,7 @@ TEST_F(Bag, ARefusedValueKeepsTheDialogOpenAndWritesNothing) {
     ASSERT_EQ(scripted.messages.size(), 1);
     EXPECT_EQ(scripted.messages[0], QString::fromUtf8("“请填入一个在0和101之间的整数。”"));
     EXPECT_TRUE(bag->isVisible());
-    EXPECT_EQ(bag->text(kUses[1]), "102");  // the user's entries stay
+    EXPECT_EQ(bag->text(kUses[1]), "102");                  // the user's entries stay
     EXPECT_EQ(bag->focusWidget(), bag->control(kUses[1]));  // the refused box chosen
     EXPECT_EQ(entries(0, 2), before);
     type(1, "5");
