@@ -33,8 +33,9 @@ struct FieldDef {
                        const std::vector<std::string>& (*list_)() = nullptr,
                        std::string_view caption_ = {}, BitField bits_ = {0, 0})
         : name(name_), min(min_), max(max_), list(list_), caption(caption_), bits(bits_) {
-        if (bits.width > 0 && !list && (min < bits.min() || max > bits.max()))
-            fieldRangeExceedsItsBits();
+        // A list field states 0..0 here (its range is its list's, known only when the program
+        // runs), which any bits hold; the list's entries are checked against the bits by a test.
+        if (bits.width > 0 && (min < bits.min() || max > bits.max())) fieldRangeExceedsItsBits();
     }
     // A field stored in `bits_`, stated first so that a record's definitions read as its map.
     consteval FieldDef(std::string_view name_, BitField bits_, int min_, int max_,
