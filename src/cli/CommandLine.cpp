@@ -183,6 +183,9 @@ void describeCommandLine(CLI::App& app, int& status) {
     addRestore(app, status);
     addHistory(app, status);
     addUndoRedo(app, status);
+    addCheckpoint(app, status);
+    addRevert(app, status);
+    addBisect(app, status);
     addProjection(app, status);
     addFind(app, status);
     addWhereUsed(app, status);

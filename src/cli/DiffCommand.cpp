@@ -4,6 +4,8 @@
 #include "Comparison.h"
 #include "Io.h"
 #include "TableImage.h"
+#include "core/history/Described.h"
+#include "core/history/Timeline.h"
 #include "core/image/ProgramDir.h"
 #include "core/platform/Files.h"
 #include "core/tables/Fingerprint.h"
@@ -17,6 +19,7 @@ using namespace orvane::core::tables;
 struct DiffOptions {
     std::string image;
     std::vector<std::string> rest;  // OTHER and/or TABLE…
+    std::string since;              // a checkpoint's name or an edit's number
     ComparisonOptions compare;
 };
 
@@ -39,6 +42,42 @@ std::optional<std::string> fingerprintOf(OpenImage& image, bool reference = fals
     return fingerprint;
 }
 
+// What changed after a point of the journal: the image now against the image then (the before
+// bytes of every entry since laid back over it). Only the tables those entries touched are read,
+// unless tables are named.
+int diffSince(DiffOptions& o, OpenImage& image) {
+    namespace h = core::history;
+    const std::string home = core::programDirectory();
+    std::string error;
+    const auto then = h::overlayAt(home, o.image, image.file.size().value_or(0), o.since, error);
+    if (!then) return fail(error);
+    const ReadSource now = readerOf(image);
+    const ReadSource atPoint = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+        return then->read(now, at, out);
+    };
+    if (o.compare.tables.empty()) {
+        for (const Table* table : h::touchedTables(image.base, then->runs()))
+            o.compare.tables.push_back(table->name);
+        // Nothing changed since: every table compares equal, which an empty changeset says too.
+        if (o.compare.tables.empty()) o.compare.tables.push_back(allTables().front()->name);
+    }
+    const std::string named = h::pointName(o.since);
+    return compareSides(
+        o.compare,
+        [&](const Table& table) {
+            auto sides = readSides(table, atPoint, image.base, now, image.base, home);
+            if (!sides) tell("%s", "orvane-cli: the image could not be read\n");
+            return sides;
+        },
+        {o.image + " at " + named, o.image}, {o.image},
+        [&] {
+            // The changeset's before side is the image as it was then.
+            auto f = tablesFingerprint(atPoint, image.base, home, false);
+            if (!f) tell("%s", "orvane-cli: the image could not be read\n");
+            return f;
+        });
+}
+
 int runDiff(DiffOptions o) {
     // "diff IMAGE TABLE…" compares with the image's reference copies; "diff IMAGE OTHER [TABLE…]"
     // with another image. A word that names a table is a table, never a file.
@@ -51,6 +90,16 @@ int runDiff(DiffOptions o) {
 
     auto image = openTableImage(o.image, core::OpenMode::Read);
     if (!image) return 1;
+    if (!o.since.empty()) {
+        if (!other.empty()) {
+            tell(
+                "orvane-cli: diff --since compares the image with its own earlier state, not with "
+                "'%s'\n",
+                other.c_str());
+            return 2;
+        }
+        return diffSince(o, *image);
+    }
     if (other.empty()) {
         // Before: the reference copies; after: the live records, bound to the image once.
         return compareSides(
@@ -109,6 +158,10 @@ void addDiff(CLI::App& app, int& status) {
     auto o = std::make_shared<DiffOptions>();
     cmd->add_option("IMAGE", o->image, "the disc image read")->required();
     cmd->add_option("OTHER_OR_TABLE", o->rest, "the other image, and/or the tables compared");
+    cmd->add_option("--since", o->since,
+                    "what changed after a checkpoint (its name) or an entry (its number), "
+                    "by field: the net change, from the image's journal")
+        ->option_text("POINT");
     addComparisonOptions(cmd, o->compare);
     cmd->callback([o, &status] { status = runDiff(*o); });
 }

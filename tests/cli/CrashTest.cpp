@@ -116,6 +116,19 @@ const Operation kOperations[] = {
      },
      {"redo"},
      {"undo"}},
+    // One record put back as it was at a checkpoint: an ally's block and growth record.
+    {"revert",
+     [](const Round& r) {
+         makeImage(r);
+         ASSERT_EQ(r.run({"checkpoint", r.image, "cp"}).status, 0);
+         writeAll(r.file("ally.tsv"), "allies\tlevel\thp_growth\n2\t19\t91\n");
+         ASSERT_EQ(r.run({"apply", r.image, r.file("ally.tsv")}).status, 0);
+     },
+     [](const Round& r) {
+         return std::vector<std::string>{"revert", r.image, "allies", "2", "--to", "cp"};
+     },
+     {"undo"},
+     {"redo"}},
 };
 
 const Operation& operationNamed(const std::string& name) {
@@ -198,7 +211,8 @@ TEST(Crash, AKilledOperationLeavesTheOldOrTheNewStateAndHistoryAgrees) {
 
 TEST(Crash, AFailedWriteOrSyncIsReportedAndRecordedAsNothingDone) {
     for (const Operation& op : kOperations) {
-        if (std::string(op.name) == "undo") continue;
+        // These find an earlier edit to undo after they failed: their own checks are above.
+        if (std::string(op.name) == "undo" || std::string(op.name) == "revert") continue;
         long calls = 0;
         const auto regions = regionsOf(op, calls);
         for (const char* call : {"pwrite", "fdatasync"}) {
@@ -221,6 +235,54 @@ TEST(Crash, AFailedWriteOrSyncIsReportedAndRecordedAsNothingDone) {
                 EXPECT_EQ(stateOf(r, regions), Holds::New);
                 EXPECT_EQ(r.run({"undo", r.image}).status, 0);
                 EXPECT_EQ(stateOf(r, regions), Holds::Old);
+            }
+        }
+    }
+}
+
+// A checkpoint killed while it is written is there whole or not at all: never a checkpoint
+// that a later command takes for another state.
+TEST(Crash, AKilledCheckpointIsThereWholeOrNotAtAll) {
+    long calls = 0;
+    {
+        Round r;
+        makeImage(r);
+        writeAll(r.file("all.tsv"), kEdits[0]);
+        ASSERT_EQ(r.run({"apply", r.image, r.file("all.tsv")}).status, 0);
+        const std::string count = r.file("count");
+        ASSERT_EQ(r.run({"checkpoint", r.image, "cp"}, {"ORVANE_FAULT_COUNT_FILE=" + count}).status,
+                  0);
+        calls = std::stol(readAll(count));
+    }
+    for (long k : spread(calls)) {
+        for (const char* action : {"kill", "half"}) {
+            SCOPED_TRACE(std::string(action) + " at call " + std::to_string(k) + " of " +
+                         std::to_string(calls));
+            Round r;
+            makeImage(r);
+            writeAll(r.file("all.tsv"), kEdits[0]);
+            ASSERT_EQ(r.run({"apply", r.image, r.file("all.tsv")}).status, 0);
+            const auto killed = r.run({"checkpoint", r.image, "cp"},
+                                      {"ORVANE_FAULT_AT=" + std::to_string(k),
+                                       std::string("ORVANE_FAULT_ACTION=") + action});
+            EXPECT_EQ(killed.status, -1) << killed.err;
+            writeAll(r.file("more.tsv"), kEdits[1]);
+            ASSERT_EQ(r.run({"apply", r.image, r.file("more.tsv")}).status, 0);
+            const auto history = r.run({"history", r.image});
+            EXPECT_EQ(history.status, 0) << history.err;
+            const bool there = history.out.find("checkpoint \"cp\"") != std::string::npos;
+            if (there) {
+                // Reached where it was made: the edit after it is taken back, nothing more.
+                EXPECT_EQ(r.run({"checkpoint", r.image, "cp"}).status, 1);
+                const auto back = r.run({"undo", r.image, "--to", "cp"});
+                EXPECT_EQ(back.status, 0) << back.err;
+                EXPECT_EQ(back.out, "undone: apply more.tsv: 2 items\n");
+            } else {
+                const auto missing = r.run({"undo", r.image, "--to", "cp"});
+                EXPECT_EQ(missing.status, 1);
+                EXPECT_NE(missing.err.find("no checkpoint \"cp\""), std::string::npos)
+                    << missing.err;
+                EXPECT_EQ(r.run({"checkpoint", r.image, "cp"}).status, 0);
             }
         }
     }

@@ -42,7 +42,8 @@ check "items " orvane-cli dump it
 check "fields find " orvane-cli fi
 check "allies " orvane-cli fields al
 check "--dry-run --force --help --no-new-errors --ours --theirs " orvane-cli apply game.iso --
-check "check " orvane-cli che
+check "check checkpoint " orvane-cli che
+check "checkpoint " orvane-cli checkp
 check "growth " orvane-cli check game.iso gr
 check "--fix-changeset --force --format --help --ignore --output --strict " orvane-cli check game.iso --
 check "compress " orvane-cli lzw com

@@ -186,7 +186,7 @@ std::optional<Entry> decodeEntry(std::string_view payload, bool withBytes) {
     e.id = r.get(8);
     const std::uint64_t kind = r.get(1);
     if (kind < static_cast<std::uint64_t>(Kind::Edit) ||
-        kind > static_cast<std::uint64_t>(Kind::LeftAsIs))
+        kind > static_cast<std::uint64_t>(Kind::Checkpoint))
         return std::nullopt;
     e.kind = static_cast<Kind>(kind);
     e.time = static_cast<std::int64_t>(r.get(8));

@@ -299,6 +299,12 @@ namespace {
 void addEntry(History& history, std::map<std::uint64_t, std::size_t>& byId,
               const fmt::Header& header, const fmt::Frame& frame, Entry&& e) {
     e.offset = frame.at;
+    if (e.kind == Kind::Checkpoint) {
+        // Writes nothing, so it cannot have been interrupted: its mark, if any, changes nothing.
+        e.state = State::Done;
+        history.entries.push_back(std::move(e));
+        return;
+    }
     if (e.kind == Kind::Edit || e.kind == Kind::Undo || e.kind == Kind::Redo) {
         const bool carried =
             header.version == fmt::kFirstVersion || frame.end() <= header.carriedOverEnd;
@@ -325,6 +331,8 @@ public:
             m_ends.emplace(e.target, e.kind);
             return;
         }
+        if (m_reach.what == Reach::For::Until && m_reach.until(e)) m_enough = true;
+        if (e.kind == Kind::Checkpoint) return;
         const auto end = m_ends.find(e.id);
         const bool done = carried || (end != m_ends.end() && end->second == Kind::Done);
         if (e.kind != Kind::Edit) {
@@ -349,6 +357,8 @@ public:
                 break;
             case Reach::For::Edits:
                 m_enough = ++m_found >= m_reach.count;
+                break;
+            case Reach::For::Until:
                 break;
         }
     }
@@ -392,7 +402,8 @@ History readHistory(const std::string& programDir, const std::string& imagePath,
     return history;
 }
 
-History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach) {
+History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach,
+                   std::size_t keepBytes) {
     auto file = openToRead(programDir, imagePath);
     if (!file) return {};
     fmt::Header header;
@@ -409,7 +420,9 @@ History readNewest(const std::string& programDir, const std::string& imagePath, 
     std::string payload;
     while (end > header.firstEntry && !reached.enough()) {
         const auto frame = fmt::frameEndingAt(*file, end, header.firstEntry, &payload);
-        auto e = frame ? fmt::decodeEntry(payload, false) : std::nullopt;
+        const bool keep = frame && payload.size() <= keepBytes;
+        if (keep) keepBytes -= payload.size();
+        auto e = frame ? fmt::decodeEntry(payload, keep) : std::nullopt;
         // A frame cut short or damaged: the whole journal is read, which tells the one from the
         // other and names the damage.
         if (!e) return readHistory(programDir, imagePath, false);
@@ -439,18 +452,30 @@ std::vector<Entry> readAll(const std::string& programDir, const std::string& ima
     return readHistory(programDir, imagePath, withBytes).entries;
 }
 
-std::optional<Entry> readEntryAt(const std::string& programDir, const std::string& imagePath,
-                                 std::uint64_t offset) {
+std::optional<EntryReader> EntryReader::open(const std::string& programDir,
+                                             const std::string& imagePath) {
     auto file = openToRead(programDir, imagePath);
+    if (!file) return std::nullopt;
+    return EntryReader(std::move(*file));
+}
+
+std::optional<Entry> EntryReader::at(std::uint64_t offset) {
     unsigned char length[4];
-    if (!file || !file->readExactly(offset, length, 4)) return std::nullopt;
+    if (!m_file.readExactly(offset, length, 4)) return std::nullopt;
     const fmt::Frame frame{offset, fmt::get32(length)};
     if (frame.length > fmt::kLargestEntry) return std::nullopt;
-    const auto payload = fmt::readPayload(*file, frame);
+    const auto payload = fmt::readPayload(m_file, frame);
     if (!payload) return std::nullopt;
     auto e = fmt::decodeEntry(*payload, true);
     if (e) e->offset = offset;
     return e;
+}
+
+std::optional<Entry> readEntryAt(const std::string& programDir, const std::string& imagePath,
+                                 std::uint64_t offset) {
+    auto reader = EntryReader::open(programDir, imagePath);
+    if (!reader) return std::nullopt;
+    return reader->at(offset);
 }
 
 std::optional<Entry> readEntry(const std::string& programDir, const std::string& imagePath,

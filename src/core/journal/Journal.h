@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,14 +19,17 @@ struct Region {
 // Edits, undos and redos carry bytes. The other kinds mark how one of them ended: each is
 // journaled before the image is touched ("begun"), and a mark follows once the image holds
 // its bytes, or once they were taken back after a failure or an interruption. One left as it
-// was had its regions changed by something else before it could be taken back.
+// was had its regions changed by something else before it could be taken back. A checkpoint
+// writes nothing: it names the state the image is in when it is made (its operation is the
+// name), and counts as done.
 enum class Kind : std::uint8_t {
     Edit = 1,
     Undo = 2,
     Redo = 3,
     Done = 4,
     RolledBack = 5,
-    LeftAsIs = 6
+    LeftAsIs = 6,
+    Checkpoint = 7
 };
 
 enum class State : std::uint8_t { Begun, Done, RolledBack, LeftAsIs };
@@ -107,12 +111,14 @@ History readHistory(const std::string& programDir, const std::string& imagePath,
                     bool withBytes = false);
 
 // How far back from its end a reading of the journal goes: until it holds the newest `count`
-// edits still in force (Undo), the oldest `count` edits that can be redone (Redo), or the newest
-// `count` edits whatever their state (Edits).
+// edits still in force (Undo), the oldest `count` edits that can be redone (Redo), the newest
+// `count` edits whatever their state (Edits), or back to the newest entry that `until` accepts
+// (Until).
 struct Reach {
-    enum class For { Undo, Redo, Edits };
+    enum class For { Undo, Redo, Edits, Until };
     For what = For::Edits;
     int count = 1;
+    std::function<bool(const Entry&)> until{};
 };
 
 // The newest entries of the journal, oldest first, read from its end until `reach` is met, each
@@ -120,7 +126,11 @@ struct Reach {
 // journal has grown. The states of the entries read are exact (every entry after them is read
 // too); `complete` says whether the first entry was reached. A frame that cannot be read on the
 // way (cut short by a crash, or damaged) makes it read the whole journal as readHistory does.
-History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach);
+// The regions of the newest entries come along while they hold no more than `keepBytes` bytes
+// (what changed since a point needs them all, and they are read anyway); the older ones are read
+// without, as is everything when the whole journal has to be read.
+History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach,
+                   std::size_t keepBytes = 0);
 
 // The entries of readHistory.
 std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath,
@@ -132,6 +142,21 @@ std::optional<Entry> readEntry(const std::string& programDir, const std::string&
 // The same for an entry whose place in the journal is known.
 std::optional<Entry> readEntryAt(const std::string& programDir, const std::string& imagePath,
                                  std::uint64_t offset);
+
+// Entries with their regions, read by their place from one opening of the journal: for
+// reading many (what changed since a checkpoint) without opening the file for each.
+class EntryReader {
+public:
+    // Nothing when there is no journal to read.
+    static std::optional<EntryReader> open(const std::string& programDir,
+                                           const std::string& imagePath);
+    // The entry at `offset`, checked whole; nothing when it cannot be read there.
+    std::optional<Entry> at(std::uint64_t offset);
+
+private:
+    explicit EntryReader(platform::File file) : m_file(std::move(file)) {}
+    platform::File m_file;
+};
 
 // Whether the last entry of the journal may be one whose operation never ended: cheap, from
 // the end of the file. False when there is no journal.

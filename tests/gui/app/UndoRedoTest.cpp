@@ -170,3 +170,73 @@ TEST_F(UndoRedo, TheHistoryWindowUndoesAndRedoesToTheChosenEntry) {
         << scripted.messages.back().toStdString();
     EXPECT_EQ(strengthByte(2), 0x1F);
 }
+
+TEST_F(UndoRedo, TheHistoryWindowShowsFieldsAndSetsAndGoesToCheckpoints) {
+    const std::uint8_t a = strengthByte(4), b = strengthByte(5);
+    const int first = a == 11 ? 12 : 11, second = b == 13 ? 14 : 13;
+    editStrength(4, first);
+    window->showHistory();
+    CHistory* history = window->historyWindow();
+    ASSERT_NE(history, nullptr);
+    QTreeWidget* table = history->table();
+    // A checkpoint is set under the name typed; an empty name is asked for.
+    EXPECT_FALSE(history->goToCheckpointButton()->isEnabled());
+    QTest::mouseClick(history->setCheckpointButton(), Qt::LeftButton);
+    EXPECT_EQ(scripted.messages.back(), QString::fromUtf8("请先输入检查点的名称。"));
+    history->checkpointName()->setText(QString::fromUtf8("第一章前"));
+    QTest::mouseClick(history->setCheckpointButton(), Qt::LeftButton);
+    ASSERT_EQ(table->topLevelItemCount(), 2);
+    EXPECT_EQ(table->topLevelItem(0)->text(1), QString::fromUtf8("检查点：第一章前"));
+    EXPECT_TRUE(history->checkpointName()->text().isEmpty());
+    // The same name again is refused with the reason.
+    history->checkpointName()->setText(QString::fromUtf8("第一章前"));
+    QTest::mouseClick(history->setCheckpointButton(), Qt::LeftButton);
+    EXPECT_TRUE(scripted.messages.back().startsWith(QString::fromUtf8("无法设置检查点：")))
+        << scripted.messages.back().toStdString();
+    EXPECT_EQ(table->topLevelItemCount(), 2);
+    history->checkpointName()->clear();
+
+    editStrength(5, second);
+    history->reload();
+    ASSERT_EQ(table->topLevelItemCount(), 3);
+    // Under each edit, what it changed, by field, in diff's words; collapsed until opened.
+    QTreeWidgetItem* newest = table->topLevelItem(0);
+    ASSERT_EQ(newest->childCount(), 1);
+    EXPECT_TRUE(newest->child(0)->text(0).startsWith(QStringLiteral("classes 5 ")))
+        << newest->child(0)->text(0).toStdString();
+    EXPECT_TRUE(
+        newest->child(0)->text(0).contains(QStringLiteral("strength %1 → %2").arg(b).arg(second)))
+        << newest->child(0)->text(0).toStdString();
+    EXPECT_FALSE(newest->isExpanded());
+    EXPECT_EQ(table->topLevelItem(2)->child(0)->text(0).left(10), QStringLiteral("classes 4 "));
+    table->expandAll();
+    if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        history->show();
+        history->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/history-window.png"));
+    }
+
+    // Back to the checkpoint: the edit after it is undone, the one before stays.
+    table->setCurrentItem(table->topLevelItem(1));
+    ASSERT_TRUE(history->goToCheckpointButton()->isEnabled());
+    EXPECT_FALSE(history->undoButton()->isEnabled());
+    scripted.yesNoAnswers = {true};
+    QTest::mouseClick(history->goToCheckpointButton(), Qt::LeftButton);
+    EXPECT_EQ(scripted.messages.back(), QString::fromUtf8("撤销 1 项修改，回到检查点“第一章前”？"));
+    EXPECT_EQ(strengthByte(5), b);
+    EXPECT_EQ(strengthByte(4), first);
+    // There already; and forth again after an undo past it.
+    table->setCurrentItem(table->topLevelItem(1));
+    QTest::mouseClick(history->goToCheckpointButton(), Qt::LeftButton);
+    EXPECT_EQ(scripted.messages.back(), QString::fromUtf8("镜像已处于检查点“第一章前”的状态。"));
+    table->setCurrentItem(table->topLevelItem(2));
+    scripted.yesNoAnswers = {true};
+    QTest::mouseClick(history->undoButton(), Qt::LeftButton);
+    EXPECT_EQ(strengthByte(4), a);
+    table->setCurrentItem(table->topLevelItem(1));
+    scripted.yesNoAnswers = {true};
+    QTest::mouseClick(history->goToCheckpointButton(), Qt::LeftButton);
+    EXPECT_EQ(scripted.messages.back(),
+              QString::fromUtf8("重做 1 项修改，前进到检查点“第一章前”？"));
+    EXPECT_EQ(strengthByte(4), first);
+    EXPECT_EQ(strengthByte(5), b);
+}

@@ -1,0 +1,212 @@
+#include "core/history/Described.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/image/ImageFile.h"
+#include "core/image/ImageSize.h"
+#include "core/platform/Files.h"
+#include "core/tables/TableOps.h"
+
+namespace orvane::core::history {
+
+using namespace orvane::core::tables;
+
+bool touches(const Table& table, std::uint64_t base, std::uint64_t position, std::uint64_t length) {
+    const auto meets = [&](std::uint64_t offset, std::uint64_t bytes) {
+        const std::uint64_t from = base + offset;
+        return position < from + bytes && from < position + length;
+    };
+    if (table.bindsToImage()) {
+        for (const tables::Region& r : table.foundIn) {
+            if (meets(r.offset, r.length)) return true;
+        }
+        return false;
+    }
+    if (!table.functions.layout)
+        return meets(table.offset, static_cast<std::uint64_t>(table.count) *
+                                       static_cast<std::uint64_t>(table.stride));
+    for (int i = 0; i < table.count; ++i) {
+        for (const tables::Region& r : table.regions(i)) {
+            if (meets(r.offset, r.length)) return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The records of a table at fixed places that the runs meet, in order.
+std::set<int> recordsMet(const Table& table, std::uint64_t base,
+                         const std::map<std::uint64_t, std::vector<std::uint8_t>>& touched) {
+    std::set<int> met;
+    if (!table.functions.layout) {
+        // Back to back: the records a run spans follow from its ends.
+        const std::uint64_t from = base + table.offset;
+        const auto stride = static_cast<std::uint64_t>(table.stride);
+        const std::uint64_t end = from + stride * static_cast<std::uint64_t>(table.count);
+        for (const auto& [at, run] : touched) {
+            const std::uint64_t lo = std::max(at, from), hi = std::min(at + run.size(), end);
+            for (std::uint64_t p = lo; p < hi; p = from + ((p - from) / stride + 1) * stride)
+                met.insert(static_cast<int>((p - from) / stride));
+        }
+        return met;
+    }
+    for (int i = 0; i < table.count; ++i) {
+        for (const tables::Region& r : table.regions(i)) {
+            for (const auto& [at, run] : touched) {
+                if (at < base + r.offset + r.length && base + r.offset < at + run.size())
+                    met.insert(i);
+            }
+        }
+    }
+    return met;
+}
+
+}  // namespace
+
+std::vector<const Table*> touchedTables(
+    std::uint64_t base, const std::map<std::uint64_t, std::vector<std::uint8_t>>& touched) {
+    std::vector<const Table*> out;
+    for (const Table* table : allTables()) {
+        bool met = false;
+        for (const auto& [at, run] : touched) met = met || touches(*table, base, at, run.size());
+        if (met) out.push_back(table);
+    }
+    return out;
+}
+
+std::optional<std::vector<RecordLine>> describeChange(
+    const ReadSource& before, const ReadSource& after, std::uint64_t base,
+    const std::string& programDir,
+    const std::map<std::uint64_t, std::vector<std::uint8_t>>& touched) {
+    std::vector<RecordLine> lines;
+    const auto lineOf = [](const Table& table, const RecordChange& c) {
+        RecordLine line;
+        line.table = table.name;
+        line.key = table.recordKey(c.index);
+        line.name = recordName(table, c.index);
+        if (table.labelled()) line.label = table.label(c.index);
+        line.fields = c.fields;
+        line.otherBytes = c.otherBytes;
+        line.text = describe(table, c);
+        return line;
+    };
+    for (const Table* table : touchedTables(base, touched)) {
+        if (!table->bindsToImage()) {
+            // Records at fixed places: only those the runs meet can differ, and only they are
+            // read and compared.
+            std::vector<std::uint8_t> a, b;
+            for (const int i : recordsMet(*table, base, touched)) {
+                const std::vector<tables::Region> runs = table->regions(i);
+                a.clear();
+                b.clear();
+                for (const tables::Region& r : runs) {
+                    const std::size_t from = a.size();
+                    a.resize(from + r.length);
+                    b.resize(from + r.length);
+                    if (!before(base + r.offset, std::span(a).subspan(from)) ||
+                        !after(base + r.offset, std::span(b).subspan(from)))
+                        return std::nullopt;
+                }
+                if (auto c = compareRecords(*table, i, a, *table, i, b))
+                    lines.push_back(lineOf(*table, *c));
+            }
+            continue;
+        }
+        auto sides = readSides(*table, before, base, after, base, programDir);
+        if (!sides) return std::nullopt;
+        const TableDiff diff = diffSides(sides->first, sides->second);
+        const Table& first = sides->first.table();
+        for (const RecordChange& c : diff.changes) lines.push_back(lineOf(first, c));
+        for (const bool inFirst : {true, false}) {
+            const Table& side = inFirst ? first : sides->second.table();
+            for (const std::string& key : inFirst ? diff.onlyInFirst : diff.onlyInSecond) {
+                RecordLine line;
+                line.table = side.name;
+                line.key = key;
+                line.onlyIn = inFirst ? "before" : "after";
+                line.text =
+                    describeOnly(side, key, inFirst ? "the image before" : "the image after");
+                lines.push_back(std::move(line));
+            }
+        }
+    }
+    return lines;
+}
+
+Describer::Describer(ReadSource image, std::uint64_t base, std::string programDir,
+                     journal::EntryReader& reader)
+    : m_image(std::move(image)),
+      m_base(base),
+      m_programDir(std::move(programDir)),
+      m_reader(reader) {}
+
+std::optional<std::vector<RecordLine>> Describer::next(const journal::Entry& entry) {
+    if (!changedImage(entry)) return std::vector<RecordLine>{};
+    // An entry read with its bytes is taken as it is; others are read back whole.
+    std::optional<journal::Entry> whole;
+    if (entry.regions.empty() && entry.bytesWritten > 0) {
+        whole = m_reader.at(entry.offset);
+        if (!whole) return std::nullopt;
+    }
+    Overlay own;
+    for (const journal::Region& r : whole ? whole->regions : entry.regions)
+        own.lay(r.position, r.before);
+    whole.reset();
+    const ReadSource image = m_image.source();
+    const ReadSource afterSource = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+        return m_after.read(image, at, out);
+    };
+    // Before the entry: its own before bytes over the image as it was right after it.
+    const ReadSource beforeSource = [&](std::uint64_t at, std::span<std::uint8_t> out) {
+        return own.read(afterSource, at, out);
+    };
+    auto lines = describeChange(beforeSource, afterSource, m_base, m_programDir, own.runs());
+    for (const auto& [at, run] : own.runs()) m_after.lay(at, run);
+    return lines;
+}
+
+}  // namespace orvane::core::history
+
+namespace orvane::core::history {
+
+std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntries(
+    const std::string& imagePath, const std::string& programDir, const journal::History& history,
+    std::string& error, std::size_t largest, std::vector<bool>* passedOver) {
+    auto image = ImageFile::open(imagePath, OpenMode::Read);
+    if (!image) {
+        error = "the image cannot be opened, or another process is using it";
+        return std::nullopt;
+    }
+    const std::uint64_t size = image->size().value_or(0);
+    const std::int64_t base = baseOffsetForSize(size);
+    if (base < 0) {
+        error = wrongSizeReason(size);
+        return std::nullopt;
+    }
+    if (history.exists &&
+        (history.imageSize != size || history.imagePath != platform::absolutePath(imagePath))) {
+        error = "the journal was kept for an image of " + std::to_string(history.imageSize) +
+                " bytes at " + history.imagePath;
+        return std::nullopt;
+    }
+    std::vector<std::optional<std::vector<RecordLine>>> out(history.entries.size());
+    auto reader = journal::EntryReader::open(programDir, imagePath);
+    if (!reader) return out;
+    ImageFile& file = *image;
+    Describer describer(
+        [&file](std::uint64_t at, std::span<std::uint8_t> bytes) { return file.read(at, bytes); },
+        static_cast<std::uint64_t>(base), programDir, *reader);
+    if (passedOver) passedOver->assign(history.entries.size(), false);
+    for (std::size_t i = history.entries.size(); i-- > 0;) {
+        if (passedOver && history.entries[i].bytesWritten > largest) {
+            (*passedOver)[i] = true;
+            continue;
+        }
+        out[i] = describer.next(history.entries[i]);
+    }
+    return out;
+}
+
+}  // namespace orvane::core::history

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/history/Timeline.h"
+#include "core/journal/Journal.h"
+#include "core/tables/Compare.h"
+
+// What journal entries changed, by field: the words of `diff` for the image before and after
+// each entry.
+namespace orvane::core::history {
+
+// One record an entry changed.
+struct RecordLine {
+    std::string table, key, name;
+    std::string label;  // what tells the record apart for people (an enemy's chapter); or empty
+    std::vector<tables::FieldChange> fields;
+    bool otherBytes = false;
+    std::string onlyIn;  // "before" or "after" for a unit found on one side only
+    std::string text;    // as diff says it: "items 45 カトラス: base_attack 7 → 12"
+};
+
+// Whether a run of `length` bytes at absolute `position` meets the live records of `table`
+// (found in the image: the runs they are found in) in an image whose game data begins at `base`.
+bool touches(const tables::Table& table, std::uint64_t base, std::uint64_t position,
+             std::uint64_t length);
+
+// The tables whose live records the runs of `touched` meet.
+std::vector<const tables::Table*> touchedTables(
+    std::uint64_t base, const std::map<std::uint64_t, std::vector<std::uint8_t>>& touched);
+
+// What differs, by field, between two states of one image (before, after), in the tables whose
+// live records the runs of `touched` meet; nothing when a state cannot be read.
+std::optional<std::vector<RecordLine>> describeChange(
+    const tables::ReadSource& before, const tables::ReadSource& after, std::uint64_t base,
+    const std::string& programDir,
+    const std::map<std::uint64_t, std::vector<std::uint8_t>>& touched);
+
+// Describes entries one after another, newest first, from the image as it is now: each entry
+// is compared between the image with its before bytes and every newer entry's laid back, and
+// the same without its own.
+class Describer {
+public:
+    // `image` reads the image (absolute positions); `reader` the journal's entries.
+    Describer(tables::ReadSource image, std::uint64_t base, std::string programDir,
+              journal::EntryReader& reader);
+    // The records `entry` changed (none for an entry that changed nothing: a checkpoint, one
+    // rolled back); nothing when the entry or the image cannot be read. Entries must come
+    // newest first, each once.
+    std::optional<std::vector<RecordLine>> next(const journal::Entry& entry);
+
+private:
+    KeptSource m_image;
+    std::uint64_t m_base;
+    std::string m_programDir;
+    journal::EntryReader& m_reader;
+    Overlay m_after;  // the image as it was right after the entry described next
+};
+
+}  // namespace orvane::core::history
+
+namespace orvane::core::history {
+
+// What each of `entries` (the newest of the journal, oldest first, as readNewest or
+// readHistory gives them) changed, one list for each entry; nothing for an entry that could not
+// be read back. Reads the image (opened for reading, under its locks) and the journal; nothing
+// at all, with the reason in `error`, when the image cannot be opened or is not the one the
+// journal was kept for. An entry that wrote more than `largest` bytes (a patch import writes
+// megabytes) is passed over, unread, where `passedOver` is given (marked there); the older
+// ones are described from their own bytes all the same.
+std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntries(
+    const std::string& imagePath, const std::string& programDir, const journal::History& history,
+    std::string& error, std::size_t largest = SIZE_MAX, std::vector<bool>* passedOver = nullptr);
+
+}  // namespace orvane::core::history
