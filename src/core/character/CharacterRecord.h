@@ -21,13 +21,15 @@ inline constexpr BitField kLevelPadding{70, 7};  // bits 6–7 of byte 8, 0–4 
 // What the ally page and the command line accept for the ally's own fields, its slots, its
 // inventory and its growth record.
 namespace allydefs {
-inline constexpr FieldDef kLevel{"level", 1, 30, nullptr, "等级"};
-inline constexpr FieldDef kExperience{"experience", 0, 99, nullptr, "经验"};
-inline constexpr FieldDef kPersonalHitPoints{"personal_hp", 0, 50, nullptr, "生命"};
-inline constexpr FieldDef kFirstSlotUses{"uses", 0, 255};  // only the first slot holds more
-inline constexpr FieldDef kSlotUses{"uses", 0, 101};
+inline constexpr FieldDef kLevel{"level", unitfield::kLevel, 1, 30, nullptr, "等级"};
+inline constexpr FieldDef kExperience{"experience", unitfield::kExperience, 0, 99, nullptr, "经验"};
+inline constexpr FieldDef kPersonalHitPoints{
+    "personal_hp", unitfield::kPersonalHitPoints, 0, 50, nullptr, "生命"};
+inline constexpr FieldDef kFirstSlotUses{"uses", slotfield::kUses, 0,
+                                         255};  // only the first slot holds more
+inline constexpr FieldDef kSlotUses{"uses", slotfield::kUses, 0, 101};
 inline constexpr FieldDef kLocked = flagDef("locked");
-inline constexpr FieldDef kInventoryUses{"uses", 0, 101};
+inline constexpr FieldDef kInventoryUses{"uses", slotfield::kUses, 0, 101};
 }  // namespace allydefs
 
 struct CharacterValues : UnitValues {
@@ -105,27 +107,28 @@ const std::vector<std::string>& sexNames();  // "男性", "女性"
 // What the ally page and the command line accept for a growth record's fields.
 namespace growthdefs {
 // In the order of the data: HP, strength, agility, defence, magic.
-inline constexpr std::array<FieldDef, kStatCount> kRates = {{{"hp_growth", 0, 100},
-                                                             {"strength_growth", 0, 100},
-                                                             {"agility_growth", 0, 100},
-                                                             {"defence_growth", 0, 100},
-                                                             {"magic_growth", 0, 100}}};
-inline constexpr FieldDef kSex{"sex", 0, 0, &sexNames};
+inline constexpr std::array<FieldDef, kStatCount> kRates = {
+    {{"hp_growth", growthfield::kHitPoints, 0, 100},
+     {"strength_growth", growthfield::kStrength, 0, 100},
+     {"agility_growth", growthfield::kAgility, 0, 100},
+     {"defence_growth", growthfield::kDefence, 0, 100},
+     {"magic_growth", growthfield::kMagic, 0, 100}}};
+inline constexpr FieldDef kSex{"sex", growthfield::kSex, 0, 0, &sexNames};
 inline constexpr std::array<FieldDef, growthfield::kProficiencyGrowths> kProficiencies = {
-    {{"dagger_growth", 0, 10},
-     {"sword_growth", 0, 10},
-     {"spear_growth", 0, 10},
-     {"axe_growth", 0, 10},
-     {"bow_growth", 0, 10},
-     {"crossbow_growth", 0, 10},
-     {"fire_growth", 0, 10},
-     {"thunder_growth", 0, 10},
-     {"wind_growth", 0, 10},
-     {"holy_growth", 0, 10},
-     {"dark_growth", 0, 10},
-     {"shield_growth", 0, 10}}};
-inline constexpr FieldDef kLearnedLevel{"level", 0, 30};
-inline constexpr FieldDef kLearnedSkill{"skill", 0, 0, &skillNames};
+    {{"dagger_growth", growthfield::proficiencyGrowth(0), 0, 10},
+     {"sword_growth", growthfield::proficiencyGrowth(1), 0, 10},
+     {"spear_growth", growthfield::proficiencyGrowth(2), 0, 10},
+     {"axe_growth", growthfield::proficiencyGrowth(3), 0, 10},
+     {"bow_growth", growthfield::proficiencyGrowth(4), 0, 10},
+     {"crossbow_growth", growthfield::proficiencyGrowth(5), 0, 10},
+     {"fire_growth", growthfield::proficiencyGrowth(6), 0, 10},
+     {"thunder_growth", growthfield::proficiencyGrowth(7), 0, 10},
+     {"wind_growth", growthfield::proficiencyGrowth(8), 0, 10},
+     {"holy_growth", growthfield::proficiencyGrowth(9), 0, 10},
+     {"dark_growth", growthfield::proficiencyGrowth(10), 0, 10},
+     {"shield_growth", growthfield::proficiencyGrowth(11), 0, 10}}};
+inline constexpr FieldDef kLearnedLevel{"level", growthfield::learnedLevel(0), 0, 30};
+inline constexpr FieldDef kLearnedSkill{"skill", growthfield::learnedSkill(0), 0, 0, &skillNames};
 }  // namespace growthdefs
 
 GrowthValues decodeGrowth(GrowthBytes record);

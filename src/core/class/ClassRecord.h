@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "core/lists/NameLists.h"
 #include "core/lists/SkillFlags.h"
 #include "core/records/BitField.h"
 #include "core/records/FieldDef.h"
+#include "core/records/Proficiencies.h"
 
 namespace orvane::core {
 
@@ -64,42 +66,50 @@ const std::vector<std::string>& moveModeNames();  // "步行", "骑马", "飞行
 
 // What the class page and the command line accept for a class's fields.
 namespace classdefs {
-inline constexpr FieldDef kHitPoints{"hit_points", 0, 50, nullptr, "生命"};
-inline constexpr FieldDef kStrength{"strength", 0, 30, nullptr, "筋力"};
-inline constexpr FieldDef kDefence{"defence", 0, 60, nullptr, "守备"};
-inline constexpr FieldDef kAgility{"agility", 0, 30, nullptr, "俊敏"};
-inline constexpr FieldDef kMagic{"magic", 0, 30, nullptr, "魔力"};
-inline constexpr FieldDef kMovement{"movement", 0, 15, nullptr, "移动"};
-inline constexpr FieldDef kExperience{"experience", 0, 99, nullptr, "经验"};  // on the page only
-inline constexpr FieldDef kMoveMode{"move_mode", 0, 0, &moveModeNames, "移动方式"};
-inline constexpr FieldDef kMoveType{"move_type", 0, 0, &moveTypeNames, "属性"};
+inline constexpr FieldDef kHitPoints{"hit_points", classfield::kHitPoints, 0, 50, nullptr, "生命"};
+inline constexpr FieldDef kStrength{"strength", classfield::kStrength, 0, 30, nullptr, "筋力"};
+inline constexpr FieldDef kDefence{"defence", classfield::kDefence, 0, 60, nullptr, "守备"};
+inline constexpr FieldDef kAgility{"agility", classfield::kAgility, 0, 30, nullptr, "俊敏"};
+inline constexpr FieldDef kMagic{"magic", classfield::kMagic, 0, 30, nullptr, "魔力"};
+inline constexpr FieldDef kMovement{"movement", classfield::kMovement, 0, 15, nullptr, "移动"};
+inline constexpr FieldDef kExperience{"experience", classfield::kExperience, 0, 99, nullptr,
+                                      "经验"};  // on the page only
+inline constexpr FieldDef kMoveMode{"move_mode", classfield::kMoveMode, 0,
+                                    0,           &moveModeNames,        "移动方式"};
+inline constexpr FieldDef kMoveType{"move_type", classfield::kMoveType, 0,
+                                    0,           &moveTypeNames,        "属性"};
 // The weapon type bits 0–15, in the order of the types; written "weapon_dagger".
 // Captioned as their boxes on the page.
 inline constexpr std::array<FieldDef, 16> kWeaponTypes = {
-    {flagDef("dagger", "短剑"), flagDef("sword", "剑"), flagDef("great_sword", "大剑"),
-     flagDef("sceptre", "权杖"), flagDef("spear", "枪"), flagDef("lance", "冲枪"),
-     flagDef("fork", "叉子"), flagDef("axe", "斧"), flagDef("bow", "弓"),
-     flagDef("crossbow", "石弓"), flagDef("ballista", "射击机"), flagDef("fire", "炎"),
-     flagDef("thunder", "雷"), flagDef("wind", "风"), flagDef("holy", "圣"),
-     flagDef("dark", "暗")}};
-inline constexpr FieldDef kSmallShield = flagDef("small_shield", "S盾");
-inline constexpr FieldDef kMediumShield = flagDef("medium_shield", "M盾");
-inline constexpr FieldDef kLargeShield = flagDef("large_shield", "L盾");
+    {flagDef("dagger", classfield::kWeaponTypes.bit(0), "短剑"),
+     flagDef("sword", classfield::kWeaponTypes.bit(1), "剑"),
+     flagDef("great_sword", classfield::kWeaponTypes.bit(2), "大剑"),
+     flagDef("sceptre", classfield::kWeaponTypes.bit(3), "权杖"),
+     flagDef("spear", classfield::kWeaponTypes.bit(4), "枪"),
+     flagDef("lance", classfield::kWeaponTypes.bit(5), "冲枪"),
+     flagDef("fork", classfield::kWeaponTypes.bit(6), "叉子"),
+     flagDef("axe", classfield::kWeaponTypes.bit(7), "斧"),
+     flagDef("bow", classfield::kWeaponTypes.bit(8), "弓"),
+     flagDef("crossbow", classfield::kWeaponTypes.bit(9), "石弓"),
+     flagDef("ballista", classfield::kWeaponTypes.bit(10), "射击机"),
+     flagDef("fire", classfield::kWeaponTypes.bit(11), "炎"),
+     flagDef("thunder", classfield::kWeaponTypes.bit(12), "雷"),
+     flagDef("wind", classfield::kWeaponTypes.bit(13), "风"),
+     flagDef("holy", classfield::kWeaponTypes.bit(14), "圣"),
+     flagDef("dark", classfield::kWeaponTypes.bit(15), "暗")}};
+inline constexpr FieldDef kSmallShield =
+    flagDef("small_shield", classfield::kShields.bit(0), "S盾");
+inline constexpr FieldDef kMediumShield =
+    flagDef("medium_shield", classfield::kShields.bit(1), "M盾");
+inline constexpr FieldDef kLargeShield =
+    flagDef("large_shield", classfield::kShields.bit(2), "L盾");
 // Maximum proficiencies, in the order of classfield::kProficiencies; written "max_dagger".
-inline constexpr std::array<FieldDef, 14> kProficiencies = {{{"dagger", 0, 60},
-                                                             {"sword", 0, 60},
-                                                             {"spear", 0, 60},
-                                                             {"axe", 0, 60},
-                                                             {"bow", 0, 60},
-                                                             {"crossbow", 0, 60},
-                                                             {"fire", 0, 60},
-                                                             {"thunder", 0, 60},
-                                                             {"wind", 0, 60},
-                                                             {"holy", 0, 60},
-                                                             {"dark", 0, 60},
-                                                             {"small_shield", 0, 60},
-                                                             {"medium_shield", 0, 60},
-                                                             {"large_shield", 0, 60}}};
+template <std::size_t... I>
+consteval std::array<FieldDef, sizeof...(I)> maxima(std::index_sequence<I...>) {
+    return {{FieldDef{core::kProficiencyNames[I].name, classfield::kProficiencies[I], 0, 60}...}};
+}
+inline constexpr auto kProficiencies = maxima(std::make_index_sequence<14>{});
+static_assert(core::kProficiencyNames.size() == classfield::kProficiencies.size());
 }  // namespace classdefs
 
 // A class record decoded into plain values.

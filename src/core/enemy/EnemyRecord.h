@@ -23,14 +23,17 @@ inline constexpr std::uint8_t kUnable = 0x10, kLightWound = 0x80, kUnknownStatus
 
 // What the enemy page and the command line accept for the enemy's own fields and its slots.
 namespace enemydefs {
-inline constexpr FieldDef kLevel{"level", 1, 60};  // the game takes levels up to 60
-inline constexpr FieldDef kHitPoints{"hp", 0, 100, nullptr, "HP"};
-inline constexpr FieldDef kExperience{"experience", 0, 99, nullptr, "经验"};
-inline constexpr FieldDef kMaxHitPoints{"max_hp", 0, 100, nullptr, "MHP"};
+inline constexpr FieldDef kLevel{"level", unitfield::kLevel, 1,
+                                 60};  // the game takes levels up to 60
+inline constexpr FieldDef kHitPoints{"hp", enemyfield::kHitPoints, 0, 100, nullptr, "HP"};
+inline constexpr FieldDef kExperience{"experience", enemyfield::kExperience, 0, 99, nullptr,
+                                      "经验"};
+inline constexpr FieldDef kMaxHitPoints{"max_hp", enemyfield::kMaxHitPoints, 0, 100, nullptr,
+                                        "MHP"};
 inline constexpr FieldDef kUnableToFight = flagDef("unable_to_fight");
 inline constexpr FieldDef kLightWound = flagDef("light_wound");
 inline constexpr FieldDef kUnknownStatus = flagDef("unknown_status");
-inline constexpr FieldDef kUses{"uses", 0, 101};
+inline constexpr FieldDef kUses{"uses", slotfield::kUses, 0, 101};
 inline constexpr FieldDef kDrop = flagDef("drop");
 inline constexpr FieldDef kLocked = flagDef("locked");
 inline constexpr FieldDef kSpecial = flagDef("special");

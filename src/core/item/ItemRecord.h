@@ -71,44 +71,38 @@ static_assert(kByte28.end() == kFlagByte * 8);
 
 inline constexpr int kRankFreeFlag = 11;  // byte 30 bit 3, "实数武器/道具": no rank
 
-// A number the page shows in an edit box: its field, the range the page accepts and its name
-// on the command line. The attack count has no plain field (width 0); the effect code is chosen
-// from the effect lists, not typed (no name).
-struct Number {
-    BitField field;
-    int min, max;
-    std::string_view name;
-    std::string_view caption{};  // the page's, before the range it shows: "基础攻击力[0,60]"
-};
-// In the order the page checks them: down "基本数值", then "能力加成", then the effect.
-inline constexpr std::array<Number, 27> kNumbers = {{
-    {kBaseAttack, 0, 60, "base_attack", "基础攻击力"},
-    {kExtraAttack, 0, 15, "extra_attack", "追加攻击力"},
-    {kAccuracy, 0, 120, "accuracy", "精度"},
-    {kCritical, 0, 120, "critical", "必杀"},
-    {kWeight, 0, 30, "weight", "重量"},
-    {kLevel, 0, 60, "level", "等级"},
-    {kQuantity, 0, 101, "quantity", "数量"},
-    {kMinRange, 0, 15, "min_range", "最小射程"},
-    {kMaxRange, 0, 30, "max_range", "最大射程"},
-    {kFollowUps, 0, 15, "follow_ups", "追击次数"},
-    {BitField{0, 0}, 1, 7, "attack_count", "攻击回数"},
-    {kPrice, 0, 65535, "price", "价格"},
-    {kStrength, -15, 15, "strength", "力量"},
-    {kDefence, -30, 30, "defence", "守备"},
-    {kAgility, -15, 15, "agility", "俊敏"},
-    {kSpirit, -15, 15, "spirit", "精神"},
-    {kMagicDefence, -15, 15, "magic_defence", "魔防"},
-    {kHit, -120, 120, "hit", "命中"},
-    {kEvasion, -120, 120, "evasion", "回避"},
-    {kFireDefence, -30, 30, "fire_defence", "炎防御"},
-    {kWindDefence, -30, 30, "wind_defence", "风防御"},
-    {kThunderDefence, -30, 30, "thunder_defence", "雷防御"},
-    {kHolyDefence, -30, 30, "holy_defence", "圣防御"},
-    {kDarkDefence, -30, 30, "dark_defence", "暗防御"},
-    {kCriticalTaken, 0, 120, "critical_taken", "被致命"},
-    {kEffectParameter, 0, 100, "effect_parameter", "参数"},
-    {kEffectCode, 0, 255, {}},
+// A number the page shows in an edit box, with the range the page accepts and its name on the
+// command line. The attack count has no plain field (width 0); the effect code is chosen from
+// the effect lists, not typed (no name). The caption is the page's, before the range it shows:
+// "基础攻击力[0,60]".
+inline constexpr std::array<FieldDef, 27> kNumbers = {{
+    {"base_attack", kBaseAttack, 0, 60, nullptr, "基础攻击力"},
+    {"extra_attack", kExtraAttack, 0, 15, nullptr, "追加攻击力"},
+    {"accuracy", kAccuracy, 0, 120, nullptr, "精度"},
+    {"critical", kCritical, 0, 120, nullptr, "必杀"},
+    {"weight", kWeight, 0, 30, nullptr, "重量"},
+    {"level", kLevel, 0, 60, nullptr, "等级"},
+    {"quantity", kQuantity, 0, 101, nullptr, "数量"},
+    {"min_range", kMinRange, 0, 15, nullptr, "最小射程"},
+    {"max_range", kMaxRange, 0, 30, nullptr, "最大射程"},
+    {"follow_ups", kFollowUps, 0, 15, nullptr, "追击次数"},
+    {"attack_count", BitField{0, 0}, 1, 7, nullptr, "攻击回数"},
+    {"price", kPrice, 0, 65535, nullptr, "价格"},
+    {"strength", kStrength, -15, 15, nullptr, "力量"},
+    {"defence", kDefence, -30, 30, nullptr, "守备"},
+    {"agility", kAgility, -15, 15, nullptr, "俊敏"},
+    {"spirit", kSpirit, -15, 15, nullptr, "精神"},
+    {"magic_defence", kMagicDefence, -15, 15, nullptr, "魔防"},
+    {"hit", kHit, -120, 120, nullptr, "命中"},
+    {"evasion", kEvasion, -120, 120, nullptr, "回避"},
+    {"fire_defence", kFireDefence, -30, 30, nullptr, "炎防御"},
+    {"wind_defence", kWindDefence, -30, 30, nullptr, "风防御"},
+    {"thunder_defence", kThunderDefence, -30, 30, nullptr, "雷防御"},
+    {"holy_defence", kHolyDefence, -30, 30, nullptr, "圣防御"},
+    {"dark_defence", kDarkDefence, -30, 30, nullptr, "暗防御"},
+    {"critical_taken", kCriticalTaken, 0, 120, nullptr, "被致命"},
+    {"effect_parameter", kEffectParameter, 0, 100, nullptr, "参数"},
+    {{}, kEffectCode, 0, 255, nullptr},
 }};
 }  // namespace itemfield
 
@@ -140,9 +134,9 @@ int encode(Selection selection);
 // What the item page and the command line accept for the fields chosen from lists and ticked;
 // the typed numbers are itemfield::kNumbers.
 namespace itemdefs {
-inline constexpr FieldDef kType{"type", 0, 0, &weaponTypeNames, "种类"};
+inline constexpr FieldDef kType{"type", itemfield::kType, 0, 0, &weaponTypeNames, "种类"};
 inline constexpr FieldDef kUnlimitedRange = flagDef("unlimited_range", "无限射程");
-inline constexpr FieldDef kRank{"rank", 0, 0, &weaponRankNames, "强度"};
+inline constexpr FieldDef kRank{"rank", itemfield::kRank, 0, 0, &weaponRankNames, "强度"};
 inline constexpr FieldDef kWomenOnly = flagDef("women_only");
 inline constexpr FieldDef kWeaponEffect{"weapon_effect", 0, 0, &weaponEffectNames};
 inline constexpr FieldDef kAccessoryEffect{"accessory_effect", 0, 0, &accessoryEffectNames};

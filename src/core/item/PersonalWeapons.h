@@ -30,8 +30,8 @@ struct Entry {
 inline constexpr BitField kItem{0, 16, true};
 inline constexpr BitField kOwner{16, 16, true};
 // What the dialog and the command line accept for them.
-inline constexpr FieldDef kItemDef{"item", 0, 0, &itemNames};
-inline constexpr FieldDef kOwnerDef{"owner", 0, kCharListOwners - 1};
+inline constexpr FieldDef kItemDef{"item", kItem, 0, 0, &itemNames};
+inline constexpr FieldDef kOwnerDef{"owner", kOwner, 0, kCharListOwners - 1};
 
 using Table = std::array<Entry, kEntries>;
 using Bytes = std::array<std::uint8_t, kBytes>;

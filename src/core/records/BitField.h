@@ -15,6 +15,8 @@ struct BitField {
     bool isSigned = false;
 
     constexpr int end() const { return start + width; }  // one past the last bit
+    // Bit `i` of the field alone: one flag of a field of flags.
+    constexpr BitField bit(int i) const { return BitField{start + i, 1}; }
 
     // The field's value; a signed field is sign-extended. Read a byte at a time: every record of
     // a table is decoded field by field.

@@ -11,7 +11,6 @@
 namespace orvane::core::tables {
 namespace {
 
-namespace u = unitfield;
 using chartable::kRecordInBlock;
 
 const AllyRow& row(int ally) { return chartable::kRows[static_cast<std::size_t>(ally)]; }
@@ -43,10 +42,12 @@ struct Ally {
     std::array<InventoryEntry, inventory::kMaxEntries> inventory{};
     int entries = inventory::kMaxEntries;
     GrowthValues growth;
+    std::size_t growthAt = 0;  // where the growth record follows the block
 };
 
 // The ally's fields in the table's order, each bound to its decoded value.
 void walk(FieldWalk& w, Ally& a) {
+    w.at(static_cast<int>(recordAt()) * 8);
     unit::walkIdentity(w, a.unit);
     w(allydefs::kLevel, a.unit.level);
     w(allydefs::kExperience, a.unit.experience);
@@ -55,12 +56,14 @@ void walk(FieldWalk& w, Ally& a) {
     unit::walkProficienciesAndSkills(w, a.unit);
     for (int k = 0; k < unitrecord::kSlotCount; ++k) {
         SlotEntry& s = a.slots[static_cast<std::size_t>(k)];
+        w.at(static_cast<int>(slotAt(k)) * 8);
         w("slot", k + 1, unitdefs::kSlotItem, s.item);
         w("slot", k + 1, k == 0 ? allydefs::kFirstSlotUses : allydefs::kSlotUses, s.uses);
         w("slot", k + 1, allydefs::kLocked, s.locked);
     }
     for (int k = 0; k < inventory::kMaxEntries; ++k) {
         InventoryEntry& e = a.inventory[static_cast<std::size_t>(k)];
+        w.at(static_cast<int>(inventoryAt(k)) * 8);
         if (k < a.entries) {
             w("inventory", k + 1, unitdefs::kSlotItem, e.item);
             w("inventory", k + 1, allydefs::kInventoryUses, e.uses);
@@ -69,6 +72,7 @@ void walk(FieldWalk& w, Ally& a) {
             w.absent("inventory", k + 1, allydefs::kInventoryUses);
         }
     }
+    w.at(static_cast<int>(a.growthAt) * 8);
     growth::walk(w, a.growth);
 }
 
@@ -82,7 +86,8 @@ Ally read(int ally, std::span<const std::uint8_t> bytes) {
     for (int k = 0; k < a.entries; ++k)
         a.inventory[static_cast<std::size_t>(k)] =
             decodeInventoryEntry(bytes.subspan(inventoryAt(k)).first<inventory::kEntryBytes>());
-    a.growth = decodeGrowth(bytes.subspan(growthAt(ally)).first<growthfield::kBytes>());
+    a.growthAt = growthAt(ally);
+    a.growth = decodeGrowth(bytes.subspan(a.growthAt).first<growthfield::kBytes>());
     return a;
 }
 
@@ -107,25 +112,15 @@ void encode(const Table&, int ally, std::span<std::uint8_t> bytes, const Values&
 }
 
 std::vector<BitField> knownBits(const Table&, int ally) {
-    const int record = static_cast<int>(recordAt()) * 8;
-    std::vector<BitField> bits;
-    auto add = [&bits](const BitField& f, int at) { bits.push_back({f.start + at, f.width}); };
-    for (const BitField& f : u::kShared) add(f, record);
-    add(u::kExperience, record);
-    add(u::kPersonalHitPoints, record);
-    for (const BitField& f : u::kProficiencies) add(f, record);
-    for (int skill = 1; skill <= SkillFlags::kSkills; ++skill)
-        bits.push_back({record + unitrecord::kSkillByte * 8 + SkillFlags::bitOfSkill(skill), 1});
+    Ally a;
+    a.entries = chartable::inventoryEntries(row(ally).inventoryKind);
+    a.growthAt = growthAt(ally);
+    std::vector<BitField> bits = fieldBits([&a](FieldWalk& w) { walk(w, a); });
+    // The lock is a byte that holds 4, not a bit of its own.
     for (int k = 0; k < unitrecord::kSlotCount; ++k) {
-        const int slot = static_cast<int>(slotAt(k)) * 8;
-        for (const BitField& f : {slotfield::kItem, slotfield::kUses, slotfield::kLockByte})
-            add(f, slot);
+        const BitField& lock = slotfield::kLockByte;
+        bits.push_back({lock.start + static_cast<int>(slotAt(k)) * 8, lock.width});
     }
-    for (int k = 0; k < chartable::inventoryEntries(row(ally).inventoryKind); ++k) {
-        const int entry = static_cast<int>(inventoryAt(k)) * 8;
-        for (const BitField& f : {slotfield::kItem, slotfield::kUses}) add(f, entry);
-    }
-    growth::appendKnownBits(bits, static_cast<int>(growthAt(ally)) * 8);
     return bits;
 }
 

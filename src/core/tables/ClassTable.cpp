@@ -31,7 +31,7 @@ void walk(FieldWalk& w, ClassValues& v) {
     w(defs::kLargeShield, v.largeShield);
     for (std::size_t i = 0; i < defs::kProficiencies.size(); ++i)
         w("max_", defs::kProficiencies[i], v.proficiencies[i]);
-    w.skills(v.skills);
+    w.skills(v.skills, f::kSkillByte);
 }
 
 void decode(const Table&, int, std::span<const std::uint8_t> record, Values& out) {
@@ -52,12 +52,11 @@ void encode(const Table&, int, std::span<std::uint8_t> record, const Values& val
 }
 
 std::vector<BitField> knownBits(const Table&, int) {
-    std::vector<BitField> bits{f::kStrength,    f::kAgility,  f::kDefence,   f::kMagic,
-                               f::kHitPoints,   f::kMoveMode, f::kMoveType,  f::kMovement,
-                               f::kWeaponTypes, f::kShields,  f::kByte27Bit7};
-    bits.insert(bits.end(), f::kProficiencies.begin(), f::kProficiencies.end());
-    for (int skill = 1; skill <= SkillFlags::kSkills; ++skill)
-        bits.push_back({f::kSkillByte * 8 + SkillFlags::bitOfSkill(skill), 1});
+    std::vector<BitField> bits = fieldBits([](FieldWalk& w) {
+        ClassValues v;
+        walk(w, v);
+    });
+    bits.push_back(f::kByte27Bit7);  // no field: "no shield at all"
     return bits;
 }
 

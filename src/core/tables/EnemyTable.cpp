@@ -49,6 +49,8 @@ struct Decoded {
     std::array<bool, unitsearch::kBehaviourSlots> present{};
 };
 
+std::size_t slotAt(std::size_t k) { return kRecordBytes + k * unitrecord::kSlotStride; }
+
 // The unit's fields in the table's order, each bound to its decoded value.
 void walk(FieldWalk& w, Decoded& d) {
     namespace defs = enemydefs;
@@ -64,6 +66,7 @@ void walk(FieldWalk& w, Decoded& d) {
     unit::walkProficienciesAndSkills(w, d.unit);
     for (int k = 0; k < unitrecord::kSlotCount; ++k) {
         EnemySlot& s = d.slots[static_cast<std::size_t>(k)];
+        w.at(static_cast<int>(slotAt(static_cast<std::size_t>(k))) * 8);
         w("slot", k + 1, unitdefs::kSlotItem, s.item);
         w("slot", k + 1, defs::kUses, s.uses);
         w("slot", k + 1, defs::kDrop, s.drop);
@@ -78,8 +81,6 @@ void walk(FieldWalk& w, Decoded& d) {
             w.absent("behaviour", n + 1, defs::kBehaviour);
     }
 }
-
-std::size_t slotAt(std::size_t k) { return kRecordBytes + k * unitrecord::kSlotStride; }
 
 Decoded read(const Unit& u, std::span<const std::uint8_t> bytes) {
     Decoded d;
@@ -114,13 +115,11 @@ void encodeUnitValues(const Unit& u, std::span<std::uint8_t> bytes, const Values
 }
 
 std::vector<BitField> knownBitsOf(const Unit& u) {
-    std::vector<BitField> bits(unitfield::kShared.begin(), unitfield::kShared.end());
-    bits.insert(bits.end(),
-                {enemyfield::kHitPoints, enemyfield::kExperience, enemyfield::kMaxHitPoints,
-                 enemyfield::kUnableToFight, enemyfield::kStatus});
-    bits.insert(bits.end(), unitfield::kProficiencies.begin(), unitfield::kProficiencies.end());
-    for (int skill = 1; skill <= SkillFlags::kSkills; ++skill)
-        bits.push_back({unitrecord::kSkillByte * 8 + SkillFlags::bitOfSkill(skill), 1});
+    Decoded d;
+    std::vector<BitField> bits = fieldBits([&d](FieldWalk& w) { walk(w, d); });
+    // The fight and status flags are values of their bytes; a slot's flags are bits of its
+    // bytes 2–4 the slot codec owns; the behaviour codes lie where the unit's entries are.
+    bits.insert(bits.end(), {enemyfield::kUnableToFight, enemyfield::kStatus});
     for (int k = 0; k < unitrecord::kSlotCount; ++k)
         bits.push_back({(kRecordBytes + k * unitrecord::kSlotStride) * 8, 40});
     int code = kRecordBytes + kSlotsBytes;

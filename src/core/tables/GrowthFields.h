@@ -16,8 +16,11 @@ inline void walk(FieldWalk& w, GrowthValues& v) {
         w(growthdefs::kProficiencies[i], v.proficiencies[i]);
     for (std::size_t i = 0; i < v.learnedLevels.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
+        const int at = w.at();
+        w.at(at + static_cast<int>(i) * 8);  // the learned levels and skills are a byte apart
         w("learned", n, growthdefs::kLearnedLevel, v.learnedLevels[i]);
         w("learned", n, growthdefs::kLearnedSkill, v.learnedSkills[i]);
+        w.at(at);
     }
 }
 

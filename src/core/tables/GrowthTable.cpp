@@ -9,14 +9,10 @@ namespace orvane::core::tables {
 namespace growth {
 
 void appendKnownBits(std::vector<BitField>& bits, int bit) {
-    using namespace growthfield;
-    auto add = [&](const BitField& f) { bits.push_back({f.start + bit, f.width}); };
-    for (const BitField& f : {kHitPoints, kStrength, kDefence, kSex, kAgility, kMagic}) add(f);
-    for (int i = 0; i < kProficiencyGrowths; ++i) add(proficiencyGrowth(i));
-    for (int i = 0; i < kLearnedSkills; ++i) {
-        add(learnedLevel(i));
-        add(learnedSkill(i));
-    }
+    FieldWalk w(bits);
+    w.at(bit);
+    GrowthValues v;
+    walk(w, v);
 }
 
 }  // namespace growth

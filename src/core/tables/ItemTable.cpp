@@ -23,9 +23,9 @@ void walk(FieldWalk& w, Item& item) {
     ItemValues& v = item.v;
     w(itemdefs::kType, v.type);
     for (std::size_t i = 0; i < kNamedNumbers; ++i) {
-        const f::Number& n = f::kNumbers[i];
-        int& value = n.field.width == 0 ? v.attackCount : v.field(n.field);
-        w(FieldDef{n.name, n.min, n.max, nullptr, n.caption}, value);
+        const FieldDef& n = f::kNumbers[i];
+        int& value = n.bits.width == 0 ? v.attackCount : v.field(n.bits);
+        w(n, value);
     }
     w(itemdefs::kUnlimitedRange, v.unlimitedRange);
     w(itemdefs::kRank, v.rank);
@@ -68,11 +68,13 @@ void encode(const Table&, int, std::span<std::uint8_t> record, const Values& val
 }
 
 std::vector<BitField> knownBits(const Table&, int) {
-    std::vector<BitField> bits{f::kType, f::kRank, f::kByte28,
-                               BitField{f::kFlagByte * 8, f::kFlagBytes * 8}};
-    for (const f::Number& n : f::kNumbers) {
-        if (n.field.width > 0) bits.push_back(n.field);
-    }
+    std::vector<BitField> bits = fieldBits([](FieldWalk& w) {
+        Item item;
+        walk(w, item);
+    });
+    // The effect code is written through the two effect lists, which have no bits of their own;
+    // byte 28 holds the women-only bit and the attack count; the flags are bits of their bytes.
+    bits.insert(bits.end(), {f::kEffectCode, f::kByte28, {f::kFlagByte * 8, f::kFlagBytes * 8}});
     return bits;
 }
 

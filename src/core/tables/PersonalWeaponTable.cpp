@@ -34,7 +34,12 @@ void encode(const Table&, int, std::span<std::uint8_t> record, const Values& val
     pw::kOwner.write(record, empty ? 0 : e.owner);
 }
 
-std::vector<BitField> knownBits(const Table&, int) { return {pw::kItem, pw::kOwner}; }
+std::vector<BitField> knownBits(const Table&, int) {
+    return fieldBits([](FieldWalk& w) {
+        pw::Entry e;
+        walk(w, e);
+    });
+}
 
 std::span<const std::uint8_t> defaults() {
     static const pw::Bytes bytes = pw::defaultBytes();

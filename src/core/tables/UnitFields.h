@@ -36,7 +36,7 @@ inline void walkModifiersSlotsAndHorse(FieldWalk& w, UnitValues& v) {
 inline void walkProficienciesAndSkills(FieldWalk& w, UnitValues& v) {
     for (std::size_t i = 0; i < unitdefs::kProficiencies.size(); ++i)
         w(unitdefs::kProficiencies[i], v.proficiencies[i]);
-    w.skills(v.skills);
+    w.skills(v.skills, unitrecord::kSkillByte);
 }
 
 }  // namespace orvane::core::tables::unit

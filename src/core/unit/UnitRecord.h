@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "core/lists/NameLists.h"
 #include "core/lists/SkillFlags.h"
 #include "core/records/BitField.h"
 #include "core/records/FieldDef.h"
+#include "core/records/Proficiencies.h"
 
 namespace orvane::core {
 
@@ -74,39 +76,43 @@ static_assert(fieldsFit(kProficiencies, unitrecord::kBytes));
 static_assert(unitrecord::kSkillByte + SkillFlags::kFieldBytes <= 56);
 }  // namespace unitfield
 
+// The item and uses shared by every slot entry (ally slots, inventory entries, enemy slots):
+// the item number in bytes 0–1 (0 = empty), the uses in bits 4–11 of the word at byte 2. An
+// ally's uses word is written whole as uses × 16; the enemy's keeps its drop flag in bit 15.
+namespace slotfield {
+inline constexpr BitField kItem{0, 16};
+inline constexpr BitField kUses{20, 8};
+inline constexpr BitField kUsesWord{16, 16};
+}  // namespace slotfield
+
 // What the unit pages and the command line accept for the fields both records hold.
 namespace unitdefs {
-inline constexpr FieldDef kNameIndex{"name_index", 0, 1565};  // lines of CharList.txt
-inline constexpr FieldDef kPortrait{"portrait", 0, 686, nullptr, "人物头像"};
-inline constexpr FieldDef kClass{"class", 0, 0, &classNames};
-inline constexpr FieldDef kStrength{"strength", -15, 15, nullptr, "筋力"};
-inline constexpr FieldDef kDefence{"defence", -15, 15, nullptr, "守备"};
-inline constexpr FieldDef kAgility{"agility", -15, 15, nullptr, "俊敏"};
-inline constexpr FieldDef kMagic{"magic", -15, 15, nullptr, "魔力"};
-inline constexpr FieldDef kShieldSlot{"shield_slot", 0, 8};
-inline constexpr FieldDef kWeaponSlot{"weapon_slot", 0, 8};
-inline constexpr FieldDef kArrowSlot{"arrow_slot", 0, 8};
-inline constexpr FieldDef kAccessorySlot{"accessory_slot", 0, 8};
-inline constexpr FieldDef kHorse{"horse", 0, 0, &horseNames, "骑乘马匹"};
-inline constexpr FieldDef kHorseHitPoints{"horse_hp", 0, 1010};
-inline constexpr FieldDef kHorseMaxHitPoints{"horse_max_hp", 0, 1010};
+inline constexpr FieldDef kNameIndex{"name_index", unitfield::kNameIndex, 0,
+                                     1565};  // lines of CharList.txt
+inline constexpr FieldDef kPortrait{"portrait", unitfield::kPortrait, 0, 686, nullptr, "人物头像"};
+inline constexpr FieldDef kClass{"class", unitfield::kClassByte, 0, 0, &classNames};
+inline constexpr FieldDef kStrength{"strength", unitfield::kStrength, -15, 15, nullptr, "筋力"};
+inline constexpr FieldDef kDefence{"defence", unitfield::kDefence, -15, 15, nullptr, "守备"};
+inline constexpr FieldDef kAgility{"agility", unitfield::kAgility, -15, 15, nullptr, "俊敏"};
+inline constexpr FieldDef kMagic{"magic", unitfield::kMagic, -15, 15, nullptr, "魔力"};
+inline constexpr FieldDef kShieldSlot{"shield_slot", unitfield::kShieldSlot, 0, 8};
+inline constexpr FieldDef kWeaponSlot{"weapon_slot", unitfield::kWeaponSlot, 0, 8};
+inline constexpr FieldDef kArrowSlot{"arrow_slot", unitfield::kArrowSlot, 0, 8};
+inline constexpr FieldDef kAccessorySlot{"accessory_slot", unitfield::kAccessorySlot, 0, 8};
+inline constexpr FieldDef kHorse{"horse", unitfield::kHorseItem, 0, 0, &horseNames, "骑乘马匹"};
+inline constexpr FieldDef kHorseHitPoints{"horse_hp", unitfield::kHorseHitPoints, 0, 1010};
+inline constexpr FieldDef kHorseMaxHitPoints{"horse_max_hp", unitfield::kHorseMaxHitPoints, 0,
+                                             1010};
 // Weapon levels, in the order of unitfield::kProficiencies.
-inline constexpr std::array<FieldDef, unitrecord::kProficiencyCount> kProficiencies = {
-    {{"dagger", 0, 600, nullptr, "短剑"},
-     {"sword", 0, 600, nullptr, "剑"},
-     {"spear", 0, 600, nullptr, "枪"},
-     {"axe", 0, 600, nullptr, "斧"},
-     {"bow", 0, 600, nullptr, "弓"},
-     {"crossbow", 0, 600, nullptr, "石弓"},
-     {"fire", 0, 600, nullptr, "炎"},
-     {"thunder", 0, 600, nullptr, "雷"},
-     {"wind", 0, 600, nullptr, "风"},
-     {"holy", 0, 600, nullptr, "神圣"},
-     {"dark", 0, 600, nullptr, "黑暗"},
-     {"small_shield", 0, 600, nullptr, "Ｓ盾"},
-     {"medium_shield", 0, 600, nullptr, "Ｍ盾"},
-     {"large_shield", 0, 600, nullptr, "Ｌ盾"}}};
-inline constexpr FieldDef kSlotItem{"item", 0, 0, &itemNames};
+template <std::size_t... I>
+consteval std::array<FieldDef, sizeof...(I)> levels(std::index_sequence<I...>) {
+    return {{FieldDef{core::kProficiencyNames[I].name, unitfield::kProficiencies[I], 0, 600,
+                      nullptr, core::kProficiencyNames[I].caption}...}};
+}
+inline constexpr auto kProficiencies =
+    levels(std::make_index_sequence<unitrecord::kProficiencyCount>{});
+static_assert(core::kProficiencyNames.size() == unitrecord::kProficiencyCount);
+inline constexpr FieldDef kSlotItem{"item", slotfield::kItem, 0, 0, &itemNames};
 }  // namespace unitdefs
 
 // The four equipped-slot fields: slot numbers 1–8, 0 for none (9–15 may be stored; they equip
@@ -149,14 +155,5 @@ constexpr int horseEntryOf(int horseItem) {
 constexpr int horseItemOf(int entry) {
     return entry == 0 ? 0 : entry + unitrecord::kFirstHorseItem - 1;
 }
-
-// The item and uses shared by every slot entry (ally slots, inventory entries, enemy slots):
-// the item number in bytes 0–1 (0 = empty), the uses in bits 4–11 of the word at byte 2. An
-// ally's uses word is written whole as uses × 16; the enemy's keeps its drop flag in bit 15.
-namespace slotfield {
-inline constexpr BitField kItem{0, 16};
-inline constexpr BitField kUses{20, 8};
-inline constexpr BitField kUsesWord{16, 16};
-}  // namespace slotfield
 
 }  // namespace orvane::core

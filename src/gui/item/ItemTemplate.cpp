@@ -13,8 +13,8 @@ namespace {
 // A box bound to the core's number `n`: field, range and caption come from the core, which the
 // command line uses as well.
 ItemBinding bind(std::size_t n, int id, ItemBinding::Kind kind, int group) {
-    const core::itemfield::Number& number = core::itemfield::kNumbers[n];
-    return {number.field,
+    const core::FieldDef& number = core::itemfield::kNumbers[n];
+    return {number.bits,
             id,
             kind,
             number.min,

@@ -154,7 +154,7 @@ TEST_F(Face, HoveringAnimatesAnEnabledArrowOnly) {
     move(CFace::kGrid.center());
     move(CFace::kDownArrow.center());
     EXPECT_TRUE(face->hovering());
-    QTest::qWait(180);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return face->downFrame() > 0; }));
     const int frame = face->downFrame();
     EXPECT_GT(frame, 0);
     EXPECT_LT(frame, 10);

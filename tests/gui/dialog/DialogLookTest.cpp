@@ -194,12 +194,12 @@ TEST(DialogLook, StandardButtonsAndTheFileDialogAreChinese) {
 
     if (const QByteArray dir = qgetenv("ORVANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
         question.show();
-        QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&question));
         EXPECT_TRUE(
             question.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/question.png")));
         CAboutDlg about;
         about.show();
-        QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&about));
         EXPECT_TRUE(about.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/about.png")));
     }
 }

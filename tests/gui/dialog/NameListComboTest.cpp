@@ -78,7 +78,7 @@ TEST(NameListCombo, KanaAndHanziAreDrawnNotBoxes) {
             ASSERT_GE(at, 0) << shot.shown;
             dialog.setCurSel(1145, at);
             combo->showPopup();
-            QTest::qWait(200);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(combo->view()->window()));
             EXPECT_TRUE(combo->view()->window()->grab().save(QString::fromLocal8Bit(dir) +
                                                              QString::fromUtf8(shot.file)));
             combo->hidePopup();

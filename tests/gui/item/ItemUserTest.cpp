@@ -41,7 +41,17 @@ struct ItemUser : testing::Test {
     void open(bool waitForLoad = true) {
         dialog = std::make_unique<CItemUser>(context);
         dialog->show();
-        if (waitForLoad) QTest::qWait(200);
+        if (waitForLoad) {
+            EXPECT_TRUE(loaded());
+        }
+    }
+    // Whether the dialog has read the table: its items came into the list, or it told why not.
+    bool loaded() {
+        const qsizetype told = scripted.messages.size();
+        return QTest::qWaitFor([&] {
+            return dialog->controlAs<QListWidget>(kItems)->count() > 0 ||
+                   scripted.messages.size() > told;
+        });
     }
     pw::Table table() const {
         const auto bytes = image.get(pw::kOffset, pw::kBytes);
@@ -65,7 +75,7 @@ TEST_F(ItemUser, TheTableIsReadOnceTheDialogIsOnScreen) {
     open(false);
     EXPECT_EQ(dialog->controlAs<QListWidget>(kItems)->count(), 0);
     EXPECT_EQ(dialog->controlAs<QListWidget>(kEntries)->count(), 21);
-    QTest::qWait(200);
+    ASSERT_TRUE(loaded());
     ASSERT_EQ(dialog->controlAs<QListWidget>(kItems)->count(), 21);
     EXPECT_EQ(line(kItems, 0), QString::fromUtf8("パラスレイア"));
     const auto owners = core::demoCharNames();
