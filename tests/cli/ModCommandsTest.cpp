@@ -95,7 +95,10 @@ std::string infoLine(const std::string& out, const std::string& key) {
 std::string sumOf(const char* tool, const std::string& path) {
     const ProcessResult r = runProcess({tool, path});
     EXPECT_EQ(r.status, 0) << tool << r.err;
-    return r.out.substr(0, r.out.find_first_of(" \n"));
+    // The digest is the first word: crc32 goes on with a tab and "BAD" or "OK" where the file's
+    // path holds eight hex digits in a row (as a temporary directory's name may), which it takes
+    // for a CRC to check against.
+    return r.out.substr(0, r.out.find_first_of(" \t\n"));
 }
 #endif
 
