@@ -54,6 +54,8 @@ std::string stubText() {
         "    min: int\n"
         "    max: int\n"
         "    list: Optional[list[str]]\n"
+        "    caption: str\n"
+        "    bits: list[dict[str, str | int]]\n"
         "    def accepts(self) -> str: ...\n\n"
         "class Record:\n"
         "    key: str\n"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/tables/FieldInfo.h"
 #include "core/tables/FieldText.h"
 #include "core/tables/TableOps.h"
 
@@ -67,6 +68,8 @@ const FieldNames& fieldsOf(const Table& table) {
 
 struct FieldView {
     Field field;
+    std::string table;  // the table's name
+    int index = 0;      // the field's place among the table's fields
 };
 
 // An iterator over a table's records.
@@ -288,7 +291,24 @@ int recordAssSubscript(PyObject* self, PyObject* key, PyObject* value) {
         -1);
 }
 
-py::object fieldObject(const Field& f) { return py::cast(FieldView{f}); }
+py::object fieldObject(const Table& t, std::size_t f) {
+    return py::cast(FieldView{t.fields[f], t.name, static_cast<int>(f)});
+}
+
+// Where a field lies in its record, as `orvane-cli fields` says it: read from the table's codec
+// (the table as it is described, before any image is bound to it).
+py::list fieldBits(const FieldView& f) {
+    py::list out;
+    for (const Table* t : allTables()) {
+        if (t->name != f.table) continue;
+        const auto places = fieldPlaces(*t);
+        for (const FieldPlace& p : places[static_cast<std::size_t>(f.index)])
+            out.append(py::dict(py::arg("part") = p.part, py::arg("byte") = p.byte,
+                                py::arg("first_bit") = p.firstBit,
+                                py::arg("last_bit") = p.lastBit));
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -329,6 +349,13 @@ void bindTables(py::module_& m, PyObject* error) {
                 return out;
             },
             "the list's entries as dumps write them, or None")
+        .def_property_readonly(
+            "caption", [](const FieldView& f) { return fieldCaption(f.field); },
+            "the caption of the field's box on its page, or \"\" where none is stated")
+        .def_property_readonly("bits", &fieldBits,
+                               "where the field lies in its record: a list of runs of bits, "
+                               "each {part, byte, first_bit, last_bit} as `orvane-cli fields` "
+                               "says it (bit b is bit b mod 8 of byte + b div 8)")
         .def(
             "accepts", [](const FieldView& f) { return acceptedValues(f.field, {}); },
             "what the field takes, in words")
@@ -354,7 +381,7 @@ void bindTables(py::module_& m, PyObject* error) {
         .def(
             "field",
             [](const Record& r, const std::string& name) {
-                return fieldObject(r.s->table().fields[static_cast<std::size_t>(r.s->field(name))]);
+                return fieldObject(r.s->table(), static_cast<std::size_t>(r.s->field(name)));
             },
             "the field called NAME")
         .def(
@@ -419,14 +446,14 @@ void bindTables(py::module_& m, PyObject* error) {
         .def(
             "field",
             [](const TableView& t, const std::string& name) {
-                return fieldObject(t.s->table().fields[static_cast<std::size_t>(t.s->field(name))]);
+                return fieldObject(t.s->table(), static_cast<std::size_t>(t.s->field(name)));
             },
             "the field called NAME: its name, range and list")
         .def_property_readonly("fields",
                                [](const TableView& t) {
                                    py::list out;
-                                   for (const Field& f : t.s->table().fields)
-                                       out.append(fieldObject(f));
+                                   for (std::size_t f = 0; f < t.s->table().fields.size(); ++f)
+                                       out.append(fieldObject(t.s->table(), f));
                                    return out;
                                })
         .def("__repr__", [](const TableView& t) {

@@ -158,3 +158,28 @@ def test_the_program_directory_is_the_command_lines(setup):
                            capture_output=True, text=True)
     assert shown.stdout.strip() == home, shown.stderr
     assert orvane.Image(setup.image).home == setup.home  # ORVANE_HOME, as for the command line
+
+
+def test_a_field_says_where_it_lies_as_the_command_line_does(img):
+    # The rows of `orvane-cli fields` for every field of two tables, each compared with the
+    # module's caption and bits.
+    import subprocess
+
+    from conftest import CLI
+
+    for name in ("items", "classes"):
+        out = subprocess.run([CLI, "fields", name], capture_output=True, text=True, check=True)
+        rows = [line.split("\t") for line in out.stdout.splitlines()[1:]]
+        table = img.table(name)
+        assert [r[0] for r in rows] == [f.name for f in table.fields]
+        for field, caption, _, _, _, part, byte, bits in rows:
+            f = table.field(field)
+            assert f.caption == caption
+            said = [(p["part"], str(p["byte"]),
+                     f'{p["first_bit"]}' if p["first_bit"] == p["last_bit"]
+                     else f'{p["first_bit"]}–{p["last_bit"]}') for p in f.bits]
+            assert "; ".join(s[0] for s in said) == part
+            assert "; ".join(s[1] for s in said) == byte
+            assert "; ".join(s[2] for s in said) == bits
+    attack = img.table("items").field("base_attack")
+    assert attack.bits and all(p["last_bit"] >= p["first_bit"] for p in attack.bits)
