@@ -100,7 +100,7 @@ const Values& Snapshot::values(int index) const {
 int Snapshot::field(std::string_view name) const {
     const int f = findField(name);
     if (f >= 0) return f;
-    const auto near = table().nearFieldNames(name);
+    const auto near = nearFieldNames(table(), name, 5);
     throw py::attribute_error("no field '" + std::string(name) + "' in " + table().name +
                               (near.empty() ? "" : "; near it: " + joined(near)));
 }

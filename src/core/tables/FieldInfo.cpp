@@ -225,18 +225,22 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::vector<std::string> nearFieldNames(const Table& table, std::string_view name) {
+std::vector<std::string> nearFieldNames(const Table& table, std::string_view name,
+                                        std::size_t most) {
     std::vector<std::pair<std::size_t, std::string>> near;
     if (name.empty()) return {};
-    const std::size_t allowed = std::max<std::size_t>(1, std::min<std::size_t>(3, name.size() / 4));
+    // Two letters swapped ("levle") are two changes: names of four letters and more may have one.
+    const std::size_t allowed =
+        name.size() < 4 ? 1 : std::max<std::size_t>(2, std::min<std::size_t>(3, name.size() / 4));
     for (const Field& field : table.fields) {
         const std::size_t d = editDistance(name, field.name);
-        if (d <= allowed) near.emplace_back(d, field.name);
+        if (d <= allowed || (name.size() >= 3 && field.name.find(name) != std::string::npos))
+            near.emplace_back(d, field.name);
     }
     std::stable_sort(near.begin(), near.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < near.size() && i < 3; ++i) out.push_back(near[i].second);
+    for (std::size_t i = 0; i < near.size() && i < most; ++i) out.push_back(near[i].second);
     return out;
 }
 

@@ -37,9 +37,10 @@ std::string fieldCaption(const Field& field);
 // their ranges, list fields as a number or an entry written as a dump writes it.
 std::string tableSchema(const Table& table);
 
-// The fields whose names are nearest `name` (a letter or two away, or a part of it), nearest
-// first; none where none is near.
-std::vector<std::string> nearFieldNames(const Table& table, std::string_view name);
+// The fields whose names are nearest `name` (a letter or two away, or holding it whole: "attack"
+// is near "base_attack"), nearest first, at most `most`; none where none is near.
+std::vector<std::string> nearFieldNames(const Table& table, std::string_view name,
+                                        std::size_t most = 3);
 // " (did you mean base_attack?)" for a name that is no field of the table; empty where no
 // field is near it.
 std::string didYouMean(const Table& table, std::string_view name);

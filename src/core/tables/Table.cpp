@@ -47,42 +47,6 @@ std::string Table::keyRange() const {
            std::to_string(firstNumber + count - 1);
 }
 
-namespace {
-
-// Letters to insert, delete or change to turn `a` into `b`.
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-}  // namespace
-
-std::vector<std::string> Table::nearFieldNames(std::string_view typed, std::size_t most) const {
-    // A field that holds the name is near whatever its length ("attack" and "base_attack").
-    std::vector<std::pair<std::size_t, std::string>> near;
-    const std::size_t allowed = std::max<std::size_t>(2, typed.size() / 3);
-    for (const Field& f : fields) {
-        const std::size_t d = editDistance(typed, f.name);
-        if (d <= allowed || (typed.size() >= 3 && f.name.find(typed) != std::string::npos))
-            near.emplace_back(d, f.name);
-    }
-    std::stable_sort(near.begin(), near.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < near.size() && i < most; ++i) out.push_back(near[i].second);
-    return out;
-}
-
 const std::vector<const Table*>& allTables() {
     static const std::vector<const Table*> tables{&classesTable(),         &itemsTable(),
                                                   &alliesTable(),          &growthTable(),

@@ -156,9 +156,6 @@ struct Table {
     std::string recordKey(int index) const;                      // as dump writes it
     std::optional<int> indexOfKey(std::string_view text) const;  // nothing when there is none
     std::string keyRange() const;                                // what a key may be, for messages
-    // The names of the fields nearest to a name that is none (a typing slip, a part of one),
-    // nearest first, at most `most`; none where nothing is near.
-    std::vector<std::string> nearFieldNames(std::string_view typed, std::size_t most = 5) const;
 };
 
 // The records of a table as read from the image (live or reference copies), joined.

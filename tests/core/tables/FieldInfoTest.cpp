@@ -170,6 +170,8 @@ TEST(FieldNames, AMisspeltNameIsAnsweredWithTheFieldsNearIt) {
         {itemsTable(), "Price", " (did you mean price?)"},
         {alliesTable(), "slot1_itme", " (did you mean slot1_item?)"},
         {classesTable(), "weapon_swords", " (did you mean weapon_sword?)"},
+        {alliesTable(), "levle", " (did you mean level?)"},
+        {itemsTable(), "attack", " (did you mean base_attack, extra_attack or attack_count?)"},
         {itemsTable(), "colour", ""},
         {itemsTable(), "", ""},
     };
