@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QListWidget>
 
+#include "core/character/AllyEdit.h"
 #include "core/character/AllyPeak.h"
 #include "core/character/CharacterTable.h"
 #include "core/lists/CharList.h"
@@ -183,14 +184,15 @@ void CCharacter::load(int ally) {
     }
     const core::AllyRow& row = chartable::kRows[static_cast<std::size_t>(ally)];
     const std::uint64_t base = m_image.baseOffset();
+    // The parts the confirm writes back, where the ally's edit places them.
+    const core::AllyPlaces places = core::allyPlaces(ally);
     Loaded l;
     l.ally = ally;
-    l.position = base + row.recordOffset;
-    l.growthPosition = base + chartable::growthOffset(row.growthIndex);
+    l.position = base + places.record;
+    l.growthPosition = base + places.growth;
     file->read(l.position, l.record);
     for (std::size_t k = 0; k < l.entries.size(); ++k)
-        file->read(l.position + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride,
-                   l.entries[k]);
+        file->read(base + places.itemSlots[k], l.entries[k]);
     file->read(l.growthPosition, l.growth);
     l.currentClass = classRecord(*file, core::decodeCharacter(l.record).classIndex);
     if (row.peakClass != 0) l.peakClass = classRecord(*file, row.peakClass - 1);

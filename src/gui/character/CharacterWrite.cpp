@@ -1,4 +1,5 @@
 // What the ally page writes: confirm, the two restores.
+#include "core/character/AllyEdit.h"
 #include "core/character/CharacterTable.h"
 #include "core/unit/UnitRules.h"
 #include "gui/character/Bag.h"
@@ -9,14 +10,6 @@ namespace orvane::gui {
 using namespace charid;
 namespace chartable = core::chartable;
 
-namespace {
-
-template <std::size_t N>
-std::vector<std::uint8_t> bytesOf(const std::array<std::uint8_t, N>& a) {
-    return {a.begin(), a.end()};
-}
-}  // namespace
-
 void CCharacter::confirm() {
     if (m_ally < 0) return;
     // Every box is checked first: on any failure nothing at all is written, the growth record
@@ -24,7 +17,14 @@ void CCharacter::confirm() {
     auto file = beginConfirm();
     if (!file) return;
 
-    core::CharacterValues v = core::decodeCharacter(m_record);
+    // The record with the portrait the picker may have put into it, the slots and the growth
+    // record as loaded; the inventory is the bag's.
+    core::AllyBytes asRead;
+    asRead.record = m_record;
+    asRead.itemSlots = m_slots;
+    asRead.growth = m_growth;
+    core::AllyValues a = core::decodeAlly(asRead);
+    core::CharacterValues& v = a.unit;
     // Lists without a selection (a stored value no entry stands for) leave the value as read.
     if (const int name = curSel(kNameList); name >= 0) v.nameIndex = name;
     v.level = m_level;
@@ -34,14 +34,10 @@ void CCharacter::confirm() {
     v.skills = listSkills();
     for (std::size_t i = 0; i < m_proficiencies.size(); ++i)
         v.proficiencies[i] = m_proficiencies[i];
-    auto record = m_record;
-    core::encodeCharacter(v, record);
-
-    auto entries = m_slots;
     for (std::size_t k = 0; k < 8; ++k)
-        core::encodeSlot({shownItem(static_cast<int>(k)), m_uses[k], m_locked[k]}, entries[k]);
+        a.itemSlots[k] = {shownItem(static_cast<int>(k)), m_uses[k], m_locked[k]};
 
-    core::GrowthValues g = core::decodeGrowth(m_growth);
+    core::GrowthValues& g = a.growth;
     for (std::size_t s = 0; s < 5; ++s)
         g.rates[static_cast<std::size_t>(kDataOfPageStat[s])] = m_growthRates[s];
     g.sex = isChecked(kMale) ? 0 : isChecked(kFemale) ? 1 : -1;
@@ -51,22 +47,17 @@ void CCharacter::confirm() {
         g.learnedLevels[k] = m_learnedLevels[k];
         if (const int skill = curSel(kLearnedSkills[k]); skill >= 0) g.learnedSkills[k] = skill;
     }
-    auto growth = m_growth;
-    core::encodeGrowth(g, growth);
 
-    std::vector<ImageWrite> writes{{recordPosition(), bytesOf(record)}};
-    for (std::size_t k = 0; k < 8; ++k) {
-        writes.push_back(
-            {recordPosition() + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride,
-             bytesOf(entries[k])});
-    }
-    writes.push_back({m_growthPosition, bytesOf(growth)});
+    const core::AllyBytes written = core::encodeAlly(a, asRead);
+    std::vector<ImageWrite> writes;
+    for (core::ImageRun& run : core::allyRuns(m_ally, written))
+        writes.push_back({m_image.baseOffset() + run.offset, std::move(run.bytes)});
     if (!writeImageOrTell(this, m_image, *file, writes,
                           "我军人物修改：人物 " + std::to_string(m_ally)))
         return;
-    m_record = record;
-    m_slots = entries;
-    m_growth = growth;
+    m_record = written.record;
+    m_slots = written.itemSlots;
+    m_growth = written.growth;
     m_horseChosen = false;
     markWritten();
 }
@@ -90,7 +81,7 @@ void CCharacter::restoreAll() {
 
 void CCharacter::openBag() {
     if (m_ally < 0) return;
-    inventoryRequest() = {recordPosition() + chartable::kInventoryAt,
+    inventoryRequest() = {m_image.baseOffset() + core::allyPlaces(m_ally).inventory[0],
                           chartable::kRows[static_cast<std::size_t>(m_ally)].inventoryKind};
     CBag bag(m_image, this);
     // The page does not reload afterwards: the inventory has no box on it.
