@@ -1,5 +1,6 @@
 #include "support/TestImage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,41 @@ std::string readRange(const std::string& path, std::uint64_t offset, std::size_t
     in.read(bytes.data(), static_cast<std::streamsize>(count));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
+}
+
+std::optional<std::uint64_t> differenceBetween(const std::string& a, const std::string& b) {
+    std::ifstream first(fsPath(a), std::ios::binary | std::ios::ate);
+    std::ifstream second(fsPath(b), std::ios::binary | std::ios::ate);
+    if (!first || !second) throw std::runtime_error("cannot read " + a + " or " + b);
+    const auto sizeA = static_cast<std::uint64_t>(first.tellg());
+    const auto sizeB = static_cast<std::uint64_t>(second.tellg());
+    // Where neither file has data both read as zeros: only the runs of either are compared.
+    auto runs = dataRuns(a);
+    const auto more = dataRuns(b);
+    runs.insert(runs.end(), more.begin(), more.end());
+    std::sort(runs.begin(), runs.end());
+    constexpr std::size_t kChunk = 1 << 20;
+    std::string x(kChunk, '\0'), y(kChunk, '\0');
+    std::uint64_t done = 0;  // compared up to here
+    for (auto [from, to] : runs) {
+        from = std::max(from, done);
+        to = std::min(to, std::min(sizeA, sizeB));
+        for (std::uint64_t at = from; at < to; at += kChunk) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, to - at));
+            first.seekg(static_cast<std::streamoff>(at));
+            second.seekg(static_cast<std::streamoff>(at));
+            first.read(x.data(), static_cast<std::streamsize>(n));
+            second.read(y.data(), static_cast<std::streamsize>(n));
+            if (!first || !second) throw std::runtime_error("cannot read " + a + " or " + b);
+            const auto d =
+                std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), y.begin());
+            if (d.first != x.begin() + static_cast<std::ptrdiff_t>(n))
+                return at + static_cast<std::uint64_t>(d.first - x.begin());
+        }
+        done = std::max(done, to);
+    }
+    if (sizeA != sizeB) return std::min(sizeA, sizeB);
+    return std::nullopt;
 }
 
 void writeRange(const std::string& path, std::uint64_t offset, const std::string& bytes) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::test {
@@ -108,5 +109,12 @@ void writeAll(const std::string& path, const std::string& bytes);
 // Overwrites bytes in place, as another program editing the image would.
 void writeRange(const std::string& path, std::uint64_t offset, const std::string& bytes);
 bool exists(const std::string& path);
+
+// The runs of a file that may hold data ([from, to) each, in order): of a sparse file its
+// data, outside which it reads as zeros; where the system cannot tell, the whole file.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRuns(const std::string& path);
+// The first byte at which two files differ, every byte compared (a shorter file differs where
+// it ends); nothing when they are equal. Fast for sparse images: holes of both are not read.
+std::optional<std::uint64_t> differenceBetween(const std::string& a, const std::string& b);
 
 }  // namespace orvane::test

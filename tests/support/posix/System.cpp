@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -21,6 +23,26 @@ std::vector<std::string> otherSpellings(const std::string& path) {
 }
 
 std::string nullDevice() { return "/dev/null"; }
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRuns(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) throw std::runtime_error("open " + path);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    for (off_t at = 0; at < size;) {
+        const off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data < 0) break;  // no data after `at` (or no SEEK_DATA: then see below)
+        off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole < 0) hole = size;
+        runs.emplace_back(static_cast<std::uint64_t>(data), static_cast<std::uint64_t>(hole));
+        at = hole;
+    }
+    // A system without SEEK_DATA fails it at once: the whole file, then.
+    if (runs.empty() && size > 0 && errno == EINVAL)
+        runs.emplace_back(0, static_cast<std::uint64_t>(size));
+    ::close(fd);
+    return runs;
+}
 
 std::optional<std::uint64_t> allocatedBytes(const std::string& path) {
     struct stat st {};

@@ -36,6 +36,13 @@ std::optional<std::uint64_t> allocatedBytes(const std::string& path) {
     return (std::uint64_t{high} << 32) | low;
 }
 
+std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRuns(const std::string& path) {
+    // Read whole: the holes of a sparse file are not asked for.
+    const std::uint64_t size = std::filesystem::file_size(std::filesystem::path(widen(path)));
+    if (size == 0) return {};
+    return {{0, size}};
+}
+
 void setEnvironment(const char* name, const char* value) {
     ::_wputenv_s(widen(name).c_str(), value ? widen(value).c_str() : L"");
 }
