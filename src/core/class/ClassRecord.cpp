@@ -66,4 +66,11 @@ void encodeClass(const ClassValues& v, std::span<std::uint8_t, classtable::kEdit
         kProficiencies[i].write(record, v.proficiencies[i]);
 }
 
+void encodeClassEdit(const ClassValues& v,
+                     std::span<std::uint8_t, classtable::kEditedBytes> record) {
+    encodeClass(v, record,
+                {.keepMoveMode = v.moveMode > classdefs::kMoveMode.last(),
+                 .keepMoveType = v.moveType > classdefs::kMoveType.last()});
+}
+
 }  // namespace orvane::core

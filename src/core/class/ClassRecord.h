@@ -142,4 +142,10 @@ void encodeClass(const ClassValues& values,
                  std::span<std::uint8_t, classtable::kEditedBytes> record,
                  ClassEncodeOptions options = {});
 
+// A class's edit, the one of the class page's confirm and of the classes table: `values`
+// written over the record as read, where a movement mode without a button and a movement type
+// without an entry (values past their fields' lists, as read) stay as read.
+void encodeClassEdit(const ClassValues& values,
+                     std::span<std::uint8_t, classtable::kEditedBytes> record);
+
 }  // namespace orvane::core

@@ -86,4 +86,13 @@ void encodeItem(const ItemValues& v, std::span<std::uint8_t, itemtable::kStride>
     std::copy(v.flags.begin(), v.flags.end(), record.begin() + kFlagByte);
 }
 
+void encodeItemEdit(ItemValues v, itemeffect::Selection effect,
+                    std::span<std::uint8_t, itemtable::kStride> record) {
+    v.field(itemfield::kEffectCode) = itemeffect::encode(effect);
+    const int rankFree =
+        (v.flags[itemfield::kRankFreeFlag / 8] >> (itemfield::kRankFreeFlag % 8)) & 1;
+    if (rankFree || v.rank < 0 || v.rank > itemdefs::kRank.last()) v.rank = 0;
+    encodeItem(v, record, {.keepType = v.type > itemdefs::kType.last()});
+}
+
 }  // namespace orvane::core

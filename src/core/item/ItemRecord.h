@@ -252,4 +252,11 @@ struct ItemEncodeOptions {
 void encodeItem(const ItemValues& values, std::span<std::uint8_t, itemtable::kStride> record,
                 ItemEncodeOptions options = {});
 
+// An item's edit, the one of the weapon and item page's confirm and of the items table:
+// `values`, with the effect code chosen as the entries of the two effect lists, written over
+// the record as read. No rank for "实数武器/道具" nor for a rank without a name (−1: none
+// chosen); a type without an entry (a value past the type list, as read) stays as read.
+void encodeItemEdit(ItemValues values, itemeffect::Selection effect,
+                    std::span<std::uint8_t, itemtable::kStride> record);
+
 }  // namespace orvane::core

@@ -45,10 +45,7 @@ void encode(const Table&, int, std::span<std::uint8_t> record, const Values& val
     ClassValues v = decodeClass(edited);
     FieldWalk w(values);
     walk(w, v);
-    // As on the page: a mode without a button and a movement type without an entry stay as read.
-    encodeClass(v, edited,
-                {.keepMoveMode = v.moveMode > defs::kMoveMode.last(),
-                 .keepMoveType = v.moveType > defs::kMoveType.last()});
+    encodeClassEdit(v, edited);
 }
 
 std::vector<BitField> knownBits(const Table&, int) {

@@ -58,13 +58,7 @@ void encode(const Table&, int, std::span<std::uint8_t> record, const Values& val
     Item item = read(bytes);
     FieldWalk w(values);
     walk(w, item);
-    ItemValues& v = item.v;
-    v.field(f::kEffectCode) = effect::encode(item.effect);
-    // As on the page: no rank for "实数武器/道具" nor for a rank without a name; a type without
-    // an entry stays as read.
-    const bool rankFree = (v.flags[f::kRankFreeFlag / 8] >> (f::kRankFreeFlag % 8)) & 1;
-    if (rankFree || v.rank < 0 || v.rank > itemdefs::kRank.last()) v.rank = 0;
-    encodeItem(v, bytes, {.keepType = v.type > itemdefs::kType.last()});
+    encodeItemEdit(item.v, item.effect, bytes);
 }
 
 std::vector<BitField> knownBits(const Table&, int) {

@@ -115,10 +115,11 @@ void CClass::confirm() {
     v.magic = m_magic;
     v.experience = m_experience;
     v.movement = m_movement;
-    const bool modeTicked = isChecked(kWalk) || isChecked(kRide) || isChecked(kFly);
-    v.moveMode = isChecked(kWalk) ? 0 : isChecked(kRide) ? 1 : 2;
-    const int moveType = curSel(kMoveType);
-    if (moveType >= 0) v.moveType = moveType;
+    // No button ticked (a mode the game does not define) and no movement type chosen (one
+    // without an entry) leave the values as read, which the class's edit keeps.
+    if (isChecked(kWalk) || isChecked(kRide) || isChecked(kFly))
+        v.moveMode = isChecked(kWalk) ? 0 : isChecked(kRide) ? 1 : 2;
+    if (const int moveType = curSel(kMoveType); moveType >= 0) v.moveType = moveType;
     v.weaponTypes = 0;
     for (std::size_t type = 0; type < kWeaponBoxOfType.size(); ++type) {
         if (isChecked(kWeaponBoxOfType[type]))
@@ -133,7 +134,7 @@ void CClass::confirm() {
     for (std::size_t i = 0; i < kProficiencies.size(); ++i) v.proficiencies[i] = m_proficiencies[i];
 
     core::ClassBytes record = m_record;
-    core::encodeClass(v, record, {.keepMoveMode = !modeTicked, .keepMoveType = moveType < 0});
+    core::encodeClassEdit(v, record);
     if (writeImage(*file, recordPosition(), record,
                    "职业能力修改：职业 " + std::to_string(curSel(kClassCombo)))) {
         m_record = record;

@@ -126,8 +126,8 @@ void CItem::confirm() {
     if (!file) return;
 
     core::ItemValues v = core::decodeItem(m_record);
-    const int type = curSel(kType);
-    if (type >= 0) v.type = type;
+    // No type chosen (one without an entry) leaves the type as read, which the item's edit keeps.
+    if (const int type = curSel(kType); type >= 0) v.type = type;
     for (std::size_t i = 0; i < kItemBindings.size(); ++i) {
         const ItemBinding& b = kItemBindings[i];
         if (b.id == 0) continue;
@@ -140,17 +140,15 @@ void CItem::confirm() {
             v.field(b.field) = value;
     }
     v.unlimitedRange = isChecked(kUnlimitedRange);
-    v.rank = std::max(curSel(kRank), 0);
+    v.rank = curSel(kRank);  // none chosen: no rank
     v.womenOnly = isChecked(kWomenOnly);
-    v.field(core::itemfield::kEffectCode) =
-        effect::encode({curSel(kWeaponEffect), curSel(kAccessoryEffect)});
     v.flags.fill(0);
     for (std::size_t n = 0; n < kItemFlags.size(); ++n) {
         if (isChecked(kItemFlags[n].id))
             v.flags[n / 8] = static_cast<std::uint8_t>(v.flags[n / 8] | 1u << (n % 8));
     }
     core::ItemBytes record = m_record;
-    core::encodeItem(v, record, {.keepType = type < 0});
+    core::encodeItemEdit(v, {curSel(kWeaponEffect), curSel(kAccessoryEffect)}, record);
     if (writeImage(*file, recordPosition(), record,
                    "武器道具修改：道具 " + std::to_string(m_index + 1))) {
         m_record = record;

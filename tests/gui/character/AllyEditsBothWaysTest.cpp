@@ -4,16 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
-#include <algorithm>
-#include <cstdlib>
-#include <random>
 
 #include "core/demo/DemoImage.h"
 #include "core/lists/NameLists.h"
-#include "core/tables/ApplyEdit.h"
-#include "core/tables/TableImage.h"
 #include "gui/character/AllyPageFixture.h"
-#include "support/TestImage.h"
+#include "support/BothWays.h"
 
 using namespace orvane::gui::charid;
 using namespace orvane::test;
@@ -21,19 +16,6 @@ namespace core = orvane::core;
 namespace tables = orvane::core::tables;
 
 namespace {
-
-// One field given a value: its name in the allies table and the value.
-struct Set {
-    std::string field;
-    std::int64_t value;
-};
-
-// The seed of the run: ORVANE_TEST_SEED where given (to repeat a failed run), else a new one.
-unsigned testSeed() {
-    if (const char* given = std::getenv("ORVANE_TEST_SEED"))
-        return static_cast<unsigned>(std::stoul(given));
-    return std::random_device{}();
-}
 
 struct AllyEditsBothWays : AllyPage {
     std::string other = image.dir().file("other.iso");
@@ -45,25 +27,24 @@ struct AllyEditsBothWays : AllyPage {
         EXPECT_TRUE(core::createDemoImage(other, &error)) << error;
     }
 
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+    int below(int n) { return orvane::test::below(random, n); }
     std::int64_t inRange(const std::string& field) {
-        const tables::Field& f = table.fields[static_cast<std::size_t>(table.fieldIndex(field))];
-        return std::uniform_int_distribution<std::int64_t>(f.min, f.max)(random);
+        return orvane::test::inRange(random, table, field);
     }
     static std::string numbered(const char* group, std::size_t k, const char* name) {
         return group + std::to_string(k + 1) + "_" + name;
     }
 
     // Types a value in range into box `id` for `field`.
-    void typeInto(int id, const std::string& field, std::vector<Set>& sets) {
+    void typeInto(int id, const std::string& field, std::vector<FieldSet>& sets) {
         const std::int64_t v = inRange(field);
         type(id, QString::number(v));
         sets.push_back({field, v});
     }
 
     // Makes one to six random changes on the page, as a user would, and says what they set.
-    std::vector<Set> editOnThePage() {
-        std::vector<Set> sets;
+    std::vector<FieldSet> editOnThePage() {
+        std::vector<FieldSet> sets;
         const auto& unit = core::unitdefs::kProficiencies;
         for (int n = 1 + below(6); n > 0; --n) {
             switch (below(13)) {
@@ -157,58 +138,18 @@ struct AllyEditsBothWays : AllyPage {
         }
         return sets;
     }
-
-    // The same values through apply's plan and its one edit of the image, on the other image.
-    void apply(int ally, const std::vector<Set>& sets) {
-        std::string notice, error;
-        auto opened = tables::openImageForTables(other, core::OpenMode::ReadWrite, home.path(),
-                                                 notice, error);
-        ASSERT_TRUE(opened) << error;
-        const auto data = tables::readImageTable(*opened, table);
-        ASSERT_TRUE(data);
-        const auto before = data->record(ally);
-        const tables::Values current = table.decode(ally, before);
-        tables::Values wanted = current;
-        for (const Set& s : sets) {
-            const int i = table.fieldIndex(s.field);
-            ASSERT_GE(i, 0) << s.field;
-            wanted[static_cast<std::size_t>(i)] = s.value;
-        }
-        tables::ApplyPlan plan;
-        tables::planRecord(plan, table, ally, before, current, wanted);
-        const tables::PlannedTable planned[] = {{&table, &*data, &plan}};
-        const auto result =
-            tables::commitPlans(opened->file, home.path(), "apply", opened->base, planned);
-        ASSERT_TRUE(result.ok) << result.error;
-    }
 };
 
 TEST_F(AllyEditsBothWays, ThePageAndApplyWriteTheSameBytes) {
-    const unsigned seed = testSeed();
-    SCOPED_TRACE("ORVANE_TEST_SEED=" + std::to_string(seed));
-    random.seed(seed);
-    ASSERT_EQ(differenceBetween(demo, other), std::nullopt);
-    for (int edit = 0; edit < 300; ++edit) {
-        const int ally = below(core::chartable::kAllies);
-        pick(ally);
-        ASSERT_EQ(page->shownAlly(), ally);
-        const std::vector<Set> sets = editOnThePage();
-        std::string what = "edit " + std::to_string(edit) + ", ally " + std::to_string(ally) + ":";
-        for (const Set& s : sets) what += " " + s.field + "=" + std::to_string(s.value);
-        SCOPED_TRACE(what);
-        click(kConfirm);
-        ASSERT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
-        apply(ally, sets);
-        // The ally's bytes after each edit, to name the edit that first differs.
-        for (const tables::Region& r : table.regions(ally)) {
-            const std::string mine = readRange(demo, r.offset, r.length);
-            const std::string applied = readRange(other, r.offset, r.length);
-            const auto at = std::mismatch(mine.begin(), mine.end(), applied.begin()).first;
-            ASSERT_EQ(at, mine.end()) << "first differing byte at 0x" << std::hex
-                                      << r.offset + static_cast<std::uint64_t>(at - mine.begin());
-        }
-    }
-    EXPECT_EQ(differenceBetween(demo, other), std::nullopt);
+    editBothWays(random, table, demo, other, home.path(), 300,
+                 [this](int index, std::vector<FieldSet>& sets) {
+                     pick(index);
+                     ASSERT_EQ(page->shownAlly(), index);
+                     sets = editOnThePage();
+                     click(kConfirm);
+                     ASSERT_TRUE(scripted.messages.isEmpty())
+                         << scripted.messages.join("|").toStdString();
+                 });
 }
 
 }  // namespace
