@@ -4,22 +4,26 @@
 
 namespace orvane::core::personalweapons {
 
+Entry decodeEntry(std::span<const std::uint8_t, kEntryBytes> entry) {
+    return {static_cast<int>(kItem.read(entry)), static_cast<int>(kOwner.read(entry))};
+}
+
+void encodeEntry(const Entry& e, std::span<std::uint8_t, kEntryBytes> entry) {
+    kItem.write(entry, e.item);
+    kOwner.write(entry, e.owner);
+}
+
 Table decode(std::span<const std::uint8_t, kBytes> bytes) {
     Table t;
-    for (std::size_t e = 0; e < t.size(); ++e) {
-        const auto entry = bytes.subspan(e * kEntryBytes, kEntryBytes);
-        t[e] = {static_cast<int>(kItem.read(entry)), static_cast<int>(kOwner.read(entry))};
-    }
+    for (std::size_t e = 0; e < t.size(); ++e)
+        t[e] = decodeEntry(bytes.subspan(e * kEntryBytes).first<kEntryBytes>());
     return t;
 }
 
 Bytes encode(const Table& table) {
     Bytes out{};
-    for (std::size_t e = 0; e < table.size(); ++e) {
-        const auto entry = std::span(out).subspan(e * kEntryBytes, kEntryBytes);
-        kItem.write(entry, table[e].item);
-        kOwner.write(entry, table[e].owner);
-    }
+    for (std::size_t e = 0; e < table.size(); ++e)
+        encodeEntry(table[e], std::span(out).subspan(e * kEntryBytes).first<kEntryBytes>());
     return out;
 }
 

@@ -42,6 +42,10 @@ inline constexpr std::array<Entry, kEntries> kDefaults = {{
     {55, 110},  {511, 83}, {62, 83},   {303, 131}, {51, 86},   {209, 90},  {499, 83},
 }};
 
+// One entry's two numbers in its bytes: the one codec of the dialog's table and of the
+// personal-weapons table of the command line.
+Entry decodeEntry(std::span<const std::uint8_t, kEntryBytes> entry);
+void encodeEntry(const Entry& e, std::span<std::uint8_t, kEntryBytes> entry);
 Table decode(std::span<const std::uint8_t, kBytes> bytes);
 Bytes encode(const Table& table);
 // The table "FIX" writes: the entries that are not empty first, in their order, then the empty

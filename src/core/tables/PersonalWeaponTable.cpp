@@ -18,8 +18,7 @@ void walk(FieldWalk& w, pw::Entry& e) {
 }
 
 void decode(const Table&, int, std::span<const std::uint8_t> record, Values& out) {
-    pw::Entry e{static_cast<int>(pw::kItem.read(record)),
-                static_cast<int>(pw::kOwner.read(record))};
+    pw::Entry e = pw::decodeEntry(record.first<pw::kEntryBytes>());
     FieldWalk w(out);
     walk(w, e);
 }
@@ -29,9 +28,8 @@ void encode(const Table&, int, std::span<std::uint8_t> record, const Values& val
     FieldWalk w(values);
     walk(w, e);
     // As in the dialog: no entry has only one of its numbers 0.
-    const bool empty = e.item == 0 || e.owner == 0;
-    pw::kItem.write(record, empty ? 0 : e.item);
-    pw::kOwner.write(record, empty ? 0 : e.owner);
+    if (e.item == 0 || e.owner == 0) e = {};
+    pw::encodeEntry(e, record.first<pw::kEntryBytes>());
 }
 
 std::vector<BitField> knownBits(const Table&, int) {
