@@ -177,6 +177,34 @@ TEST_F(EnemyPage, AHeldImageKeepsTheEnemyShown) {
     EXPECT_EQ(page->text(kLevel), level);
 }
 
+// A reload (after an undo, or on another image) finds the unit shown afresh by its chapter, block
+// and place in the block, as its key names it; where the block no longer holds it, the page
+// shows none, and nothing can be written where it was.
+TEST_F(EnemyPage, AReloadFindsTheUnitByItsPlaceOrShowsNone) {
+    chapter(0);
+    const auto section = core::readEnemySection(home.path(), core::chapterNames()[0]);
+    ASSERT_EQ(section->locate(1), (std::pair<int, int>{0, 1}));
+    ASSERT_EQ(section->locate(2), (std::pair<int, int>{0, 2}));
+    const std::uint64_t first = recordOf(0, 0), third = recordOf(0, 2);
+    enemy(1);
+    // The block's first unit tag gone: its second unit is the one its third was.
+    put(first - 12, {'x', 'x', 'x', 'x'});
+    page->refresh();
+    EXPECT_EQ(page->text(kLevel), QString::number(values(third).level));
+    type(kLevel, "44");
+    click(kConfirm);
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
+    EXPECT_EQ(values(third).level, 44);
+    // The block ends before its first unit: none is shown, and none written.
+    const core::UnitBlock& block = core::kUnitBlocks[0];
+    put(block.working, {'t', 'e', 'a', 'm'});
+    const Bytes before = get(block.working, block.length);
+    page->refresh();
+    EXPECT_FALSE(shown(kConfirm));
+    EXPECT_EQ(page->shownEntry(), -1);
+    EXPECT_EQ(get(block.working, block.length), before);
+}
+
 TEST_F(EnemyPage, LevelAboveSixtyIsRefusedAndNothingWritten) {
     chapter(2);
     enemy(0);
