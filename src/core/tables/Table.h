@@ -89,12 +89,11 @@ struct Table {
     std::vector<Region> restoreAll{};  // what "全部还原" copies
     std::vector<Field> fields{};
     TableFunctions functions{};
-    // The runs (from the image base) in which a source's records are found, whatever it holds,
-    // where `closed` says of a run's bytes that the search stops inside it: two sources whose
-    // runs are equal and closed hold the same records, found and read from the same bytes.
-    // Only the enemies table's records are found so: it is bound to an image first
-    // (`bindEnemies`, core/tables/EnemyUnits.h), its records then keyed by `key`
-    // ("C10-B3-U00") instead of a number.
+    // The runs (from the image base) in which a source's records are found, whatever it holds:
+    // two sources whose runs are equal, each ending where the search stops (`unitSearchStops`),
+    // hold the same records, found and read from the same bytes. Only the enemies table's
+    // records are found so; it is bound to an image first (`bindEnemies`,
+    // core/tables/EnemyUnits.h), its records then keyed ("C10-B3-U00") instead of numbered.
     std::vector<Region> foundIn{};
     std::string keyForm{};  // how a key is written, for messages: "C<chapter>-B<block>-U<unit>"
     // A column of text after the name that tells the records apart for people (an enemy's
