@@ -19,8 +19,10 @@
 namespace orvane::core::tables {
 
 // The enemies table bound to one image: the units found in its unit blocks, each with where its
-// record and its behaviour codes lie. The enemy page, the command line and the comparisons all
-// bind through `bindEnemies`, read a unit with `decodeUnit` and write it with `unitEdit`.
+// record and its behaviour codes lie. The enemy page, the command line, the Python module and
+// the comparisons all bind through `bindEnemies`; a unit is read with `decodeUnit` and written
+// with `encodeUnit` over its `runs()`: by `unitEdit` for the page, by the table's codec (the
+// same two, with the table's fields walked over the values) for `apply`.
 
 // A unit found, kept small: a table holds hundreds of them.
 struct FoundUnit {
