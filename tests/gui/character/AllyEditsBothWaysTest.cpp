@@ -47,7 +47,7 @@ struct AllyEditsBothWays : AllyPage {
         std::vector<FieldSet> sets;
         const auto& unit = core::unitdefs::kProficiencies;
         for (int n = 1 + below(6); n > 0; --n) {
-            switch (below(13)) {
+            switch (below(14)) {
                 case 0: {
                     const int boxes[] = {kLevel,   kExperience, kPersonalHp, kStrength,
                                          kDefence, kAgility,    kMagic};
@@ -130,6 +130,18 @@ struct AllyEditsBothWays : AllyPage {
                     const int skill = below(static_cast<int>(core::skillNames().size()));
                     choose(kLearnedSkills[k], skill);
                     sets.push_back({numbered("learned", k, "skill"), skill});
+                    break;
+                }
+                case 12: {
+                    // Every "装着" box unticked, as the user may, then another class (the class
+                    // decides what may stay equipped): nothing is equipped.
+                    for (int id : kEquipped) page->setChecked(id, false);
+                    for (const char* slot :
+                         {"shield_slot", "weapon_slot", "arrow_slot", "accessory_slot"})
+                        sets.push_back({slot, 0});
+                    const auto cls = static_cast<int>(inRange("class"));
+                    choose(kClass, cls);
+                    sets.push_back({"class", cls});
                     break;
                 }
                 default:
