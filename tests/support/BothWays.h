@@ -17,10 +17,10 @@
 
 namespace orvane::test {
 
-// The seed of a run of random edits: ORVANE_TEST_SEED where given (to repeat a failed run),
+// The seed of a run of random edits: ORVANE_EDIT_SEED where given (to repeat a failed run),
 // else a new one; the tests say it on failure.
 inline unsigned testSeed() {
-    if (const char* given = std::getenv("ORVANE_TEST_SEED"))
+    if (const char* given = std::getenv("ORVANE_EDIT_SEED"))
         return static_cast<unsigned>(std::stoul(given));
     return std::random_device{}();
 }
@@ -92,7 +92,7 @@ void editBothWays(std::mt19937& random, const core::tables::Table& table, const 
                   const std::string& applied, const std::string& home, int edits,
                   OnThePage&& onThePage) {
     const unsigned seed = testSeed();
-    SCOPED_TRACE("ORVANE_TEST_SEED=" + std::to_string(seed));
+    SCOPED_TRACE("ORVANE_EDIT_SEED=" + std::to_string(seed));
     random.seed(seed);
     ASSERT_EQ(differenceBetween(onPage, applied), std::nullopt);
     for (int edit = 0; edit < edits; ++edit) {
