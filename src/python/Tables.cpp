@@ -16,9 +16,44 @@ namespace orvane::python {
 
 using namespace orvane::core::tables;
 
+namespace {
+
+// Where a notice said without the GIL waits for it.
+thread_local std::vector<std::string>* t_pending = nullptr;
+
+std::mutex& coreWork() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
 void tell(const std::string& notice) {
     if (notice.empty()) return;
+    if (t_pending) {
+        t_pending->push_back(notice);
+        return;
+    }
     py::module_::import("sys").attr("stderr").attr("write")("orvane: " + notice + "\n");
+}
+
+GilReleased::GilReleased() : m_outer(t_pending), m_state(PyEval_SaveThread()) {
+    t_pending = &m_notices;
+    m_lock = std::unique_lock(coreWork());
+}
+
+GilReleased::~GilReleased() {
+    m_lock.unlock();
+    PyEval_RestoreThread(m_state);
+    t_pending = m_outer;
+    // Also while an exception passes: a notice that cannot be said is dropped, never thrown.
+    for (const std::string& notice : m_notices) {
+        try {
+            tell(notice);
+        } catch (...) {
+            PyErr_Clear();
+        }
+    }
 }
 
 namespace {
@@ -92,6 +127,11 @@ std::shared_ptr<Snapshot> makeSnapshot(TableSide side, bool editable) {
 const Values& Snapshot::values(int index) const {
     const auto i = static_cast<std::size_t>(index);
     if (!wanted.empty() && wanted[i]) return *wanted[i];
+    return read(index);
+}
+
+const Values& Snapshot::read(int index) const {
+    const auto i = static_cast<std::size_t>(index);
     if (decoded.empty()) decoded.resize(static_cast<std::size_t>(table().count));
     if (decoded[i].empty()) table().decode(index, side.data.record(index), decoded[i]);
     return decoded[i];

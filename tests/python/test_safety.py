@@ -3,6 +3,8 @@ import fcntl
 import os
 import subprocess
 import sys
+import threading
+import time
 
 import pytest
 
@@ -154,3 +156,38 @@ def test_a_failing_write_or_sync_raises_and_leaves_the_image_as_it_was(setup):
             with pytest.raises(orvane.Error, match="nothing to undo"):
                 opened.undo()
             os.remove(image)
+
+
+def test_other_threads_run_while_an_edit_is_written_and_while_a_diff_reads(setup, img):
+    # Without forced switches (a long interval), the other thread runs only where the GIL is
+    # let go: it sleeps between its steps, so it never keeps it from the edit for long.
+    steps = [0]
+    stop = threading.Event()
+
+    def other():
+        while not stop.is_set():
+            steps[0] += 1
+            time.sleep(0.0001)
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(30)
+    thread = threading.Thread(target=other)
+    try:
+        thread.start()
+        during = {"edit": 0, "diff": 0}
+        for n in range(3):
+            with img.edit(f"prices {n}") as e:
+                for r in e.table("items"):
+                    r.price = int(r.key) + n
+                before = steps[0]
+            during["edit"] += steps[0] - before
+            before = steps[0]
+            img.diff(setup.pristine)
+            during["diff"] += steps[0] - before
+    finally:
+        stop.set()
+        thread.join()
+        sys.setswitchinterval(interval)
+    assert during["edit"] > 0 and during["diff"] > 0, during
+    assert [h.operation for h in img.history()] == ["prices 2", "prices 1", "prices 0"]
+    assert img.table("items")[5].price == 7
