@@ -98,9 +98,7 @@ public:
         });
         m_tables.push_back(makeSnapshot(std::move(side), true));
         std::sort(m_tables.begin(), m_tables.end(), [](const auto& a, const auto& b) {
-            const auto& all = allTables();
-            return std::find(all.begin(), all.end(), a->side.plain) <
-                   std::find(all.begin(), all.end(), b->side.plain);
+            return tablePlace(a->side.plain->name) < tablePlace(b->side.plain->name);
         });
         return {find(unbound)};
     }

@@ -154,8 +154,7 @@ void Snapshot::assign(int index, int f, const py::handle& value) {
     if (over) throw Refused("this edit has ended: start another one to change " + table().name);
     const Field& field = table().fields[static_cast<std::size_t>(f)];
     const auto i = static_cast<std::size_t>(index);
-    Values now = values(index);  // a copy: it becomes the values given
-    const std::int64_t current = now[static_cast<std::size_t>(f)];
+    const std::int64_t current = values(index)[static_cast<std::size_t>(f)];
     // What was given, as a cell of a dump: a number as JSON gives one, a text as written.
     std::string text;
     std::optional<std::int64_t> number;
@@ -194,9 +193,12 @@ void Snapshot::assign(int index, int f, const py::handle& value) {
                                    : acceptedValues(field, typed)));
     }
     if (*v == current) return;
-    if (!wanted[i]) touched.push_back(index);
-    now[static_cast<std::size_t>(f)] = *v;
-    wanted[i] = std::move(now);
+    if (!wanted[i]) {
+        // The record's first value given: the values as read become the values given.
+        touched.push_back(index);
+        wanted[i] = read(index);
+    }
+    (*wanted[i])[static_cast<std::size_t>(f)] = *v;
 }
 
 py::object fieldValue(const Field& field, std::int64_t value) {
