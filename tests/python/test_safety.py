@@ -174,13 +174,17 @@ def test_other_threads_run_while_an_edit_is_written_and_while_a_diff_reads(setup
     thread = threading.Thread(target=other)
     try:
         thread.start()
+        # Until the other thread has run during each (a loaded machine may not give it a turn
+        # in every one); where the GIL is held throughout, it never does.
         during = {"edit": 0, "diff": 0}
-        for n in range(3):
-            with img.edit(f"prices {n}") as e:
+        edits = 0
+        while edits < 20 and not (during["edit"] and during["diff"]):
+            with img.edit(f"prices {edits}") as e:
                 for r in e.table("items"):
-                    r.price = int(r.key) + n
+                    r.price = int(r.key) + edits
                 before = steps[0]
             during["edit"] += steps[0] - before
+            edits += 1
             before = steps[0]
             img.diff(setup.pristine)
             during["diff"] += steps[0] - before
@@ -189,5 +193,5 @@ def test_other_threads_run_while_an_edit_is_written_and_while_a_diff_reads(setup
         thread.join()
         sys.setswitchinterval(interval)
     assert during["edit"] > 0 and during["diff"] > 0, during
-    assert [h.operation for h in img.history()] == ["prices 2", "prices 1", "prices 0"]
-    assert img.table("items")[5].price == 7
+    assert [h.operation for h in img.history()] == [f"prices {n}" for n in reversed(range(edits))]
+    assert img.table("items")[5].price == 5 + edits - 1
