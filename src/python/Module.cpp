@@ -436,7 +436,8 @@ PYBIND11_MODULE(orvane, m) {
         .def("table", &ScriptEdit::table, py::arg("name"),
              "the table NAME as the image holds it now, its records taking values")
         .def("changes", &ScriptEdit::changes,
-             "what would be written: the lines of `orvane-cli apply --dry-run`")
+             "what would be written: the lines of `orvane-cli apply --dry-run`, the last one the "
+             "refusal the end of the block would meet, where it would meet one")
         .def(
             "__enter__", [](ScriptEdit& e) -> ScriptEdit& { return e; },
             py::return_value_policy::reference)
