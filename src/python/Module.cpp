@@ -243,8 +243,9 @@ PyObject* g_journalWarning = nullptr;  // orvane.JournalWarning
 class Image {
 public:
     explicit Image(const std::string& path) : m_path(path), m_home(programDir()) {
-        // The size check, as every command makes it; nothing stays open.
-        openImage(m_path, m_home, OpenMode::Read);
+        // The size check, as every command makes it; nothing stays open. Like every opening of
+        // the image here, after the work of any other thread on it, never during it.
+        withoutGil([&] { openImage(m_path, m_home, OpenMode::Read); });
     }
 
     const std::string& path() const { return m_path; }

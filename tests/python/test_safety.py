@@ -195,3 +195,40 @@ def test_other_threads_run_while_an_edit_is_written_and_while_a_diff_reads(setup
     assert during["edit"] > 0 and during["diff"] > 0, during
     assert [h.operation for h in img.history()] == [f"prices {n}" for n in reversed(range(edits))]
     assert img.table("items")[5].price == 5 + edits - 1
+
+
+def test_two_threads_editing_one_image_never_mix(setup, img):
+    # Each thread sets every item's price in its own edits, one after another; an edit that read
+    # the items before the other thread's write is refused whole.
+    landed = {"a": [], "b": []}
+    refused = []
+
+    def edits(who, base):
+        image = orvane.Image(setup.image)
+        for n in range(12):
+            try:
+                with image.edit(f"{who} {n}") as e:
+                    for r in e.table("items"):
+                        r.price = base + n
+                landed[who].append(base + n)
+            except orvane.Error as why:
+                refused.append(str(why))
+
+    threads = [threading.Thread(target=edits, args=("a", 100)),
+               threading.Thread(target=edits, args=("b", 200))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert all("items changed after this edit read them: nothing was written" in why
+               for why in refused), refused
+    assert len(landed["a"]) + len(landed["b"]) + len(refused) == 24
+    # The image holds one edit's prices whole, the last one the journal lists.
+    history = img.history(all=True)
+    assert len(history) == len(landed["a"]) + len(landed["b"])
+    assert all(h.state == "done" for h in history)
+    who, n = history[0].operation.split()
+    prices = {r.price for r in img.table("items")}
+    assert prices == {(100 if who == "a" else 200) + int(n)}
+    assert len(img.undo(len(history))) == len(history)
+    assert differing(setup.image, setup.pristine) == []
