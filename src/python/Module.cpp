@@ -271,38 +271,6 @@ public:
         return withoutGil([&] { return diffLines(chosen, other); });
     }
 
-    std::vector<std::string> diffLines(const std::vector<const Table*>& chosen,
-                                       const std::optional<std::string>& other) const {
-        OpenImage image = openImage(m_path, m_home, OpenMode::Read);
-        std::optional<OpenImage> second;
-        if (other && !platform::sameFile(m_path, *other))
-            second = openImage(*other, m_home, OpenMode::Read);
-        OpenImage& theOther = second ? *second : image;
-        const std::pair<std::string, std::string> sideNames =
-            other ? std::pair{m_path, *other} : std::pair{m_path + " (reference copies)", m_path};
-        std::vector<std::string> lines;
-        for (const Table* table : chosen) {
-            std::optional<std::pair<TableSide, TableSide>> sides;
-            if (other) {
-                sides = readSides(*table, readerOf(image), image.base, readerOf(theOther),
-                                  theOther.base, m_home);
-            } else {
-                TableSide live = sideOf(*table, image, m_home);
-                auto reference = readOtherCopy(live, readerOf(image), image.base, true);
-                if (reference) sides.emplace(std::move(*reference), std::move(live));
-            }
-            if (!sides) throw Refused(kUnreadableImage);
-            const TableDiff d = diffSides(sides->first, sides->second);
-            for (const RecordChange& c : d.changes)
-                lines.push_back(describe(sides->first.table(), c));
-            for (const std::string& key : d.onlyInFirst)
-                lines.push_back(describeOnly(sides->first.table(), key, sideNames.first));
-            for (const std::string& key : d.onlyInSecond)
-                lines.push_back(describeOnly(sides->second.table(), key, sideNames.second));
-        }
-        return lines;
-    }
-
     // Damage to the journal (bytes that cannot be read, the entries there lost) is warned of
     // with JournalWarning, in the words of `orvane-cli history`: the edits that can be read
     // are still listed.
@@ -379,6 +347,38 @@ public:
     }
 
 private:
+    std::vector<std::string> diffLines(const std::vector<const Table*>& chosen,
+                                       const std::optional<std::string>& other) const {
+        OpenImage image = openImage(m_path, m_home, OpenMode::Read);
+        std::optional<OpenImage> second;
+        if (other && !platform::sameFile(m_path, *other))
+            second = openImage(*other, m_home, OpenMode::Read);
+        OpenImage& theOther = second ? *second : image;
+        const std::pair<std::string, std::string> sideNames =
+            other ? std::pair{m_path, *other} : std::pair{m_path + " (reference copies)", m_path};
+        std::vector<std::string> lines;
+        for (const Table* table : chosen) {
+            std::optional<std::pair<TableSide, TableSide>> sides;
+            if (other) {
+                sides = readSides(*table, readerOf(image), image.base, readerOf(theOther),
+                                  theOther.base, m_home);
+            } else {
+                TableSide live = sideOf(*table, image, m_home);
+                auto reference = readOtherCopy(live, readerOf(image), image.base, true);
+                if (reference) sides.emplace(std::move(*reference), std::move(live));
+            }
+            if (!sides) throw Refused(kUnreadableImage);
+            const TableDiff d = diffSides(sides->first, sides->second);
+            for (const RecordChange& c : d.changes)
+                lines.push_back(describe(sides->first.table(), c));
+            for (const std::string& key : d.onlyInFirst)
+                lines.push_back(describeOnly(sides->first.table(), key, sideNames.first));
+            for (const std::string& key : d.onlyInSecond)
+                lines.push_back(describeOnly(sides->second.table(), key, sideNames.second));
+        }
+        return lines;
+    }
+
     // The rows `add` gives for each table of `chosen`, read now (without the GIL).
     template <class Add>
     std::vector<Row> rowsOf(const std::vector<const Table*>& chosen, Add&& add) const {
