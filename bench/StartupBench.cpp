@@ -84,6 +84,31 @@ BENCHMARK(BM_StartupEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_StartupBareQt(benchmark::State& state) { startUp(state, {ORVANE_STARTUP_BARE_QT}); }
 BENCHMARK(BM_StartupBareQt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// An earlier build of the editor's probe, started beside the others, where
+// ORVANE_BENCH_EARLIER_EDITOR names it: what a change gained, measured in the same run.
+[[maybe_unused]] const bool kEarlierRegistered = [] {
+    const char* earlier = std::getenv("ORVANE_BENCH_EARLIER_EDITOR");
+    if (!earlier || !*earlier) return false;
+    const std::string program = earlier;
+    benchmark::RegisterBenchmark(
+        "BM_StartupEarlierEditor",
+        [program](benchmark::State& state) {
+            const std::string image = orvane::bench::demoImage();
+            startUp(state, {program, image.substr(0, image.rfind('/')), image});
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        "BM_LookRoundEarlierEditor",
+        [program](benchmark::State& state) {
+            const std::string image = orvane::bench::demoImage();
+            startUp(state, {program, image.substr(0, image.rfind('/')), image, "--visit"});
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return true;
+}();
+
 // The fair peer: the same dialog font as the editor's and a page of Chinese captions.
 void BM_StartupBareQtCjk(benchmark::State& state) {
     startUp(state, {ORVANE_STARTUP_BARE_QT, "--cjk"});
