@@ -21,7 +21,7 @@ namespace orvane::gui {
 namespace {
 
 // The chart module while a chart window lives: loaded when the first opens, unloaded when the
-// last closes, so that Qt Charts, Qt SVG and what they hold are not kept for the session.
+// last closes, so that Qt Charts and what it holds are not kept for the session.
 struct ChartModule {
     QLibrary library;
     MakeChartPanel make = nullptr;
@@ -57,8 +57,8 @@ MakeChartPanel loadChartModule(QString* why) {
 }
 
 // Unloads the module when no window uses it any more. Deleted as a deferred deletion, it runs
-// after those Qt Charts posted while the last window was torn down, so none of them meets
-// unloaded code.
+// after the deletions Qt Charts posted while the last window was torn down, so that none of
+// them meets unloaded code.
 class ModuleRelease : public QObject {
 public:
     ~ModuleRelease() override {
