@@ -33,6 +33,10 @@ std::string nameOfInput(const std::string& path);
 bool reportConflicts(const std::vector<std::pair<std::string, Conflict>>& conflicts, Settle settle,
                      const char* whose);
 
+// False, the refusal said, where two tables of `plans` change the same bytes differently: the
+// dry run says it as the write would.
+bool sharedBytesAgree(std::span<const PlannedTable> plans);
+
 // Writes the plans as one edit and closes the image; the exit status.
 int commit(OpenImage& image, const std::string& operation, std::span<const PlannedTable> plans);
 

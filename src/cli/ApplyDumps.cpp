@@ -109,6 +109,7 @@ int applyDumps(std::optional<OpenImage>& image, std::deque<DumpPart>& parts,
         if (!part.plan.changes.empty()) plans.push_back({part.table, &part.data, &part.plan});
     }
     if (plans.empty()) say("nothing to change\n");
+    if (!sharedBytesAgree(plans)) return 1;
     if (image) {
         // What the change would bring in or clear, as check finds it.
         std::vector<core::check::Write> writes;

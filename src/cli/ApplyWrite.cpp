@@ -33,10 +33,14 @@ bool reportConflicts(const std::vector<std::pair<std::string, Conflict>>& confli
     return true;
 }
 
+bool sharedBytesAgree(std::span<const PlannedTable> plans) {
+    const std::string problem = sharedBytesProblem(plans);
+    if (!problem.empty()) fail(problem);
+    return problem.empty();
+}
+
 // Writes the plans as one edit and closes the image; the exit status.
 int commit(OpenImage& image, const std::string& operation, std::span<const PlannedTable> plans) {
-    if (const std::string problem = sharedBytesProblem(plans); !problem.empty())
-        return fail(problem);
     if (!reportCommit(
             commitPlans(image.file, core::programDirectory(), operation, image.base, plans)))
         return 1;
@@ -60,6 +64,9 @@ int writePlanned(OpenImage& image, std::span<const Part> parts,
     }
     for (const std::string& note : notes) say("%s\n", note.c_str());
     if (records == 0) say("nothing to change\n");
+    std::vector<PlannedTable> plans;
+    for (const Part& part : parts) plans.push_back({part.table, &part.data, &part.plan});
+    if (!sharedBytesAgree(plans)) return 1;
     std::vector<core::check::Write> writes;
     std::vector<core::check::Known> known;
     for (const Part& part : parts) {
@@ -68,8 +75,6 @@ int writePlanned(OpenImage& image, std::span<const Part> parts,
     }
     if (!impactAllows(image, writes, noNewErrors, known)) return 1;
     if (dryRun || records == 0) return 0;
-    std::vector<PlannedTable> plans;
-    for (const Part& part : parts) plans.push_back({part.table, &part.data, &part.plan});
     return commit(image, operation(plans), plans);
 }
 
