@@ -196,18 +196,6 @@ std::optional<Entry> readEntryAt(const std::string& programDir, const std::strin
     return reader->at(offset);
 }
 
-std::optional<Entry> readEntry(const std::string& programDir, const std::string& imagePath,
-                               std::uint64_t id) {
-    const History history = readHistory(programDir, imagePath, false);
-    for (const Entry& e : history.entries) {
-        if (e.id != id) continue;
-        auto whole = readEntryAt(programDir, imagePath, e.offset);
-        if (whole) whole->state = e.state;
-        return whole;
-    }
-    return std::nullopt;
-}
-
 bool mayBeInterrupted(const std::string& programDir, const std::string& imagePath) {
     auto file = openToRead(programDir, imagePath);
     if (!file) return false;

@@ -116,14 +116,6 @@ bool readText(std::string_view bytes, SheetReceiver& receiver, std::string& erro
 
 }  // namespace
 
-std::optional<Sheet> readSheetThroughLibcsv(std::string_view bytes, std::string& error) {
-    const Opening start = opening(bytes, true);
-    if (start.kind != Kind::Delimited) return readSheet(bytes, error);
-    SheetBuilder builder;
-    if (!readDelimited(bytes.substr(start.skip), builder, error, false)) return std::nullopt;
-    return std::move(builder.sheet);
-}
-
 std::optional<Sheet> readSheet(std::string_view bytes, std::string& error) {
     SheetBuilder builder;
     std::optional<Sheet> json;

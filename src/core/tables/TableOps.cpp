@@ -235,12 +235,6 @@ ApplyPlan ApplyPlanner::finish() {
     return std::move(m_plan);
 }
 
-ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data) {
-    ApplyPlanner planner(table, data);
-    replaySheet(sheet, planner);
-    return planner.finish();
-}
-
 std::optional<RecordChange> compareRecords(const Table& first, int i,
                                            std::span<const std::uint8_t> a, const Table& second,
                                            int j, std::span<const std::uint8_t> b) {
@@ -249,16 +243,6 @@ std::optional<RecordChange> compareRecords(const Table& first, int i,
     // outside the fields as well.
     const bool other = a.size() != b.size() || otherBytesDiffer(first, i, a, b);
     return RecordChange{i, fieldChanges(first, first.decode(i, a), second.decode(j, b)), other};
-}
-
-std::vector<RecordChange> diffTable(const Table& table, const TableData& live,
-                                    const TableData& reference) {
-    std::vector<RecordChange> out;
-    for (int i = 0; i < table.count; ++i) {
-        if (auto c = compareRecords(table, i, reference.record(i), table, i, live.record(i)))
-            out.push_back(std::move(*c));
-    }
-    return out;
 }
 
 }  // namespace orvane::core::tables

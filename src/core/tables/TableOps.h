@@ -87,9 +87,8 @@ struct StaleRows {
     Settle settle = Settle::Refuse;  // where the dump's change meets a later one
     bool force = false;  // where the earlier bytes are not known: write the dump's values anyway
 };
-ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data);
 
-// The same plan, made as the sheet is read: give it to `readSheet` as its receiver (the table
+// Plans a dump as it is read: give it to `readSheet` as its receiver (the table
 // the sheet names is the caller's to check), then take the plan. Nothing of the sheet is kept
 // but the records that change.
 class ApplyPlanner : public SheetReceiver {
@@ -123,9 +122,5 @@ void planRecord(ApplyPlan& plan, const Table& table, int index,
 std::optional<RecordChange> compareRecords(const Table& first, int i,
                                            std::span<const std::uint8_t> a, const Table& second,
                                            int j, std::span<const std::uint8_t> b);
-
-// Every record whose live bytes differ from its reference copy, field by field.
-std::vector<RecordChange> diffTable(const Table& table, const TableData& live,
-                                    const TableData& reference);
 
 }  // namespace orvane::core::tables
