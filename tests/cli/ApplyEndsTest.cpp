@@ -162,3 +162,46 @@ TEST(ApplyEnds, EveryFieldOfEveryTableTakesBothEndsThroughApplyAndNothingElseCha
         }
     }
 }
+
+// A value the record's other values do not let it hold would be written as something else, or
+// not at all: the row is refused, saying what it would be, and nothing of the file is written.
+TEST(ApplyEnds, AValueTheRecordsOtherValuesDoNotLetStandIsRefused) {
+    const TempDir dir;
+    const std::string image = dir.file("demo.iso"), sheet = dir.file("edit.tsv");
+    ASSERT_EQ(cli({"demo", image}).status, 0);
+    const struct {
+        const char* rows;  // after a header of the fields changed, and a good row for item 1
+        std::vector<std::string> said;
+    } cases[] = {
+        // A rank for an item marked "实数武器/道具" in the same row.
+        {"items\trank\tflag_11\tprice\n1\tC\t0\t99\n5\tC\t1\t\n",
+         {"line 3, rank: \"C\": the record's other values do not let it hold this: it would be "
+          "written as \"S\""}},
+        // Two effects, one from each list: an item has one.
+        {"items\tweapon_effect\taccessory_effect\tprice\n1\t\t\t99\n5\t2\t3\t\n",
+         {"line 3, weapon_effect: ", "line 3, accessory_effect: ", "written as none"}},
+        // A range beside "unlimited", which is a range of its own.
+        {"items\tmax_range\tunlimited_range\tprice\n1\t\t\t99\n5\t20\t1\t\n",
+         {"line 3, max_range: \"20\": the record's other values"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        write(sheet, c.rows);
+        const auto r = cli({"apply", image, sheet});
+        EXPECT_EQ(r.status, 1);
+        for (const std::string& said : c.said)
+            EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+        EXPECT_EQ(cli({"diff", image, "--exit-code"}).status, 0);
+    }
+    // Alone, each value stands.
+    write(sheet, "items\trank\tweapon_effect\tmax_range\n5\tC\t2\t20\n");
+    const auto r = cli({"apply", image, sheet});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto back = nlohmann::json::parse(dumpJson("items", image));
+    const auto& item = back["records"][4];
+    EXPECT_EQ(item["rank"], "C");
+    EXPECT_EQ(item["max_range"], 20);
+    ASSERT_TRUE(item["weapon_effect"].is_string());
+    EXPECT_FALSE(item["weapon_effect"].get<std::string>().empty());
+}

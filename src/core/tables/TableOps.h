@@ -107,9 +107,13 @@ private:
     ApplyPlan m_plan;
     StaleRows m_stale;
     int m_tokenColumn = -1;
-    std::vector<int> m_fieldOf;             // each column's field; −1 for none
-    std::vector<bool> m_seen;               // the records a row came for
-    Values m_current, m_wanted, m_earlier;  // room reused from row to row
+    std::vector<int> m_fieldOf;                         // each column's field; −1 for none
+    std::vector<bool> m_seen;                           // the records a row came for
+    Values m_current, m_wanted, m_earlier, m_readBack;  // room reused from row to row
+    std::vector<std::uint8_t> m_written;                // the same
+    // Whether every value the row changes reads back as given once written: false, with a
+    // problem for each that would not, where the record's other values do not let it hold one.
+    bool readsBack(const RowView& row, int index, std::span<const std::uint8_t> before);
 };
 // Adds to `plan` record `index` with the values `wanted` written over `current` (its values as
 // read from `before`), where its bytes change.
