@@ -15,6 +15,30 @@ int lineAt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+Utf8Char utf8AtRest(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    std::size_t more = 0;
+    char32_t code = 0;
+    if ((c & 0xE0) == 0xC0)
+        more = 1, code = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+        more = 2, code = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+        more = 3, code = c & 0x07;
+    else
+        return {};
+    if (text.size() - at <= more) return {};
+    for (std::size_t k = 1; k <= more; ++k) {
+        const auto d = static_cast<unsigned char>(text[at + k]);
+        if ((d & 0xC0) != 0x80) return {};
+        code = code << 6 | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past Unicode are no UTF-8.
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return {};
+    return {code, more + 1};
+}
+
 std::size_t firstNonUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {

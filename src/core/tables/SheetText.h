@@ -28,12 +28,14 @@ struct Utf8Char {
     char32_t code = 0;
     std::size_t length = 0;
 };
+// Sequences of two and four bytes, and those cut short or ill-formed.
+Utf8Char utf8AtRest(std::string_view text, std::size_t at);
 inline Utf8Char utf8At(std::string_view text, std::size_t at) {
     const auto c = static_cast<unsigned char>(text[at]);
     if (c < 0x80) return {c, 1};
-    const std::size_t left = text.size() - at;
-    // Three bytes, as every kana and ideograph of a name is, on their own.
-    if ((c & 0xF0) == 0xE0 && left > 2) {
+    // Three bytes, as every kana and ideograph of a name is, here (inlined where names are
+    // checked); the rest out of line.
+    if ((c & 0xF0) == 0xE0 && text.size() - at > 2) {
         const auto d = static_cast<unsigned char>(text[at + 1]),
                    e = static_cast<unsigned char>(text[at + 2]);
         const char32_t code = (c & 0x0Fu) << 12 | (d & 0x3Fu) << 6 | (e & 0x3Fu);
@@ -42,26 +44,7 @@ inline Utf8Char utf8At(std::string_view text, std::size_t at) {
             return {};
         return {code, 3};
     }
-    std::size_t more = 0;
-    char32_t code = 0;
-    if ((c & 0xE0) == 0xC0)
-        more = 1, code = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0)
-        more = 2, code = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0)
-        more = 3, code = c & 0x07;
-    else
-        return {};
-    if (left <= more) return {};
-    for (std::size_t k = 1; k <= more; ++k) {
-        const auto d = static_cast<unsigned char>(text[at + k]);
-        if ((d & 0xC0) != 0x80) return {};
-        code = code << 6 | (d & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past Unicode are no UTF-8.
-    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return {};
-    return {code, more + 1};
+    return utf8AtRest(text, at);
 }
 
 // Where `text` stops being UTF-8: its length when it never does.
