@@ -423,6 +423,7 @@ TEST(Revert, OneRecordOrOneFieldGoesBackAndNothingElse) {
         EXPECT_GE(r.position, from);
         EXPECT_LE(r.position + r.after.size(), from + static_cast<std::uint64_t>(items.stride));
     }
+    EXPECT_EQ(entries.back().operation, "revert items 10 to checkpoint \"base\"");
     since = linesOf(cli({"diff", m.image, "--since", "base"}).out);
     ASSERT_EQ(since.size(), 2u);
     EXPECT_EQ(since[0].substr(0, 9), "classes 4");
@@ -446,6 +447,19 @@ TEST(Revert, OneRecordOrOneFieldGoesBackAndNothingElse) {
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }
     EXPECT_EQ(cli({"diff", m.image, "--since", "base"}).out, diffBefore);
+
+    // By number, the revert is named by the edit's own operation and time, which stay true as
+    // edits are added (its number does not): the oldest edit is number 5 now.
+    ASSERT_EQ(cli({"revert", m.image, "items", "11", "--to", "5"}).status, 0);
+    m.edit("items\tprice\n12\t1200\n");
+    std::string named;
+    for (const auto& e : m.entries())
+        if (e.operation.starts_with("revert items 11 ")) named = e.operation;
+    EXPECT_TRUE(named.starts_with("revert items 11 to the state after \"apply e.tsv: 1 item\" of "))
+        << named;
+    EXPECT_EQ(named.find("edit 5"), std::string::npos) << named;
+    const auto listed = cli({"history", m.image}).out;
+    EXPECT_NE(listed.find(named), std::string::npos) << listed;
 }
 
 TEST(Bisect, SixteenEditsTakeFourAnswersAndResetRestoresTheStart) {
