@@ -3,7 +3,7 @@
 // --benchmark_filter='HistoryNewest|DiffSince|DiffReference' --benchmark_enable_random_interleaving
 // --benchmark_repetitions=5 and read the ratios:
 //  - HistoryNewest/0 lists the newest 20 edits as history did before it spoke in fields,
-//    HistoryNewest/1 reads those 20 entries with their bytes besides (their decoding), and
+//    HistoryNewest/1 reads those 20 entries with their bytes (their decoding), and
 //    HistoryNewest/2 describes each by field: 2 against 0 and 1;
 //  - DiffSince: what changed since the state 1,000 edits back, against DiffReference: the image
 //    against its reference copies, all tables.
@@ -86,13 +86,14 @@ void BM_HistoryNewest(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     std::size_t lines = 0;
     for (auto _ : state) {
+        // With their bytes where they are wanted, as history reads them for its fields.
         const journal::History h =
-            journal::readNewest(e.dir, e.image, {journal::Reach::For::Edits, kShown});
+            journal::readNewest(e.dir, e.image, {journal::Reach::For::Edits, kShown},
+                                mode == 0 ? 0 : history::kKeptForDescribing);
         benchmark::DoNotOptimize(journal::editStates(h.entries).size());
         if (mode == 1) {
-            auto reader = journal::EntryReader::open(e.dir, e.image);
             for (const journal::Entry& entry : h.entries)
-                benchmark::DoNotOptimize(reader->at(entry.offset));
+                benchmark::DoNotOptimize(entry.regions.size());
         } else if (mode == 2) {
             std::string error;
             const auto described = history::describeEntries(e.image, e.dir, h, error);
