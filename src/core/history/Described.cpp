@@ -133,8 +133,8 @@ std::optional<std::vector<RecordLine>> describeChange(
         if (table.labelled()) line.label = table.label(c.index);
         line.fields = c.fields;
         line.otherBytes = c.otherBytes;
-        line.text = describe(table, c);
         line.head = describeHead(table, c.index);
+        line.text = line.head + describeFields(c);
         return line;
     };
     for (const Table* table : touchedTables(base, touched)) {

@@ -85,7 +85,11 @@ std::string describe(const FieldChange& f) {
 }
 
 std::string describe(const Table& table, const RecordChange& change) {
-    std::string out = describeHead(table, change.index);
+    return describeHead(table, change.index) + describeFields(change);
+}
+
+std::string describeFields(const RecordChange& change) {
+    std::string out;
     const char* sep = " ";
     for (const FieldChange& f : change.fields) {
         out += sep + describe(f);

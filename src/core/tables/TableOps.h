@@ -35,6 +35,8 @@ std::string recordName(const Table& table, int index);
 std::string describe(const Table& table, const RecordChange& change);
 // "items 45 カトラス:"
 std::string describeHead(const Table& table, int index);
+// What follows the head: " base_attack 7 → 12, other bytes".
+std::string describeFields(const RecordChange& change);
 // "base_attack 7 → 12" (an empty value as "")
 std::string describe(const FieldChange& change);
 // What a change of bytes outside every field is called.
