@@ -66,7 +66,8 @@ struct EditedImage {
             now[at] = after;
             writer->append(e, false);
             writer->mark(e.id, journal::Kind::Done, false);
-            if (i == kEdits - 1001) sincePoint = std::to_string(e.id);
+            // The state 1,000 edits back: right after the edit numbered 1,001 from the newest.
+            if (i == kEdits - 1001) sincePoint = std::to_string(kEdits - i);
         }
         writer->close();
         file.reset();
@@ -134,6 +135,10 @@ void BM_DiffSince(benchmark::State& state) {
         auto image = ImageFile::open(e.image, OpenMode::Read);
         std::string error;
         const auto then = history::overlayAt(e.dir, e.image, kSmallImageSize, e.sincePoint, error);
+        if (!then) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
         const tables::ReadSource now = [&](std::uint64_t at, std::span<std::uint8_t> out) {
             return image->read(at, out);
         };
