@@ -181,9 +181,8 @@ int TableView::indexOf(const py::handle& key) const {
         index = table.indexOfKey(key.cast<std::string>());
     }
     if (!index) {
-        const auto why = table.functions.explainKey && py::isinstance<py::str>(key)
-                             ? table.functions.explainKey(key.cast<std::string>())
-                             : std::nullopt;
+        const auto why =
+            py::isinstance<py::str>(key) ? table.explainKey(key.cast<std::string>()) : std::nullopt;
         throw py::key_error("no record " + py::repr(key).cast<std::string>() + " in " + table.name +
                             ": " + (why ? *why : table.keyRange()));
     }

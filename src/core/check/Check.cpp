@@ -702,7 +702,7 @@ std::optional<Impact> impactOfWrites(const ReadSource& read, std::uint64_t base,
             if (k.table->name != plain.name) continue;
             TableSide side;
             side.plain = &plain;
-            if (k.table->found) side.bound = *k.table;
+            if (k.table->units) side.bound = *k.table;
             side.data = *k.data;
             return side;
         }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/lists/NameLists.h"
+#include "core/tables/EnemyUnits.h"
+
 namespace orvane::core::tables {
 
 int Table::fieldIndex(std::string_view fieldName) const {
@@ -19,16 +22,15 @@ std::vector<Region> Table::regions(int index) const {
 }
 
 std::string Table::recordKey(int index) const {
-    return keyed() ? functions.key(*this, index) : std::to_string(index + firstNumber);
+    return units ? units->key(index) : std::to_string(index + firstNumber);
 }
 
 std::optional<int> Table::indexOfKey(std::string_view text) const {
-    if (functions.find) return functions.find(*this, text);
-    if (keyed()) {
-        for (int i = 0; i < count; ++i) {
-            if (functions.key(*this, i) == text) return i;
-        }
-        return std::nullopt;
+    if (units) {
+        // As the table writes it: its letters upper case.
+        const auto address = parseUnitKey(text);
+        if (!address || text.find_first_of("cbu") != std::string_view::npos) return std::nullopt;
+        return units->indexOf(*address);
     }
     std::string_view t = text;
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
@@ -46,6 +48,23 @@ std::string Table::keyRange() const {
     return "a record number " + std::to_string(firstNumber) + "–" +
            std::to_string(firstNumber + count - 1);
 }
+
+std::string Table::label(int index) const {
+    return units ? chapterNames()[static_cast<std::size_t>((*units)[index].chapter)]
+                 : std::string();
+}
+
+std::optional<std::string> Table::explainKey(std::string_view text) const {
+    return foundIn.empty() ? std::nullopt : explainOldEnemyKey(text);
+}
+
+std::optional<std::vector<Region>> Table::restoreKey(std::string_view key) const {
+    return foundIn.empty() ? std::nullopt : restoreChapterKey(key);
+}
+
+std::string Table::namesProblem() const { return units ? units->namesProblem() : std::string(); }
+
+bool Table::takeBound(TableData& out) const { return units && units->takeBound(out); }
 
 const std::vector<const Table*>& allTables() {
     static const std::vector<const Table*> tables{&classesTable(),         &itemsTable(),

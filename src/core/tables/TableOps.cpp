@@ -172,8 +172,7 @@ bool ApplyPlanner::header(std::string_view, std::span<const std::string_view> fi
 void ApplyPlanner::row(const RowView& row) {
     const auto found = m_table.indexOfKey(row.key);
     if (!found) {
-        const auto why =
-            m_table.functions.explainKey ? m_table.functions.explainKey(row.key) : std::nullopt;
+        const auto why = m_table.explainKey(row.key);
         m_plan.problems.push_back({row.line, row.record, "record", std::string(row.key),
                                    why ? *why : m_table.keyRange()});
         return;
