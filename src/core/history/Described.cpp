@@ -65,7 +65,7 @@ bool touches(const Table& table, std::uint64_t base, std::uint64_t position, std
         const std::uint64_t from = base + offset;
         return position < from + bytes && from < position + length;
     };
-    if (table.bindsToImage()) {
+    if (!table.foundIn.empty()) {  // found in the image, bound to it or not
         for (const tables::Region& r : table.foundIn) {
             if (meets(r.offset, r.length)) return true;
         }
@@ -138,7 +138,7 @@ std::optional<std::vector<RecordLine>> describeChange(
         return line;
     };
     for (const Table* table : touchedTables(base, touched)) {
-        if (!table->bindsToImage()) {
+        if (table->foundIn.empty()) {
             // Records at fixed places: only those the runs meet can differ, and only they are
             // read and compared.
             std::vector<std::uint8_t> a, b;

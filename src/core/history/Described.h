@@ -26,6 +26,7 @@ struct RecordLine {
 
 // Whether a run of `length` bytes at absolute `position` meets the live records of `table`
 // (found in the image: the runs they are found in) in an image whose game data begins at `base`.
+// `table` is one of allTables(): the runs of its records at fixed places are worked out once.
 bool touches(const tables::Table& table, std::uint64_t base, std::uint64_t position,
              std::uint64_t length);
 

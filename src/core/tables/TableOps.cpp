@@ -40,8 +40,8 @@ bool otherBytesDiffer(const Table& table, int index, std::span<const std::uint8_
         }
         return false;
     };
-    // A unit found in the image has the fields its own bytes say.
-    if (table.bindsToImage()) return differ(otherBits(table, index, a.size()));
+    // A unit found in the image (by a table bound to it or not) has the fields its own bytes say.
+    if (!table.foundIn.empty()) return differ(otherBits(table, index, a.size()));
     // The other records' fields follow from their number alone: worked out once for each (a
     // history describes one record after another, a diff every record of the table).
     using Key = std::tuple<decltype(table.functions.knownBits), int, std::size_t>;
