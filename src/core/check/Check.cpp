@@ -788,6 +788,13 @@ std::vector<std::string> describeImpact(const Impact& impact) {
     return out;
 }
 
+std::string newErrorsRefusal(const Impact& impact, std::string_view option) {
+    const int errors = impact.introducedErrors();
+    if (errors == 0) return {};
+    return "the change introduces " + num(errors) + (errors == 1 ? " error" : " errors") + " (" +
+           std::string(option) + "): nothing was written";
+}
+
 void addPlannedWrites(std::vector<Write>& writes, const tables::Table& table, std::uint64_t base,
                       const tables::ApplyPlan& plan) {
     for (std::size_t i = 0; i < plan.changes.size(); ++i) {

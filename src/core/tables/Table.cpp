@@ -66,18 +66,34 @@ std::string Table::namesProblem() const { return units ? units->namesProblem() :
 
 bool Table::takeBound(TableData& out) const { return units && units->takeBound(out); }
 
+namespace {
+
+// The tables in their order, each built the first time it is asked for: a script or a command
+// that names one table does not build the others (their fields, lists and texts).
+constexpr const Table& (*kTables[])() = {&classesTable, &itemsTable,           &alliesTable,
+                                         &growthTable,  &personalWeaponsTable, &enemiesTable};
+
+}  // namespace
+
 const std::vector<const Table*>& allTables() {
-    static const std::vector<const Table*> tables{&classesTable(),         &itemsTable(),
-                                                  &alliesTable(),          &growthTable(),
-                                                  &personalWeaponsTable(), &enemiesTable()};
+    static const std::vector<const Table*> tables = [] {
+        std::vector<const Table*> out;
+        for (const auto table : kTables) out.push_back(&table());
+        return out;
+    }();
     return tables;
 }
 
-const Table* findTable(std::string_view name) {
-    for (const Table* t : allTables()) {
-        if (t->name == name) return t;
+int tablePlace(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kTables); ++i) {
+        if (kTables[i]().name == name) return static_cast<int>(i);
     }
-    return nullptr;
+    return -1;
+}
+
+const Table* findTable(std::string_view name) {
+    const int place = tablePlace(name);
+    return place < 0 ? nullptr : &kTables[static_cast<std::size_t>(place)]();
 }
 
 }  // namespace orvane::core::tables

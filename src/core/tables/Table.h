@@ -163,6 +163,8 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
 
 const std::vector<const Table*>& allTables();
 const Table* findTable(std::string_view name);  // nullptr when there is none
+// The place of the table `name` among allTables(), or −1: only the tables before it are built.
+int tablePlace(std::string_view name);
 
 const Table& classesTable();
 const Table& itemsTable();

@@ -23,10 +23,16 @@ std::string trimmed(std::string s) {
 // The bits of a record of `size` bytes that no known field holds, byte by byte.
 std::vector<std::uint8_t> otherBits(const Table& table, int index, std::size_t size) {
     std::vector<std::uint8_t> mask(size, 0xFF);
+    const auto clear = [&mask](int bit) {
+        mask[static_cast<std::size_t>(bit >> 3)] &= static_cast<std::uint8_t>(~(1u << (bit & 7)));
+    };
     for (const BitField& f : table.knownBits(index)) {
-        for (int bit = f.start; bit < f.end(); ++bit)
-            mask[static_cast<std::size_t>(bit >> 3)] &=
-                static_cast<std::uint8_t>(~(1u << (bit & 7)));
+        // Bit by bit to a byte's start, then whole bytes, then the bits left.
+        int bit = f.start;
+        const int end = f.end();
+        for (; bit < end && (bit & 7) != 0; ++bit) clear(bit);
+        for (; bit + 8 <= end; bit += 8) mask[static_cast<std::size_t>(bit >> 3)] = 0;
+        for (; bit < end; ++bit) clear(bit);
     }
     return mask;
 }
