@@ -18,8 +18,8 @@ RevertResult revert(const std::string& imagePath, const std::string& programDir,
     const std::uint64_t size = image->file.size().value_or(0);
     const std::uint64_t base = image->base;
     const std::string named = pointName(point);
-    std::string why;
-    const auto then = overlayAt(programDir, imagePath, size, point, why);
+    std::string why, lasting;
+    const auto then = overlayAt(programDir, imagePath, size, point, why, &lasting);
     if (!then) {
         result.error = why + "; nothing was changed";
         return result;
@@ -90,9 +90,10 @@ RevertResult revert(const std::string& imagePath, const std::string& programDir,
         result.ok = true;
         return result;
     }
+    // Named by what the point stays (an edit's number moves on as edits are added).
     journal::Edit edit(
         image->file, programDir,
-        "revert " + table.name + " " + key + (field.empty() ? "" : " " + field) + " to " + named);
+        "revert " + table.name + " " + key + (field.empty() ? "" : " " + field) + " to " + lasting);
     std::size_t at = 0;
     for (const tables::Region& run : runs) {
         journal::Region r;

@@ -36,10 +36,12 @@ std::string writeSheets(std::span<const std::pair<const Table*, const TableData*
 
 // Rows that are no table of the image (a changeset): `columns[0]` heads the key column and
 // names the rows, as a table's name does; JSON writes the key as "record", `head` as more keys
-// of the object before "records", a number cell as a number and an empty cell not at all.
+// of the object before "records", a number cell as a number and an empty cell not at all (unless
+// kept).
 struct RowCell {
     std::string text;
     bool number = false;
+    bool kept = false;  // written in JSON even when empty (a changeset's before and after)
 };
 std::string writeRows(const std::vector<std::string>& columns,
                       const std::vector<std::vector<RowCell>>& rows, Format format,

@@ -1,7 +1,10 @@
 #include "core/tables/TableOps.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <tuple>
 
 #include "core/base/Crc32.h"
 #include "core/tables/FieldInfo.h"
@@ -17,10 +20,9 @@ std::string trimmed(std::string s) {
     return s;
 }
 
-// Whether bytes outside every known field differ.
-bool otherBytesDiffer(const Table& table, int index, std::span<const std::uint8_t> a,
-                      std::span<const std::uint8_t> b) {
-    std::vector<std::uint8_t> mask(a.size(), 0xFF);
+// The bits of a record of `size` bytes that no known field holds, byte by byte.
+std::vector<std::uint8_t> otherBits(const Table& table, int index, std::size_t size) {
+    std::vector<std::uint8_t> mask(size, 0xFF);
     const auto clear = [&mask](int bit) {
         mask[static_cast<std::size_t>(bit >> 3)] &= static_cast<std::uint8_t>(~(1u << (bit & 7)));
     };
@@ -32,10 +34,33 @@ bool otherBytesDiffer(const Table& table, int index, std::span<const std::uint8_
         for (; bit + 8 <= end; bit += 8) mask[static_cast<std::size_t>(bit >> 3)] = 0;
         for (; bit < end; ++bit) clear(bit);
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if ((a[i] ^ b[i]) & mask[i]) return true;
+    return mask;
+}
+
+// Whether bytes outside every known field differ.
+bool otherBytesDiffer(const Table& table, int index, std::span<const std::uint8_t> a,
+                      std::span<const std::uint8_t> b) {
+    const auto differ = [&](const std::vector<std::uint8_t>& mask) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if ((a[i] ^ b[i]) & mask[i]) return true;
+        }
+        return false;
+    };
+    // A unit found in the image (by a table bound to it or not) has the fields its own bytes say.
+    if (!table.foundIn.empty()) return differ(otherBits(table, index, a.size()));
+    // The other records' fields follow from their number alone: worked out once for each (a
+    // history describes one record after another, a diff every record of the table).
+    using Key = std::tuple<decltype(table.functions.knownBits), int, std::size_t>;
+    static std::mutex lock;
+    static std::map<Key, std::vector<std::uint8_t>> known;
+    const std::vector<std::uint8_t>* mask = nullptr;
+    {
+        const std::lock_guard hold(lock);
+        auto [it, added] = known.try_emplace(Key{table.functions.knownBits, index, a.size()});
+        if (added) it->second = otherBits(table, index, a.size());
+        mask = &it->second;  // never moved: a map's elements stay where they are
     }
-    return false;
+    return differ(*mask);
 }
 
 std::vector<FieldChange> fieldChanges(const Table& table, const Values& from, const Values& to) {
@@ -55,17 +80,28 @@ std::string recordName(const Table& table, int index) {
     return trimmed(table.displayName(index + table.firstNumber));
 }
 
+std::string describeHead(const Table& table, int index) {
+    const std::string name = recordName(table, index);
+    return table.name + " " + table.recordKey(index) + (name.empty() ? "" : " " + name) + ":";
+}
+
+std::string describe(const FieldChange& f) {
+    return f.field + " " + (f.from.empty() ? "\"\"" : f.from) + " → " +
+           (f.to.empty() ? "\"\"" : f.to);
+}
+
 std::string describe(const Table& table, const RecordChange& change) {
-    const std::string name = recordName(table, change.index);
-    std::string out =
-        table.name + " " + table.recordKey(change.index) + (name.empty() ? "" : " " + name) + ":";
+    return describeHead(table, change.index) + describeFields(change);
+}
+
+std::string describeFields(const RecordChange& change) {
+    std::string out;
     const char* sep = " ";
     for (const FieldChange& f : change.fields) {
-        out += sep + f.field + " " + (f.from.empty() ? "\"\"" : f.from) + " → " +
-               (f.to.empty() ? "\"\"" : f.to);
+        out += sep + describe(f);
         sep = ", ";
     }
-    if (change.otherBytes) out += std::string(sep) + "other bytes";
+    if (change.otherBytes) out += std::string(sep) + kOtherBytes;
     return out;
 }
 

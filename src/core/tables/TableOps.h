@@ -31,8 +31,16 @@ struct RecordChange {
 // Record `index`'s name as its list writes it, without the spaces the entries carry at the end.
 std::string recordName(const Table& table, int index);
 
-// "items 45 カトラス: base_attack 7 → 12, other bytes"
+// "items 45 カトラス: base_attack 7 → 12, other bytes": the head, then each field's change.
 std::string describe(const Table& table, const RecordChange& change);
+// "items 45 カトラス:"
+std::string describeHead(const Table& table, int index);
+// What follows the head: " base_attack 7 → 12, other bytes".
+std::string describeFields(const RecordChange& change);
+// "base_attack 7 → 12" (an empty value as "")
+std::string describe(const FieldChange& change);
+// What a change of bytes outside every field is called.
+inline constexpr const char* kOtherBytes = "other bytes";
 
 // What is wrong with a cell of a dump: where, what was written, what is accepted.
 struct Problem {
