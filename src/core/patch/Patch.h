@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/patch/Lzw.h"
+#include "core/patch/LzwCodec.h"
 
 namespace orvane::core::patch {
 
