@@ -44,10 +44,10 @@ private:
         int bits = 9;
         int maxCode = 511;
         int freeCode = kFirstCode;
-        std::uint64_t acc = 0;
+        std::uint64_t acc = 0;  // the bits not yet stored, fewer than eight after each put()
         int accBits = 0;
         std::size_t rawBytes = 0;
-        // Appends a code; `raw` has room for four more bytes.
+        // Appends a code; `raw` has room for eight more bytes.
         void put(int code, std::uint8_t* raw);
     };
 
@@ -56,19 +56,26 @@ private:
     void reserveRaw(std::size_t moreBytes);
     void packetize(bool all);
 
-    // The string table as a small open-addressing hash that stays in the first-level cache:
-    // each slot packs (prefix << 8 | byte) << 12 | code, 0 when empty. The stream depends only
-    // on which strings the table holds, not on how they are found.
     static constexpr int kSlotBits = 13;
-    std::unique_ptr<std::uint32_t[]> m_slots;
-    // The child each code saw last, (byte + 1) << 12 | code, 0 for none: long runs of the same
-    // strings (the zeros between tables) are found without hashing.
-    std::array<std::uint32_t, kMaxCodes> m_lastChild{};
-    // Strings of two bytes, found directly: pair[first << 8 | second] names a candidate code,
-    // which counts only while it is assigned and really holds that pair (m_string). So the
-    // table needs no clearing when the string table starts over.
-    std::unique_ptr<std::uint16_t[]> m_pair;
-    std::array<std::uint32_t, kMaxCodes> m_string{};  // code → prefix << 8 | byte
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    // The string table, in one block so that the compressing loop reaches every part of it
+    // from one register. The stream depends only on which strings the table holds, not on how
+    // they are found.
+    struct Table {
+        // The child each code of a string table saw last, (byte + 1) << 12 | code, 0 for none:
+        // the strings of a run that repeats (the zeros between tables, a record met again) are
+        // found with one load. Cleared for a code when it is assigned.
+        std::array<std::uint32_t, kMaxCodes> lastChild;
+        std::array<std::uint32_t, kMaxCodes> string;  // code → prefix << 8 | byte
+        // Longer strings in a small open-addressing hash that stays in the first-level cache:
+        // each slot packs (prefix << 8 | byte) << 12 | code, 0 when empty.
+        std::array<std::uint32_t, kSlots> hash;
+        // Strings of two bytes, found directly: pair[first << 8 | second] names a candidate
+        // code, which counts only while it is assigned and really holds that pair (`string`).
+        // So this part needs no clearing when the string table starts over.
+        std::array<std::uint16_t, 1 << 16> pair;
+    };
+    std::unique_ptr<Table> m_table;
     Codes m_codes;
     int m_waiting = -1;               // −1 before the first byte
     std::vector<std::uint8_t> m_raw;  // packed code bytes not yet cut into packets

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -9,29 +10,28 @@ namespace orvane::core::lzw {
 // ---------------------------------------------------------------------------------------------
 // Compressor.
 
-Compressor::Compressor()
-    : m_slots(new std::uint32_t[std::size_t{1} << kSlotBits]()),
-      m_pair(new std::uint16_t[std::size_t{1} << 16]()),
-      m_raw(1 << 12) {
+Compressor::Compressor() : m_table(new Table()), m_raw(1 << 12) {
     m_out.reserve(1 << 12);
     m_codes.put(kClearCode, m_raw.data());
 }
 
 [[gnu::always_inline]] inline void Compressor::Codes::put(int code, std::uint8_t* raw) {
+    // Every whole byte of the accumulator is stored at once, without a branch on how many
+    // there are: eight bytes are written and the ones not yet complete are written again by
+    // the next code.
     acc |= static_cast<std::uint64_t>(code) << accBits;
     accBits += bits;
-    if (accBits >= 32) {
-        const std::uint8_t word[4] = {
-            static_cast<std::uint8_t>(acc), static_cast<std::uint8_t>(acc >> 8),
-            static_cast<std::uint8_t>(acc >> 16), static_cast<std::uint8_t>(acc >> 24)};
-        std::memcpy(raw + rawBytes, word, 4);
-        rawBytes += 4;
-        acc >>= 32;
-        accBits -= 32;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(raw + rawBytes, &acc, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) raw[rawBytes + i] = static_cast<std::uint8_t>(acc >> (8 * i));
     }
+    rawBytes += static_cast<std::size_t>(accBits >> 3);
+    acc >>= accBits & ~7;
+    accBits &= 7;
     // The width grows only after a code went out, never before: the code written while
     // free_code first exceeds the width's range is still written at the old width.
-    if (freeCode > maxCode) {
+    if (freeCode > maxCode) [[unlikely]] {
         ++bits;
         maxCode = bits == 12 ? kMaxCodes : (1 << bits) - 1;
     }
@@ -57,8 +57,8 @@ void Compressor::packetize(bool all) {
 }
 
 void Compressor::resetTable(Codes& codes, std::uint8_t* raw) {
-    std::memset(m_slots.get(), 0, sizeof(std::uint32_t) << kSlotBits);
-    m_lastChild.fill(0);
+    m_table->hash.fill(0);
+    // Each code's last child is cleared as the code is assigned again.
     codes.freeCode = kFirstCode;
     codes.put(kClearCode, raw);  // at the width of the full table
     codes.bits = 9;
@@ -78,42 +78,43 @@ void Compressor::feed(std::span<const std::uint8_t> bytes) {
 
 void Compressor::feedSlice(std::span<const std::uint8_t> bytes) {
     constexpr std::uint32_t kMask = (1u << kSlotBits) - 1;
-    // Each byte adds at most one code and one clear code of 12 bits each.
+    // Each byte adds at most one code and one clear code of 12 bits each, and a code's store
+    // writes eight bytes.
     reserveRaw(bytes.size() * 3 + 16);
     std::uint8_t* const raw = m_raw.data();
     Codes codes = m_codes;
     std::size_t i = 0;
     if (m_waiting < 0 && !bytes.empty()) m_waiting = bytes[i++];
     std::uint32_t waiting = static_cast<std::uint32_t>(m_waiting);
-    std::uint32_t* const slots = m_slots.get();
-    std::uint32_t* const lastChild = m_lastChild.data();
-    std::uint16_t* const pair = m_pair.get();
-    std::uint32_t* const stringOf = m_string.data();
+    Table& t = *m_table;
     for (; i < bytes.size(); ++i) {
         const std::uint8_t c = bytes[i];
         if (waiting < 256) {
             const std::uint32_t key = waiting << 8 | c;
-            const std::uint32_t candidate = pair[key];
+            const std::uint32_t candidate = t.pair[key];
             // Assigned (kFirstCode … freeCode − 1, one compare with unsigned wrap) and holding
             // the pair.
             if (candidate - std::uint32_t{kFirstCode} <
                     static_cast<std::uint32_t>(codes.freeCode - kFirstCode) &&
-                stringOf[candidate] == key) {
+                t.string[candidate] == key) {
                 waiting = candidate;
                 continue;
             }
             codes.put(static_cast<int>(waiting), raw);
             if (codes.freeCode < kMaxCodes) {
                 const auto code = static_cast<std::uint32_t>(codes.freeCode++);
-                pair[key] = static_cast<std::uint16_t>(code);
-                stringOf[code] = key;
+                t.pair[key] = static_cast<std::uint16_t>(code);
+                t.string[code] = key;
+                t.lastChild[code] = 0;
             } else {
                 resetTable(codes, raw);
             }
             waiting = c;
             continue;
         }
-        const std::uint32_t last = lastChild[waiting];
+        // The string so far followed by the same byte as last time: the commonest case by far
+        // where the data repeats.
+        const std::uint32_t last = t.lastChild[waiting];
         if (last >> 12 == c + 1u) {
             waiting = last & 0xFFF;
             continue;
@@ -121,18 +122,19 @@ void Compressor::feedSlice(std::span<const std::uint8_t> bytes) {
         const std::uint32_t key = waiting << 8 | c;
         std::uint32_t h = (key * 0x9E3779B1u) >> (32 - kSlotBits);
         std::uint32_t slot;
-        while ((slot = slots[h]) != 0 && slot >> 12 != key) h = (h + 1) & kMask;
+        while ((slot = t.hash[h]) != 0 && slot >> 12 != key) h = (h + 1) & kMask;
         if (slot != 0) {
-            lastChild[waiting] = (c + 1u) << 12 | (slot & 0xFFF);
+            t.lastChild[waiting] = (c + 1u) << 12 | (slot & 0xFFF);
             waiting = slot & 0xFFF;
             continue;
         }
         codes.put(static_cast<int>(waiting), raw);
         if (codes.freeCode < kMaxCodes) {
             const auto code = static_cast<std::uint32_t>(codes.freeCode++);
-            slots[h] = key << 12 | code;
-            stringOf[code] = key;  // also retires whatever pair the code held before
-            lastChild[waiting] = (c + 1u) << 12 | code;
+            t.hash[h] = key << 12 | code;
+            t.string[code] = key;  // also retires whatever pair the code held before
+            t.lastChild[code] = 0;
+            t.lastChild[waiting] = (c + 1u) << 12 | code;
         } else {
             resetTable(codes, raw);
         }
