@@ -226,7 +226,8 @@ std::size_t Decompressor::read(std::span<std::uint8_t> out) {
     std::uint8_t* const base = out.data();
     const std::size_t room = out.size();
     std::size_t size = servePending(base, room);
-    // While a whole string fits, strings go straight into `out`; the last few kilobytes go
+    // Strings go straight into `out`, without a check of their length while any string would
+    // fit; in the last few kilobytes each is checked, and the one that does not fit goes
     // through the pending string, so that nothing is written past the end.
     const std::size_t directEnd = room > kMaxCodes ? room - kMaxCodes : 0;
     Cursor k = m_cursor;
@@ -255,6 +256,11 @@ std::size_t Decompressor::read(std::span<std::uint8_t> out) {
     while (size < room && !k.ended) {
         const String s = nextString(k);
         if (s.length == 0) break;
+        if (static_cast<std::size_t>(s.length) <= room - size) {
+            size += static_cast<std::size_t>(s.length);
+            decodeInto(s, base + size);
+            continue;
+        }
         decodeInto(s, m_pending.data() + s.length);
         m_pendingAt = 0;
         m_pendingEnd = s.length;
