@@ -163,6 +163,7 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, const std::vector<
 }  // namespace
 
 void PatchView::overlay(std::uint64_t at, std::span<std::uint8_t> bytes) const {
+    if (!m_stretches) return;  // a view made by no reading holds nothing
     const std::uint64_t end = at + bytes.size();
     for (const Stretch& s : *m_stretches) {
         const std::uint64_t from = std::max(at, s.image);
