@@ -13,6 +13,7 @@
 #include "core/demo/DemoEnemies.h"
 #include "core/image/ImageFile.h"
 #include "core/tables/Compare.h"
+#include "core/tables/EnemyUnits.h"
 #include "core/tables/Sheet.h"
 
 namespace {
@@ -77,7 +78,7 @@ void BM_ImpactOfOneRecord(benchmark::State& state) {
     };
     // Held as apply holds it: bound and read before the change is planned, outside the timing.
     std::optional<tables::Table> bound;
-    if (plain.bindsToImage()) bound = plain.functions.bind(read, 0, home);
+    if (plain.bindsToImage()) bound = tables::bindEnemies(read, 0, home);
     const tables::Table& t = bound ? *bound : plain;
     const auto data = tables::readTableData(t, false, read);
     // The record as apply would write it, a level changed.

@@ -20,6 +20,7 @@
 #include "core/demo/DemoEnemies.h"
 #include "core/enemy/UnitSearch.h"
 #include "core/image/ImageFile.h"
+#include "core/tables/EnemyUnits.h"
 #include "core/tables/Sheet.h"
 #include "core/tables/TableOps.h"
 
@@ -78,7 +79,7 @@ void BM_DumpPerRecord(benchmark::State& state) {
             return image->read(at, b);
         };
         std::optional<tables::Table> bound;
-        if (unbound.bindsToImage()) bound = unbound.functions.bind(read, 0, home);
+        if (unbound.bindsToImage()) bound = tables::bindEnemies(read, 0, home);
         const tables::Table& t = bound ? *bound : unbound;
         const auto data = tables::readTableData(t, false, read);
         benchmark::DoNotOptimize(tables::writeSheet(t, *data, tables::Format::Tsv));
@@ -111,7 +112,7 @@ const Dumped& dumped(int which) {
             const bool csv = format == tables::Format::Csv;
             for (const tables::Table* t : tables::allTables()) {
                 std::optional<tables::Table> bound;
-                if (t->bindsToImage()) bound = t->functions.bind(read, 0, programHome());
+                if (t->bindsToImage()) bound = tables::bindEnemies(read, 0, programHome());
                 const tables::Table* use = bound ? &*bound : t;
                 const auto data = tables::readTableData(*use, false, read);
                 const std::string path = demoImage() + "." + t->name + (csv ? ".csv" : ".tsv");
@@ -220,7 +221,7 @@ struct ImageTable {
         const ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> b) {
             return image->read(at, b);
         };
-        if (d.table->bindsToImage()) bound = d.table->functions.bind(read, 0, programHome());
+        if (d.table->bindsToImage()) bound = tables::bindEnemies(read, 0, programHome());
         table = bound ? &*bound : d.table;
         data = tables::readTableData(*table, false, read);
     }

@@ -48,10 +48,16 @@ bool reportConflicts(const std::vector<std::pair<std::string, Conflict>>& confli
     return true;
 }
 
+// False, the refusal said, where two tables of `plans` change the same bytes differently: the
+// dry run says it as the write would.
+bool sharedBytesAgree(std::span<const PlannedTable> plans) {
+    const std::string problem = sharedBytesProblem(plans);
+    if (!problem.empty()) fail(problem);
+    return problem.empty();
+}
+
 // Writes the plans as one edit and closes the image; the exit status.
 int commit(OpenImage& image, const std::string& operation, std::span<const PlannedTable> plans) {
-    if (const std::string problem = sharedBytesProblem(plans); !problem.empty())
-        return fail(problem);
     if (!reportCommit(
             commitPlans(image.file, core::programDirectory(), operation, image.base, plans)))
         return 1;
@@ -84,6 +90,9 @@ int writePlanned(OpenImage& image, std::span<const Part> parts,
     }
     for (const std::string& note : notes) say("%s\n", note.c_str());
     if (records == 0) say("nothing to change\n");
+    std::vector<PlannedTable> plans;
+    for (const Part& part : parts) plans.push_back({part.table, &part.data, &part.plan});
+    if (!sharedBytesAgree(plans)) return 1;
     std::vector<core::check::Write> writes;
     std::vector<core::check::Known> known;
     for (const Part& part : parts) {
@@ -92,8 +101,6 @@ int writePlanned(OpenImage& image, std::span<const Part> parts,
     }
     if (!impactAllows(image, writes, noNewErrors, known)) return 1;
     if (dryRun || records == 0) return 0;
-    std::vector<PlannedTable> plans;
-    for (const Part& part : parts) plans.push_back({part.table, &part.data, &part.plan});
     return commit(image, operation(plans), plans);
 }
 
@@ -518,6 +525,7 @@ int runApply(const std::string& imagePath, const std::vector<std::string>& paths
         if (!part.plan.changes.empty()) plans.push_back({part.table, &part.data, &part.plan});
     }
     if (plans.empty()) say("nothing to change\n");
+    if (!sharedBytesAgree(plans)) return 1;
     if (image) {
         // What the change would bring in or clear, as check finds it.
         std::vector<core::check::Write> writes;

@@ -109,12 +109,9 @@ int runDump(const DumpOptions& o) {
         text = writeSheet(*table, *bytes, *format);
         // The dump is still what the image holds; only the names, which are for people and
         // ignored when read back, are missing: said, not failed.
-        if (table->functions.namesProblem) {
-            const std::string problem = table->functions.namesProblem(*table);
-            if (!problem.empty())
-                tell("orvane-cli: warning: %s; the records are written without their names\n",
-                     problem.c_str());
-        }
+        if (const std::string problem = table->namesProblem(); !problem.empty())
+            tell("orvane-cli: warning: %s; the records are written without their names\n",
+                 problem.c_str());
     }
     return writeOutput(output, rules, text) ? 0 : 1;
 }

@@ -218,28 +218,9 @@ int runHistory(const HistoryOptions& o) {
         return 1;
     }
     if (!fieldsProblem.empty()) say("fields not shown: %s\n", fieldsProblem.c_str());
-    for (const Damage& d : history.damaged) {
-        // Named by the edits on either side, the ones the user knows.
-        std::string where;
-        for (const Entry& e : history.entries) {
-            if (e.offset < d.from) where = " after \"" + e.operation + "\"";
-        }
-        for (const Entry& e : history.entries) {
-            if (e.offset >= d.to) {
-                where += std::string(where.empty() ? "" : ",") + " before \"" + e.operation + "\"";
-                break;
-            }
-        }
-        // Damage at the end is where the next edit would go: that edit starts a new journal.
-        // Damage further in is a fence the later edits stand behind.
-        const bool atTheEnd = d.to >= static_cast<std::uint64_t>(size);
-        say("damaged: bytes %llu-%llu of the journal cannot be read%s; the entries there are lost, "
-            "and %s\n",
-            static_cast<unsigned long long>(d.from), static_cast<unsigned long long>(d.to),
-            where.c_str(),
-            atTheEnd ? "the next edit keeps this journal under another name and starts a new one"
-                     : "undo and redo do not reach past them without --force");
-    }
+    for (const std::string& line :
+         core::history::describeDamage(history, static_cast<std::uint64_t>(size)))
+        say("%s\n", line.c_str());
     // Edits are numbered from the newest, 1, 2, …, one number an edit: what `undo N` counts when
     // none is undone, and what --since, --to and --good take. (The journal's own ids count undos,
     // redos and marks as well, and leave gaps.) A checkpoint stands between them, unnumbered.

@@ -11,11 +11,12 @@ bool impactAllows(const std::optional<core::check::Impact>& impact, bool noNewEr
         return false;
     }
     for (const std::string& line : core::check::describeImpact(*impact)) say("%s\n", line.c_str());
-    if (const int errors = impact->introducedErrors(); noNewErrors && errors > 0) {
-        tell(
-            "orvane-cli: the change introduces %d error%s (--no-new-errors): nothing was written\n",
-            errors, errors == 1 ? "" : "s");
-        return false;
+    if (noNewErrors) {
+        if (const std::string refusal = core::check::newErrorsRefusal(*impact, "--no-new-errors");
+            !refusal.empty()) {
+            tell("orvane-cli: %s\n", refusal.c_str());
+            return false;
+        }
     }
     return true;
 }

@@ -31,8 +31,7 @@ int runRestore(const std::string& tableName, const std::string& imagePath, const
     if (!table) return 1;
     std::vector<Region> regions = table->restoreAll;
     if (which != "--all") {
-        std::optional<std::vector<Region>> chosen;
-        if (table->functions.restoreKey) chosen = table->functions.restoreKey(which);
+        std::optional<std::vector<Region>> chosen = table->restoreKey(which);
         if (!chosen) {
             if (const auto index = table->indexOfKey(which)) chosen = table->regions(*index);
         }

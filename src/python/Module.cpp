@@ -10,6 +10,7 @@
 #include "Tables.h"
 #include "core/check/Check.h"
 #include "core/files/OutputFile.h"
+#include "core/history/Described.h"
 #include "core/image/ProgramDir.h"
 #include "core/journal/Journal.h"
 #include "core/journal/Recovery.h"
@@ -78,8 +79,11 @@ TableSide sideOf(const Table& table, OpenImage& image, const std::string& home) 
 // all of them, written only when the `with` block ends without an exception.
 class ScriptEdit {
 public:
-    ScriptEdit(std::string image, std::string home, std::string operation)
-        : m_image(std::move(image)), m_home(std::move(home)), m_operation(std::move(operation)) {}
+    ScriptEdit(std::string image, std::string home, std::string operation, bool noNewErrors)
+        : m_image(std::move(image)),
+          m_home(std::move(home)),
+          m_operation(std::move(operation)),
+          m_noNewErrors(noNewErrors) {}
 
     TableView table(const std::string& name) {
         if (m_over) throw Refused("this edit has ended: start another one");
@@ -88,12 +92,13 @@ public:
             if (s->side.plain == &unbound) return {s};
         }
         // Read now and let go again: the image is held only while the edit is written.
-        OpenImage image = openImage(m_image, m_home, OpenMode::Read);
-        m_tables.push_back(makeSnapshot(sideOf(unbound, image, m_home), true));
+        TableSide side = withoutGil([&] {
+            OpenImage image = openImage(m_image, m_home, OpenMode::Read);
+            return sideOf(unbound, image, m_home);
+        });
+        m_tables.push_back(makeSnapshot(std::move(side), true));
         std::sort(m_tables.begin(), m_tables.end(), [](const auto& a, const auto& b) {
-            const auto& all = allTables();
-            return std::find(all.begin(), all.end(), a->side.plain) <
-                   std::find(all.begin(), all.end(), b->side.plain);
+            return tablePlace(a->side.plain->name) < tablePlace(b->side.plain->name);
         });
         return {find(unbound)};
     }
@@ -105,18 +110,17 @@ public:
             ApplyPlan plan;
             std::vector<int> order = s->touched;
             std::sort(order.begin(), order.end());
-            for (const int i : order) {
-                const auto before = s->side.data.record(i);
-                planRecord(plan, s->table(), i, before, s->table().decode(i, before),
+            // A record given a value was decoded when it was first given one.
+            for (const int i : order)
+                planRecord(plan, s->table(), i, s->side.data.record(i), s->read(i),
                            *s->wanted[static_cast<std::size_t>(i)]);
-            }
             out.emplace_back(s.get(), std::move(plan));
         }
         return out;
     }
 
     // The lines of apply's dry run: each record that changes, then what the change does to the
-    // findings of check.
+    // findings of check; last, the refusal the edit would meet at its end, in apply's words.
     std::vector<std::string> changes() const {
         const auto planned = plans();
         std::vector<std::string> lines;
@@ -124,17 +128,17 @@ public:
             for (const RecordChange& c : plan.changes) lines.push_back(describe(s->table(), c));
         }
         if (lines.empty()) return lines;
-        OpenImage image = openImage(m_image, m_home, OpenMode::Read);
-        std::vector<check::Write> writes;
-        std::vector<check::Known> known;
-        for (const auto& [s, plan] : planned) {
-            check::addPlannedWrites(writes, s->table(), image.base, plan);
-            known.push_back({&s->table(), &s->side.data});
+        if (std::string problem = sharedBytesProblem(partsOf(planned)); !problem.empty()) {
+            lines.push_back(std::move(problem));
+            return lines;
         }
-        const auto impact =
-            check::impactOfWrites(readerOf(image), image.base, m_home, writes, known);
-        if (!impact) throw Refused(kUnreadableImage);
-        for (std::string& line : check::describeImpact(*impact)) lines.push_back(std::move(line));
+        const check::Impact impact = withoutGil([&] {
+            OpenImage image = openImage(m_image, m_home, OpenMode::Read);
+            return impactOf(image, planned);
+        });
+        for (std::string& line : check::describeImpact(impact)) lines.push_back(std::move(line));
+        if (std::string refusal = newErrorsRefusal(impact); !refusal.empty())
+            lines.push_back(std::move(refusal));
         return lines;
     }
 
@@ -147,8 +151,45 @@ public:
         for (const auto& p : planned) records += p.second.changes.size();
         end();
         if (records == 0) return;
+        // Without the GIL from here: the edit has ended, so no thread changes what it planned.
+        withoutGil([&] { write(planned); });
+    }
+
+    void end() {
+        m_over = true;
+        for (const auto& s : m_tables) s->over = true;
+    }
+
+private:
+    using Planned = std::vector<std::pair<const Snapshot*, ApplyPlan>>;
+
+    static std::vector<PlannedTable> partsOf(const Planned& planned) {
         std::vector<PlannedTable> parts;
         for (const auto& [s, plan] : planned) parts.push_back({&s->table(), &s->side.data, &plan});
+        return parts;
+    }
+
+    // What the planned writes do to the findings of check, in the image as it holds the tables
+    // read.
+    check::Impact impactOf(OpenImage& image, const Planned& planned) const {
+        std::vector<check::Write> writes;
+        std::vector<check::Known> known;
+        for (const auto& [s, plan] : planned) {
+            check::addPlannedWrites(writes, s->table(), image.base, plan);
+            known.push_back({&s->table(), &s->side.data});
+        }
+        auto impact = check::impactOfWrites(readerOf(image), image.base, m_home, writes, known);
+        if (!impact) throw Refused(kUnreadableImage);
+        return std::move(*impact);
+    }
+
+    // The refusal of an edit asked not to bring in errors, where it brings some in; or empty.
+    std::string newErrorsRefusal(const check::Impact& impact) const {
+        return m_noNewErrors ? check::newErrorsRefusal(impact, "no_new_errors") : std::string();
+    }
+
+    void write(const Planned& planned) const {
+        const std::vector<PlannedTable> parts = partsOf(planned);
         if (const std::string problem = sharedBytesProblem(parts); !problem.empty())
             throw Refused(problem);
         OpenImage image = openImage(m_image, m_home, OpenMode::ReadWrite);
@@ -163,6 +204,11 @@ public:
                 throw Refused(m_image + ": its " + s->table().name +
                               " changed after this edit read them: nothing was written");
         }
+        if (m_noNewErrors) {
+            if (const std::string refusal = newErrorsRefusal(impactOf(image, planned));
+                !refusal.empty())
+                throw Refused(refusal);
+        }
         const journal::CommitResult result =
             commitPlans(image.file, m_home, m_operation, image.base, parts);
         tell(result.notice);
@@ -170,12 +216,6 @@ public:
         if (!image.file.close()) throw Refused(m_image + ": closing the image failed");
     }
 
-    void end() {
-        m_over = true;
-        for (const auto& s : m_tables) s->over = true;
-    }
-
-private:
     std::shared_ptr<Snapshot> find(const Table& unbound) const {
         for (const auto& s : m_tables) {
             if (s->side.plain == &unbound) return s;
@@ -184,6 +224,7 @@ private:
     }
 
     std::string m_image, m_home, m_operation;
+    bool m_noNewErrors = false;                       // refuse an edit that brings in errors
     std::vector<std::shared_ptr<Snapshot>> m_tables;  // in the order of allTables
     bool m_over = false;
 };
@@ -197,11 +238,14 @@ struct HistoryEntry {
 
 constexpr int kNewestShown = 50;  // as `history` lists unless asked for all
 
+PyObject* g_journalWarning = nullptr;  // orvane.JournalWarning
+
 class Image {
 public:
     explicit Image(const std::string& path) : m_path(path), m_home(programDir()) {
-        // The size check, as every command makes it; nothing stays open.
-        openImage(m_path, m_home, OpenMode::Read);
+        // The size check, as every command makes it; nothing stays open. Like every opening of
+        // the image here, after the work of any other thread on it, never during it.
+        withoutGil([&] { openImage(m_path, m_home, OpenMode::Read); });
     }
 
     const std::string& path() const { return m_path; }
@@ -209,18 +253,102 @@ public:
 
     TableView table(const std::string& name) const {
         const Table& unbound = tableCalled(name);
-        OpenImage image = openImage(m_path, m_home, OpenMode::Read);
-        return {makeSnapshot(sideOf(unbound, image, m_home), false)};
+        TableSide side = withoutGil([&] {
+            OpenImage image = openImage(m_path, m_home, OpenMode::Read);
+            return sideOf(unbound, image, m_home);
+        });
+        return {makeSnapshot(std::move(side), false)};
     }
 
-    ScriptEdit edit(const std::string& operation) const {
-        return ScriptEdit(m_path, m_home, operation.empty() ? "script" : operation);
+    ScriptEdit edit(const std::string& operation, bool noNewErrors) const {
+        return ScriptEdit(m_path, m_home, operation.empty() ? "script" : operation, noNewErrors);
     }
 
     // The lines of `diff`: against the reference copies, or another image.
     std::vector<std::string> diff(const std::optional<std::string>& other,
                                   const std::optional<std::vector<std::string>>& names) const {
         const auto chosen = tablesCalled(names);
+        return withoutGil([&] { return diffLines(chosen, other); });
+    }
+
+    // Damage to the journal (bytes that cannot be read, the entries there lost) is warned of
+    // with JournalWarning, in the words of `orvane-cli history`: the edits that can be read
+    // are still listed.
+    std::vector<HistoryEntry> history(bool all) const {
+        using namespace orvane::core::journal;
+        std::vector<std::string> damage;
+        const History h = withoutGil([&] {
+            const platform::PathInfo info = platform::inspect(m_path);
+            if (info.failure == platform::Failure::Missing)
+                throw Refused(fileProblem(m_path, info.failure));
+            tell(recover(m_path, m_home).describe());
+            History read = all ? readHistory(m_home, m_path, false)
+                               : readNewest(m_home, m_path, {Reach::For::Edits, kNewestShown});
+            damage = core::history::describeDamage(
+                read,
+                static_cast<std::uint64_t>(platform::inspect(journalPath(m_home, m_path)).size));
+            return read;
+        });
+        if (!h.problem.empty()) throw Refused("the journal cannot be read: " + h.problem);
+        for (const std::string& line : damage) {
+            if (PyErr_WarnEx(g_journalWarning, line.c_str(), 1) != 0) throw py::error_already_set();
+        }
+        std::vector<HistoryEntry> out;
+        const auto states = editStates(h.entries);
+        for (auto it = states.rbegin(); it != states.rend(); ++it) {
+            const Entry& e = *it->edit;
+            const char* state = e.state == State::RolledBack ? "rolled back"
+                                : e.state == State::LeftAsIs ? "interrupted, left as it was"
+                                : e.state == State::Begun    ? "interrupted"
+                                : it->undone                 ? "undone"
+                                                             : "done";
+            out.push_back({e.id, e.time, e.operation, state, e.bytesWritten});
+        }
+        return out;
+    }
+
+    std::vector<std::string> undoOrRedo(int count, bool force, bool redoing) const {
+        if (count < 1) throw py::value_error("how many edits: 1 or more");
+        const journal::UndoResult r = withoutGil([&] {
+            // The size check first, as the command makes it.
+            openImage(m_path, m_home, OpenMode::ReadWrite);
+            return redoing ? journal::redo(m_path, m_home, count, force)
+                           : journal::undo(m_path, m_home, count, force);
+        });
+        tell(r.notice);
+        if (!r.ok) throw Refused(r.error);
+        return r.done;
+    }
+
+    using Row = std::vector<std::string>;
+
+    std::vector<Row> find(const std::string& text,
+                          const std::optional<std::vector<std::string>>& names) const {
+        return rowsOf(tablesCalled(names), [&](const TableSide& side, std::vector<Row>& rows) {
+            const Table& table = side.table();
+            for (const int i : findRecords(table, text))
+                rows.push_back({table.recordKey(i), table.name, recordName(table, i)});
+        });
+    }
+
+    std::vector<Row> whereUsed(const std::string& kind, const py::handle& what,
+                               const std::optional<std::vector<std::string>>& names) const {
+        const auto referent = referentNamed(kind);
+        if (!referent) throw Refused("'" + kind + "': look up an item, class, skill or portrait");
+        std::string why;
+        const auto number = referentNumber(*referent, py::str(what).cast<std::string>(), why);
+        if (!number) throw Refused(why);
+        return rowsOf(tablesCalled(names), [&](const TableSide& side, std::vector<Row>& rows) {
+            const Table& table = side.table();
+            for (const Use& use : usesOf(table, side.data, *referent, *number))
+                rows.push_back({table.recordKey(use.index), table.name,
+                                recordName(table, use.index), use.field});
+        });
+    }
+
+private:
+    std::vector<std::string> diffLines(const std::vector<const Table*>& chosen,
+                                       const std::optional<std::string>& other) const {
         OpenImage image = openImage(m_path, m_home, OpenMode::Read);
         std::optional<OpenImage> second;
         if (other && !platform::sameFile(m_path, *other))
@@ -251,77 +379,17 @@ public:
         return lines;
     }
 
-    std::vector<HistoryEntry> history(bool all) const {
-        using namespace orvane::core::journal;
-        const platform::PathInfo info = platform::inspect(m_path);
-        if (info.failure == platform::Failure::Missing)
-            throw Refused(fileProblem(m_path, info.failure));
-        tell(recover(m_path, m_home).describe());
-        const History h = all ? readHistory(m_home, m_path, false)
-                              : readNewest(m_home, m_path, {Reach::For::Edits, kNewestShown});
-        if (!h.problem.empty()) throw Refused("the journal cannot be read: " + h.problem);
-        std::vector<HistoryEntry> out;
-        const auto states = editStates(h.entries);
-        for (auto it = states.rbegin(); it != states.rend(); ++it) {
-            const Entry& e = *it->edit;
-            const char* state = e.state == State::RolledBack ? "rolled back"
-                                : e.state == State::LeftAsIs ? "interrupted, left as it was"
-                                : e.state == State::Begun    ? "interrupted"
-                                : it->undone                 ? "undone"
-                                                             : "done";
-            out.push_back({e.id, e.time, e.operation, state, e.bytesWritten});
-        }
-        return out;
+    // The rows `add` gives for each table of `chosen`, read now (without the GIL).
+    template <class Add>
+    std::vector<Row> rowsOf(const std::vector<const Table*>& chosen, Add&& add) const {
+        return withoutGil([&] {
+            OpenImage image = openImage(m_path, m_home, OpenMode::Read);
+            std::vector<Row> rows;
+            for (const Table* unbound : chosen) add(sideOf(*unbound, image, m_home), rows);
+            return rows;
+        });
     }
 
-    std::vector<std::string> undoOrRedo(int count, bool force, bool redoing) const {
-        if (count < 1) throw py::value_error("how many edits: 1 or more");
-        // The size check first, as the command makes it.
-        openImage(m_path, m_home, OpenMode::ReadWrite);
-        const journal::UndoResult r = redoing ? journal::redo(m_path, m_home, count, force)
-                                              : journal::undo(m_path, m_home, count, force);
-        tell(r.notice);
-        if (!r.ok) throw Refused(r.error);
-        return r.done;
-    }
-
-    using Row = std::vector<std::string>;
-
-    std::vector<Row> find(const std::string& text,
-                          const std::optional<std::vector<std::string>>& names) const {
-        const auto chosen = tablesCalled(names);
-        OpenImage image = openImage(m_path, m_home, OpenMode::Read);
-        std::vector<Row> rows;
-        for (const Table* unbound : chosen) {
-            const TableSide side = sideOf(*unbound, image, m_home);
-            const Table& table = side.table();
-            for (const int i : findRecords(table, text))
-                rows.push_back({table.recordKey(i), table.name, recordName(table, i)});
-        }
-        return rows;
-    }
-
-    std::vector<Row> whereUsed(const std::string& kind, const py::handle& what,
-                               const std::optional<std::vector<std::string>>& names) const {
-        const auto referent = referentNamed(kind);
-        if (!referent) throw Refused("'" + kind + "': look up an item, class, skill or portrait");
-        std::string why;
-        const auto number = referentNumber(*referent, py::str(what).cast<std::string>(), why);
-        if (!number) throw Refused(why);
-        const auto chosen = tablesCalled(names);
-        OpenImage image = openImage(m_path, m_home, OpenMode::Read);
-        std::vector<Row> rows;
-        for (const Table* unbound : chosen) {
-            const TableSide side = sideOf(*unbound, image, m_home);
-            const Table& table = side.table();
-            for (const Use& use : usesOf(table, side.data, *referent, *number))
-                rows.push_back({table.recordKey(use.index), table.name,
-                                recordName(table, use.index), use.field});
-        }
-        return rows;
-    }
-
-private:
     std::string m_path, m_home;
 };
 
@@ -345,6 +413,11 @@ PYBIND11_MODULE(orvane, m) {
         "written.";
     m.attr("__version__") = ORVANE_VERSION;
     bindTables(m, py::register_exception<Refused>(m, "Error").ptr());
+    g_journalWarning = PyErr_NewExceptionWithDoc(
+        "orvane.JournalWarning",
+        "Damage to an image's journal: bytes that cannot be read, the edits there lost.",
+        PyExc_UserWarning, nullptr);
+    m.add_object("JournalWarning", py::handle(g_journalWarning));
 
     py::class_<HistoryEntry>(m, "HistoryEntry", "An edit of the image's journal.")
         .def_readonly("id", &HistoryEntry::id)
@@ -364,7 +437,8 @@ PYBIND11_MODULE(orvane, m) {
         .def("table", &ScriptEdit::table, py::arg("name"),
              "the table NAME as the image holds it now, its records taking values")
         .def("changes", &ScriptEdit::changes,
-             "what would be written: the lines of `orvane-cli apply --dry-run`")
+             "what would be written: the lines of `orvane-cli apply --dry-run`, the last one the "
+             "refusal the end of the block would meet, where it would meet one")
         .def(
             "__enter__", [](ScriptEdit& e) -> ScriptEdit& { return e; },
             py::return_value_policy::reference)
@@ -393,13 +467,17 @@ PYBIND11_MODULE(orvane, m) {
                                       })
         .def("table", &Image::table, py::arg("name"),
              "the table NAME (classes, items, allies, growth, personal-weapons, enemies), read now")
-        .def("edit", &Image::edit, py::arg("operation"),
-             "an edit named OPERATION in the journal, for a with block")
+        .def("edit", &Image::edit, py::arg("operation"), py::kw_only(),
+             py::arg("no_new_errors") = false,
+             "an edit named OPERATION in the journal, for a with block; with NO_NEW_ERRORS it "
+             "writes nothing (orvane.Error) where it would bring in an error of check, as apply "
+             "--no-new-errors")
         .def("diff", &Image::diff, py::arg("other") = py::none(), py::arg("tables") = py::none(),
              "what differs from the reference copies (or from the image OTHER): the lines of "
              "`orvane-cli diff`")
         .def("history", &Image::history, py::arg("all") = false,
-             "the journal's edits, newest first (the newest 50 unless ALL)")
+             "the journal's edits, newest first (the newest 50 unless ALL); damage to the "
+             "journal is warned of (orvane.JournalWarning), as orvane-cli history says it")
         .def(
             "undo", [](const Image& i, int n, bool force) { return i.undoOrRedo(n, force, false); },
             py::arg("n") = 1, py::arg("force") = false,

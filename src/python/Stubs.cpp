@@ -44,6 +44,7 @@ std::string stubText() {
         "from typing import Iterator, Literal, Optional, Sequence, overload\n\n"
         "__version__: str\n\n"
         "class Error(Exception): ...\n\n"
+        "class JournalWarning(UserWarning): ...\n\n"
         "class Entry:\n"
         "    number: int\n"
         "    text: str\n"
@@ -112,7 +113,7 @@ std::string stubText() {
                className(t->name) + "Table: ...\n";
     out +=
         "    @overload\n    def table(self, name: str) -> Table: ...\n"
-        "    def edit(self, operation: str) -> Edit: ...\n"
+        "    def edit(self, operation: str, *, no_new_errors: bool = False) -> Edit: ...\n"
         "    def diff(self, other: Optional[str] = None, tables: Optional[Sequence[str]] = "
         "None) -> list[str]: ...\n"
         "    def history(self, all: bool = False) -> list[HistoryEntry]: ...\n"

@@ -16,9 +16,44 @@ namespace orvane::python {
 
 using namespace orvane::core::tables;
 
+namespace {
+
+// Where a notice said without the GIL waits for it.
+thread_local std::vector<std::string>* t_pending = nullptr;
+
+std::mutex& coreWork() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
 void tell(const std::string& notice) {
     if (notice.empty()) return;
+    if (t_pending) {
+        t_pending->push_back(notice);
+        return;
+    }
     py::module_::import("sys").attr("stderr").attr("write")("orvane: " + notice + "\n");
+}
+
+GilReleased::GilReleased() : m_outer(t_pending), m_state(PyEval_SaveThread()) {
+    t_pending = &m_notices;
+    m_lock = std::unique_lock(coreWork());
+}
+
+GilReleased::~GilReleased() {
+    m_lock.unlock();
+    PyEval_RestoreThread(m_state);
+    t_pending = m_outer;
+    // Also while an exception passes: a notice that cannot be said is dropped, never thrown.
+    for (const std::string& notice : m_notices) {
+        try {
+            tell(notice);
+        } catch (...) {
+            PyErr_Clear();
+        }
+    }
 }
 
 namespace {
@@ -92,6 +127,11 @@ std::shared_ptr<Snapshot> makeSnapshot(TableSide side, bool editable) {
 const Values& Snapshot::values(int index) const {
     const auto i = static_cast<std::size_t>(index);
     if (!wanted.empty() && wanted[i]) return *wanted[i];
+    return read(index);
+}
+
+const Values& Snapshot::read(int index) const {
+    const auto i = static_cast<std::size_t>(index);
     if (decoded.empty()) decoded.resize(static_cast<std::size_t>(table().count));
     if (decoded[i].empty()) table().decode(index, side.data.record(index), decoded[i]);
     return decoded[i];
@@ -114,8 +154,7 @@ void Snapshot::assign(int index, int f, const py::handle& value) {
     if (over) throw Refused("this edit has ended: start another one to change " + table().name);
     const Field& field = table().fields[static_cast<std::size_t>(f)];
     const auto i = static_cast<std::size_t>(index);
-    Values now = values(index);  // a copy: it becomes the values given
-    const std::int64_t current = now[static_cast<std::size_t>(f)];
+    const std::int64_t current = values(index)[static_cast<std::size_t>(f)];
     // What was given, as a cell of a dump: a number as JSON gives one, a text as written.
     std::string text;
     std::optional<std::int64_t> number;
@@ -154,9 +193,12 @@ void Snapshot::assign(int index, int f, const py::handle& value) {
                                    : acceptedValues(field, typed)));
     }
     if (*v == current) return;
-    if (!wanted[i]) touched.push_back(index);
-    now[static_cast<std::size_t>(f)] = *v;
-    wanted[i] = std::move(now);
+    if (!wanted[i]) {
+        // The record's first value given: the values as read become the values given.
+        touched.push_back(index);
+        wanted[i] = read(index);
+    }
+    (*wanted[i])[static_cast<std::size_t>(f)] = *v;
 }
 
 py::object fieldValue(const Field& field, std::int64_t value) {
@@ -181,9 +223,8 @@ int TableView::indexOf(const py::handle& key) const {
         index = table.indexOfKey(key.cast<std::string>());
     }
     if (!index) {
-        const auto why = table.functions.explainKey && py::isinstance<py::str>(key)
-                             ? table.functions.explainKey(key.cast<std::string>())
-                             : std::nullopt;
+        const auto why =
+            py::isinstance<py::str>(key) ? table.explainKey(key.cast<std::string>()) : std::nullopt;
         throw py::key_error("no record " + py::repr(key).cast<std::string>() + " in " + table.name +
                             ": " + (why ? *why : table.keyRange()));
     }

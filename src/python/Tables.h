@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,8 +23,33 @@ struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Says a notice of the core ("an interrupted operation was put back") on standard error.
+// Says a notice of the core ("an interrupted operation was put back") on standard error; one
+// said while the GIL is released is said once it is taken again.
 void tell(const std::string& notice);
+
+// While one lives, the GIL is released, so that the script's other threads run while the image
+// is read or written. The core work of two such threads never runs at once (one lock, taken
+// without the GIL so that neither waits on the other holding it).
+class GilReleased {
+public:
+    GilReleased();
+    ~GilReleased();
+    GilReleased(const GilReleased&) = delete;
+    GilReleased& operator=(const GilReleased&) = delete;
+
+private:
+    std::vector<std::string> m_notices;
+    std::vector<std::string>* m_outer;
+    PyThreadState* m_state;
+    std::unique_lock<std::mutex> m_lock;
+};
+
+// `body()` without the GIL: it must not touch a Python object.
+template <class Body>
+auto withoutGil(Body&& body) {
+    GilReleased released;
+    return body();
+}
 
 // One table as one reading of the image found it. Inside an edit it also keeps the values the
 // script gave each record, which nothing writes until the edit ends.
@@ -43,8 +69,10 @@ struct Snapshot {
     mutable std::vector<core::tables::Values> decoded;  // by record index, empty until read
 
     const core::tables::Table& table() const { return side.table(); }
-    // The record's values: the ones given in the edit, else those read (decoded once).
+    // The record's values: the ones given in the edit, else those read.
     const core::tables::Values& values(int index) const;
+    // The values as read from the image (decoded once).
+    const core::tables::Values& read(int index) const;
     // The field called `name`, or AttributeError naming the nearest ones.
     int field(std::string_view name) const;
     // The same, or −1.

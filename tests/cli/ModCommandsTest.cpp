@@ -473,7 +473,8 @@ TEST(Changesets, BytesTwoTablesShareLandOnlyWhenBothRowsAgree) {
     const std::string differing = text.substr(0, text.rfind("90", lineEnd)) + "91" +
                                   text.substr(text.rfind("90", lineEnd) + 2);
     writeAll(changeset, differing);
-    for (const char* settle : {"", "--theirs"}) {
+    // The dry run says the refusal the write would meet.
+    for (const char* settle : {"", "--theirs", "--dry-run"}) {
         std::vector<std::string> args{"apply", fresh, changeset};
         if (*settle) args.push_back(settle);
         r = cli(args);
@@ -492,12 +493,16 @@ TEST(Changesets, BytesTwoTablesShareLandOnlyWhenBothRowsAgree) {
                       growth = images.dir.file("growth.tsv");
     writeAll(allies, "allies\thp_growth\n0\t92\n");
     writeAll(growth, "growth\thp_growth\n" + growthKey + "\t93\n");
-    r = cli({"apply", fresh, allies, growth});
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.err.find(" hold the same bytes of the image, changed differently"),
-              std::string::npos)
-        << r.err;
-    EXPECT_TRUE(tableBytes(fresh, 0) == tableBytes(images.plain, 0));
+    for (const char* dry : {"", "--dry-run"}) {
+        std::vector<std::string> args{"apply", fresh, allies, growth};
+        if (*dry) args.push_back(dry);
+        r = cli(args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.err.find(" hold the same bytes of the image, changed differently"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(tableBytes(fresh, 0) == tableBytes(images.plain, 0));
+    }
     writeAll(growth, "growth\thp_growth\n" + growthKey + "\t92\n");
     r = cli({"apply", fresh, allies, growth});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -1,6 +1,8 @@
 """Edits: checked at each assignment as apply checks a cell, written as one journal entry with
 apply's bytes, and nothing at all when the block raises."""
+import os
 import re
+import warnings
 
 import pytest
 
@@ -202,3 +204,83 @@ def test_bytes_two_tables_share_are_written_only_when_both_agree(setup, img):
         e.table("growth")[growth.key].hp_growth = ally.hp_growth + 1
     assert img.table("growth")[growth.key].hp_growth == ally.hp_growth + 1
     assert [h.operation for h in img.history()] == ["agreeing"]
+
+
+def test_the_dry_run_says_the_shared_bytes_refusal_apply_meets(setup, img):
+    ally = img.table("allies")[0]
+    growth = next(g for g in img.table("growth") if g.name == ally.name)
+    allies = setup.file("allies.tsv", f"allies\thp_growth\n0\t{ally.hp_growth + 1}\n")
+    grown = setup.file("growth.tsv", f"growth\thp_growth\n{growth.key}\t{ally.hp_growth + 2}\n")
+    dry = setup.cli("apply", setup.image, allies, grown, "--dry-run", check=False)
+    assert dry.returncode == 1
+    refusal = dry.stderr.removeprefix("orvane-cli: ").rstrip("\n")
+    assert "hold the same bytes of the image, changed differently" in refusal
+    with pytest.raises(orvane.Error, match=re.escape(refusal)):
+        with img.edit("both") as e:
+            e.table("allies")[0].hp_growth = ally.hp_growth + 1
+            e.table("growth")[growth.key].hp_growth = ally.hp_growth + 2
+            # The records that would change, then the refusal the end of the block meets.
+            assert e.changes() == dry.stdout.splitlines() + [refusal]
+    assert differing(setup.image, setup.pristine) == []
+
+
+def test_an_edit_asked_for_no_new_errors_writes_none_that_brings_errors_in(setup, img):
+    axe = setup.file("axe.tsv", "items\ttype\n45\t斧\n")
+    dry = setup.cli("apply", setup.image, axe, "--dry-run", "--no-new-errors", check=False)
+    assert dry.returncode == 1
+    assert dry.stderr == ("orvane-cli: the change introduces 6 errors (--no-new-errors): "
+                          "nothing was written\n")
+    journal = setup.journal_bytes()
+    refusal = "the change introduces 6 errors (no_new_errors): nothing was written"
+    with pytest.raises(orvane.Error, match=re.escape(refusal)):
+        with img.edit("axe", no_new_errors=True) as e:
+            e.table("items")[45].type = "斧"
+            assert e.changes() == dry.stdout.splitlines() + [refusal]
+    assert differing(setup.image, setup.pristine) == [] and setup.journal_bytes() == journal
+    # A change that brings no error in is written; without the option, so is one that does.
+    with img.edit("level", no_new_errors=True) as e:
+        e.table("allies")[2].level = 17
+        assert not any("no_new_errors" in line for line in e.changes())
+    with img.edit("axe anyway") as e:
+        e.table("items")[45].type = "斧"
+    assert [h.operation for h in img.history()] == ["axe anyway", "level"]
+    assert img.table("items")[45].type == "斧" and img.table("allies")[2].level == 17
+    with pytest.raises(TypeError):
+        img.edit("positional", True)
+
+
+def test_damage_to_the_journal_is_warned_of_in_the_words_of_history(setup, img):
+    for n, name in enumerate(["first edit", "second edit", "third edit"]):
+        with img.edit(name) as e:
+            e.table("items")[3].price = 100 + n
+    assert not [w for w in _warned(img.history)[1]]
+    # A byte of the middle entry flipped: its frame no longer checks.
+    (journal,) = [os.path.join(setup.home, "Journal", n)
+                  for n in os.listdir(os.path.join(setup.home, "Journal"))]
+    data = bytearray(open(journal, "rb").read())
+    at = data.index("second edit".encode()) + 3
+    data[at] ^= 0x5A
+    open(journal, "wb").write(bytes(data))
+    said = setup.cli("history", setup.image, check=False)
+    assert said.returncode == 1
+    damage = [line for line in said.stdout.splitlines() if line.startswith("damaged: ")]
+    assert len(damage) == 1 and 'after "first edit", before "third edit"' in damage[0]
+    history, warned = _warned(img.history)
+    assert [str(w.message) for w in warned] == damage
+    assert all(w.category is orvane.JournalWarning and issubclass(w.category, UserWarning)
+               for w in warned)
+    assert [h.operation for h in history] == ["third edit", "first edit"]
+    assert [h.operation for h in _warned(lambda: img.history(all=True))[0]] == [
+        "third edit", "first edit"]
+    # Warnings made errors raise it.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", orvane.JournalWarning)
+        with pytest.raises(orvane.JournalWarning, match="damaged: bytes"):
+            img.history()
+
+
+def _warned(call):
+    with warnings.catch_warnings(record=True) as warned:
+        warnings.simplefilter("always")
+        result = call()
+    return result, warned

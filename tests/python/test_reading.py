@@ -115,6 +115,10 @@ def test_the_stubs_name_every_field(img):
                 continue
             assert declared[field.name] == ("Entry" if field.list else "int"), (table, field.name)
         assert len(declared) >= len(record.keys()) - 1
+    # The module's own names, as they are called.
+    edit = next(f for f in classes["Image"].body if getattr(f, "name", "") == "edit")
+    assert [a.arg for a in edit.args.kwonlyargs] == ["no_new_errors"]
+    assert ast.unparse(classes["JournalWarning"].bases[0]) == "UserWarning"
 
 
 def test_help_describes_the_module():

@@ -3,6 +3,8 @@ import fcntl
 import os
 import subprocess
 import sys
+import threading
+import time
 
 import pytest
 
@@ -154,3 +156,79 @@ def test_a_failing_write_or_sync_raises_and_leaves_the_image_as_it_was(setup):
             with pytest.raises(orvane.Error, match="nothing to undo"):
                 opened.undo()
             os.remove(image)
+
+
+def test_other_threads_run_while_an_edit_is_written_and_while_a_diff_reads(setup, img):
+    # Without forced switches (a long interval), the other thread runs only where the GIL is
+    # let go: it sleeps between its steps, so it never keeps it from the edit for long.
+    steps = [0]
+    stop = threading.Event()
+
+    def other():
+        while not stop.is_set():
+            steps[0] += 1
+            time.sleep(0.0001)
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(30)
+    thread = threading.Thread(target=other)
+    try:
+        thread.start()
+        # Until the other thread has run during each (a loaded machine may not give it a turn
+        # in every one); where the GIL is held throughout, it never does.
+        during = {"edit": 0, "diff": 0}
+        edits = 0
+        while edits < 20 and not (during["edit"] and during["diff"]):
+            with img.edit(f"prices {edits}") as e:
+                for r in e.table("items"):
+                    r.price = int(r.key) + edits
+                before = steps[0]
+            during["edit"] += steps[0] - before
+            edits += 1
+            before = steps[0]
+            img.diff(setup.pristine)
+            during["diff"] += steps[0] - before
+    finally:
+        stop.set()
+        thread.join()
+        sys.setswitchinterval(interval)
+    assert during["edit"] > 0 and during["diff"] > 0, during
+    assert [h.operation for h in img.history()] == [f"prices {n}" for n in reversed(range(edits))]
+    assert img.table("items")[5].price == 5 + edits - 1
+
+
+def test_two_threads_editing_one_image_never_mix(setup, img):
+    # Each thread sets every item's price in its own edits, one after another; an edit that read
+    # the items before the other thread's write is refused whole.
+    landed = {"a": [], "b": []}
+    refused = []
+
+    def edits(who, base):
+        image = orvane.Image(setup.image)
+        for n in range(12):
+            try:
+                with image.edit(f"{who} {n}") as e:
+                    for r in e.table("items"):
+                        r.price = base + n
+                landed[who].append(base + n)
+            except orvane.Error as why:
+                refused.append(str(why))
+
+    threads = [threading.Thread(target=edits, args=("a", 100)),
+               threading.Thread(target=edits, args=("b", 200))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert all("items changed after this edit read them: nothing was written" in why
+               for why in refused), refused
+    assert len(landed["a"]) + len(landed["b"]) + len(refused) == 24
+    # The image holds one edit's prices whole, the last one the journal lists.
+    history = img.history(all=True)
+    assert len(history) == len(landed["a"]) + len(landed["b"])
+    assert all(h.state == "done" for h in history)
+    who, n = history[0].operation.split()
+    prices = {r.price for r in img.table("items")}
+    assert prices == {(100 if who == "a" else 200) + int(n)}
+    assert len(img.undo(len(history))) == len(history)
+    assert differing(setup.image, setup.pristine) == []

@@ -702,7 +702,7 @@ std::optional<Impact> impactOfWrites(const ReadSource& read, std::uint64_t base,
             if (k.table->name != plain.name) continue;
             TableSide side;
             side.plain = &plain;
-            if (k.table->found) side.bound = *k.table;
+            if (k.table->units) side.bound = *k.table;
             side.data = *k.data;
             return side;
         }
@@ -786,6 +786,13 @@ std::vector<std::string> describeImpact(const Impact& impact) {
     part("introduces", impact.introduced);
     part("clears", impact.cleared);
     return out;
+}
+
+std::string newErrorsRefusal(const Impact& impact, std::string_view option) {
+    const int errors = impact.introducedErrors();
+    if (errors == 0) return {};
+    return "the change introduces " + num(errors) + (errors == 1 ? " error" : " errors") + " (" +
+           std::string(option) + "): nothing was written";
 }
 
 void addPlannedWrites(std::vector<Write>& writes, const tables::Table& table, std::uint64_t base,

@@ -116,5 +116,8 @@ std::optional<Impact> impactOfSources(const tables::ReadSource& before,
                                       const std::string& programDir);
 // The lines that tell of an impact ("introduces 2 errors: …"), none when it changes nothing.
 std::vector<std::string> describeImpact(const Impact& impact);
+// The refusal of a change that introduces errors, where the caller was asked to refuse them
+// (`option` as the caller was asked: "--no-new-errors"); empty when it introduces none.
+std::string newErrorsRefusal(const Impact& impact, std::string_view option);
 
 }  // namespace orvane::core::check

@@ -168,12 +168,11 @@ std::vector<std::string> demoEnemyListLines() {
     const auto& units = demoUnits();
     for (int chapter = 0; chapter < kChapterCount; ++chapter) {
         lines.push_back(chapterNames()[static_cast<std::size_t>(chapter)]);
-        for (std::size_t b = 0; b < kUnitBlocks.size(); ++b) {
-            if (kUnitBlocks[b].chapter != chapter) continue;
+        for (const UnitBlock& b : unitBlocksOf(chapter)) {
             // The first block numbers its units in series 0, the others in series 1 and 2.
-            const int block = kUnitBlocks[b].block;
+            const int block = b.block;
             lines.push_back(block == 0 ? "////" : block % 2 ? "/////" : "//////");
-            for (const DemoUnit& u : units[b])
+            for (const DemoUnit& u : units[*unitBlockIndex(chapter, block)])
                 lines.push_back(classNames()[static_cast<std::size_t>(u.classIndex)]);
         }
         lines.push_back("////////");

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 namespace orvane::core {
 
@@ -86,5 +89,48 @@ inline constexpr std::array<UnitBlock, 129> kUnitBlocks = {{
 
 inline constexpr int kChapterCount = 41;
 inline constexpr std::uint32_t kLargestUnitBlock = 20'456;
+
+namespace unitblocks {
+// Each chapter's blocks stand together, numbered from 0 in their order, and the chapters follow
+// one another from 0: a chapter's blocks are found by where its first one stands.
+constexpr bool inOrder() {
+    for (std::size_t i = 0; i < kUnitBlocks.size(); ++i) {
+        const UnitBlock& b = kUnitBlocks[i];
+        const bool first = i == 0 || kUnitBlocks[i - 1].chapter != b.chapter;
+        const int before = i == 0 ? -1 : kUnitBlocks[i - 1].chapter;
+        if (first ? b.block != 0 || b.chapter != before + 1
+                  : b.block != kUnitBlocks[i - 1].block + 1)
+            return false;
+    }
+    return kUnitBlocks.back().chapter == kChapterCount - 1;
+}
+static_assert(inOrder());
+
+constexpr std::array<std::size_t, kChapterCount + 1> kFirstOfChapter = [] {
+    std::array<std::size_t, kChapterCount + 1> first{};
+    for (std::size_t i = kUnitBlocks.size(); i-- > 0;)
+        first[static_cast<std::size_t>(kUnitBlocks[i].chapter)] = i;
+    first[kChapterCount] = kUnitBlocks.size();
+    return first;
+}();
+}  // namespace unitblocks
+
+// The unit blocks of `chapter` (0–40), block 0 first; none for any other number.
+constexpr std::span<const UnitBlock> unitBlocksOf(int chapter) {
+    if (chapter < 0 || chapter >= kChapterCount) return {};
+    const auto c = static_cast<std::size_t>(chapter);
+    return std::span(kUnitBlocks)
+        .subspan(unitblocks::kFirstOfChapter[c],
+                 unitblocks::kFirstOfChapter[c + 1] - unitblocks::kFirstOfChapter[c]);
+}
+
+// Where block `block` of `chapter` stands in kUnitBlocks; nothing where the chapter has no such
+// block.
+constexpr std::optional<std::size_t> unitBlockIndex(int chapter, int block) {
+    const auto blocks = unitBlocksOf(chapter);
+    if (block < 0 || static_cast<std::size_t>(block) >= blocks.size()) return std::nullopt;
+    return unitblocks::kFirstOfChapter[static_cast<std::size_t>(chapter)] +
+           static_cast<std::size_t>(block);
+}
 
 }  // namespace orvane::core

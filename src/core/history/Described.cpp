@@ -209,4 +209,31 @@ std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntri
     return out;
 }
 
+std::vector<std::string> describeDamage(const journal::History& history,
+                                        std::uint64_t journalSize) {
+    std::vector<std::string> lines;
+    for (const journal::Damage& d : history.damaged) {
+        // Named by the edits on either side, the ones the user knows.
+        std::string where;
+        for (const journal::Entry& e : history.entries) {
+            if (e.offset < d.from) where = " after \"" + e.operation + "\"";
+        }
+        for (const journal::Entry& e : history.entries) {
+            if (e.offset >= d.to) {
+                where += std::string(where.empty() ? "" : ",") + " before \"" + e.operation + "\"";
+                break;
+            }
+        }
+        // Damage at the end is where the next edit would go: that edit starts a new journal.
+        // Damage further in is a fence the later edits stand behind.
+        const bool atTheEnd = d.to >= journalSize;
+        lines.push_back(
+            "damaged: bytes " + std::to_string(d.from) + "-" + std::to_string(d.to) +
+            " of the journal cannot be read" + where + "; the entries there are lost, and " +
+            (atTheEnd ? "the next edit keeps this journal under another name and starts a new one"
+                      : "undo and redo do not reach past them without --force"));
+    }
+    return lines;
+}
+
 }  // namespace orvane::core::history

@@ -75,4 +75,10 @@ std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntri
     const std::string& imagePath, const std::string& programDir, const journal::History& history,
     std::string& error, std::size_t largest = SIZE_MAX, std::vector<bool>* passedOver = nullptr);
 
+// The words for each run of damaged bytes of a journal of `journalSize` bytes, as `history`
+// says them ("damaged: bytes 120-300 of the journal cannot be read after \"a\", before \"b\"; …"):
+// named by the edits on either side, and with what the damage means for the next edit or for
+// undo and redo.
+std::vector<std::string> describeDamage(const journal::History& history, std::uint64_t journalSize);
+
 }  // namespace orvane::core::history

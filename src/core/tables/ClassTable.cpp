@@ -52,12 +52,16 @@ void encode(const Table&, int, std::span<std::uint8_t> record, const Values& val
 }
 
 std::vector<BitField> knownBits(const Table&, int) {
-    std::vector<BitField> bits = fieldBits([](FieldWalk& w) {
-        ClassValues v;
-        walk(w, v);
-    });
-    bits.push_back(f::kByte27Bit7);  // no field: "no shield at all"
-    return bits;
+    // The same for every class: walked once.
+    static const std::vector<BitField> known = [] {
+        std::vector<BitField> bits = fieldBits([](FieldWalk& w) {
+            ClassValues v;
+            walk(w, v);
+        });
+        bits.push_back(f::kByte27Bit7);  // no field: "no shield at all"
+        return bits;
+    }();
+    return known;
 }
 
 }  // namespace

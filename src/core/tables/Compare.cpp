@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/tables/EnemyUnits.h"
 #include "core/tables/FieldInfo.h"
 #include "core/tables/FieldText.h"
 #include "core/tables/SheetText.h"
@@ -69,7 +70,7 @@ private:
 // closed: read as the tables read, runs near each other in one transfer.
 bool sameFoundRuns(const Table& table, const ReadSource& readFirst, std::uint64_t firstBase,
                    const ReadSource& readSecond, std::uint64_t secondBase) {
-    if (table.foundIn.empty() || !table.functions.closed) return false;
+    if (table.foundIn.empty()) return false;
     std::vector<std::size_t> order(table.foundIn.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -92,7 +93,7 @@ bool sameFoundRuns(const Table& table, const ReadSource& readFirst, std::uint64_
             return false;
         for (std::size_t k = head; k < last; ++k) {
             const Region& run = table.foundIn[order[k]];
-            if (!table.functions.closed(
+            if (!unitSearchStops(
                     order[k], std::span(first).subspan(static_cast<std::size_t>(run.offset - from),
                                                        run.length)))
                 return false;
@@ -128,7 +129,7 @@ std::optional<TableSide> readSide(const Table& table, const ReadSource& read, st
     const ReadSource throughKept = [&kept](std::uint64_t at, std::span<std::uint8_t> out) {
         return kept(at, out);
     };
-    side.bound = table.functions.bind(throughKept, base, programDir);
+    side.bound = bindEnemies(throughKept, base, programDir);
     if (!side.bound) return std::nullopt;
     return readOtherCopy(side, reference ? read : throughKept, base, reference);
 }

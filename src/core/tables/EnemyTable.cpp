@@ -16,6 +16,7 @@
 #include "core/enemy/UnitKey.h"
 #include "core/enemy/UnitSearch.h"
 #include "core/lists/NameLists.h"
+#include "core/tables/EnemyUnits.h"
 #include "core/tables/SheetText.h"
 #include "core/tables/UnitFields.h"
 
@@ -25,29 +26,11 @@ namespace {
 constexpr int kRecordBytes = unitrecord::kBytes;
 constexpr int kSlotsBytes = unitrecord::kSlotCount * unitrecord::kSlotStride;  // 64
 
-// A unit found, kept small: a table holds hundreds of them.
-struct Unit {
-    static constexpr std::int16_t kNoEntry = -1;
-    int chapter, block, number;
-    std::uint64_t position;   // record, from the image base
-    std::uint64_t reference;  // the same place in the reference block
-    // Where the code of each behaviour entry lies, from the record; kNoEntry for none.
-    std::array<std::int16_t, unitsearch::kBehaviourSlots> behaviourAt;
-
-    bool hasBehaviour(std::size_t n) const { return behaviourAt[n] != kNoEntry; }
-};
-
 std::span<const std::uint8_t, kRecordBytes> recordOf(std::span<const std::uint8_t> bytes) {
     return bytes.first<kRecordBytes>();
 }
 
-// A unit decoded: its record, slots and the codes of the behaviour entries it has.
-struct Decoded {
-    EnemyValues unit;
-    std::array<EnemySlot, unitrecord::kSlotCount> slots{};
-    std::array<int, unitsearch::kBehaviourSlots> behaviours{};
-    std::array<bool, unitsearch::kBehaviourSlots> present{};
-};
+using Decoded = EnemyUnitValues;
 
 std::size_t slotAt(std::size_t k) { return kRecordBytes + k * unitrecord::kSlotStride; }
 
@@ -65,7 +48,7 @@ void walk(FieldWalk& w, Decoded& d) {
     w(defs::kUnknownStatus, d.unit.unknownStatus);
     unit::walkProficienciesAndSkills(w, d.unit);
     for (int k = 0; k < unitrecord::kSlotCount; ++k) {
-        EnemySlot& s = d.slots[static_cast<std::size_t>(k)];
+        EnemySlot& s = d.slotEntries[static_cast<std::size_t>(k)];
         w.at(static_cast<int>(slotAt(static_cast<std::size_t>(k))) * 8);
         w("slot", k + 1, unitdefs::kSlotItem, s.item);
         w("slot", k + 1, defs::kUses, s.uses);
@@ -82,39 +65,20 @@ void walk(FieldWalk& w, Decoded& d) {
     }
 }
 
-Decoded read(const Unit& u, std::span<const std::uint8_t> bytes) {
-    Decoded d;
-    d.unit = decodeEnemy(recordOf(bytes));
-    for (std::size_t k = 0; k < d.slots.size(); ++k)
-        d.slots[k] = decodeEnemySlot(bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
-    std::size_t code = kRecordBytes + kSlotsBytes;
-    for (std::size_t n = 0; n < u.behaviourAt.size(); ++n) {
-        d.present[n] = u.hasBehaviour(n);
-        if (d.present[n]) d.behaviours[n] = bytes[code++];
-    }
-    return d;
-}
-
-void decodeUnit(const Unit& u, std::span<const std::uint8_t> bytes, Values& out) {
-    Decoded d = read(u, bytes);
+void decodeValues(const FoundUnit& u, std::span<const std::uint8_t> bytes, Values& out) {
+    Decoded d = decodeUnit(u, bytes);
     FieldWalk w(out);
     walk(w, d);
 }
 
-void encodeUnitValues(const Unit& u, std::span<std::uint8_t> bytes, const Values& values) {
-    Decoded d = read(u, bytes);
+void encodeValues(const FoundUnit& u, std::span<std::uint8_t> bytes, const Values& values) {
+    Decoded d = decodeUnit(u, bytes);
     FieldWalk w(values);
     walk(w, d);
-    encodeEnemy(d.unit, bytes.first<kRecordBytes>());
-    for (std::size_t k = 0; k < d.slots.size(); ++k)
-        encodeEnemySlot(d.slots[k], bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
-    std::size_t code = kRecordBytes + kSlotsBytes;
-    for (std::size_t n = 0; n < u.behaviourAt.size(); ++n) {
-        if (d.present[n]) bytes[code++] = static_cast<std::uint8_t>(d.behaviours[n]);
-    }
+    encodeUnit(u, d, bytes);
 }
 
-std::vector<BitField> knownBitsOf(const Unit& u) {
+std::vector<BitField> knownBitsOf(const FoundUnit& u) {
     Decoded d;
     std::vector<BitField> bits = fieldBits([&d](FieldWalk& w) { walk(w, d); });
     // The fight and status flags are values of their bytes; a slot's flags are bits of its
@@ -160,106 +124,136 @@ std::optional<std::string> explainOldKey(std::string_view text) {
 
 }  // namespace
 
-// The units of an image, found when the table is bound to it; their names from EnemyList.txt
-// are read once for all chapters when a name is first asked for: a command that names no unit
-// (a diff of equal tables) never reads it.
-struct FoundRecords {
-    std::vector<Unit> units;
-    // The place in `units` of the first unit of each unit block (in the order of kUnitBlocks),
-    // and one past the last.
-    std::vector<int> blockStart;
-    std::string programDir;
-    std::vector<std::string> names;  // each unit's, once one is asked for
-    bool named = false;
-    std::string namesProblem;        // EnemyList.txt there but not read
-    std::optional<TableData> bound;  // the units' live records as binding read them
-
-    Unit& operator[](int i) { return units[static_cast<std::size_t>(i)]; }
-};
-
-namespace {
-
-Unit& unitOf(const Table& t, int i) { return (*t.found)[i]; }
-
-// The enemies table over units found (or made up).
-Table boundTable(std::shared_ptr<FoundRecords> found);
-
-// Hands each run of a unit's record to `run`, in the record's order: the record, its slots and
-// the behaviour codes it has.
-template <class Run>
-void forEachRun(const Unit& u, Run&& run) {
-    run(Region{u.position, u.reference, kRecordBytes});
-    run(Region{u.position + unitrecord::kSlotsAt, u.reference + unitrecord::kSlotsAt, kSlotsBytes});
-    for (std::size_t n = 0; n < u.behaviourAt.size(); ++n) {
-        if (!u.hasBehaviour(n)) continue;
-        const auto at = static_cast<std::uint64_t>(u.behaviourAt[n]);
-        run(Region{u.position + at, u.reference + at, 1});
+std::vector<Region> FoundUnit::runs() const {
+    std::vector<Region> r{
+        {position, reference, kRecordBytes},
+        {position + unitrecord::kSlotsAt, reference + unitrecord::kSlotsAt, kSlotsBytes}};
+    for (std::size_t n = 0; n < behaviourAt.size(); ++n) {
+        if (!hasBehaviour(n)) continue;
+        const auto at = static_cast<std::uint64_t>(behaviourAt[n]);
+        r.push_back({position + at, reference + at, 1});
     }
-}
-
-std::vector<Region> unitLayout(const Table& t, int i) {
-    std::vector<Region> r;
-    forEachRun(unitOf(t, i), [&r](const Region& run) { r.push_back(run); });
     return r;
 }
 
-bool takeBound(const Table& t, TableData& out) {
-    std::optional<TableData>& bound = t.found->bound;
-    if (!bound) return false;
-    out = std::move(*bound);
-    bound.reset();
-    return true;
+EnemyUnitValues decodeUnit(const FoundUnit& u, std::span<const std::uint8_t> bytes) {
+    Decoded d;
+    d.unit = decodeEnemy(recordOf(bytes));
+    for (std::size_t k = 0; k < d.slotEntries.size(); ++k)
+        d.slotEntries[k] =
+            decodeEnemySlot(bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
+    std::size_t code = kRecordBytes + kSlotsBytes;
+    for (std::size_t n = 0; n < u.behaviourAt.size(); ++n) {
+        d.present[n] = u.hasBehaviour(n);
+        if (d.present[n]) d.behaviours[n] = bytes[code++];
+    }
+    return d;
 }
 
-std::string unitName(const Table& t, int i) {
-    FoundRecords& found = *t.found;
-    if (!found.named) {
-        found.named = true;
-        found.names.resize(found.units.size());
-        const auto sections =
-            readEnemySections(found.programDir, chapterNames(), &found.namesProblem);
-        for (std::size_t n = 0; n < found.units.size(); ++n) {
-            const Unit& u = found.units[n];
+void encodeUnit(const FoundUnit& u, const EnemyUnitValues& d, std::span<std::uint8_t> bytes) {
+    encodeEnemy(d.unit, bytes.first<kRecordBytes>());
+    for (std::size_t k = 0; k < d.slotEntries.size(); ++k)
+        encodeEnemySlot(d.slotEntries[k], bytes.subspan(slotAt(k)).first<unitrecord::kSlotBytes>());
+    std::size_t code = kRecordBytes + kSlotsBytes;
+    for (std::size_t n = 0; n < u.behaviourAt.size(); ++n) {
+        if (u.hasBehaviour(n)) bytes[code++] = static_cast<std::uint8_t>(d.behaviours[n]);
+    }
+}
+
+std::vector<RunWrite> unitEdit(const FoundUnit& unit, std::span<const std::uint8_t> asRead,
+                               const EnemyUnitValues& values) {
+    std::vector<std::uint8_t> bytes(asRead.begin(), asRead.end());
+    encodeUnit(unit, values, bytes);
+    std::vector<RunWrite> out;
+    std::size_t at = 0;
+    for (const Region& r : unit.runs()) {
+        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        out.push_back({r, {from, from + static_cast<std::ptrdiff_t>(r.length)}});
+        at += r.length;
+    }
+    return out;
+}
+
+std::optional<int> EnemyUnits::indexOf(const UnitAddress& address) const {
+    const auto b = unitBlockIndex(address.chapter, address.block);
+    if (!b || address.unit < 0 || *b >= m_blockUnits.size()) return std::nullopt;
+    const auto [first, end] = m_blockUnits[*b];
+    if (address.unit >= end - first) return std::nullopt;
+    return first + address.unit;
+}
+
+std::string EnemyUnits::key(int i) const { return core::unitKey((*this)[i].address()); }
+
+std::string EnemyUnits::name(int i) {
+    if (!m_named) {
+        m_named = true;
+        m_names.resize(m_units.size());
+        const auto sections = readEnemySections(m_programDir, chapterNames(), &m_namesProblem);
+        for (std::size_t n = 0; n < m_units.size(); ++n) {
+            const FoundUnit& u = m_units[n];
             const auto& section = sections[static_cast<std::size_t>(u.chapter)];
             if (!section) continue;
             if (const auto entry = section->entryAt(u.block, u.number))
-                found.names[n] = section->entries[static_cast<std::size_t>(*entry)];
+                m_names[n] = section->entries[static_cast<std::size_t>(*entry)];
         }
     }
-    return found.names[static_cast<std::size_t>(i)];
+    return m_names[static_cast<std::size_t>(i)];
 }
 
-std::string namesProblem(const Table& t) { return t.found ? t.found->namesProblem : std::string(); }
-
-// The unit a key names, as the table writes it: its block's units are found by its place.
-std::optional<int> findUnit(const Table& t, std::string_view key) {
-    // As the table writes it: its letters upper case.
-    const auto address = parseUnitKey(key);
-    if (!address || key.find_first_of("cbu") != std::string_view::npos) return std::nullopt;
-    const std::vector<int>& start = t.found->blockStart;
-    for (std::size_t b = 0; b < kUnitBlocks.size(); ++b) {
-        if (kUnitBlocks[b].chapter != address->chapter || kUnitBlocks[b].block != address->block)
-            continue;
-        const int at = start[b] + address->unit;
-        if (at < start[b + 1]) return at;
-    }
-    return std::nullopt;
+bool EnemyUnits::takeBound(TableData& out) {
+    if (!m_bound) return false;
+    out = std::move(*m_bound);
+    m_bound.reset();
+    return true;
 }
 
-std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
-                               const std::string& programDir) {
-    auto found = std::make_shared<FoundRecords>();
-    found->programDir = programDir;
-    std::vector<Unit>& units = found->units;
-    units.reserve(1024);
+EnemyUnits& unitsOf(const Table& bound) { return *bound.units; }
+
+namespace {
+
+std::pair<std::string, int> unitRunPart(std::size_t run) {
+    if (run == 0) return {"record", 0};
+    if (run == 1) return {"record", unitrecord::kSlotsAt};  // the slot entries at record + 176
+    return {"behaviour entry " + std::to_string(run - 1) + " code", 0};
+}
+
+// The enemies table over units found (or made up).
+Table boundTable(std::shared_ptr<EnemyUnits> units) {
+    Table t = enemiesTable();
+    t.count = units->count();
+    t.units = std::move(units);
+    TableFunctions& f = t.functions;
+    f.layout = [](const Table& table, int i) { return unitsOf(table)[i].runs(); };
+    f.displayName = [](const Table& table, int i) { return unitsOf(table).name(i); };
+    f.decode = [](const Table& table, int i, std::span<const std::uint8_t> bytes, Values& out) {
+        decodeValues(unitsOf(table)[i], bytes, out);
+    };
+    f.encode = [](const Table& table, int i, std::span<std::uint8_t> bytes, const Values& v) {
+        encodeValues(unitsOf(table)[i], bytes, v);
+    };
+    f.knownBits = [](const Table& table, int i) { return knownBitsOf(unitsOf(table)[i]); };
+    return t;
+}
+
+}  // namespace
+
+std::optional<Table> bindEnemies(const ReadImage& read, std::uint64_t imageBase,
+                                 const std::string& programDir,
+                                 std::span<const std::size_t> blocks) {
+    auto found = std::make_shared<EnemyUnits>();
+    found->m_programDir = programDir;
+    found->m_blockUnits.assign(kUnitBlocks.size(), {0, 0});
+    std::vector<FoundUnit>& units = found->m_units;
+    units.reserve(blocks.empty() ? 1024 : 16 * blocks.size());
     // The units' records are taken from the blocks as they are read, for the table's first
     // read: reading them again would read the blocks twice.
-    TableData& data = found->bound.emplace();
+    TableData& data = found->m_bound.emplace();
     data.starts.reserve(units.capacity() + 1);
     bool boundWhole = true;
     std::vector<std::uint8_t> blockBytes;
-    for (const UnitBlock& b : kUnitBlocks) {
-        found->blockStart.push_back(static_cast<int>(units.size()));
+    const auto bindBlock = [&](std::size_t index) {
+        const UnitBlock& b = kUnitBlocks[index];
+        const int first = static_cast<int>(units.size());
         // The block, its end tag and the behaviour words of its last unit in one transfer:
         // the search for its units and their behaviour entries reads from it, not the image.
         const std::uint64_t from = imageBase + b.working;
@@ -276,7 +270,7 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
         };
         const auto tags = findUnitTags(inBlock, from, 256, b.length + 4);
         for (std::size_t n = 0; n < tags.size(); ++n) {
-            Unit& u = units.emplace_back();
+            FoundUnit& u = units.emplace_back();
             u.chapter = b.chapter;
             u.block = b.block;
             u.number = static_cast<int>(n);
@@ -295,83 +289,54 @@ std::optional<Table> bindUnits(const ReadImage& read, std::uint64_t imageBase,
                 u.behaviourAt[k] =
                     slots[k].present
                         ? static_cast<std::int16_t>(slots[k].position - imageBase - u.position)
-                        : Unit::kNoEntry;
+                        : FoundUnit::kNoEntry;
             }
             data.starts.push_back(data.bytes.size());
-            forEachRun(u, [&](const Region& r) {
+            for (const Region& r : u.runs()) {
                 const std::uint64_t at = imageBase + r.offset;
                 boundWhole =
                     boundWhole && whole && at >= from && at - from + r.length <= blockBytes.size();
-                if (!boundWhole) return;
+                if (!boundWhole) break;
                 const auto place = blockBytes.begin() + static_cast<std::ptrdiff_t>(at - from);
                 data.bytes.insert(data.bytes.end(), place,
                                   place + static_cast<std::ptrdiff_t>(r.length));
-            });
+            }
+        }
+        found->m_blockUnits[index] = {first, static_cast<int>(units.size())};
+    };
+    if (blocks.empty()) {
+        for (std::size_t b = 0; b < kUnitBlocks.size(); ++b) bindBlock(b);
+    } else {
+        for (const std::size_t b : blocks) {
+            if (b < kUnitBlocks.size()) bindBlock(b);
         }
     }
     data.starts.push_back(data.bytes.size());
     data.bytes.shrink_to_fit();
     // Where a block could not be read whole, the records are read from the image.
-    if (!boundWhole) found->bound.reset();
-    found->blockStart.push_back(static_cast<int>(units.size()));
+    if (!boundWhole) found->m_bound.reset();
     return boundTable(std::move(found));
 }
 
-// One unit with every behaviour entry, its codes after its record and slots: where each field
-// lies, without an image.
-std::optional<Table> sampleUnit() {
-    auto found = std::make_shared<FoundRecords>();
-    Unit& u = found->units.emplace_back();
-    u.chapter = u.block = u.number = 0;
-    u.position = u.reference = 0;
+Table sampleUnitTable() {
+    auto found = std::make_shared<EnemyUnits>();
+    FoundUnit& u = found->m_units.emplace_back();
     for (std::size_t n = 0; n < u.behaviourAt.size(); ++n)
         u.behaviourAt[n] = static_cast<std::int16_t>(unitrecord::kSlotsAt + kSlotsBytes + n);
-    found->blockStart = {0, 1};
+    found->m_blockUnits.assign(kUnitBlocks.size(), {0, 0});
+    found->m_blockUnits[0] = {0, 1};
     return boundTable(std::move(found));
-}
-
-std::pair<std::string, int> unitPart(std::size_t run) {
-    if (run == 0) return {"record", 0};
-    if (run == 1) return {"record", unitrecord::kSlotsAt};  // the slot entries at record + 176
-    return {"behaviour entry " + std::to_string(run - 1) + " code", 0};
-}
-
-Table boundTable(std::shared_ptr<FoundRecords> found) {
-    Table t = enemiesTable();
-    t.count = static_cast<int>(found->units.size());
-    t.found = std::move(found);
-    TableFunctions& f = t.functions;
-    f.bind = nullptr;
-    f.layout = &unitLayout;
-    f.displayName = &unitName;
-    f.decode = [](const Table& table, int i, std::span<const std::uint8_t> bytes, Values& out) {
-        decodeUnit(unitOf(table, i), bytes, out);
-    };
-    f.encode = [](const Table& table, int i, std::span<std::uint8_t> bytes, const Values& v) {
-        encodeUnitValues(unitOf(table, i), bytes, v);
-    };
-    f.knownBits = [](const Table& table, int i) { return knownBitsOf(unitOf(table, i)); };
-    f.key = [](const Table& table, int i) {
-        const Unit& u = unitOf(table, i);
-        return unitKey(u.chapter, u.block, u.number);
-    };
-    f.find = &findUnit;
-    f.takeBound = &takeBound;
-    f.namesProblem = &namesProblem;
-    f.label = [](const Table& table, int i) {
-        return chapterNames()[static_cast<std::size_t>(unitOf(table, i).chapter)];
-    };
-    return t;
 }
 
 // A chapter alone restores its blocks, as "本章还原" does.
-std::optional<std::vector<Region>> restoreChapter(std::string_view key) {
+std::optional<std::vector<Region>> restoreChapterKey(std::string_view key) {
     if (const auto c = chapterOf(key)) return chapterBlocks(*c);
     return std::nullopt;
 }
 
-// Whether the search for units stops inside these bytes of the run of block `run`: at its end tag.
-bool endsInRun(std::size_t run, std::span<const std::uint8_t> bytes) {
+std::optional<std::string> explainOldEnemyKey(std::string_view text) { return explainOldKey(text); }
+
+bool unitSearchStops(std::size_t run, std::span<const std::uint8_t> bytes) {
     const std::size_t searched =
         std::min<std::size_t>(kUnitBlocks[run].length + 8, bytes.size()) & ~std::size_t{3};
     for (std::size_t i = 0; i + 4 <= searched; i += 4) {
@@ -380,8 +345,6 @@ bool endsInRun(std::size_t run, std::span<const std::uint8_t> bytes) {
     }
     return false;
 }
-
-}  // namespace
 
 const Table& enemiesTable() {
     static const Table t = [] {
@@ -394,20 +357,14 @@ const Table& enemiesTable() {
         });
         e.restoreAll = chapterBlocks(-1);
         e.keyForm = "C<chapter>-B<block>-U<unit> (chapters 01–41 in the order of the chapter list)";
-        // A chapter alone restores its blocks, as "本章还原" does.
-        e.functions.restoreKey = &restoreChapter;
-        e.functions.explainKey = &explainOldKey;
         // Each block and the words after it, with the behaviour words of a unit that ends it:
         // all that finding its units and reading them reads, where the end tag stands at most
         // one word past the block's length (the search for units stops at it, and every unit
         // record lies before it).
         for (const UnitBlock& b : kUnitBlocks)
             e.foundIn.push_back({b.working, b.reference, b.length + 8 + kUnitSpan});
-        e.functions.closed = &endsInRun;
         e.labelColumn = "chapter";
-        e.functions.bind = &bindUnits;
-        e.functions.sample = &sampleUnit;
-        e.functions.part = &unitPart;
+        e.functions.part = &unitRunPart;
         return e;
     }();
     return t;
@@ -415,9 +372,9 @@ const Table& enemiesTable() {
 
 std::vector<Region> chapterBlocks(int chapter) {
     std::vector<Region> out;
-    for (const UnitBlock& b : kUnitBlocks) {
-        if (chapter < 0 || b.chapter == chapter) out.push_back({b.working, b.reference, b.length});
-    }
+    const std::span<const UnitBlock> blocks =
+        chapter < 0 ? std::span<const UnitBlock>(kUnitBlocks) : unitBlocksOf(chapter);
+    for (const UnitBlock& b : blocks) out.push_back({b.working, b.reference, b.length});
     return out;
 }
 

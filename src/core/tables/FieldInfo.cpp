@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/lists/SkillFlags.h"
+#include "core/tables/EnemyUnits.h"
 #include "core/tables/FieldText.h"
 #include "core/tables/FieldWalk.h"
 #include "core/tables/TableOps.h"
@@ -93,11 +94,7 @@ std::vector<FieldPlace> placesOf(const Table& table, const std::vector<Region>& 
 
 std::vector<std::vector<FieldPlace>> fieldPlaces(const Table& given) {
     std::optional<Table> sampled;
-    if (given.bindsToImage()) {
-        if (!given.functions.sample)
-            return std::vector<std::vector<FieldPlace>>(given.fields.size());
-        sampled = given.functions.sample();
-    }
+    if (given.bindsToImage()) sampled = sampleUnitTable();
     const Table& table = sampled ? *sampled : given;
     std::vector<std::vector<FieldPlace>> out(table.fields.size());
     for (std::size_t f = 0; f < table.fields.size(); ++f) {

@@ -68,14 +68,20 @@ void encode(const Table&, int, std::span<std::uint8_t> record, const Values& val
 }
 
 std::vector<BitField> knownBits(const Table&, int) {
-    std::vector<BitField> bits = fieldBits([](FieldWalk& w) {
-        Item item;
-        walk(w, item);
-    });
-    // The effect code is written through the two effect lists, which have no bits of their own;
-    // byte 28 holds the women-only bit and the attack count; the flags are bits of their bytes.
-    bits.insert(bits.end(), {f::kEffectCode, f::kByte28, {f::kFlagByte * 8, f::kFlagBytes * 8}});
-    return bits;
+    // The same for every item: walked once, not at every record a plan or a diff looks at.
+    static const std::vector<BitField> known = [] {
+        std::vector<BitField> bits = fieldBits([](FieldWalk& w) {
+            Item item;
+            walk(w, item);
+        });
+        // The effect code is written through the two effect lists, which have no bits of their
+        // own; byte 28 holds the women-only bit and the attack count; the flags are bits of
+        // their bytes.
+        bits.insert(bits.end(),
+                    {f::kEffectCode, f::kByte28, {f::kFlagByte * 8, f::kFlagBytes * 8}});
+        return bits;
+    }();
+    return known;
 }
 
 // The fields with the flags' captions, given once here rather than at every flag of every record

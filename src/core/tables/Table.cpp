@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/lists/NameLists.h"
+#include "core/tables/EnemyUnits.h"
+
 namespace orvane::core::tables {
 
 int Table::fieldIndex(std::string_view fieldName) const {
@@ -19,16 +22,15 @@ std::vector<Region> Table::regions(int index) const {
 }
 
 std::string Table::recordKey(int index) const {
-    return keyed() ? functions.key(*this, index) : std::to_string(index + firstNumber);
+    return units ? units->key(index) : std::to_string(index + firstNumber);
 }
 
 std::optional<int> Table::indexOfKey(std::string_view text) const {
-    if (functions.find) return functions.find(*this, text);
-    if (keyed()) {
-        for (int i = 0; i < count; ++i) {
-            if (functions.key(*this, i) == text) return i;
-        }
-        return std::nullopt;
+    if (units) {
+        // As the table writes it: its letters upper case.
+        const auto address = parseUnitKey(text);
+        if (!address || text.find_first_of("cbu") != std::string_view::npos) return std::nullopt;
+        return units->indexOf(*address);
     }
     std::string_view t = text;
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
@@ -47,18 +49,51 @@ std::string Table::keyRange() const {
            std::to_string(firstNumber + count - 1);
 }
 
+std::string Table::label(int index) const {
+    return units ? chapterNames()[static_cast<std::size_t>((*units)[index].chapter)]
+                 : std::string();
+}
+
+std::optional<std::string> Table::explainKey(std::string_view text) const {
+    return foundIn.empty() ? std::nullopt : explainOldEnemyKey(text);
+}
+
+std::optional<std::vector<Region>> Table::restoreKey(std::string_view key) const {
+    return foundIn.empty() ? std::nullopt : restoreChapterKey(key);
+}
+
+std::string Table::namesProblem() const { return units ? units->namesProblem() : std::string(); }
+
+bool Table::takeBound(TableData& out) const { return units && units->takeBound(out); }
+
+namespace {
+
+// The tables in their order, each built the first time it is asked for: a script or a command
+// that names one table does not build the others (their fields, lists and texts).
+constexpr const Table& (*kTables[])() = {&classesTable, &itemsTable,           &alliesTable,
+                                         &growthTable,  &personalWeaponsTable, &enemiesTable};
+
+}  // namespace
+
 const std::vector<const Table*>& allTables() {
-    static const std::vector<const Table*> tables{&classesTable(),         &itemsTable(),
-                                                  &alliesTable(),          &growthTable(),
-                                                  &personalWeaponsTable(), &enemiesTable()};
+    static const std::vector<const Table*> tables = [] {
+        std::vector<const Table*> out;
+        for (const auto table : kTables) out.push_back(&table());
+        return out;
+    }();
     return tables;
 }
 
-const Table* findTable(std::string_view name) {
-    for (const Table* t : allTables()) {
-        if (t->name == name) return t;
+int tablePlace(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kTables); ++i) {
+        if (kTables[i]().name == name) return static_cast<int>(i);
     }
-    return nullptr;
+    return -1;
+}
+
+const Table* findTable(std::string_view name) {
+    const int place = tablePlace(name);
+    return place < 0 ? nullptr : &kTables[static_cast<std::size_t>(place)]();
 }
 
 }  // namespace orvane::core::tables

@@ -45,9 +45,8 @@ struct Region {
 
 struct Table;
 struct TableData;
-// The records a table bound to one image found in it (the enemy units): known only to the table
-// that finds them.
-struct FoundRecords;
+// The units the enemies table bound to one image found in it (core/tables/EnemyUnits.h).
+class EnemyUnits;
 // Reads bytes at an offset from the image base; false on a short read.
 using ReadImage = std::function<bool(std::uint64_t, std::span<std::uint8_t>)>;
 
@@ -68,37 +67,9 @@ struct TableFunctions {
                    const Values& values) = nullptr;
     // The bits of a record that belong to a field (the rest is "other bytes").
     std::vector<BitField> (*knownBits)(const Table&, int index) = nullptr;
-
-    // Tables whose records are found in the image (the enemy units) are bound to an image
-    // first: `bind` returns the table with its records, keyed by `key` ("C10-B3-U00") instead
-    // of a number.
-    std::optional<Table> (*bind)(const ReadImage& read, std::uint64_t base,
-                                 const std::string& programDir) = nullptr;
-    // Of the bytes of run `run` of `foundIn`: whether the search for records stops inside them.
-    bool (*closed)(std::size_t run, std::span<const std::uint8_t> bytes) = nullptr;
-    std::string (*key)(const Table&, int index) = nullptr;
-    // The record a key names, where a keyed table can find it without making every key.
-    std::optional<int> (*find)(const Table&, std::string_view key) = nullptr;
-    // What restoring a key copies (a whole chapter, say); nothing when it names nothing.
-    std::optional<std::vector<Region>> (*restoreKey)(std::string_view key) = nullptr;
-    // Why a text that is no key of this table was refused, where it looks like a key of an
-    // older form; nothing otherwise.
-    std::optional<std::string> (*explainKey)(std::string_view text) = nullptr;
-    // The text of `labelColumn` for a record.
-    std::string (*label)(const Table&, int index) = nullptr;
-    // Where the records are found in the image: a table of one record laid out as the records
-    // are, with every entry a record may have, for reading where each field lies.
-    std::optional<Table> (*sample)() = nullptr;
     // What run `run` of a record is part of, and where the run begins in that part: an ally's
     // block begins 16 bytes before its record. Unset: the record, from its first byte.
     std::pair<std::string, int> (*part)(std::size_t run) = nullptr;
-    // The live records as binding read them, handed over once, to the first read of them:
-    // that read (nothing has written to the image since the bind, which holds it locked) need
-    // not read them again. False where there are none to hand over.
-    bool (*takeBound)(const Table&, TableData& out) = nullptr;
-    // Why the records' names could not all be read (the file of names is there but cannot be
-    // read), once names were asked for; empty when they could.
-    std::string (*namesProblem)(const Table&) = nullptr;
 };
 
 // A table of the image: where its live records and their untouched reference copies lie, what
@@ -118,19 +89,21 @@ struct Table {
     std::vector<Region> restoreAll{};  // what "全部还原" copies
     std::vector<Field> fields{};
     TableFunctions functions{};
-    // The runs (from the image base) in which a source's records are found, whatever it holds,
-    // where `closed` says of a run's bytes that the search stops inside it: two sources whose
-    // runs are equal and closed hold the same records, found and read from the same bytes.
+    // The runs (from the image base) in which a source's records are found, whatever it holds:
+    // two sources whose runs are equal, each ending where the search stops (`unitSearchStops`),
+    // hold the same records, found and read from the same bytes. Only the enemies table's
+    // records are found so; it is bound to an image first (`bindEnemies`,
+    // core/tables/EnemyUnits.h), its records then keyed ("C10-B3-U00") instead of numbered.
     std::vector<Region> foundIn{};
     std::string keyForm{};  // how a key is written, for messages: "C<chapter>-B<block>-U<unit>"
     // A column of text after the name that tells the records apart for people (an enemy's
     // chapter): written in dumps, ignored when read back.
     std::string labelColumn{};
-    std::shared_ptr<FoundRecords> found{};  // a bound table's records
+    std::shared_ptr<EnemyUnits> units{};  // a bound table's records
 
-    bool bindsToImage() const { return functions.bind != nullptr; }
-    bool keyed() const { return functions.key != nullptr; }
-    bool labelled() const { return functions.label != nullptr; }
+    bool bindsToImage() const { return !foundIn.empty() && !units; }
+    bool keyed() const { return units != nullptr; }
+    bool labelled() const { return units != nullptr; }
     bool hasBuiltInReference() const { return functions.builtInReference != nullptr; }
 
     std::string displayName(int number) const { return functions.displayName(*this, number); }
@@ -149,13 +122,25 @@ struct Table {
         functions.encode(*this, index, record, values);
     }
     std::vector<BitField> knownBits(int index) const { return functions.knownBits(*this, index); }
-    std::string label(int index) const { return functions.label(*this, index); }
+    std::string label(int index) const;  // the text of `labelColumn` for a record
 
     int fieldIndex(std::string_view fieldName) const;            // −1 when there is none
     std::vector<Region> regions(int index) const;                // record `index`'s runs
     std::string recordKey(int index) const;                      // as dump writes it
     std::optional<int> indexOfKey(std::string_view text) const;  // nothing when there is none
     std::string keyRange() const;                                // what a key may be, for messages
+    // Why a text that is no key of this table was refused, where it looks like a key of an
+    // older form; nothing otherwise.
+    std::optional<std::string> explainKey(std::string_view text) const;
+    // What restoring a key copies (a whole chapter, say); nothing when it names nothing.
+    std::optional<std::vector<Region>> restoreKey(std::string_view key) const;
+    // Why the records' names could not all be read (the file of names is there but cannot be
+    // read), once names were asked for; empty when they could.
+    std::string namesProblem() const;
+    // The live records as binding read them, handed over once, to the first read of them:
+    // that read (nothing has written to the image since the bind, which holds it locked) need
+    // not read them again. False where there are none to hand over.
+    bool takeBound(TableData& out) const;
 };
 
 // The records of a table as read from the image (live or reference copies), joined.
@@ -178,6 +163,8 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
 
 const std::vector<const Table*>& allTables();
 const Table* findTable(std::string_view name);  // nullptr when there is none
+// The place of the table `name` among allTables(), or −1: only the tables before it are built.
+int tablePlace(std::string_view name);
 
 const Table& classesTable();
 const Table& itemsTable();
@@ -202,8 +189,7 @@ std::optional<TableData> readTableData(const Table& table, bool reference, Read&
         std::size_t length, into;
     };
     TableData data;
-    if (!reference && table.functions.takeBound && table.functions.takeBound(table, data))
-        return data;
+    if (!reference && table.takeBound(data)) return data;
     if (!table.functions.layout) {
         // Records back to back: the table in one transfer, each record where its number puts it.
         data.stride = static_cast<std::size_t>(table.stride);

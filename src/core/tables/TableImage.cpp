@@ -5,6 +5,7 @@
 #include "core/files/OutputFile.h"
 #include "core/image/ImageSize.h"
 #include "core/journal/Recovery.h"
+#include "core/tables/EnemyUnits.h"
 
 namespace orvane::core::tables {
 
@@ -47,11 +48,10 @@ std::optional<TableData> readImageTable(OpenImage& image, const Table& table, bo
 const Table* bindTableToImage(const Table& table, OpenImage& image, std::optional<Table>& storage,
                               const std::string& programDir) {
     if (!table.bindsToImage()) return &table;
-    storage = table.functions.bind(
-        [&image](std::uint64_t at, std::span<std::uint8_t> bytes) {
-            return image.file.read(at, bytes);
-        },
-        image.base, programDir);
+    storage =
+        bindEnemies([&image](std::uint64_t at,
+                             std::span<std::uint8_t> bytes) { return image.file.read(at, bytes); },
+                    image.base, programDir);
     return storage ? &*storage : nullptr;
 }
 

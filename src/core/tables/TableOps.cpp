@@ -21,10 +21,16 @@ std::string trimmed(std::string s) {
 bool otherBytesDiffer(const Table& table, int index, std::span<const std::uint8_t> a,
                       std::span<const std::uint8_t> b) {
     std::vector<std::uint8_t> mask(a.size(), 0xFF);
+    const auto clear = [&mask](int bit) {
+        mask[static_cast<std::size_t>(bit >> 3)] &= static_cast<std::uint8_t>(~(1u << (bit & 7)));
+    };
     for (const BitField& f : table.knownBits(index)) {
-        for (int bit = f.start; bit < f.end(); ++bit)
-            mask[static_cast<std::size_t>(bit >> 3)] &=
-                static_cast<std::uint8_t>(~(1u << (bit & 7)));
+        // Bit by bit to a byte's start, then whole bytes, then the bits left.
+        int bit = f.start;
+        const int end = f.end();
+        for (; bit < end && (bit & 7) != 0; ++bit) clear(bit);
+        for (; bit + 8 <= end; bit += 8) mask[static_cast<std::size_t>(bit >> 3)] = 0;
+        for (; bit < end; ++bit) clear(bit);
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
         if ((a[i] ^ b[i]) & mask[i]) return true;
@@ -136,8 +142,7 @@ bool ApplyPlanner::header(std::string_view, std::span<const std::string_view> fi
 void ApplyPlanner::row(const RowView& row) {
     const auto found = m_table.indexOfKey(row.key);
     if (!found) {
-        const auto why =
-            m_table.functions.explainKey ? m_table.functions.explainKey(row.key) : std::nullopt;
+        const auto why = m_table.explainKey(row.key);
         m_plan.problems.push_back({row.line, row.record, "record", std::string(row.key),
                                    why ? *why : m_table.keyRange()});
         return;

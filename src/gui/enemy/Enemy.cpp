@@ -164,12 +164,8 @@ void CEnemy::chooseEnemy() {
         return;
     }
     const auto place = m_section.locate(entry);
-    const core::UnitBlock* block = nullptr;
-    for (const core::UnitBlock& b : core::kUnitBlocks) {
-        if (place && b.chapter == m_listChapter && b.block == place->first) block = &b;
-    }
     const QString chapterName = text(kChapter);
-    if (!block) {
+    if (!place || !core::unitBlockIndex(m_listChapter, place->first)) {
         // No block for the entry's group: no unit can be found, nothing is loaded.
         ui().message(
             this,
@@ -177,48 +173,65 @@ void CEnemy::chooseEnemy() {
         revertSelection();  // as a failed load: the enemy shown stays, and the list says so
         return;
     }
-    const core::ReadAt read = [&file](std::uint64_t at, std::span<std::uint8_t> out) {
-        return file->read(at, out);
-    };
-    const auto tags =
-        core::findUnitTags(read, m_image.baseOffset() + block->working,
-                           static_cast<std::size_t>(place->second) + 1, block->length + 4);
-    if (tags.size() <= static_cast<std::size_t>(place->second)) {
+    const auto bound = bindBlock(*file, m_listChapter, place->first);
+    const auto index =
+        bound ? core::tables::unitsOf(*bound).indexOf({m_listChapter, place->first, place->second})
+              : std::nullopt;
+    if (!index) {
         ui().message(this, QString::fromUtf8(kTooFewUnitsMessage)
                                .arg(chapterName)
                                .arg(place->first + 1)
-                               .arg(tags.size())
+                               .arg(bound ? bound->count : 0)
                                .arg(place->second + 1));
+        revertSelection();
+        return;
+    }
+    if (!readUnit(*file, *bound, *index)) {
         revertSelection();
         return;
     }
     m_entry = entry;
     m_shownChapter = m_listChapter;
     m_shownName = m_section.entries[static_cast<std::size_t>(entry)];
-    readUnit(*file,
-             tags[static_cast<std::size_t>(place->second)] + core::unitsearch::kRecordAfterTag);
+}
+
+std::optional<core::tables::Table> CEnemy::bindBlock(core::ImageFile& file, int chapter,
+                                                     int block) const {
+    const auto index = core::unitBlockIndex(chapter, block);
+    if (!index) return std::nullopt;
+    const std::size_t only[] = {*index};
+    return core::tables::bindEnemies(
+        [&file](std::uint64_t at, std::span<std::uint8_t> out) { return file.read(at, out); },
+        m_image.baseOffset(), m_image.programDir(), only);
 }
 
 void CEnemy::reloadRecord() {
     if (!hasRecord()) return;
-    if (auto file = openImage(core::OpenMode::Read)) readUnit(*file, recordPosition());
+    auto file = openImage(core::OpenMode::Read);
+    if (!file) return;
+    // The unit found afresh where the page found it: an edit elsewhere may have moved it, or
+    // taken it away (then nothing is shown, and nothing can be written to where it was).
+    const auto bound = bindBlock(*file, m_unit.chapter, m_unit.block);
+    const auto index =
+        bound ? core::tables::unitsOf(*bound).indexOf(m_unit.address()) : std::nullopt;
+    if (!index || !readUnit(*file, *bound, *index)) unload();
 }
 
-bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
+bool CEnemy::readUnit(core::ImageFile& file, const core::tables::Table& bound, int index) {
+    const std::uint64_t base = m_image.baseOffset();
+    // The block's records as binding read them: nothing is read again.
+    const auto records = core::tables::readTableData(
+        bound, false, [&file, base](std::uint64_t at, std::span<std::uint8_t> out) {
+            return file.read(base + at, out);
+        });
+    if (!records) return false;
+    m_unit = core::tables::unitsOf(bound)[index];
+    const auto bytes = records->record(index);
+    m_unitBytes.assign(bytes.begin(), bytes.end());
     showControl(kConfirm, true);
     showControl(kChangePortrait, true);
-    setLoaded(position);
-    for (int id : kBehaviours) showControl(id, false);
-    // The record, its slots and its behaviour words in one read.
-    core::UnitSpanBytes unit{};
-    file.read(position, unit);
-    std::copy_n(unit.begin(), m_record.size(), m_record.begin());
-    for (std::size_t k = 0; k < 8; ++k) {
-        std::copy_n(unit.begin() + static_cast<std::ptrdiff_t>(core::unitrecord::kSlotsAt +
-                                                               k * core::unitrecord::kSlotStride),
-                    m_slots[k].size(), m_slots[k].begin());
-    }
-    m_behaviours = core::findBehaviours(unit, position);
+    setLoaded(base + m_unit.position);
+    takeUnitBytes();
     for (std::size_t n = 0; n < m_behaviours.size(); ++n) {
         showControl(kBehaviours[n], m_behaviours[n].present);
         setCurSel(kBehaviours[n], m_behaviours[n].code);  // none for a code above 15
@@ -265,6 +278,23 @@ bool CEnemy::readUnit(core::ImageFile& file, std::uint64_t position) {
     refreshEquipBoxes(file);  // from the same opening: one per enemy chosen
     file.close();
     return true;
+}
+
+void CEnemy::takeUnitBytes() {
+    const core::tables::EnemyUnitValues unit = core::tables::decodeUnit(m_unit, m_unitBytes);
+    std::copy_n(m_unitBytes.begin(), m_record.size(), m_record.begin());
+    for (std::size_t k = 0; k < m_slots.size(); ++k) {
+        std::copy_n(m_unitBytes.begin() + static_cast<std::ptrdiff_t>(
+                                              m_record.size() + k * core::unitrecord::kSlotStride),
+                    m_slots[k].size(), m_slots[k].begin());
+    }
+    for (std::size_t n = 0; n < m_behaviours.size(); ++n) {
+        core::BehaviourSlot& b = m_behaviours[n];
+        b.present = unit.present[n];
+        b.position =
+            b.present ? recordPosition() + static_cast<std::uint64_t>(m_unit.behaviourAt[n]) : 0;
+        b.code = b.present ? unit.behaviours[n] : 0;
+    }
 }
 
 core::SkillFlags::Field CEnemy::boxSkills() const {

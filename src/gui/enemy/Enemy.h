@@ -9,6 +9,7 @@
 #include "core/enemy/EnemyList.h"
 #include "core/enemy/EnemyRecord.h"
 #include "core/enemy/UnitSearch.h"
+#include "core/tables/EnemyUnits.h"
 #include "gui/enemy/Map.h"
 #include "gui/unit/UnitPage.h"
 
@@ -82,9 +83,16 @@ protected:
     core::GrantSkills shownGrants() const override;
 
 private:
-    bool readUnit(core::ImageFile& file, std::uint64_t recordPosition);
+    // The enemies table bound to the one unit block of a chapter, as every table binds it.
+    std::optional<core::tables::Table> bindBlock(core::ImageFile& file, int chapter,
+                                                 int block) const;
+    // Shows unit `index` of a table `bindBlock` bound; false (nothing shown) when its bytes
+    // could not be read.
+    bool readUnit(core::ImageFile& file, const core::tables::Table& bound, int index);
     void refreshEquipBoxes();                       // opens the image for it
     void refreshEquipBoxes(core::ImageFile& file);  // from an image already open
+    // m_record, m_slots and m_behaviours from m_unitBytes.
+    void takeUnitBytes();
     void unload();
     void revertSelection();
     core::SkillFlags::Field boxSkills() const;
@@ -97,10 +105,12 @@ private:
         std::string name;
     };
     std::optional<KeyEntry> entryOfKey(const QString& key) const;
-    int m_listChapter = -1;   // the chapter whose enemies the list shows
-    int m_shownChapter = -1;  // the chapter of the enemy shown
-    int m_entry = -1;         // the entry of the enemy shown, −1 when none
-    std::string m_shownName;  // its entry in the enemy list, as the list shows it
+    int m_listChapter = -1;                   // the chapter whose enemies the list shows
+    int m_shownChapter = -1;                  // the chapter of the enemy shown
+    int m_entry = -1;                         // the entry of the enemy shown, −1 when none
+    std::string m_shownName;                  // its entry in the enemy list, as the list shows it
+    core::tables::FoundUnit m_unit{};         // the unit shown
+    std::vector<std::uint8_t> m_unitBytes{};  // its runs as read (or written), joined
     core::BehaviourSlots m_behaviours{};
     QPointer<CMap> m_map;
 

@@ -37,7 +37,10 @@ void CEnemy::confirm() {
     // Every box is checked first: on any failure nothing is written.
     auto file = beginConfirm();
     if (!file) return;
-    core::EnemyValues v = core::decodeEnemy(m_record);
+    // The unit as read, with the page's values laid over it.
+    core::tables::EnemyUnitValues unit = core::tables::decodeUnit(m_unit, m_unitBytes);
+    core::EnemyValues& v = unit.unit;
+    v = core::decodeEnemy(m_record);  // with the portrait chosen
     // A list without a selection (a stored value no entry stands for) leaves the value as read.
     if (const int name = curSel(kNameList); name >= 0) v.nameIndex = name;
     v.level = m_level;
@@ -50,34 +53,28 @@ void CEnemy::confirm() {
     v.unknownStatus = m_unknownStatus;
     v.skills = boxSkills();  // the six bits without a skill go back through their hidden boxes
     for (std::size_t i = 0; i < m_levels.size(); ++i) v.proficiencies[i] = m_levels[i];
-    auto record = m_record;
-    core::encodeEnemy(v, record);
-    auto entries = m_slots;
-    for (std::size_t k = 0; k < 8; ++k)
-        core::encodeEnemySlot(
-            {shownItem(static_cast<int>(k)), m_uses[k], m_drop[k], m_locked[k], m_special[k]},
-            entries[k]);
-    auto behaviours = m_behaviours;
-    for (std::size_t n = 0; n < behaviours.size(); ++n) {
-        if (const int code = curSel(kBehaviours[n]); code >= 0) behaviours[n].code = code;
+    for (std::size_t k = 0; k < unit.slotEntries.size(); ++k)
+        unit.slotEntries[k] = {shownItem(static_cast<int>(k)), m_uses[k], m_drop[k], m_locked[k],
+                               m_special[k]};
+    for (std::size_t n = 0; n < unit.behaviours.size(); ++n) {
+        if (const int code = curSel(kBehaviours[n]); code >= 0) unit.behaviours[n] = code;
     }
 
-    std::vector<ImageWrite> writes{{recordPosition(), {record.begin(), record.end()}}};
-    for (std::size_t k = 0; k < 8; ++k) {
-        writes.push_back(
-            {recordPosition() + core::unitrecord::kSlotsAt + k * core::unitrecord::kSlotStride,
-             {entries[k].begin(), entries[k].end()}});
-    }
-    for (const core::BehaviourSlot& b : behaviours) {
-        if (b.present) writes.push_back({b.position, {static_cast<std::uint8_t>(b.code)}});
+    // The same encoder as the command line's apply: the unit's runs with their bytes.
+    const std::vector<core::tables::RunWrite> runs =
+        core::tables::unitEdit(m_unit, m_unitBytes, unit);
+    std::vector<ImageWrite> writes;
+    std::vector<std::uint8_t> written;
+    for (const core::tables::RunWrite& run : runs) {
+        writes.push_back({m_image.baseOffset() + run.region.offset, run.bytes});
+        written.insert(written.end(), run.bytes.begin(), run.bytes.end());
     }
     // Named as the page lists the enemy: its chapter, then its entry in the enemy list.
     const std::string operation =
         "个体敌人修改：" + chapterLabel(m_shownChapter) + "　" + trimmedName(m_shownName);
     if (!writeImageOrTell(this, m_image, *file, writes, operation)) return;
-    m_record = record;
-    m_slots = entries;
-    m_behaviours = behaviours;
+    m_unitBytes = std::move(written);
+    takeUnitBytes();
     m_horseChosen = false;
     markWritten();
 }

@@ -307,3 +307,26 @@ TEST(DemoEnemies, EveryEntryFindsItsUnit) {
         EXPECT_EQ(w, r) << b.chapter << "/" << b.block;
     }
 }
+
+// A chapter's blocks and a block's place, as a search of the whole table finds them, for every
+// chapter and block number and the numbers just outside them.
+TEST(UnitBlocks, TheLookupFindsWhatASearchOfTheTableFinds) {
+    for (int chapter = -1; chapter <= kChapterCount; ++chapter) {
+        std::vector<std::size_t> searched;
+        for (std::size_t i = 0; i < kUnitBlocks.size(); ++i) {
+            if (kUnitBlocks[i].chapter == chapter) searched.push_back(i);
+        }
+        const auto blocks = unitBlocksOf(chapter);
+        ASSERT_EQ(blocks.size(), searched.size()) << chapter;
+        for (int block = -1; block <= 14; ++block) {
+            std::optional<std::size_t> expected;
+            for (std::size_t i : searched) {
+                if (kUnitBlocks[i].block == block) expected = i;
+            }
+            EXPECT_EQ(unitBlockIndex(chapter, block), expected) << chapter << " " << block;
+            if (expected) {
+                EXPECT_EQ(&blocks[static_cast<std::size_t>(block)], &kUnitBlocks[*expected]);
+            }
+        }
+    }
+}

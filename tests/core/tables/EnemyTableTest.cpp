@@ -4,6 +4,7 @@
 
 #include "core/demo/DemoImage.h"
 #include "core/image/ImageFile.h"
+#include "core/tables/EnemyUnits.h"
 #include "core/tables/Table.h"
 #include "support/TestImage.h"
 
@@ -27,7 +28,7 @@ TEST(EnemyTable, TheRecordsFoundWhenBindingAreTheImagesOwn) {
         SCOPED_TRACE(failing);
         failOne = failing;
         reads = 0;
-        const auto bound = tables::enemiesTable().functions.bind(read, 0, dir.path());
+        const auto bound = tables::bindEnemies(read, 0, dir.path());
         ASSERT_TRUE(bound);
         ASSERT_GT(bound->count, 600);
         failOne = false;

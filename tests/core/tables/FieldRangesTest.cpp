@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tables/EnemyUnits.h"
 #include "core/tables/Table.h"
 
 namespace orvane::core::tables {
@@ -175,7 +176,7 @@ bool otherBitsDiffer(const Table& table, int index, const std::vector<std::uint8
 
 TEST(FieldRanges, EachEndOfEveryFieldIsWrittenAndReadBackAlone) {
     for (const Table* listed : allTables()) {
-        const Table table = listed->functions.sample ? *listed->functions.sample() : *listed;
+        const Table table = listed->bindsToImage() ? sampleUnitTable() : *listed;
         SCOPED_TRACE(table.name);
         const int index = 0;
         // A record of zero bits as the codec leaves it once, so that only the field written

@@ -28,6 +28,7 @@
 #include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/WindowMessages.h"
 #include "gui/enemy/Enemy.h"
+#include "gui/enemy/EnemyPageFixture.h"
 #include "gui/enemy/Map.h"
 #include "support/InflatingPng.h"
 #include "support/PageFixture.h"
@@ -37,72 +38,6 @@ using namespace orvane::test;
 using namespace orvane::gui::enemyid;
 namespace core = orvane::core;
 using Bytes = std::vector<std::uint8_t>;
-
-namespace {
-
-struct EnemyPage : PageFixture<CEnemy> {
-    std::string demo = image.dir().file("demo.iso");
-    EnemyPage() {
-        EXPECT_TRUE(core::createDemoImage(demo, nullptr));
-        EXPECT_TRUE(core::writeDemoCharList(home.path(), nullptr, nullptr));
-        EXPECT_TRUE(core::writeDemoEnemyList(home.path(), nullptr, nullptr));
-        context.setImagePath(demo);
-        context.checkSize();
-        page = std::make_unique<CEnemy>(context);
-        page->show();
-        QApplication::setActiveWindow(page.get());
-    }
-    void choose(int id, int entry) {
-        auto* combo = page->controlAs<QComboBox>(id);
-        combo->setCurrentIndex(entry);
-        emit combo->activated(entry);
-    }
-    void chapter(int c) { choose(kChapter, c); }
-    void enemy(int e) { pickRow(kEnemyList, e); }
-    bool shown(int id) const { return page->control(id)->isVisible(); }
-    Bytes get(std::uint64_t at, std::size_t n) const {
-        const std::string s = readRange(demo, at, n);
-        return Bytes(s.begin(), s.end());
-    }
-    void put(std::uint64_t at, const Bytes& b) const {
-        writeRange(demo, at, std::string(b.begin(), b.end()));
-    }
-    // The record position of entry `e` of chapter `c`, found through the core.
-    std::uint64_t recordOf(int c, int e) const {
-        const auto section =
-            core::readEnemySection(home.path(), core::chapterNames()[static_cast<std::size_t>(c)]);
-        const auto place = section->locate(e);
-        auto file = core::ImageFile::open(demo, core::OpenMode::Read);
-        for (const core::UnitBlock& b : core::kUnitBlocks) {
-            if (b.chapter != c || b.block != place->first) continue;
-            const core::ReadAt read = [&](std::uint64_t at, std::span<std::uint8_t> out) {
-                return file->read(at, out);
-            };
-            return core::findUnitTags(read, b.working, static_cast<std::size_t>(place->second) + 1)
-                       .at(static_cast<std::size_t>(place->second)) +
-                   12;
-        }
-        return 0;
-    }
-    core::EnemyValues values(std::uint64_t record) const {
-        const Bytes r = get(record, 66);
-        return core::decodeEnemy(std::span<const std::uint8_t, 66>(r.data(), 66));
-    }
-    int quantity(int item) const {
-        const Bytes r = get(core::itemtable::kOffset + 56u * static_cast<unsigned>(item - 1), 8);
-        return static_cast<int>(core::itemfield::kQuantity.read(r));
-    }
-    int itemOfType(int type) const {
-        for (int n = 1; n <= 642; ++n) {
-            if ((get(core::itemtable::kOffset + 56u * static_cast<unsigned>(n - 1), 1)[0] & 0x1F) ==
-                type)
-                return n;
-        }
-        return 0;
-    }
-};
-
-}  // namespace
 
 TEST_F(EnemyPage, StartsWithChaptersAndNothingChosen) {
     EXPECT_EQ(page->controlAs<QComboBox>(kChapter)->count(), 41);
@@ -240,6 +175,34 @@ TEST_F(EnemyPage, AHeldImageKeepsTheEnemyShown) {
     EXPECT_EQ(page->curSel(kEnemyList), 1);
     EXPECT_EQ(page->shownEntry(), 1);
     EXPECT_EQ(page->text(kLevel), level);
+}
+
+// A reload (after an undo, or on another image) finds the unit shown afresh by its chapter, block
+// and place in the block, as its key names it; where the block no longer holds it, the page
+// shows none, and nothing can be written where it was.
+TEST_F(EnemyPage, AReloadFindsTheUnitByItsPlaceOrShowsNone) {
+    chapter(0);
+    const auto section = core::readEnemySection(home.path(), core::chapterNames()[0]);
+    ASSERT_EQ(section->locate(1), (std::pair<int, int>{0, 1}));
+    ASSERT_EQ(section->locate(2), (std::pair<int, int>{0, 2}));
+    const std::uint64_t first = recordOf(0, 0), third = recordOf(0, 2);
+    enemy(1);
+    // The block's first unit tag gone: its second unit is the one its third was.
+    put(first - 12, {'x', 'x', 'x', 'x'});
+    page->refresh();
+    EXPECT_EQ(page->text(kLevel), QString::number(values(third).level));
+    type(kLevel, "44");
+    click(kConfirm);
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join("|").toStdString();
+    EXPECT_EQ(values(third).level, 44);
+    // The block ends before its first unit: none is shown, and none written.
+    const core::UnitBlock& block = core::kUnitBlocks[0];
+    put(block.working, {'t', 'e', 'a', 'm'});
+    const Bytes before = get(block.working, block.length);
+    page->refresh();
+    EXPECT_FALSE(shown(kConfirm));
+    EXPECT_EQ(page->shownEntry(), -1);
+    EXPECT_EQ(get(block.working, block.length), before);
 }
 
 TEST_F(EnemyPage, LevelAboveSixtyIsRefusedAndNothingWritten) {
