@@ -1,11 +1,16 @@
 // The editor started as main() starts it, on the image named, quitting after its first paint:
-// what a user waits for before the window shows. `orvane_startup_editor HOME [IMAGE [--visit]]`:
-// with --visit it first shows every page, the portrait picker and the map, as a user looking
-// round would (for its peak memory).
+// what a user waits for before the window shows. `orvane_startup_editor HOME [IMAGE [--visit
+// [--chart]]]`: with --visit it first shows every page, the portrait picker and the map, as a
+// user looking round would (for its peak memory); with --chart it then opens an ally's growth
+// chart, draws it and closes it, and prints "resident_kib N", the resident size once the chart
+// is gone.
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "FirstPaint.h"
 #include "core/image/ImageContext.h"
@@ -35,6 +40,32 @@ void lookRound(orvane::gui::COrvaneDlg& window) {
     if (QWidget* map = window.enemyPage()->mapWindow()) map->grab();
 }
 
+// Opens the first ally's growth chart, draws it and closes it as the user would.
+void lookAtTheChart(orvane::gui::COrvaneDlg& window) {
+    using namespace orvane::gui;
+    window.tabs()->setCurrentIndex(0);
+    window.characterPage()->load(0);
+    window.characterPage()->showGrowthChart();
+    if (QWidget* chart = window.characterPage()->growthChart()) {
+        chart->grab();
+        chart->close();
+    }
+    // What the closed chart leaves is freed once its deferred deletions have run.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    window.update();  // the paint the probe quits after
+}
+
+long residentKib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +79,11 @@ int main(int argc, char** argv) {
     if (argc > 3 && std::strcmp(argv[3], "--visit") == 0) {
         window.show();
         lookRound(window);
+        if (argc > 4 && std::strcmp(argv[4], "--chart") == 0) {
+            lookAtTheChart(window);
+            std::printf("resident_kib %ld\n", residentKib());
+            std::fflush(stdout);
+        }
     }
     orvane::bench::quitAfterFirstPaint(window);
     window.exec();

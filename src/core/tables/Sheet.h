@@ -137,9 +137,6 @@ inline constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 // than kLongestLine is refused); JSON and UTF-16 read whole first. False with `error` empty
 // also where the source failed.
 bool readSheet(ByteSource& source, SheetReceiver& receiver, std::string& error);
-// The same as readSheet with every line of a TSV or CSV file read by libcsv, none split without
-// it: what the lines split without it are checked against.
-std::optional<Sheet> readSheetThroughLibcsv(std::string_view bytes, std::string& error);
 // A sheet read whole, handed to `receiver` as if it were being read.
 bool replaySheet(const Sheet& sheet, SheetReceiver& receiver);
 

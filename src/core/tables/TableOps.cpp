@@ -229,7 +229,30 @@ void ApplyPlanner::row(const RowView& row) {
                  reverted + " (--force writes the dump's values)"});
         return;
     }
-    if (changed && !bad) planRecord(m_plan, m_table, index, before, m_current, m_wanted);
+    if (changed && !bad && readsBack(row, index, before))
+        planRecord(m_plan, m_table, index, before, m_current, m_wanted);
+}
+
+bool ApplyPlanner::readsBack(const RowView& row, int index, std::span<const std::uint8_t> before) {
+    // The record's rules can tie a field to others: an item marked "实数武器/道具" has no rank,
+    // an item has one effect, from one list. A value they do not let stand would be written as
+    // something else, or not at all, while apply said it was done.
+    m_written.assign(before.begin(), before.end());
+    m_table.encode(index, m_written, m_wanted);
+    m_table.decode(index, m_written, m_readBack);
+    bool all = true;
+    for (std::size_t f = 0; f < m_table.fields.size(); ++f) {
+        if (m_wanted[f] == m_current[f] || m_readBack[f] == m_wanted[f]) continue;
+        const Field& field = m_table.fields[f];
+        const std::string back = formatValue(field, m_readBack[f]);
+        m_plan.problems.push_back({row.line, row.record, field.name,
+                                   formatValue(field, m_wanted[f]),
+                                   "the record's other values do not let it hold this: it would "
+                                   "be written as " +
+                                       (back.empty() ? std::string("none") : "\"" + back + "\"")});
+        all = false;
+    }
+    return all;
 }
 
 ApplyPlan ApplyPlanner::finish() {
@@ -240,12 +263,6 @@ ApplyPlan ApplyPlanner::finish() {
     return std::move(m_plan);
 }
 
-ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data) {
-    ApplyPlanner planner(table, data);
-    replaySheet(sheet, planner);
-    return planner.finish();
-}
-
 std::optional<RecordChange> compareRecords(const Table& first, int i,
                                            std::span<const std::uint8_t> a, const Table& second,
                                            int j, std::span<const std::uint8_t> b) {
@@ -254,16 +271,6 @@ std::optional<RecordChange> compareRecords(const Table& first, int i,
     // outside the fields as well.
     const bool other = a.size() != b.size() || otherBytesDiffer(first, i, a, b);
     return RecordChange{i, fieldChanges(first, first.decode(i, a), second.decode(j, b)), other};
-}
-
-std::vector<RecordChange> diffTable(const Table& table, const TableData& live,
-                                    const TableData& reference) {
-    std::vector<RecordChange> out;
-    for (int i = 0; i < table.count; ++i) {
-        if (auto c = compareRecords(table, i, reference.record(i), table, i, live.record(i)))
-            out.push_back(std::move(*c));
-    }
-    return out;
 }
 
 }  // namespace orvane::core::tables

@@ -87,9 +87,8 @@ struct StaleRows {
     Settle settle = Settle::Refuse;  // where the dump's change meets a later one
     bool force = false;  // where the earlier bytes are not known: write the dump's values anyway
 };
-ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data);
 
-// The same plan, made as the sheet is read: give it to `readSheet` as its receiver (the table
+// Plans a dump as it is read: give it to `readSheet` as its receiver (the table
 // the sheet names is the caller's to check), then take the plan. Nothing of the sheet is kept
 // but the records that change.
 class ApplyPlanner : public SheetReceiver {
@@ -108,9 +107,13 @@ private:
     ApplyPlan m_plan;
     StaleRows m_stale;
     int m_tokenColumn = -1;
-    std::vector<int> m_fieldOf;             // each column's field; −1 for none
-    std::vector<bool> m_seen;               // the records a row came for
-    Values m_current, m_wanted, m_earlier;  // room reused from row to row
+    std::vector<int> m_fieldOf;                         // each column's field; −1 for none
+    std::vector<bool> m_seen;                           // the records a row came for
+    Values m_current, m_wanted, m_earlier, m_readBack;  // room reused from row to row
+    std::vector<std::uint8_t> m_written;                // the same
+    // Whether every value the row changes reads back as given once written: false, with a
+    // problem for each that would not, where the record's other values do not let it hold one.
+    bool readsBack(const RowView& row, int index, std::span<const std::uint8_t> before);
 };
 // Adds to `plan` record `index` with the values `wanted` written over `current` (its values as
 // read from `before`), where its bytes change.
@@ -123,9 +126,5 @@ void planRecord(ApplyPlan& plan, const Table& table, int index,
 std::optional<RecordChange> compareRecords(const Table& first, int i,
                                            std::span<const std::uint8_t> a, const Table& second,
                                            int j, std::span<const std::uint8_t> b);
-
-// Every record whose live bytes differ from its reference copy, field by field.
-std::vector<RecordChange> diffTable(const Table& table, const TableData& live,
-                                    const TableData& reference);
 
 }  // namespace orvane::core::tables

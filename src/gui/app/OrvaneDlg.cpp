@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/journal/Undo.h"
 #include "core/patch/Patch.h"
@@ -19,6 +20,7 @@
 #include "gui/art/PortraitArt.h"
 #include "gui/character/Character.h"
 #include "gui/class/Class.h"
+#include "gui/dialog/DialogUnits.h"
 #include "gui/dialog/ImageAccess.h"
 #include "gui/dialog/TabControl.h"
 #include "gui/dialog/ToolWindow.h"
@@ -110,20 +112,15 @@ void COrvaneDlg::initDialog() {
     tabControl->insertItem(2, QString::fromUtf8("武器道具修改"));
     tabControl->insertItem(3, QString::fromUtf8("个体敌人修改"));
 
-    // Creation order is what other dialogs rely on to address the pages.
+    // Creation order is what other dialogs rely on to address the pages: the pages made later
+    // keep their places in it, and every page is made before they are listed.
     m_character = new CCharacter(m_image, tabControl);
-    m_item = new CItem(m_image, tabControl);
-    m_class = new CClass(m_image, tabControl);
-    m_enemy = new CEnemy(m_image, tabControl);
-    // Where-used windows show an ally or an enemy on its page.
-    const GoTo goTo = [this](const RecordPlace& place) { showRecord(place); };
-    m_item->whereUsed()->setGoTo(goTo);
-    m_class->whereUsed()->setGoTo(goTo);
-    const QRect pageRect(QPoint(0, 0), m_enemy->size());
-    for (Dialog* page : tabControl->pages()) {
-        page->hide();
-        page->setGeometry(pageRect);
-    }
+    placePage(m_character, 0);
+    tabControl->setPageMaker([this] {
+        itemPage();
+        classPage();
+        enemyPage();
+    });
     m_character->show();
     setCurSel(mainid::kTabs, 0);
 
@@ -143,6 +140,49 @@ void COrvaneDlg::initDialog() {
 
 COrvaneDlg::~COrvaneDlg() { setWriteObserver({}); }
 
+template <class P>
+P* COrvaneDlg::madePage(P*& page, int creationIndex) const {
+    if (page) return page;
+    page = new P(m_image, tabs());
+    placePage(page, creationIndex);
+    // Where-used windows show an ally or an enemy on its page.
+    if constexpr (requires { page->whereUsed(); }) {
+        page->whereUsed()->setGoTo([self = const_cast<COrvaneDlg*>(this)](
+                                       const RecordPlace& place) { self->showRecord(place); });
+    }
+    return page;
+}
+
+void COrvaneDlg::placePage(Dialog* page, int creationIndex) const {
+    page->setProperty(TabControl::kCreationIndexProperty, creationIndex);
+    page->hide();
+    // Every page as large as the largest, the enemy page.
+    const DialogTemplate& largest = enemyTemplate();
+    page->setGeometry(0, 0, dialogUnitsToPixels(largest.width),
+                      dialogUnitsToPixels(largest.height));
+}
+
+CItem* COrvaneDlg::itemPage() const { return madePage(m_item, 1); }
+
+CClass* COrvaneDlg::classPage() const { return madePage(m_class, 2); }
+
+CEnemy* COrvaneDlg::enemyPage() const { return madePage(m_enemy, 3); }
+
+Dialog* COrvaneDlg::pageOfTab(int tabIndex) const {
+    switch (tabIndex) {
+        case 0:
+            return m_character;
+        case 1:
+            return classPage();
+        case 2:
+            return itemPage();
+        case 3:
+            return enemyPage();
+        default:
+            return nullptr;
+    }
+}
+
 void COrvaneDlg::showRecord(const RecordPlace& place) {
     using Kind = RecordPlace::PageKind;
     const int tab = place.page == Kind::Ally    ? 0
@@ -157,11 +197,11 @@ void COrvaneDlg::showRecord(const RecordPlace& place) {
     if (place.page == Kind::Ally)
         m_character->controlAs<QListWidget>(charid::kAllyList)->setCurrentRow(place.ally);
     else if (place.page == Kind::Class)
-        m_class->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(place.ally);
+        classPage()->controlAs<QListWidget>(classid::kClassList)->setCurrentRow(place.ally);
     else if (place.page == Kind::Item)
-        m_item->controlAs<QListWidget>(itemid::kItemList)->setCurrentRow(place.ally);
+        itemPage()->controlAs<QListWidget>(itemid::kItemList)->setCurrentRow(place.ally);
     else
-        m_enemy->chooseByKey(place.unitKey);
+        enemyPage()->chooseByKey(place.unitKey);
 }
 
 void COrvaneDlg::showCheck() {
@@ -176,9 +216,11 @@ void COrvaneDlg::showCheck() {
 }
 
 void COrvaneDlg::showPage(int tabIndex) {
-    Dialog* byTab[] = {m_character, m_class, m_item, m_enemy};
-    if (tabIndex < 0 || tabIndex > 3) return;
-    for (int i = 0; i < 4; ++i) byTab[i]->setVisible(i == tabIndex);
+    Dialog* shown = pageOfTab(tabIndex);
+    if (!shown) return;
+    for (Dialog* page : std::initializer_list<Dialog*>{m_character, m_class, m_item, m_enemy}) {
+        if (page) page->setVisible(page == shown);
+    }
 }
 
 void COrvaneDlg::checkImageSize() {
@@ -293,7 +335,7 @@ void COrvaneDlg::showAbout() {
 void COrvaneDlg::done(int result) {
     const Page* pages[] = {m_character, m_class, m_item, m_enemy};
     const bool pending = std::any_of(std::begin(pages), std::end(pages),
-                                     [](const Page* p) { return p->hasPendingEdits(); });
+                                     [](const Page* p) { return p && p->hasPendingEdits(); });
     if (pending && ui().message(this, QString::fromUtf8(kQuitWithPendingEditsQuestion),
                                 MessageButtons::YesNo) != MessageAnswer::Yes)
         return;

@@ -58,11 +58,13 @@ public:
     // Uses `path` as the image, as if the user had chosen it with "打开镜像".
     void useImage(const QString& path);
 
-    // Pages in creation order: ally, item, class, enemy.
+    // Pages in creation order: ally, item, class, enemy. The ally page is made with the window,
+    // the others when first shown or asked for here, so that the start builds the controls of
+    // the page it shows only.
     CCharacter* characterPage() const { return m_character; }
-    CItem* itemPage() const { return m_item; }
-    CClass* classPage() const { return m_class; }
-    CEnemy* enemyPage() const { return m_enemy; }
+    CItem* itemPage() const;
+    CClass* classPage() const;
+    CEnemy* enemyPage() const;
     TabControl* tabs() const;
 
     void openImage();
@@ -102,6 +104,10 @@ protected:
 
 private:
     void initDialog();
+    template <class P>
+    P* madePage(P*& page, int creationIndex) const;
+    void placePage(Dialog* page, int creationIndex) const;
+    Dialog* pageOfTab(int tabIndex) const;  // made when not yet; null outside the four tabs
     void showPage(int tabIndex);
     void checkImageSize();
     void undoOrRedo(bool redoing);
@@ -110,9 +116,9 @@ private:
 
     core::ImageContext& m_image;
     CCharacter* m_character = nullptr;
-    CItem* m_item = nullptr;
-    CClass* m_class = nullptr;
-    CEnemy* m_enemy = nullptr;
+    mutable CItem* m_item = nullptr;  // these three null until first needed
+    mutable CClass* m_class = nullptr;
+    mutable CEnemy* m_enemy = nullptr;
     QString m_startupPath;
     CHistory* m_history = nullptr;
     CReview* m_review = nullptr;

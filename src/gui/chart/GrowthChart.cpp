@@ -1,5 +1,6 @@
 #include "gui/chart/GrowthChart.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +9,10 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "gui/character/Character.h"
 #include "gui/dialog/DialogUnits.h"
 #include "gui/dialog/UiServices.h"
@@ -15,28 +20,66 @@
 namespace orvane::gui {
 namespace {
 
-// The module's entry point, the module loaded on first use and kept for the program's life.
-MakeChartPanel chartModule(QString* why) {
-    static QLibrary library;
-    static MakeChartPanel make = nullptr;
-    if (make) return make;
+// The chart module while a chart window lives: loaded when the first opens, unloaded when the
+// last closes, so that Qt Charts and what it holds are not kept for the session.
+struct ChartModule {
+    QLibrary library;
+    MakeChartPanel make = nullptr;
+    int windows = 0;
+};
+
+ChartModule& chartModule() {
+    static ChartModule module;
+    return module;
+}
+
+MakeChartPanel loadChartModule(QString* why) {
+    ChartModule& module = chartModule();
+    if (module.make) return module.make;
     // Beside the program, where the build puts it, then where it is installed.
     const QString here = QCoreApplication::applicationDirPath();
     const QStringList places{here, QDir(here).filePath(QStringLiteral(ORVANE_MODULE_FROM_BIN))};
     QStringList failures;
     for (const QString& dir : places) {
-        library.setFileName(QDir(dir).filePath(QStringLiteral("orvane_growth_chart")));
-        if (!library.load()) {
-            failures << library.errorString();
+        module.library.setFileName(QDir(dir).filePath(QStringLiteral("orvane_growth_chart")));
+        if (!module.library.load()) {
+            failures << module.library.errorString();
             continue;
         }
-        make = reinterpret_cast<MakeChartPanel>(library.resolve(kMakeChartPanelSymbol));
-        if (make) return make;
-        failures << library.errorString();
-        library.unload();
+        module.make =
+            reinterpret_cast<MakeChartPanel>(module.library.resolve(kMakeChartPanelSymbol));
+        if (module.make) return module.make;
+        failures << module.library.errorString();
+        module.library.unload();
     }
     *why = failures.join(QStringLiteral("\n"));
     return nullptr;
+}
+
+// Unloads the module when no window uses it any more. Deleted as a deferred deletion, it runs
+// after the deletions Qt Charts posted while the last window was torn down, so that none of
+// them meets unloaded code.
+class ModuleRelease : public QObject {
+public:
+    ~ModuleRelease() override {
+        ChartModule& module = chartModule();
+        if (module.windows > 0 || !module.make) return;
+        module.make = nullptr;
+        module.library.unload();
+        // The chart's own face (its bold title) stays in Qt's font cache, which lets go of no
+        // face of its own accord: the cache is emptied, and the next paint fills it again with
+        // the faces the windows still show.
+        QFont::cleanup();
+#ifdef __GLIBC__
+        malloc_trim(0);  // what the chart held goes back to the system, not only to the heap
+#endif
+    }
+};
+
+// The size the user last gave a chart window, for the next one this session.
+QSize& lastChartSize() {
+    static QSize size(520, 400);
+    return size;
 }
 
 QString trimmedName(const QString& name) { return name.trimmed(); }
@@ -84,7 +127,7 @@ QString chartFileName(const QString& allyName, const QString& extension) {
 
 CGrowthChart* CGrowthChart::create(QWidget* owner) {
     QString why;
-    const MakeChartPanel make = chartModule(&why);
+    const MakeChartPanel make = loadChartModule(&why);
     if (!make) {
         ui().message(owner, QString::fromUtf8(kChartModuleMissing).arg(why));
         return nullptr;
@@ -96,11 +139,24 @@ CGrowthChart::CGrowthChart(ChartPanel* (*make)(QWidget*), QWidget* owner) : QWid
     // A small caption and no task-bar button, as the map window has.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("成长预测图"));
+    ++chartModule().windows;
     m_panel = make(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_panel);
-    resize(520, 400);
+    resize(lastChartSize());
+    // A closed chart is freed, with the module, once the close is done; shown again before
+    // that, it stays.
+    m_release.setSingleShot(true);
+    m_release.setInterval(0);
+    connect(&m_release, &QTimer::timeout, this, &QObject::deleteLater);
+}
+
+CGrowthChart::~CGrowthChart() {
+    // The panel's code is the module's: gone before the module may go.
+    delete m_panel;
+    --chartModule().windows;
+    (new ModuleRelease)->deleteLater();
 }
 
 void CGrowthChart::showProjection(const QString& allyName,
@@ -133,10 +189,21 @@ void CGrowthChart::contextMenuEvent(QContextMenuEvent* event) {
 
 void CGrowthChart::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        hide();
+        close();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void CGrowthChart::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    lastChartSize() = size();
+    m_release.start();
+}
+
+void CGrowthChart::showEvent(QShowEvent* event) {
+    m_release.stop();
+    QWidget::showEvent(event);
 }
 
 }  // namespace orvane::gui

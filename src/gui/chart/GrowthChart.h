@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -27,14 +28,16 @@ ChartData growthChartData(const QString& allyName, const std::vector<core::Proje
 QString chartFileName(const QString& allyName, const QString& extension);
 
 // The growth chart window of the ally page: a small tool window beside the page, its drawing
-// done by the chart module. Closing (the close box or Escape) only hides it; its context menu
-// saves the chart as PNG or SVG.
+// done by the chart module. Closing it (the close box or Escape) frees it and, with the last
+// chart window, the module, once the close is done; the next chart opens at the size this one
+// had. Its context menu saves the chart as PNG or SVG.
 class CGrowthChart : public QWidget {
     Q_OBJECT
 public:
     // A new window owned by `owner`, or nullptr, the user told why, when the chart module
     // cannot be loaded.
     static CGrowthChart* create(QWidget* owner);
+    ~CGrowthChart() override;
 
     void showProjection(const QString& allyName, const std::vector<core::ProjectionRow>& rows);
     const ChartData& shown() const { return m_shown; }
@@ -44,11 +47,14 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     CGrowthChart(ChartPanel* (*make)(QWidget*), QWidget* owner);
 
     ChartPanel* m_panel = nullptr;
+    QTimer m_release;
     QString m_allyName;
     ChartData m_shown;
 };

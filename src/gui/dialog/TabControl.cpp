@@ -1,6 +1,8 @@
 #include "gui/dialog/TabControl.h"
 
 #include <QSignalBlocker>
+#include <QVariant>
+#include <algorithm>
 
 #include "gui/dialog/Dialog.h"
 
@@ -28,7 +30,13 @@ void TabControl::setCurrentIndex(int index) {
 }
 
 QList<Dialog*> TabControl::pages() const {
-    return findChildren<Dialog*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_makeRemaining) m_makeRemaining();
+    QList<Dialog*> pages = findChildren<Dialog*>(QString(), Qt::FindDirectChildrenOnly);
+    std::stable_sort(pages.begin(), pages.end(), [](const Dialog* a, const Dialog* b) {
+        return a->property(kCreationIndexProperty).toInt() <
+               b->property(kCreationIndexProperty).toInt();
+    });
+    return pages;
 }
 
 void TabControl::resizeEvent(QResizeEvent*) {

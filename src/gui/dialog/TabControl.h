@@ -2,6 +2,7 @@
 
 #include <QTabBar>
 #include <QWidget>
+#include <functional>
 
 namespace orvane::gui {
 
@@ -9,6 +10,8 @@ class Dialog;
 
 // A tab control whose pages are plain child dialogs placed by the owner, as on the main window:
 // the tab row sits along one edge and the pages are the control's children in creation order.
+// An owner that makes some pages only when first needed gives each page its place in that
+// order (kCreationIndexProperty) and a maker of the pages not made yet.
 class TabControl : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +23,12 @@ public:
     int count() const { return m_bar->count(); }
     QTabBar* tabBar() const { return m_bar; }
 
-    // The dialog children, in the order they were created.
+    static constexpr const char* kCreationIndexProperty = "orvane-creation-index";
+    // Called before the pages are listed: makes every page not made yet.
+    void setPageMaker(std::function<void()> makeRemaining) {
+        m_makeRemaining = std::move(makeRemaining);
+    }
+    // The dialog children, every one made, in the order they were (or would have been) created.
     QList<Dialog*> pages() const;
 
 Q_SIGNALS:
@@ -31,6 +39,7 @@ protected:
 
 private:
     QTabBar* m_bar;
+    std::function<void()> m_makeRemaining;
 };
 
 }  // namespace orvane::gui

@@ -217,6 +217,31 @@ TEST_F(MainWindowFixture, PagesAreFoundByCaptionInCreationOrder) {
     EXPECT_EQ(WM_MAP_CHAPTER, 0x40D);
 }
 
+// The start builds the page it shows; another is built when its tab is first chosen, in the
+// place of the others, and keeps its place in the creation order whenever it was built.
+TEST_F(MainWindowFixture, OnlyTheShownPageIsBuiltAtTheStartTheOthersWhenFirstShown) {
+    COrvaneDlg window(context);
+    window.show();
+    TabControl* tabs = window.tabs();
+    const auto built = [tabs] {
+        return tabs->findChildren<Dialog*>(QString(), Qt::FindDirectChildrenOnly).size();
+    };
+    EXPECT_EQ(built(), 1);
+    EXPECT_TRUE(window.characterPage()->isVisible());
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(3).center());
+    ASSERT_EQ(built(), 2);
+    Dialog* enemy = tabs->findChildren<Dialog*>(QString(), Qt::FindDirectChildrenOnly).last();
+    EXPECT_TRUE(enemy->isVisible());
+    EXPECT_FALSE(window.characterPage()->isVisible());
+    EXPECT_EQ(enemy->geometry(), window.characterPage()->geometry());
+    EXPECT_EQ(mainWindowPage(1), window.itemPage());
+    EXPECT_EQ(built(), 4);
+    EXPECT_EQ(mainWindowPage(2), window.classPage());
+    EXPECT_EQ(mainWindowPage(3), enemy);
+    EXPECT_EQ(window.enemyPage(), enemy);
+    for (Dialog* page : tabs->pages()) EXPECT_EQ(page->isVisible(), page == enemy);
+}
+
 TEST_F(MainWindowFixture, AboutOpensFromF1AndTheContextMenu) {
     COrvaneDlg window(context);
     window.show();

@@ -5,10 +5,13 @@
 #include <QAction>
 #include <QAreaSeries>
 #include <QChartView>
+#include <QFile>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QSvgRenderer>
 
 #include "core/lists/NameLists.h"
@@ -251,4 +254,98 @@ TEST_F(GrowthChart, BandsApartByColourAndPatternCapsInTheLegendTextInTheDialogFo
         << drawn->title().toStdString();
     for (int id : kPeaks)
         EXPECT_EQ(page->control(id)->toolTip(), QString::fromUtf8(kPeakColumnNote));
+}
+
+namespace {
+
+// The files mapped into this process, as the system lists them.
+QSet<QString> mappedFiles() {
+    QSet<QString> files;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype path = line.indexOf('/');
+        if (path >= 0) files.insert(QString::fromLocal8Bit(line.mid(path)));
+    }
+    return files;
+}
+
+bool chartModuleMapped() {
+    for (const QString& file : mappedFiles()) {
+        if (file.contains(QStringLiteral("orvane_growth_chart"))) return true;
+    }
+    return false;
+}
+
+// The font files mapped: the faces in use.
+QSet<QString> mappedFaces() {
+    QSet<QString> faces;
+    for (const QString& file : mappedFiles()) {
+        for (const char* type : {".ttf", ".ttc", ".otf", ".otc"}) {
+            if (file.endsWith(QLatin1String(type), Qt::CaseInsensitive)) faces.insert(file);
+        }
+    }
+    return faces;
+}
+
+// Runs the event loop until `done` holds, or for about two seconds.
+template <class Done>
+bool settle(Done done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+}  // namespace
+
+// A closed chart is freed, and with it the module and the faces only it used; the page is drawn
+// as before to the pixel, and the next chart opens at the size the user left and draws the same.
+TEST_F(GrowthChart, ClosingFreesTheChartAndItsModuleAndTheNextOpensAsTheLastWasLeft) {
+    pick(0);
+    const QSet<QString> facesBefore = mappedFaces();
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "close box");
+        QPointer<CGrowthChart> chart = open();
+        ASSERT_TRUE(chart);
+        const std::vector<Band> drawn = bands(chart);
+        if (!byEscape) chart->resize(610, 455);  // the user's size, kept for the next
+#ifdef Q_OS_LINUX
+        EXPECT_TRUE(chartModuleMapped());
+#endif
+        if (byEscape)
+            QTest::keyClick(chart, Qt::Key_Escape);
+        else
+            chart->close();
+        EXPECT_FALSE(chart->isVisible());
+        // The page as the active window draws it, before and after the chart is freed, the
+        // focus on a button (no blinking cursor).
+        const auto drawnPage = [this] {
+            QApplication::setActiveWindow(page.get());
+            page->control(kConfirm)->setFocus();
+            QCoreApplication::processEvents();
+            return page->grab().toImage();
+        };
+        const QImage pageBefore = drawnPage();
+        EXPECT_TRUE(settle([&] { return chart.isNull(); }));
+        EXPECT_EQ(page->growthChart(), nullptr);
+#ifdef Q_OS_LINUX
+        EXPECT_TRUE(settle([] { return !chartModuleMapped(); }));
+        EXPECT_TRUE(facesBefore.contains(mappedFaces()))
+            << (mappedFaces() - facesBefore).values().join(' ').toStdString();
+#endif
+        EXPECT_EQ(drawnPage(), pageBefore);
+
+        CGrowthChart* again = open();
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(again->isVisible());
+        EXPECT_EQ(again->size(), QSize(610, 455));
+        EXPECT_EQ(lastLevel(bands(again)), lastLevel(drawn));
+        EXPECT_EQ(bands(again).size(), drawn.size());
+        EXPECT_FALSE(again->grab().toImage().isNull());
+        again->close();
+        EXPECT_TRUE(settle([] { return !chartModuleMapped(); }));
+    }
+    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messages.join('\n').toStdString();
 }
