@@ -3,8 +3,10 @@
 // --benchmark_filter='HistoryNewest|DiffSince|DiffReference' --benchmark_enable_random_interleaving
 // --benchmark_repetitions=5 and read the ratios:
 //  - HistoryNewest/0 lists the newest 20 edits as history did before it spoke in fields,
-//    HistoryNewest/1 reads those 20 entries with their bytes besides (their decoding), and
-//    HistoryNewest/2 describes each by field: 2 against 0 and 1;
+//    HistoryNewest/1 reads those 20 entries with their bytes, HistoryNewest/3 besides decodes
+//    the record each touches, before and after it, into its fields from bytes at hand (the
+//    decoding of the entries), and HistoryNewest/2 describes each by field as history does:
+//    2 against 0, 1 and 3;
 //  - DiffSince: what changed since the state 1,000 edits back, against DiffReference: the image
 //    against its reference copies, all tables.
 #include <benchmark/benchmark.h>
@@ -64,7 +66,8 @@ struct EditedImage {
             now[at] = after;
             writer->append(e, false);
             writer->mark(e.id, journal::Kind::Done, false);
-            if (i == kEdits - 1001) sincePoint = std::to_string(e.id);
+            // The state 1,000 edits back: right after the edit numbered 1,001 from the newest.
+            if (i == kEdits - 1001) sincePoint = std::to_string(kEdits - i);
         }
         writer->close();
         file.reset();
@@ -85,23 +88,45 @@ void BM_HistoryNewest(benchmark::State& state) {
     const EditedImage& e = edited();
     const int mode = static_cast<int>(state.range(0));
     std::size_t lines = 0;
+    // The item records as the image holds them, for the decoding alone.
+    const tables::Table& items = tables::itemsTable();
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(items.count * items.stride));
+    ImageFile::open(e.image, OpenMode::Read)->read(items.offset, table);
+    std::vector<std::uint8_t> before, after;
     for (auto _ : state) {
+        // With their bytes where they are wanted, as history reads them for its fields.
         const journal::History h =
-            journal::readNewest(e.dir, e.image, {journal::Reach::For::Edits, kShown});
+            journal::readNewest(e.dir, e.image, {journal::Reach::For::Edits, kShown},
+                                mode == 0 ? 0 : history::kKeptForDescribing);
         benchmark::DoNotOptimize(journal::editStates(h.entries).size());
         if (mode == 1) {
-            auto reader = journal::EntryReader::open(e.dir, e.image);
             for (const journal::Entry& entry : h.entries)
-                benchmark::DoNotOptimize(reader->at(entry.offset));
+                benchmark::DoNotOptimize(entry.regions.size());
+        } else if (mode == 3) {
+            for (const journal::Entry& entry : h.entries) {
+                const journal::Region& r = entry.regions.front();
+                const auto stride = static_cast<std::uint64_t>(items.stride);
+                const auto i = static_cast<int>((r.position - items.offset) / stride);
+                const auto from =
+                    static_cast<std::ptrdiff_t>(stride * static_cast<std::uint64_t>(i));
+                before.assign(table.begin() + from, table.begin() + from + items.stride);
+                after = before;
+                const auto at = static_cast<std::size_t>(r.position - items.offset) -
+                                static_cast<std::size_t>(from);
+                before[at] = r.before.front();
+                after[at] = r.after.front();
+                const auto change = tables::compareRecords(items, i, before, items, i, after);
+                lines += change ? change->fields.size() : 0;
+            }
         } else if (mode == 2) {
             std::string error;
             const auto described = history::describeEntries(e.image, e.dir, h, error);
             for (const auto& d : *described) lines += d ? d->size() : 0;
         }
     }
-    if (mode == 2 && lines == 0) state.SkipWithError("nothing described");
+    if (mode >= 2 && lines == 0) state.SkipWithError("nothing described");
 }
-BENCHMARK(BM_HistoryNewest)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryNewest)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_DiffSince(benchmark::State& state) {
     const EditedImage& e = edited();
@@ -110,6 +135,10 @@ void BM_DiffSince(benchmark::State& state) {
         auto image = ImageFile::open(e.image, OpenMode::Read);
         std::string error;
         const auto then = history::overlayAt(e.dir, e.image, kSmallImageSize, e.sincePoint, error);
+        if (!then) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
         const tables::ReadSource now = [&](std::uint64_t at, std::span<std::uint8_t> out) {
             return image->read(at, out);
         };

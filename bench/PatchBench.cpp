@@ -3,6 +3,7 @@
 // --benchmark_filter='Raw|Patch' --benchmark_enable_random_interleaving --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,12 +109,14 @@ BENCHMARK(BM_RawRegionReadsWritesAndSync)->Unit(benchmark::kMillisecond);
 // The floor of an import: the same reads, writes and sync of the image, and before them what a
 // journal must hold to take the import back (every region's bytes before and after) written
 // to a file of its own and synced, then a few bytes more synced once the image is.
-void BM_RawImportFloor(benchmark::State& state) {
-    const auto list = entries();
-    std::vector<std::uint8_t> saved(patch::kWorkFileBytes), work(patch::kWorkFileBytes);
-    const std::string journalFile = Setup::setup().dir + "/raw.journal";
+struct ImportFloor {
+    std::vector<patch::AddressEntry> list = entries();
+    std::vector<std::uint8_t> saved = std::vector<std::uint8_t>(patch::kWorkFileBytes);
+    std::vector<std::uint8_t> work = std::vector<std::uint8_t>(patch::kWorkFileBytes);
+    std::string journalFile = Setup::setup().dir + "/raw.journal";
     int round = 0;
-    for (auto _ : state) {
+
+    void once() {
         std::fill(work.begin(), work.end(), static_cast<std::uint8_t>(round++ % 2 ? 0x5A : 0));
         const int fd = ::open(Setup::setup().rawTarget.c_str(), O_RDWR);
         readRegions(fd, list, saved.data());
@@ -128,64 +131,160 @@ void BM_RawImportFloor(benchmark::State& state) {
         ::close(journal);
         ::close(fd);
     }
+};
+
+void BM_RawImportFloor(benchmark::State& state) {
+    ImportFloor floor;
+    for (auto _ : state) floor.once();
 }
 BENCHMARK(BM_RawImportFloor)->Unit(benchmark::kMillisecond);
 
 // The floor of an export: the same reads of the regions and the compression of the bytes they
 // give, in this process, without the patch's trailer, checksum or file.
+void exportFloorOnce(const std::vector<patch::AddressEntry>& list,
+                     std::vector<std::uint8_t>& work) {
+    const int fd = ::open(Setup::setup().image.c_str(), O_RDONLY);
+    readRegions(fd, list, work.data());
+    ::close(fd);
+    benchmark::DoNotOptimize(lzw::compress(work).data());
+}
+
 void BM_RawExportFloor(benchmark::State& state) {
     const auto list = entries();
     std::vector<std::uint8_t> work(patch::kWorkFileBytes);
-    for (auto _ : state) {
-        const int fd = ::open(Setup::setup().image.c_str(), O_RDONLY);
-        readRegions(fd, list, work.data());
-        ::close(fd);
-        benchmark::DoNotOptimize(lzw::compress(work).data());
-    }
+    for (auto _ : state) exportFloorOnce(list, work);
 }
 BENCHMARK(BM_RawExportFloor)->Unit(benchmark::kMillisecond);
 
+bool exportOnce() { return patch::exportPatch(Setup::setup().image, Setup::setup().dir).ok; }
+
 void BM_PatchExport(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(patch::exportPatch(Setup::setup().image, Setup::setup().dir).ok);
+    for (auto _ : state) benchmark::DoNotOptimize(exportOnce());
 }
 BENCHMARK(BM_PatchExport)->Unit(benchmark::kMillisecond);
 
-void BM_PatchImport(benchmark::State& state) {
-    // Into an image of its own, alternating between two patches, so that every import changes
-    // every region (an import that changes nothing writes nothing). The journal is emptied
-    // between rounds, outside the timing, so that it does not fill the disk.
-    const std::string dir = Setup::setup().dir, target = dir + "/target.iso";
-    const std::string patches[2] = {dir + "/a.patch", dir + "/b.patch"};
-    static const bool made = [&] {
-        const int fd = ::open(target.c_str(), O_RDWR | O_CREAT, 0644);
-        (void)!::ftruncate(fd, static_cast<off_t>(kSmallImageSize));
-        ::close(fd);
-        return patch::exportPatch(Setup::setup().image, dir, {.patchPath = patches[0]}).ok &&
-               patch::exportPatch(target, dir, {.patchPath = patches[1]}).ok;
-    }();
-    if (!made) state.SkipWithError("export failed");
-    // Kept across the runs the library makes of this function: the target holds what the last
-    // import of any run wrote, and the next import must bring the other patch.
-    static int round = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            patch::importPatch(target, dir, {.patchPath = patches[round++ % 2]}).ok);
-        state.PauseTiming();
-        // An import that wrote nothing measures nothing: each must have been one journaled edit
-        // of every region of the address list.
+// Imports into an image of its own, alternating between two patches, so that every import
+// changes every region (an import that changes nothing writes nothing).
+struct Importer {
+    std::string dir = Setup::setup().dir;
+    std::string target = dir + "/target.iso";
+    std::string patches[2] = {dir + "/a.patch", dir + "/b.patch"};
+    // Kept across the runs the library makes: the target holds what the last import of any
+    // run wrote, and the next import must bring the other patch.
+    static inline int round = 0;
+
+    Importer() {
+        static const bool made = [this] {
+            const int fd = ::open(target.c_str(), O_RDWR | O_CREAT, 0644);
+            (void)!::ftruncate(fd, static_cast<off_t>(kSmallImageSize));
+            ::close(fd);
+            return patch::exportPatch(Setup::setup().image, dir, {.patchPath = patches[0]}).ok &&
+                   patch::exportPatch(target, dir, {.patchPath = patches[1]}).ok;
+        }();
+        ready = made;
+    }
+    bool ready = false;
+
+    bool once() { return patch::importPatch(target, dir, {.patchPath = patches[round++ % 2]}).ok; }
+    // Outside the timing. An import that wrote nothing measures nothing: each must have been
+    // one journaled edit of every region of the address list. Then back to the journal's
+    // header alone, so that it does not fill the disk: the next import appends to a journal
+    // that is there, as every import but a first one does.
+    std::string checkAndEmptyJournal() const {
         const auto written =
             journal::readNewest(dir, target, {journal::Reach::For::Edits, 1}).entries;
-        if (written.size() != 1 || written.front().bytesWritten < patch::kWorkFileBytes / 2) {
-            state.SkipWithError("an import changed (almost) nothing: the two patches are alike");
+        if (written.size() != 1 || written.front().bytesWritten < patch::kWorkFileBytes / 2)
+            return "an import changed (almost) nothing: the two patches are alike";
+        std::filesystem::resize_file(journal::journalPath(dir, target), written.front().offset);
+        return "";
+    }
+};
+
+void BM_PatchImport(benchmark::State& state) {
+    Importer importer;
+    if (!importer.ready) state.SkipWithError("export failed");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(importer.once());
+        state.PauseTiming();
+        if (const std::string error = importer.checkAndEmptyJournal(); !error.empty()) {
+            state.SkipWithError(error.c_str());
             break;
         }
-        // Back to the journal's header alone: the next import appends to a journal that is
-        // there, as every import but a first one does.
-        std::filesystem::resize_file(journal::journalPath(dir, target), written.front().offset);
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PatchImport)->Unit(benchmark::kMillisecond);
+
+// The same pairs measured side by side: each iteration runs the operation and its floor, in
+// turn first, and `ratio` is the operation's time over the floor's summed over the run. A
+// shared machine's load and the wait on the disk then fall on both alike (what ran while one
+// waited for its sync cools the caches for whichever comes next), which separate runs of the
+// two cannot promise. The time shown is the operation's alone.
+double cpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+double wallMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// `tidy` runs after each operation, outside both times; it returns an error or "".
+template <typename Operation, typename Floor, typename Tidy>
+void sideBySide(benchmark::State& state, double (*clock)(), Operation operation, Floor floor,
+                Tidy tidy) {
+    double operationMs = 0, floorMs = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        double t0 = clock();
+        if (turn % 2 == 0) {
+            floor();
+            const double t1 = clock();
+            floorMs += t1 - t0;
+            t0 = t1;
+        }
+        if (!operation()) {
+            state.SkipWithError("the operation failed");
+            break;
+        }
+        const double spent = clock() - t0;
+        operationMs += spent;
+        if (const std::string error = tidy(); !error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        if (turn++ % 2 == 1) {
+            const double t1 = clock();
+            floor();
+            floorMs += clock() - t1;
+        }
+        state.SetIterationTime(spent / 1e3);
+    }
+    state.counters["floor_ms"] = floorMs / static_cast<double>(std::max(turn, 1));
+    state.counters["ratio"] = floorMs > 0 ? operationMs / floorMs : 0;
+}
+
+// CPU time, as the export's goal is stated: the patch file's sync is a wait, not work.
+void BM_PatchExportSideBySide(benchmark::State& state) {
+    const auto list = entries();
+    std::vector<std::uint8_t> work(patch::kWorkFileBytes);
+    sideBySide(
+        state, cpuMs, exportOnce, [&] { exportFloorOnce(list, work); },
+        [] { return std::string(); });
+}
+BENCHMARK(BM_PatchExportSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Wall time: the import waits on its syncs as its floor does.
+void BM_PatchImportSideBySide(benchmark::State& state) {
+    Importer importer;
+    if (!importer.ready) state.SkipWithError("export failed");
+    ImportFloor floor;
+    sideBySide(
+        state, wallMs, [&] { return importer.once(); }, [&] { floor.once(); },
+        [&] { return importer.checkAndEmptyJournal(); });
+}
+BENCHMARK(BM_PatchImportSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

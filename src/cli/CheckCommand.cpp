@@ -58,8 +58,8 @@ std::string fixes(const std::vector<check::Finding>& findings, Format format,
                         {f.table},
                         {f.name},
                         {f.field},
-                        {exactValue(field, f.current), !field.list},
-                        {exactValue(field, *f.fix), !field.list}});
+                        {exactValue(field, f.current), !field.list, true},
+                        {exactValue(field, *f.fix), !field.list, true}});
     }
     return writeRows({kChangeset, "table", "name", "field", "before", "after"}, rows, format,
                      {{"from", image}, {"to", "suggested fixes"}});

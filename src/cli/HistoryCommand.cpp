@@ -33,9 +33,12 @@ std::string when(std::int64_t time) {
 // The edits `history` lists unless asked for all: read from the end of the journal, they cost
 // the same however long it has grown.
 constexpr int kNewestShown = 50;
-// An edit that wrote more (a patch import writes megabytes) is described in JSON only when
-// --fields asks: the listing stays quick and small.
+// An edit that wrote more (a patch import writes megabytes) is described only when --fields
+// asks: the listing stays quick and small.
 constexpr std::size_t kLargestDescribed = 128 * 1024;
+// The records listed under an edit unless --fields asks for all (an apply of a whole table
+// changes hundreds).
+constexpr std::size_t kFoldedRecords = 20;
 
 struct HistoryOptions {
     std::string image;
@@ -73,8 +76,32 @@ const char* kindWord(core::journal::Kind kind) {
                                     : "edit";
 }
 
-std::string lineOf(const core::history::RecordLine& r) {
-    return r.label.empty() ? r.text : r.text + "  [" + r.label + "]";
+std::string labelled(const std::string& text, const core::history::RecordLine& r) {
+    return r.label.empty() ? text : text + "  [" + r.label + "]";
+}
+
+// What an edit changed: one line a record, in the words of diff (the first kFoldedRecords of
+// them), or with `unfolded` the record on a line and each of its fields on a line of its own.
+void printRecords(const std::vector<core::history::RecordLine>& records, bool unfolded) {
+    std::size_t shown = 0;
+    for (const core::history::RecordLine& r : records) {
+        if (!unfolded) {
+            if (++shown > kFoldedRecords) break;
+            say("      %s\n", labelled(r.text, r).c_str());
+            continue;
+        }
+        if (r.head.empty()) {  // a unit found on one side only: no fields to list
+            say("      %s\n", labelled(r.text, r).c_str());
+            continue;
+        }
+        say("      %s\n", labelled(r.head, r).c_str());
+        for (const core::tables::FieldChange& f : r.fields)
+            say("        %s\n", core::tables::describe(f).c_str());
+        if (r.otherBytes) say("        %s\n", core::tables::kOtherBytes);
+    }
+    if (!unfolded && records.size() > kFoldedRecords)
+        say("      … and %s (--fields lists every one)\n",
+            counted(records.size() - kFoldedRecords, "more record", "more records").c_str());
 }
 
 int printJson(const core::journal::History& history, const std::string& path,
@@ -159,10 +186,12 @@ int runHistory(const HistoryOptions& o) {
     // back first.
     const Recovery earlier = recover(image, home);
     if (earlier.any()) tell("orvane-cli: %s\n", earlier.describe().c_str());
-    // Without their bytes (a patch import holds megabytes): the fields read each entry's bytes
-    // back one at a time.
+    // The newest entries with their bytes, up to a bound (a patch import holds megabytes), as
+    // the journal's end is read for the listing; the fields read the others' bytes back one at
+    // a time.
     const History history = o.all ? readHistory(home, image, false)
-                                  : readNewest(home, image, {Reach::For::Edits, o.newest});
+                                  : readNewest(home, image, {Reach::For::Edits, o.newest},
+                                               core::history::kKeptForDescribing);
     const std::vector<EditState> states = editStates(history.entries);
     // The entries listed, newest first: the edits (with their state) and the checkpoints.
     std::vector<const Entry*> shown;
@@ -185,9 +214,7 @@ int runHistory(const HistoryOptions& o) {
     std::string fieldsProblem;
     std::optional<std::vector<Described>> descriptions;
     std::vector<bool> passedOver;
-    // The listing names each edit on one line; --fields (and JSON) say what each changed.
-    const bool wantFields = o.fields || o.format == "json";
-    if (wantFields && history.problem.empty() && !history.entries.empty())
+    if (history.problem.empty() && !history.entries.empty())
         descriptions =
             core::history::describeEntries(image, home, history, fieldsProblem,
                                            o.fields ? SIZE_MAX : kLargestDescribed, &passedOver);
@@ -233,14 +260,16 @@ int runHistory(const HistoryOptions& o) {
         }
         say("%4zu  %s  %s  (%s)%s\n", ++number, when(e.time).c_str(), e.operation.c_str(),
             counted(e.bytesWritten, "byte", "bytes").c_str(), stateTag(e, undone[i], earlier.busy));
+        if (large[i]) {
+            say("      (a large edit: --fields says what it changed)\n");
+            continue;
+        }
         if (!described[i]) continue;
         if (!*described[i]) {
             say("      (its bytes cannot be read back from the journal)\n");
             continue;
         }
-        const std::vector<core::history::RecordLine>& records = **described[i];
-        for (const core::history::RecordLine& record : records)
-            say("      %s\n", lineOf(record).c_str());
+        printRecords(**described[i], o.fields);
     }
     return history.damaged.empty() ? 0 : 1;
 }
@@ -281,9 +310,12 @@ void addHistory(CLI::App& app, int& status) {
         "the journaled edits of IMAGE, newest first, marking those undone, and the journal's size");
     cmd->footer(
         "Edits are numbered from the newest, 1, 2, ...; checkpoints are listed where they were\n"
-        "made. --fields says under each edit what it changed by field, one line a record, in the\n"
-        "words of diff. --format json writes the same for scripts (an edit of more than " +
-        std::to_string(kLargestDescribed / 1024) + " KiB\nwith its fields only with --fields).");
+        "made. Under each edit, what it changed: one line a record in the words of diff (the\n"
+        "first " +
+        std::to_string(kFoldedRecords) +
+        "); --fields lists every record with each field on a line of its own.\n--format json "
+        "writes the edits and their fields for scripts. An edit of more than " +
+        std::to_string(kLargestDescribed / 1024) + " KiB is\ndescribed only with --fields.");
     auto o = std::make_shared<HistoryOptions>();
     cmd->add_option("IMAGE", o->image, "the disc image")->required();
     cmd->add_flag("--all", o->all,
@@ -293,7 +325,8 @@ void addHistory(CLI::App& app, int& status) {
                     "list the newest N edits (" + std::to_string(kNewestShown) + " unless told)")
         ->option_text("N")
         ->check(CLI::Range(1, 1'000'000));
-    cmd->add_flag("--fields", o->fields, "under each edit, every record it changed, by field");
+    cmd->add_flag("--fields", o->fields,
+                  "under each edit, every record it changed and each field on a line");
     cmd->add_option("--format", o->format, "text or json")->check(CLI::IsMember({"text", "json"}));
     auto* clearFlag = cmd->add_flag(
         "--clear", o->clearIt,

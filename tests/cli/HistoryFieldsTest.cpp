@@ -28,12 +28,21 @@ std::vector<std::string> linesOf(const std::string& text) {
     return out;
 }
 
-// The record lines `history --all --fields` prints under each edit, by the edit's number.
-std::map<std::uint64_t, std::vector<std::string>> recordLines(const std::string& history) {
+// The record lines `history --all` prints under each edit, by the edit's number, in diff's
+// words: with --fields the record's line and its field lines under it are joined into one, as
+// diff says them. The line that says how many more records there are, and that a large edit
+// was not read, are left out (the edits so passed over are put in `large`).
+std::map<std::uint64_t, std::vector<std::string>> recordLines(
+    const std::string& history, std::set<std::uint64_t>* large = nullptr) {
     std::map<std::uint64_t, std::vector<std::string>> out;
     std::uint64_t current = 0;
     for (const std::string& line : linesOf(history)) {
-        if (line.starts_with("      ")) {
+        if (line.starts_with("        ")) {
+            std::string& record = out[current].back();
+            record += (record.back() == ':' ? " " : ", ") + line.substr(8);
+        } else if (line.starts_with("      … and ") || line.starts_with("      (")) {
+            if (large && line.starts_with("      (a large edit")) large->insert(current);
+        } else if (line.starts_with("      ")) {
             std::string text = line.substr(6);
             // The chapter name said after an enemy unit's line is not diff's.
             if (const auto label = text.rfind("  ["); label != std::string::npos)
@@ -177,8 +186,11 @@ TEST(HistoryFields, EachEditIsDescribedAsDiffSeesTheImageBeforeAndAfterIt) {
         }
         const auto history = cli({"history", round.image, "--all", "--fields"});
         ASSERT_EQ(history.status, 0) << history.err;
+        const auto folded = cli({"history", round.image, "--all"});
+        ASSERT_EQ(folded.status, 0) << folded.err;
         // History numbers the edits from the newest: the journal's ids put in that order.
-        std::map<std::uint64_t, std::vector<std::string>> described;
+        std::map<std::uint64_t, std::vector<std::string>> described, shortly;
+        std::set<std::uint64_t> large;
         {
             std::vector<std::uint64_t> edits;
             for (const auto& e : core::journal::readAll(cliHome(), round.image, false))
@@ -186,6 +198,12 @@ TEST(HistoryFields, EachEditIsDescribedAsDiffSeesTheImageBeforeAndAfterIt) {
             for (const auto& [number, lines] : recordLines(history.out))
                 if (number >= 1 && number <= edits.size())
                     described[edits[edits.size() - number]] = lines;
+            std::set<std::uint64_t> largeNumbers;
+            for (const auto& [number, lines] : recordLines(folded.out, &largeNumbers))
+                if (number >= 1 && number <= edits.size())
+                    shortly[edits[edits.size() - number]] = lines;
+            for (const std::uint64_t number : largeNumbers)
+                large.insert(edits[edits.size() - number]);
         }
         ASSERT_GE(expected.size(), 10u);
         // Every table was edited and described at least once.
@@ -201,6 +219,18 @@ TEST(HistoryFields, EachEditIsDescribedAsDiffSeesTheImageBeforeAndAfterIt) {
             SCOPED_TRACE("entry " + std::to_string(id));
             ASSERT_TRUE(described.count(id)) << history.out;
             EXPECT_EQ(sorted(described.at(id)), sorted(lines)) << history.out;
+            // Without --fields: one line a record, the first 20 of them, as the full list has
+            // them (a whole table restored has more); an edit of more than 128 KiB unread.
+            ASSERT_TRUE(shortly.count(id)) << folded.out;
+            if (large.count(id)) {
+                EXPECT_TRUE(shortly.at(id).empty());
+                continue;
+            }
+            const std::vector<std::string>& first = shortly.at(id);
+            EXPECT_EQ(first.size(), std::min<std::size_t>(lines.size(), 20)) << folded.out;
+            EXPECT_TRUE(first.size() <= described.at(id).size() &&
+                        std::equal(first.begin(), first.end(), described.at(id).begin()))
+                << folded.out;
         }
         // What changed since the checkpoint is what diff finds between the image then and now,
         // and its changeset is theirs.
@@ -241,18 +271,24 @@ TEST(HistoryFields, FieldsStandUnderEachEditWhenAskedAndInJson) {
     Marked m;
     m.edit("items\tprice\tweight\n1\t11\t2\n2\t12\t2\n3\t13\t2\n4\t14\t2\n5\t15\t2\n");
     ASSERT_EQ(cli({"checkpoint", m.image, "after five"}).status, 0);
-    // The listing: one line an edit, the checkpoint where it was made.
+    // The listing: a line an edit, the checkpoint where it was made, and under the edit one
+    // line a record in diff's words.
     const auto plain = linesOf(cli({"history", m.image}).out);
-    ASSERT_EQ(plain.size(), 3u);
+    ASSERT_EQ(plain.size(), 8u);
     EXPECT_EQ(plain[1].substr(0, 6), "   -  ");
     EXPECT_NE(plain[1].find("  checkpoint \"after five\""), std::string::npos) << plain[1];
     EXPECT_EQ(plain[2].substr(0, 6), "   1  ");
+    EXPECT_EQ(plain[3], "      items 1 ダガー: weight 7 → 2, price 4700 → 11");
+    EXPECT_EQ(plain[7].substr(0, 14), "      items 5 ");
+    // --fields: the record on a line, each field on one under it.
     const auto fields = cli({"history", m.image, "--fields"});
     ASSERT_EQ(fields.status, 0) << fields.err;
     const auto lines = linesOf(fields.out);
-    ASSERT_EQ(lines.size(), 8u) << fields.out;
-    EXPECT_EQ(lines[3], "      items 1 ダガー: weight 7 → 2, price 4700 → 11") << fields.out;
-    EXPECT_EQ(lines[7].substr(0, 14), "      items 5 ") << fields.out;
+    ASSERT_EQ(lines.size(), 18u) << fields.out;
+    EXPECT_EQ(lines[3], "      items 1 ダガー:") << fields.out;
+    EXPECT_EQ(lines[4], "        weight 7 → 2") << fields.out;
+    EXPECT_EQ(lines[5], "        price 4700 → 11") << fields.out;
+    EXPECT_EQ(lines[15].substr(0, 14), "      items 5 ") << fields.out;
 
     const auto json = cli({"history", m.image, "--format", "json"});
     ASSERT_EQ(json.status, 0) << json.err;
@@ -278,6 +314,17 @@ TEST(HistoryFields, FieldsStandUnderEachEditWhenAskedAndInJson) {
     const auto undone = nlohmann::json::parse(cli({"history", m.image, "--format", "json"}).out);
     EXPECT_EQ(undone["entries"][1]["state"], "undone");
     EXPECT_EQ(undone["entries"][1]["records"], edit["records"]);
+
+    // An edit of 25 records lists the first 20 and says how many more --fields lists.
+    std::string many = "items\tprice\n";
+    for (int i = 10; i < 35; ++i) many += std::to_string(i) + "\t" + std::to_string(900 + i) + "\n";
+    m.edit(many);
+    const auto cut = linesOf(cli({"history", m.image, "--last", "1"}).out);
+    ASSERT_EQ(cut.size(), 23u);
+    EXPECT_EQ(cut[2].substr(0, 15), "      items 10 ");
+    EXPECT_EQ(cut[21].substr(0, 15), "      items 29 ");
+    EXPECT_EQ(cut[22], "      … and 5 more records (--fields lists every one)");
+    EXPECT_EQ(linesOf(cli({"history", m.image, "--last", "1", "--fields"}).out).size(), 52u);
 }
 
 TEST(Checkpoints, NamesAreUniqueAndNoNumbers) {
@@ -423,6 +470,7 @@ TEST(Revert, OneRecordOrOneFieldGoesBackAndNothingElse) {
         EXPECT_GE(r.position, from);
         EXPECT_LE(r.position + r.after.size(), from + static_cast<std::uint64_t>(items.stride));
     }
+    EXPECT_EQ(entries.back().operation, "revert items 10 to checkpoint \"base\"");
     since = linesOf(cli({"diff", m.image, "--since", "base"}).out);
     ASSERT_EQ(since.size(), 2u);
     EXPECT_EQ(since[0].substr(0, 9), "classes 4");
@@ -446,6 +494,19 @@ TEST(Revert, OneRecordOrOneFieldGoesBackAndNothingElse) {
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }
     EXPECT_EQ(cli({"diff", m.image, "--since", "base"}).out, diffBefore);
+
+    // By number, the revert is named by the edit's own operation and time, which stay true as
+    // edits are added (its number does not): the oldest edit is number 5 now.
+    ASSERT_EQ(cli({"revert", m.image, "items", "11", "--to", "5"}).status, 0);
+    m.edit("items\tprice\n12\t1200\n");
+    std::string named;
+    for (const auto& e : m.entries())
+        if (e.operation.starts_with("revert items 11 ")) named = e.operation;
+    EXPECT_TRUE(named.starts_with("revert items 11 to the state after \"apply e.tsv: 1 item\" of "))
+        << named;
+    EXPECT_EQ(named.find("edit 5"), std::string::npos) << named;
+    const auto listed = cli({"history", m.image}).out;
+    EXPECT_NE(listed.find(named), std::string::npos) << listed;
 }
 
 TEST(Bisect, SixteenEditsTakeFourAnswersAndResetRestoresTheStart) {
@@ -541,6 +602,9 @@ TEST(HistoryFields, WhatChangedSinceAPointSpansPatchImports) {
         nlohmann::json::parse(cli({"history", m.image, "--format", "json", "--last", "1"}).out);
     EXPECT_EQ(brief["entries"][0]["records_not_read"], true);
     EXPECT_FALSE(brief["entries"][0].contains("records"));
+    const auto listed = linesOf(cli({"history", m.image, "--last", "1"}).out);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[2], "      (a large edit: --fields says what it changed)");
     const auto whole = linesOf(cli({"history", m.image, "--fields", "--last", "1"}).out);
     EXPECT_GT(whole.size(), 600u);
     EXPECT_EQ(whole[2].substr(0, 14), "      classes ") << whole[2];

@@ -24,9 +24,12 @@ TEST(HistoryList, EditsAreNumberedFromTheNewestAndCountedInWords) {
     apply("personal-weapons\towner\n2\t5\n3\t6\n");
     auto r = cli({"history", image});
     ASSERT_EQ(r.status, 0) << r.err;
+    // The edits' lines (the records each changed stand indented under it).
     std::vector<std::string> lines;
-    for (std::size_t at = r.out.find('\n') + 1; at < r.out.size(); at = r.out.find('\n', at) + 1)
-        lines.push_back(r.out.substr(at, r.out.find('\n', at) - at));
+    for (std::size_t at = r.out.find('\n') + 1; at < r.out.size(); at = r.out.find('\n', at) + 1) {
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        if (!line.starts_with("      ")) lines.push_back(line);
+    }
     const struct {
         const char* number;
         const char* operation;

@@ -336,6 +336,38 @@ TEST(Changesets, TwoModsMergeFieldByField) {
     EXPECT_EQ(cli({"diff", a, second, "--exit-code"}).status, 0);
 }
 
+// An empty item slot reads "" on both sides of a changeset: filling it is no conflict, and
+// emptying it is a change like any other, in each format (JSON writes an empty cell not at all).
+TEST(Changesets, AFieldThatHoldsNoTextIsFilledAndEmptiedWithoutConflict) {
+    Images images;
+    const std::string filled = images.copy("filled.iso");
+    images.edit(filled, "allies\tslot8_item\n6\tつるはし (506)\n");
+    for (const char* format : {"tsv", "json", "csv"}) {
+        SCOPED_TRACE(format);
+        const std::string fill = images.dir.file(std::string("fill.") + format);
+        const std::string empty = images.dir.file(std::string("empty.") + format);
+        ASSERT_EQ(cli({"diff", images.plain, filled, "-o", fill}).status, 0);
+        ASSERT_EQ(cli({"diff", filled, images.plain, "-o", empty}).status, 0);
+        const std::string target = images.copy(std::string("t.") + format);
+        ProcessResult r = cli({"apply", target, fill});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("0 conflicts"), std::string::npos) << r.out;
+        EXPECT_EQ(cli({"diff", filled, target, "--exit-code"}).status, 0);
+        r = cli({"apply", target, empty});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(cli({"diff", images.plain, target, "--exit-code"}).status, 0);
+        // Applied again: already so, nothing to change; and filling an image that holds
+        // another item is still a conflict.
+        r = cli({"apply", target, empty});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("nothing to change"), std::string::npos) << r.out;
+        images.edit(target, "allies\tslot8_item\n6\t1\n");
+        r = cli({"apply", target, fill});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("slot8_item: the image holds"), std::string::npos) << r.err;
+    }
+}
+
 TEST(Changesets, WrongOrHostileChangesetsAreRefusedWithNothingWritten) {
     Images images;
     const std::string target = images.copy("target.iso");

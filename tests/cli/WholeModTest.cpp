@@ -22,9 +22,12 @@ std::string everyTable(const std::string& image) {
     return all;
 }
 
+// The edits history lists: its lines but the first and the records indented under each edit.
 int historyLines(const std::string& image) {
-    const std::string out = cli({"history", image}).out;
-    return static_cast<int>(std::count(out.begin(), out.end(), '\n')) - 1;
+    std::istringstream out(cli({"history", image}).out);
+    int edits = -1;
+    for (std::string line; std::getline(out, line);) edits += line.starts_with("      ") ? 0 : 1;
+    return edits;
 }
 
 }  // namespace

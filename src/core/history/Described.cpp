@@ -1,6 +1,7 @@
 #include "core/history/Described.h"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 #include "core/image/ImageFile.h"
@@ -12,12 +13,59 @@ namespace orvane::core::history {
 
 using namespace orvane::core::tables;
 
+namespace {
+
+// The runs of every record of a table at fixed places that is not back to back, by offset
+// (relative to the game data), with the record each belongs to: worked out once, since they
+// follow from the program's tables alone, and searched for each entry described.
+struct RecordRun {
+    std::uint64_t offset, end;
+    int record;
+};
+struct RecordRuns {
+    std::vector<RecordRun> runs;  // by offset
+    std::uint64_t longest = 0;
+};
+const RecordRuns& recordRuns(const Table& table) {
+    static std::mutex lock;
+    static std::map<const Table*, RecordRuns> known;
+    const std::lock_guard hold(lock);
+    auto [it, added] = known.try_emplace(&table);
+    if (added) {
+        RecordRuns& all = it->second;
+        for (int i = 0; i < table.count; ++i) {
+            for (const tables::Region& r : table.regions(i)) {
+                all.runs.push_back({r.offset, r.offset + r.length, i});
+                all.longest = std::max<std::uint64_t>(all.longest, r.length);
+            }
+        }
+        std::sort(all.runs.begin(), all.runs.end(),
+                  [](const RecordRun& a, const RecordRun& b) { return a.offset < b.offset; });
+    }
+    return it->second;
+}
+
+// Calls `met` with the record of each run of `all` that [from, to) meets (relative offsets).
+template <typename Met>
+void eachMet(const RecordRuns& all, std::uint64_t from, std::uint64_t to, Met met) {
+    // No run that begins more than the longest run's length before `from` reaches it.
+    const std::uint64_t earliest = from > all.longest ? from - all.longest : 0;
+    auto r =
+        std::lower_bound(all.runs.begin(), all.runs.end(), earliest,
+                         [](const RecordRun& run, std::uint64_t at) { return run.offset < at; });
+    for (; r != all.runs.end() && r->offset < to; ++r) {
+        if (r->end > from) met(r->record);
+    }
+}
+
+}  // namespace
+
 bool touches(const Table& table, std::uint64_t base, std::uint64_t position, std::uint64_t length) {
     const auto meets = [&](std::uint64_t offset, std::uint64_t bytes) {
         const std::uint64_t from = base + offset;
         return position < from + bytes && from < position + length;
     };
-    if (table.bindsToImage()) {
+    if (!table.foundIn.empty()) {  // found in the image, bound to it or not
         for (const tables::Region& r : table.foundIn) {
             if (meets(r.offset, r.length)) return true;
         }
@@ -26,12 +74,11 @@ bool touches(const Table& table, std::uint64_t base, std::uint64_t position, std
     if (!table.functions.layout)
         return meets(table.offset, static_cast<std::uint64_t>(table.count) *
                                        static_cast<std::uint64_t>(table.stride));
-    for (int i = 0; i < table.count; ++i) {
-        for (const tables::Region& r : table.regions(i)) {
-            if (meets(r.offset, r.length)) return true;
-        }
-    }
-    return false;
+    if (position + length <= base) return false;
+    const std::uint64_t from = position > base ? position - base : 0, to = position + length - base;
+    bool met = false;
+    eachMet(recordRuns(table), from, to, [&](int) { met = true; });
+    return met;
 }
 
 namespace {
@@ -52,13 +99,10 @@ std::set<int> recordsMet(const Table& table, std::uint64_t base,
         }
         return met;
     }
-    for (int i = 0; i < table.count; ++i) {
-        for (const tables::Region& r : table.regions(i)) {
-            for (const auto& [at, run] : touched) {
-                if (at < base + r.offset + r.length && base + r.offset < at + run.size())
-                    met.insert(i);
-            }
-        }
+    for (const auto& [at, run] : touched) {
+        if (at + run.size() <= base) continue;
+        const std::uint64_t from = at > base ? at - base : 0, to = at + run.size() - base;
+        eachMet(recordRuns(table), from, to, [&](int record) { met.insert(record); });
     }
     return met;
 }
@@ -89,11 +133,12 @@ std::optional<std::vector<RecordLine>> describeChange(
         if (table.labelled()) line.label = table.label(c.index);
         line.fields = c.fields;
         line.otherBytes = c.otherBytes;
-        line.text = describe(table, c);
+        line.head = describeHead(table, c.index);
+        line.text = line.head + describeFields(c);
         return line;
     };
     for (const Table* table : touchedTables(base, touched)) {
-        if (!table->bindsToImage()) {
+        if (table->foundIn.empty()) {
             // Records at fixed places: only those the runs meet can differ, and only they are
             // read and compared.
             std::vector<std::uint8_t> a, b;
@@ -136,24 +181,45 @@ std::optional<std::vector<RecordLine>> describeChange(
 }
 
 Describer::Describer(ReadSource image, std::uint64_t base, std::string programDir,
-                     journal::EntryReader& reader)
+                     std::string imagePath)
     : m_image(std::move(image)),
       m_base(base),
       m_programDir(std::move(programDir)),
-      m_reader(reader) {}
+      m_imagePath(std::move(imagePath)) {}
 
-std::optional<std::vector<RecordLine>> Describer::next(const journal::Entry& entry) {
-    if (!changedImage(entry)) return std::vector<RecordLine>{};
+std::optional<Overlay> Describer::ownBefore(const journal::Entry& entry) {
+    // Once an entry's bytes are not known, neither is the image before it, nor before any older
+    // entry.
+    if (m_lost) return std::nullopt;
     // An entry read with its bytes is taken as it is; others are read back whole.
     std::optional<journal::Entry> whole;
     if (entry.regions.empty() && entry.bytesWritten > 0) {
-        whole = m_reader.at(entry.offset);
-        if (!whole) return std::nullopt;
+        if (!m_reader) m_reader = journal::EntryReader::open(m_programDir, m_imagePath);
+        if (m_reader) whole = m_reader->at(entry.offset);
+        if (!whole) {
+            m_lost = true;
+            return std::nullopt;
+        }
     }
     Overlay own;
     for (const journal::Region& r : whole ? whole->regions : entry.regions)
         own.lay(r.position, r.before);
-    whole.reset();
+    return own;
+}
+
+bool Describer::pass(const journal::Entry& entry) {
+    if (!changedImage(entry)) return true;
+    const auto own = ownBefore(entry);
+    if (!own) return false;
+    for (const auto& [at, run] : own->runs()) m_after.lay(at, run);
+    return true;
+}
+
+std::optional<std::vector<RecordLine>> Describer::next(const journal::Entry& entry) {
+    if (!changedImage(entry)) return std::vector<RecordLine>{};
+    const auto kept = ownBefore(entry);
+    if (!kept) return std::nullopt;
+    const Overlay& own = *kept;
     const ReadSource image = m_image.source();
     const ReadSource afterSource = [&](std::uint64_t at, std::span<std::uint8_t> out) {
         return m_after.read(image, at, out);
@@ -192,16 +258,18 @@ std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntri
         return std::nullopt;
     }
     std::vector<std::optional<std::vector<RecordLine>>> out(history.entries.size());
-    auto reader = journal::EntryReader::open(programDir, imagePath);
-    if (!reader) return out;
+    if (!history.exists) return out;
     ImageFile& file = *image;
     Describer describer(
         [&file](std::uint64_t at, std::span<std::uint8_t> bytes) { return file.read(at, bytes); },
-        static_cast<std::uint64_t>(base), programDir, *reader);
+        static_cast<std::uint64_t>(base), programDir, imagePath);
     if (passedOver) passedOver->assign(history.entries.size(), false);
     for (std::size_t i = history.entries.size(); i-- > 0;) {
         if (passedOver && history.entries[i].bytesWritten > largest) {
+            // Not described, but laid back all the same: the older entries are compared with
+            // the image as it was before this one.
             (*passedOver)[i] = true;
+            describer.pass(history.entries[i]);
             continue;
         }
         out[i] = describer.next(history.entries[i]);

@@ -21,10 +21,12 @@ struct RecordLine {
     bool otherBytes = false;
     std::string onlyIn;  // "before" or "after" for a unit found on one side only
     std::string text;    // as diff says it: "items 45 カトラス: base_attack 7 → 12"
+    std::string head;  // the record, as `text` begins: "items 45 カトラス:"; empty with onlyIn
 };
 
 // Whether a run of `length` bytes at absolute `position` meets the live records of `table`
 // (found in the image: the runs they are found in) in an image whose game data begins at `base`.
+// `table` is one of allTables(): the runs of its records at fixed places are worked out once.
 bool touches(const tables::Table& table, std::uint64_t base, std::uint64_t position,
              std::uint64_t length);
 
@@ -44,19 +46,26 @@ std::optional<std::vector<RecordLine>> describeChange(
 // the same without its own.
 class Describer {
 public:
-    // `image` reads the image (absolute positions); `reader` the journal's entries.
+    // `image` reads the image (absolute positions); the journal of `imagePath` is opened only
+    // when an entry comes without its bytes.
     Describer(tables::ReadSource image, std::uint64_t base, std::string programDir,
-              journal::EntryReader& reader);
+              std::string imagePath);
     // The records `entry` changed (none for an entry that changed nothing: a checkpoint, one
     // rolled back); nothing when the entry or the image cannot be read. Entries must come
     // newest first, each once.
     std::optional<std::vector<RecordLine>> next(const journal::Entry& entry);
+    // Takes `entry` in its turn without describing it (an edit too large to list); false when
+    // its bytes cannot be read back (then no older entry can be described either).
+    bool pass(const journal::Entry& entry);
 
 private:
+    // The entry's before bytes; nothing when they, or a newer entry's, cannot be read back.
+    std::optional<Overlay> ownBefore(const journal::Entry& entry);
+    bool m_lost = false;
     KeptSource m_image;
     std::uint64_t m_base;
-    std::string m_programDir;
-    journal::EntryReader& m_reader;
+    std::string m_programDir, m_imagePath;
+    std::optional<journal::EntryReader> m_reader;
     Overlay m_after;  // the image as it was right after the entry described next
 };
 
@@ -64,13 +73,20 @@ private:
 
 namespace orvane::core::history {
 
+// How many bytes of the newest entries' regions a history by field takes along as it reads the
+// journal's end (readNewest's keepBytes): they are read there anyway, and describing them then
+// reads no entry twice. Older or larger entries are read back one at a time.
+inline constexpr std::size_t kKeptForDescribing = 8 * 1024 * 1024;
+
 // What each of `entries` (the newest of the journal, oldest first, as readNewest or
-// readHistory gives them) changed, one list for each entry; nothing for an entry that could not
-// be read back. Reads the image (opened for reading, under its locks) and the journal; nothing
-// at all, with the reason in `error`, when the image cannot be opened or is not the one the
-// journal was kept for. An entry that wrote more than `largest` bytes (a patch import writes
-// megabytes) is passed over, unread, where `passedOver` is given (marked there); the older
-// ones are described from their own bytes all the same.
+// readHistory gives them; those that come with their bytes are not read again) changed, one list
+// for each entry; nothing for an entry that could not be read back (nor for the older ones,
+// which are compared with the image as it was before it). Reads the image (opened for
+// reading, under its locks) and the journal; nothing at all, with the reason in `error`, when the
+// image cannot be opened or is not the one the journal was kept for. An entry that wrote more than
+// `largest` bytes (a patch import writes megabytes) is not described where `passedOver` is given
+// (marked there), only read back so that the older ones are compared with the image as it was
+// before it.
 std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntries(
     const std::string& imagePath, const std::string& programDir, const journal::History& history,
     std::string& error, std::size_t largest = SIZE_MAX, std::vector<bool>* passedOver = nullptr);

@@ -5,7 +5,7 @@
 
 #include "core/history/Timeline.h"
 #include "core/image/ImageFile.h"
-#include "core/journal/Recovery.h"
+#include "core/tables/TableImage.h"
 
 namespace orvane::core::history {
 
@@ -19,18 +19,9 @@ CheckpointResult makeCheckpoint(const std::string& imagePath, const std::string&
         result.error = *problem;
         return result;
     }
-    auto image = ImageFile::open(imagePath, OpenMode::ReadWrite);
-    if (!image) {
-        result.error = "the image cannot be opened, or another process is using it";
-        return result;
-    }
     // What the checkpoint marks is what the image holds: an interrupted edit is put back first.
-    const journal::Recovery earlier = journal::recover(*image, programDir);
-    result.notice = earlier.describe();
-    if (!earlier.error.empty()) {
-        result.error = earlier.error;
-        return result;
-    }
+    auto image = tables::openImageForHistory(imagePath, programDir, result.notice, result.error);
+    if (!image) return result;
     const journal::History history = journal::readHistory(programDir, imagePath, false);
     if (findCheckpoint(history.entries, name)) {
         result.error = "the image has a checkpoint \"" + name + "\" already";
@@ -42,7 +33,7 @@ CheckpointResult makeCheckpoint(const std::string& imagePath, const std::string&
     entry.operation = name;
     std::string error, notice;
     auto writer =
-        journal::Writer::open(programDir, imagePath, image->size().value_or(0), error, notice);
+        journal::Writer::open(programDir, imagePath, image->file.size().value_or(0), error, notice);
     if (!notice.empty()) result.notice += (result.notice.empty() ? "" : "; ") + notice;
     if (!writer) {
         result.error = error;

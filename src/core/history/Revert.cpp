@@ -2,9 +2,8 @@
 
 #include "core/history/Timeline.h"
 #include "core/image/ImageFile.h"
-#include "core/image/ImageSize.h"
-#include "core/journal/Recovery.h"
 #include "core/tables/Compare.h"
+#include "core/tables/TableImage.h"
 #include "core/tables/TableOps.h"
 
 namespace orvane::core::history {
@@ -14,32 +13,18 @@ using namespace orvane::core::tables;
 RevertResult revert(const std::string& imagePath, const std::string& programDir, const Table& table,
                     const std::string& key, const std::string& point, const std::string& field) {
     RevertResult result;
-    auto image = ImageFile::open(imagePath, OpenMode::ReadWrite);
-    if (!image) {
-        result.error = "the image cannot be opened, or another process is using it";
-        return result;
-    }
-    const journal::Recovery earlier = journal::recover(*image, programDir);
-    result.notice = earlier.describe();
-    if (!earlier.error.empty()) {
-        result.error = earlier.error;
-        return result;
-    }
-    const std::uint64_t size = image->size().value_or(0);
-    const std::int64_t signedBase = baseOffsetForSize(size);
-    if (signedBase < 0) {
-        result.error = wrongSizeReason(size);
-        return result;
-    }
-    const auto base = static_cast<std::uint64_t>(signedBase);
+    auto image = openImageForHistory(imagePath, programDir, result.notice, result.error);
+    if (!image) return result;
+    const std::uint64_t size = image->file.size().value_or(0);
+    const std::uint64_t base = image->base;
     const std::string named = pointName(point);
-    std::string why;
-    const auto then = overlayAt(programDir, imagePath, size, point, why);
+    std::string why, lasting;
+    const auto then = overlayAt(programDir, imagePath, size, point, why, &lasting);
     if (!then) {
         result.error = why + "; nothing was changed";
         return result;
     }
-    ImageFile& file = *image;
+    ImageFile& file = image->file;
     const ReadSource now = [&file](std::uint64_t at, std::span<std::uint8_t> out) {
         return file.read(at, out);
     };
@@ -105,9 +90,10 @@ RevertResult revert(const std::string& imagePath, const std::string& programDir,
         result.ok = true;
         return result;
     }
+    // Named by what the point stays (an edit's number moves on as edits are added).
     journal::Edit edit(
-        *image, programDir,
-        "revert " + table.name + " " + key + (field.empty() ? "" : " " + field) + " to " + named);
+        image->file, programDir,
+        "revert " + table.name + " " + key + (field.empty() ? "" : " " + field) + " to " + lasting);
     std::size_t at = 0;
     for (const tables::Region& run : runs) {
         journal::Region r;
@@ -122,7 +108,7 @@ RevertResult revert(const std::string& imagePath, const std::string& programDir,
     result.commit = edit.commit();
     if (!result.commit->notice.empty())
         result.notice += (result.notice.empty() ? "" : "; ") + result.commit->notice;
-    result.ok = result.commit->ok && image->close();
+    result.ok = result.commit->ok && image->file.close();
     if (result.commit->ok && !result.ok) result.error = "closing the image failed";
     if (result.commit->ok) result.changed.push_back(describe(current, *change));
     return result;

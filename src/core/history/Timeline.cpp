@@ -1,9 +1,11 @@
 #include "core/history/Timeline.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 #include "core/platform/Files.h"
+#include "core/platform/Process.h"
 
 namespace orvane::core::history {
 
@@ -206,14 +208,23 @@ std::string pointName(const std::string& point) {
     return isEntryNumber(point) ? "edit " + point : "checkpoint \"" + point + "\"";
 }
 
+std::string lastingName(const Entry& entry) {
+    if (entry.kind == Kind::Checkpoint) return "checkpoint \"" + entry.operation + "\"";
+    char time[32];
+    const std::tm local = platform::localTime(static_cast<std::time_t>(entry.time));
+    std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &local);
+    return "the state after \"" + entry.operation + "\" of " + time;
+}
+
 std::optional<Overlay> overlayAt(const std::string& programDir, const std::string& imagePath,
                                  std::uint64_t imageSize, const std::string& point,
-                                 std::string& error) {
+                                 std::string& error, std::string* lasting) {
     const Timeline timeline = readTimeline(programDir, imagePath, point);
     if (!timeline) {
         error = timeline.error;
         return std::nullopt;
     }
+    if (lasting) *lasting = lastingName(*timeline.point);
     if (timeline.history.imageSize != imageSize) {
         error = "the journal was kept for an image of " +
                 std::to_string(timeline.history.imageSize) + " bytes";

@@ -74,12 +74,16 @@ bool layBack(Overlay& overlay, journal::EntryReader& reader,
 // The image as it was at `point`, as bytes to lay over the image now (of `imageSize` bytes, as
 // the journal must have been kept for); nothing, with the reason in `error`, where the journal
 // cannot tell (see readTimeline) or cannot be read back.
+// `lasting`, where given, gets the point's lastingName.
 std::optional<Overlay> overlayAt(const std::string& programDir, const std::string& imagePath,
                                  std::uint64_t imageSize, const std::string& point,
-                                 std::string& error);
+                                 std::string& error, std::string* lasting = nullptr);
 
 // A point in words: "checkpoint \"v1\"", "entry 12".
 std::string pointName(const std::string& point);
+// The point at `entry` in words that stay true as entries are added (an edit's number does not):
+// "checkpoint \"v1\"", "the state after \"apply items.tsv: 3 items\" of 2027-01-03 01:47:29".
+std::string lastingName(const journal::Entry& entry);
 
 // Whether the entry changed the image (an edit, undo or redo that ended done).
 bool changedImage(const journal::Entry& entry);

@@ -16,10 +16,14 @@ Edit::Edit(ImageFile& image, std::string programDir, std::string operation, Kind
 }
 
 bool Edit::add(std::uint64_t position, std::span<const std::uint8_t> data) {
+    return add(position, std::vector<std::uint8_t>(data.begin(), data.end()));
+}
+
+bool Edit::add(std::uint64_t position, std::vector<std::uint8_t>&& data) {
     Region r;
     r.position = position;
     r.before.resize(data.size());
-    r.after.assign(data.begin(), data.end());
+    r.after = std::move(data);
     if (!m_image.read(position, r.before)) return false;
     add(std::move(r));
     return true;

@@ -45,6 +45,8 @@ public:
 
     // Stages `data` for `position` (absolute). False when the bytes there could not be read.
     bool add(std::uint64_t position, std::span<const std::uint8_t> data);
+    // The same, taking the bytes as they are instead of a copy.
+    bool add(std::uint64_t position, std::vector<std::uint8_t>&& data);
     // Stages a region whose before bytes are known already (those of the image before the edit).
     void add(Region region);
 

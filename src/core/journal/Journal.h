@@ -136,10 +136,7 @@ History readNewest(const std::string& programDir, const std::string& imagePath, 
 std::vector<Entry> readAll(const std::string& programDir, const std::string& imagePath,
                            bool withBytes = true);
 
-// One entry with its regions, by id; nothing when there is no such entry.
-std::optional<Entry> readEntry(const std::string& programDir, const std::string& imagePath,
-                               std::uint64_t id);
-// The same for an entry whose place in the journal is known.
+// One entry with its regions, by its place in the journal; nothing when there is none there.
 std::optional<Entry> readEntryAt(const std::string& programDir, const std::string& imagePath,
                                  std::uint64_t offset);
 

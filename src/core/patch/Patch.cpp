@@ -26,10 +26,6 @@ struct Region {
     std::size_t work, length;
 };
 
-// Room for the expanded patch without zero-filling it first: every byte gets written anyway.
-using Buffer = std::unique_ptr<std::uint8_t[]>;
-Buffer makeBuffer(std::size_t bytes) { return Buffer(new std::uint8_t[bytes]); }
-
 PatchResult fail(PatchResult r, std::string message) {
     r.ok = false;
     r.messages.push_back(std::move(message));
@@ -40,8 +36,10 @@ std::string inDir(const std::string& dir, const char* name) {
     return dir.empty() ? name : dir + "/" + name;
 }
 
-// The fixed block and the 532 regions, checked: each region fits the work file and the copy
-// size limit, as long in the image as in the patch. Nothing when the list is not usable.
+// The fixed block and the 532 regions, checked: each region fits the copy size limit, is as
+// long in the image as in the patch and starts in the patch where the one before it ends, the
+// last ending with the work file. So the regions in their order are the expanded patch, which
+// export and import stream region by region. Nothing when the list is not usable.
 std::optional<std::vector<Region>> regionsOf(std::string_view list) {
     if (list.empty()) list = addressListResource();
     const auto entries = parseAddressList(list);
@@ -51,10 +49,12 @@ std::optional<std::vector<Region>> regionsOf(std::string_view list) {
         const bool sane = e.imageEnd > e.imageStart &&
                           e.imageEnd - e.imageStart <= kLargestRegion &&
                           e.patchEnd - e.patchStart == e.imageEnd - e.imageStart &&
-                          e.patchStart >= kFixedBlockBytes && e.patchEnd <= kWorkFileBytes;
+                          e.patchStart == regions.back().work + regions.back().length &&
+                          e.patchEnd <= kWorkFileBytes;
         if (!sane) return std::nullopt;
         regions.push_back({e.imageStart, e.patchStart, e.imageEnd - e.imageStart});
     }
+    if (regions.back().work + regions.back().length != kWorkFileBytes) return std::nullopt;
     return regions;
 }
 
@@ -81,15 +81,18 @@ void report(const Progress& progress, std::size_t region) {
 // ---------------------------------------------------------------------------------------------
 // Reading a patch.
 
+// The expanded patch as the bytes of each region, in the order of `regions`: expanded straight
+// into the buffers the import hands to its journal entry.
 struct LoadedPatch {
-    Buffer work;
+    std::vector<std::vector<std::uint8_t>> pieces;
     bool checksummed = false;
 };
 
 // Reads, expands and verifies the patch at `path`. The output stops one byte past the expected
 // size and the input at the longest valid patch, so that neither a crafted stream nor a huge
 // file costs more than that. Only regular files are read.
-std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
+std::optional<LoadedPatch> loadPatch(const std::string& path, const std::vector<Region>& regions,
+                                     PatchResult& r) {
     auto refuse = [&r](std::string message) {
         r.messages.push_back(std::move(message));
         return std::nullopt;
@@ -118,11 +121,23 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
             return *n;
         },
         nullptr, kLongestPatch);
-    LoadedPatch patch{makeBuffer(kWorkFileBytes + 1)};
-    const std::size_t expanded = d.read({patch.work.get(), kWorkFileBytes + 1});
+    LoadedPatch patch;
+    patch.pieces.reserve(regions.size());
+    std::uint32_t crc = 0;
+    bool whole = true;  // every region expanded in full
+    for (const Region& g : regions) {
+        std::vector<std::uint8_t>& piece = patch.pieces.emplace_back(g.length);
+        if (d.read(piece) != g.length) {
+            whole = false;
+            break;
+        }
+        crc = crc32(piece, crc);
+    }
+    // Nothing may follow the last region: one byte more is asked for.
+    std::uint8_t beyond = 0;
+    if (whole && d.read({&beyond, 1}) != 0) whole = false;
     if (readError) return refuse(fileProblem(path, platform::Failure::Other));
-    if (expanded != kWorkFileBytes || !d.endedByEndCode() || d.repairs() != 0 ||
-        d.packetsAfterEnd() != 0)
+    if (!whole || !d.endedByEndCode() || d.repairs() != 0 || d.packetsAfterEnd() != 0)
         return refuse(path + message::kCorruptPatch);
 
     std::uint8_t trailer[kTrailerBytes - 1];
@@ -140,8 +155,7 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
     if (readError) return refuse(fileProblem(path, platform::Failure::Other));
     std::uint32_t stored = 0;
     for (int i = 3; i >= 0; --i) stored = stored << 8 | static_cast<std::uint32_t>(trailer[5 + i]);
-    if (stored != crc32({patch.work.get(), kWorkFileBytes}))
-        return refuse(path + message::kCorruptPatch);
+    if (stored != crc) return refuse(path + message::kCorruptPatch);
     patch.checksummed = true;
     return patch;
 }
@@ -149,11 +163,13 @@ std::optional<LoadedPatch> loadPatch(const std::string& path, PatchResult& r) {
 }  // namespace
 
 void PatchView::overlay(std::uint64_t at, std::span<std::uint8_t> bytes) const {
+    if (!m_stretches) return;  // a view made by no reading holds nothing
     const std::uint64_t end = at + bytes.size();
-    for (const Stretch& s : m_stretches) {
-        const std::uint64_t from = std::max(at, s.image), to = std::min(end, s.image + s.length);
+    for (const Stretch& s : *m_stretches) {
+        const std::uint64_t from = std::max(at, s.image);
+        const std::uint64_t to = std::min(end, s.image + s.bytes.size());
         if (from >= to) continue;
-        std::memcpy(bytes.data() + (from - at), m_work.get() + s.work + (from - s.image),
+        std::memcpy(bytes.data() + (from - at), s.bytes.data() + (from - s.image),
                     static_cast<std::size_t>(to - from));
     }
 }
@@ -165,28 +181,37 @@ std::optional<PatchView> readPatch(const std::string& patchPath, const PatchOpti
         r.messages.emplace_back(message::kBadAddressLine);
         return std::nullopt;
     }
-    auto patch = loadPatch(patchPath, r);
+    auto patch = loadPatch(patchPath, *regions, r);
     if (!patch) return std::nullopt;
     if (!patch->checksummed && !options.unchecked) {
         r.messages.push_back(patchPath + message::kUnchecked);
         return std::nullopt;
     }
     PatchView view;
-    view.m_work = std::shared_ptr<const std::uint8_t[]>(patch->work.release());
     view.m_checksummed = patch->checksummed;
-    for (const Region& g : *regions) view.m_stretches.push_back({g.image, g.work, g.length});
+    auto stretches = std::make_shared<std::vector<PatchView::Stretch>>();
+    stretches->reserve(regions->size());
+    for (std::size_t i = 0; i < regions->size(); ++i)
+        stretches->push_back({(*regions)[i].image, std::move(patch->pieces[i])});
+    view.m_stretches = std::move(stretches);
     r.ok = true;
     return view;
 }
 
-std::vector<std::uint8_t> makePatchStream(std::span<const std::uint8_t> work) {
-    std::vector<std::uint8_t> stream = lzw::compress(work);
-    const std::uint32_t crc = crc32(work);
+namespace {
+// The trailer after the stream's last packet, for expanded bytes of CRC-32 `crc`.
+void appendTrailer(std::vector<std::uint8_t>& stream, std::uint32_t crc) {
     stream.push_back(0);
     stream.insert(stream.end(), std::begin(kTrailerTag), std::end(kTrailerTag));
     stream.push_back(kTrailerVersion);
     for (int shift = 0; shift < 32; shift += 8)
         stream.push_back(static_cast<std::uint8_t>(crc >> shift));
+}
+}  // namespace
+
+std::vector<std::uint8_t> makePatchStream(std::span<const std::uint8_t> work) {
+    std::vector<std::uint8_t> stream = lzw::compress(work);
+    appendTrailer(stream, crc32(work));
     return stream;
 }
 
@@ -209,14 +234,27 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     std::uint64_t base = 0;
     if (auto refusal = checkImage(*image, *regions, base)) return fail(r, *refusal);
 
-    const Buffer work = makeBuffer(kWorkFileBytes);
+    // Region by region through one small buffer, which stays in the cache between the read,
+    // the checksum and the compression: the expanded patch is never held whole.
+    lzw::Compressor compressor;
+    std::vector<std::uint8_t>& stream = compressor.output();
+    stream.reserve(kLongestPatch);  // never moved as it grows; untouched room costs nothing
+    std::size_t largest = 0;
+    for (const Region& g : *regions) largest = std::max(largest, g.length);
+    const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[largest]);
+    std::uint32_t crc = 0;
     for (std::size_t i = 0; i < regions->size(); ++i) {
         const Region& g = (*regions)[i];
-        if (!image->read(base + g.image, {work.get() + g.work, g.length}))
+        const std::span<const std::uint8_t> bytes{piece.get(), g.length};
+        if (!image->read(base + g.image, {piece.get(), g.length}))
             return fail(r, imagePath + message::kReadIso);
+        crc = crc32(bytes, crc);
+        compressor.feed(bytes);
         report(options.progress, i);
     }
     image.reset();
+    compressor.finish();
+    appendTrailer(stream, crc);
 
     // To a private file beside the patch, put in its place only when whole: a failed export
     // leaves the old patch as it was, and two exports never mix.
@@ -224,8 +262,7 @@ PatchResult exportPatch(const std::string& imagePath, const std::string& workDir
     auto out = OutputFile::create(patchPath, {{imagePath}, options.force}, error);
     if (!out) return fail(r, error);
     // A full disk or a failed write: the patch's path and the reason, as every output says.
-    if (!out->write(makePatchStream({work.get(), kWorkFileBytes})) || !out->commit())
-        return fail(r, out->error());
+    if (!out->write(stream) || !out->commit()) return fail(r, out->error());
     r.ok = true;
     return r;
 }
@@ -240,7 +277,7 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
     if (platform::sameFile(imagePath, patchPath)) return fail(r, patchPath + message::kSameFile);
 
     // The whole patch is read and verified before the image is even opened.
-    const auto patch = loadPatch(patchPath, r);
+    auto patch = loadPatch(patchPath, *regions, r);
     if (!patch) return r;
     if (!patch->checksummed && !options.unchecked) return fail(r, patchPath + message::kUnchecked);
 
@@ -255,10 +292,9 @@ PatchResult importPatch(const std::string& imagePath, const std::string& workDir
                                       ? patchPath.substr(platform::lastSeparator(patchPath) + 1)
                                       : options.name;
     journal::Edit edit(*image, workDir, "patch import " + patchName);
-    const std::uint8_t* const work = patch->work.get();
     for (std::size_t i = 0; i < regions->size(); ++i) {
         const Region& g = (*regions)[i];
-        if (!edit.add(base + g.image, {work + g.work, g.length}))
+        if (!edit.add(base + g.image, std::move(patch->pieces[i])))
             return fail(r, imagePath + message::kReadIso);
         report(options.progress, i);
     }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/patch/Lzw.h"
+#include "core/patch/LzwCodec.h"
 
 namespace orvane::core::patch {
 
@@ -102,12 +102,12 @@ public:
 private:
     friend std::optional<PatchView> readPatch(const std::string&, const PatchOptions&,
                                               PatchResult&);
+    // What the patch writes at `image` (from the image base), one stretch per region.
     struct Stretch {
         std::uint64_t image;
-        std::size_t work, length;
+        std::vector<std::uint8_t> bytes;
     };
-    std::shared_ptr<const std::uint8_t[]> m_work;
-    std::vector<Stretch> m_stretches;
+    std::shared_ptr<const std::vector<Stretch>> m_stretches;
     bool m_checksummed = false;
 };
 // Nothing, with the reasons in `r.messages`, where an import would refuse the patch.

@@ -232,7 +232,7 @@ std::string writeChangeset(const std::vector<ChangesetPart>& parts, Format forma
                 const std::string before = exactValue(field, f.fromValue),
                                   after = exactValue(field, f.toValue);
                 auto cell = [&](const std::string& text, std::int64_t value) {
-                    return RowCell{text, text == std::to_string(value)};
+                    return RowCell{text, text == std::to_string(value), true};
                 };
                 rows.push_back({{key, !table.keyed()},
                                 {table.name},
@@ -326,6 +326,15 @@ ApplyPlan planChangeset(const Table& table, const Sheet& sheet, const ChangesetC
                                                               : -1;
             if (which >= 0) cells[which] = &cell;
         }
+        // An empty cell is read as none (and JSON writes it not at all): where the changeset
+        // has the column, or is JSON, a before or after left out is the empty text, what a
+        // field that holds none shows (an empty item slot), so that "" → "" is no conflict and
+        // a change to "" is one.
+        const bool json = row.record > 0;
+        const Cell emptyBefore{columns.before, {}, std::nullopt};
+        const Cell emptyAfter{columns.after, {}, std::nullopt};
+        if (!cells[2] && (columns.before >= 0 || json)) cells[2] = &emptyBefore;
+        if (!cells[3] && (columns.after >= 0 || json)) cells[3] = &emptyAfter;
         if (!cells[0] || cells[0]->text != table.name) continue;
         auto problem = [&](const std::string& field, const std::string& value,
                            const std::string& accepted) {

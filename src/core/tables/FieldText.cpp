@@ -2,6 +2,7 @@
 // side by side, so that what is written is what is read.
 #include "core/tables/FieldText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <memory>
@@ -215,6 +216,16 @@ std::optional<std::int64_t> cellValue(const Field& field, std::string_view text,
         // which spreadsheets and hands drop). A text that several entries share names none.
         const auto matches = entriesMatching(field, text);
         if (matches.size() == 1) return static_cast<std::int64_t>(matches[0]);
+        if (text.empty()) {
+            // The empty text, as a dump and a changeset write the one entry that holds none
+            // (an empty item slot; entries written alike carry their numbers).
+            const std::vector<std::string>& texts =
+                field.texts ? *field.texts : entryTexts(*field.list);
+            const auto at = std::find(texts.begin(), texts.end(), std::string());
+            if (at != texts.end() && std::find(at + 1, texts.end(), std::string()) == texts.end())
+                return static_cast<std::int64_t>(at - texts.begin());
+            return std::nullopt;
+        }
         if (matches.size() > 1) return std::nullopt;
         if (numberedText(text)) {
             const auto n = numberedEntry(*field.list, text);

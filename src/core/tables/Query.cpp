@@ -13,23 +13,13 @@ namespace orvane::core::tables {
 
 namespace {
 
-// One code point from UTF-8 at `at`; an ill-formed byte stands for itself.
+// One code point from UTF-8 at `at`; a byte that begins no well-formed sequence stands for
+// itself, so that it never joins the bytes after it into a character they are not.
 char32_t next(std::string_view s, std::size_t& at) {
-    const auto b = static_cast<unsigned char>(s[at]);
-    const int length = b < 0x80         ? 1
-                       : (b >> 5) == 6  ? 2
-                       : (b >> 4) == 14 ? 3
-                       : (b >> 3) == 30 ? 4
-                                        : 0;
-    if (length <= 1 || at + static_cast<std::size_t>(length) > s.size()) {
-        ++at;
-        return b;
-    }
-    char32_t c = b & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        c = c << 6 | (static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]) & 0x3F);
-    at += static_cast<std::size_t>(length);
-    return c;
+    const Utf8Char c = utf8At(s, at);
+    if (c.length == 0) return static_cast<unsigned char>(s[at++]);
+    at += c.length;
+    return c.code;
 }
 
 // Half-width katakana U+FF61–U+FF9F as full-width.

@@ -57,6 +57,11 @@ const std::string* cellText(const SheetRow& row, int column, const ChangesetColu
     for (const Cell& c : row.cells) {
         if (c.column == wanted && wanted >= 0) return &c.text;
     }
+    // A before or after left out where the changeset has the column, or is JSON, is the empty
+    // text, as apply takes it.
+    static const std::string empty;
+    const bool json = row.record > 0;
+    if ((column == kBeforeColumn || column == kAfterColumn) && (wanted >= 0 || json)) return &empty;
     return nullptr;
 }
 
@@ -123,8 +128,12 @@ std::optional<std::vector<ReviewRow>> reviewChangeset(const Sheet& sheet, const 
         }
         const auto wanted = cellValue(field, afterCell, current);
         std::optional<std::int64_t> was;
-        for (const Cell& c : row.cells) {
-            if (c.column == columns->before) was = cellValue(field, c, current);
+        if (before) {
+            Cell beforeCell{0, *before, std::nullopt};
+            for (const Cell& c : row.cells) {
+                if (c.column == columns->before) beforeCell = c;
+            }
+            was = cellValue(field, beforeCell, current);
         }
         ReviewRow r;
         r.table = b->plain;

@@ -36,10 +36,12 @@ std::string writeSheets(std::span<const std::pair<const Table*, const TableData*
 
 // Rows that are no table of the image (a changeset): `columns[0]` heads the key column and
 // names the rows, as a table's name does; JSON writes the key as "record", `head` as more keys
-// of the object before "records", a number cell as a number and an empty cell not at all.
+// of the object before "records", a number cell as a number and an empty cell not at all (unless
+// kept).
 struct RowCell {
     std::string text;
     bool number = false;
+    bool kept = false;  // written in JSON even when empty (a changeset's before and after)
 };
 std::string writeRows(const std::vector<std::string>& columns,
                       const std::vector<std::vector<RowCell>>& rows, Format format,
@@ -137,9 +139,6 @@ inline constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 // than kLongestLine is refused); JSON and UTF-16 read whole first. False with `error` empty
 // also where the source failed.
 bool readSheet(ByteSource& source, SheetReceiver& receiver, std::string& error);
-// The same as readSheet with every line of a TSV or CSV file read by libcsv, none split without
-// it: what the lines split without it are checked against.
-std::optional<Sheet> readSheetThroughLibcsv(std::string_view bytes, std::string& error);
 // A sheet read whole, handed to `receiver` as if it were being read.
 bool replaySheet(const Sheet& sheet, SheetReceiver& receiver);
 

@@ -15,6 +15,30 @@ int lineAt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+Utf8Char utf8AtRest(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    std::size_t more = 0;
+    char32_t code = 0;
+    if ((c & 0xE0) == 0xC0)
+        more = 1, code = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+        more = 2, code = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+        more = 3, code = c & 0x07;
+    else
+        return {};
+    if (text.size() - at <= more) return {};
+    for (std::size_t k = 1; k <= more; ++k) {
+        const auto d = static_cast<unsigned char>(text[at + k]);
+        if ((d & 0xC0) != 0x80) return {};
+        code = code << 6 | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past Unicode are no UTF-8.
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return {};
+    return {code, more + 1};
+}
+
 std::size_t firstNonUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -27,42 +51,9 @@ std::size_t firstNonUtf8(std::string_view text) {
                 continue;
             }
         }
-        const auto c = static_cast<unsigned char>(text[i]);
-        int more = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        // Three bytes, as every kana and ideograph of a name is, on their own.
-        if ((c & 0xF0) == 0xE0 && text.size() - i > 2) {
-            const auto d = static_cast<unsigned char>(text[i + 1]),
-                       e = static_cast<unsigned char>(text[i + 2]);
-            code = (c & 0x0Fu) << 12 | (d & 0x3Fu) << 6 | (e & 0x3Fu);
-            if ((d & 0xC0) != 0x80 || (e & 0xC0) != 0x80 || code < 0x800 ||
-                (code >= 0xD800 && code <= 0xDFFF))
-                return i;
-            i += 3;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0)
-            more = 1, code = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0)
-            more = 2, code = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0)
-            more = 3, code = c & 0x07;
-        else
-            return i;
-        if (text.size() - i <= static_cast<std::size_t>(more)) return i;
-        for (int k = 1; k <= more; ++k) {
-            const auto d = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((d & 0xC0) != 0x80) return i;
-            code = code << 6 | (d & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past Unicode are no UTF-8.
-        static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return i;
-        i += static_cast<std::size_t>(more) + 1;
+        const std::size_t length = utf8At(text, i).length;
+        if (length == 0) return i;
+        i += length;
     }
     return text.size();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,32 @@ struct SheetText {
 // UTF-8 with or without a byte-order mark, or UTF-16 (either order) with one; nothing, with the
 // line named in `error`, for text in any other encoding (a file saved as GBK or Shift-JIS).
 std::optional<SheetText> sheetText(std::string_view bytes, std::string& error);
+
+// The one UTF-8 decoder: the code point of the sequence that begins at byte `at` of `text`, and
+// its length; a length of 0 where no well-formed sequence begins there (a stray continuation
+// byte, a sequence cut short, an overlong form, a surrogate, a code point past Unicode).
+struct Utf8Char {
+    char32_t code = 0;
+    std::size_t length = 0;
+};
+// Sequences of two and four bytes, and those cut short or ill-formed.
+Utf8Char utf8AtRest(std::string_view text, std::size_t at);
+inline Utf8Char utf8At(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80) return {c, 1};
+    // Three bytes, as every kana and ideograph of a name is, here (inlined where names are
+    // checked); the rest out of line.
+    if ((c & 0xF0) == 0xE0 && text.size() - at > 2) {
+        const auto d = static_cast<unsigned char>(text[at + 1]),
+                   e = static_cast<unsigned char>(text[at + 2]);
+        const char32_t code = (c & 0x0Fu) << 12 | (d & 0x3Fu) << 6 | (e & 0x3Fu);
+        if ((d & 0xC0) != 0x80 || (e & 0xC0) != 0x80 || code < 0x800 ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return {};
+        return {code, 3};
+    }
+    return utf8AtRest(text, at);
+}
 
 // Where `text` stops being UTF-8: its length when it never does.
 std::size_t firstNonUtf8(std::string_view text);

@@ -204,7 +204,7 @@ std::string writeRows(const std::vector<std::string>& columns,
             const char* sep = "";
             for (std::size_t c = 0; c < rows[r].size() && c < columns.size(); ++c) {
                 const RowCell& cell = rows[r][c];
-                if (cell.text.empty()) continue;
+                if (cell.text.empty() && !cell.kept) continue;
                 out += sep;
                 out += "\n\t\t\t";
                 appendJsonString(out, c == 0 ? std::string("record") : columns[c]);

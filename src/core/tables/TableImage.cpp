@@ -9,11 +9,10 @@
 
 namespace orvane::core::tables {
 
-std::optional<OpenImage> openImageForTables(const std::string& path, OpenMode mode,
-                                            const std::string& programDir, std::string& notice,
-                                            std::string& error) {
-    const journal::Recovery earlier = journal::recover(path, programDir);
-    notice = earlier.any() ? earlier.describe() : std::string();
+namespace {
+
+// The image opened, and its size checked.
+std::optional<OpenImage> openChecked(const std::string& path, OpenMode mode, std::string& error) {
     OpenError why = OpenError::None;
     auto file = ImageFile::open(path, mode, &why);
     if (!file) {
@@ -36,6 +35,27 @@ std::optional<OpenImage> openImageForTables(const std::string& path, OpenMode mo
         return std::nullopt;
     }
     return OpenImage{std::move(*file), static_cast<std::uint64_t>(base)};
+}
+
+}  // namespace
+
+std::optional<OpenImage> openImageForTables(const std::string& path, OpenMode mode,
+                                            const std::string& programDir, std::string& notice,
+                                            std::string& error) {
+    const journal::Recovery earlier = journal::recover(path, programDir);
+    notice = earlier.any() ? earlier.describe() : std::string();
+    return openChecked(path, mode, error);
+}
+
+std::optional<OpenImage> openImageForHistory(const std::string& path, const std::string& programDir,
+                                             std::string& notice, std::string& error) {
+    const journal::Recovery earlier = journal::recover(path, programDir);
+    notice = earlier.any() ? earlier.describe() : std::string();
+    if (!earlier.error.empty()) {
+        error = earlier.error;
+        return std::nullopt;
+    }
+    return openChecked(path, OpenMode::ReadWrite, error);
 }
 
 std::optional<TableData> readImageTable(OpenImage& image, const Table& table, bool reference) {

@@ -29,6 +29,11 @@ struct OpenImage {
 std::optional<OpenImage> openImageForTables(const std::string& path, OpenMode mode,
                                             const std::string& programDir, std::string& notice,
                                             std::string& error);
+// The same, for writing, for what stands on the history (a checkpoint names what the image holds,
+// a revert writes over it): an interrupted operation that could not be put back refuses it,
+// with the reason in `error`.
+std::optional<OpenImage> openImageForHistory(const std::string& path, const std::string& programDir,
+                                             std::string& notice, std::string& error);
 
 // Why a table of an opened image could not be had.
 inline constexpr const char* kUnreadableImage = "the image could not be read";

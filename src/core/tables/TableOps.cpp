@@ -1,7 +1,10 @@
 #include "core/tables/TableOps.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <tuple>
 
 #include "core/base/Crc32.h"
 #include "core/tables/FieldInfo.h"
@@ -17,10 +20,9 @@ std::string trimmed(std::string s) {
     return s;
 }
 
-// Whether bytes outside every known field differ.
-bool otherBytesDiffer(const Table& table, int index, std::span<const std::uint8_t> a,
-                      std::span<const std::uint8_t> b) {
-    std::vector<std::uint8_t> mask(a.size(), 0xFF);
+// The bits of a record of `size` bytes that no known field holds, byte by byte.
+std::vector<std::uint8_t> otherBits(const Table& table, int index, std::size_t size) {
+    std::vector<std::uint8_t> mask(size, 0xFF);
     const auto clear = [&mask](int bit) {
         mask[static_cast<std::size_t>(bit >> 3)] &= static_cast<std::uint8_t>(~(1u << (bit & 7)));
     };
@@ -32,10 +34,33 @@ bool otherBytesDiffer(const Table& table, int index, std::span<const std::uint8_
         for (; bit + 8 <= end; bit += 8) mask[static_cast<std::size_t>(bit >> 3)] = 0;
         for (; bit < end; ++bit) clear(bit);
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if ((a[i] ^ b[i]) & mask[i]) return true;
+    return mask;
+}
+
+// Whether bytes outside every known field differ.
+bool otherBytesDiffer(const Table& table, int index, std::span<const std::uint8_t> a,
+                      std::span<const std::uint8_t> b) {
+    const auto differ = [&](const std::vector<std::uint8_t>& mask) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if ((a[i] ^ b[i]) & mask[i]) return true;
+        }
+        return false;
+    };
+    // A unit found in the image (by a table bound to it or not) has the fields its own bytes say.
+    if (!table.foundIn.empty()) return differ(otherBits(table, index, a.size()));
+    // The other records' fields follow from their number alone: worked out once for each (a
+    // history describes one record after another, a diff every record of the table).
+    using Key = std::tuple<decltype(table.functions.knownBits), int, std::size_t>;
+    static std::mutex lock;
+    static std::map<Key, std::vector<std::uint8_t>> known;
+    const std::vector<std::uint8_t>* mask = nullptr;
+    {
+        const std::lock_guard hold(lock);
+        auto [it, added] = known.try_emplace(Key{table.functions.knownBits, index, a.size()});
+        if (added) it->second = otherBits(table, index, a.size());
+        mask = &it->second;  // never moved: a map's elements stay where they are
     }
-    return false;
+    return differ(*mask);
 }
 
 std::vector<FieldChange> fieldChanges(const Table& table, const Values& from, const Values& to) {
@@ -55,17 +80,28 @@ std::string recordName(const Table& table, int index) {
     return trimmed(table.displayName(index + table.firstNumber));
 }
 
+std::string describeHead(const Table& table, int index) {
+    const std::string name = recordName(table, index);
+    return table.name + " " + table.recordKey(index) + (name.empty() ? "" : " " + name) + ":";
+}
+
+std::string describe(const FieldChange& f) {
+    return f.field + " " + (f.from.empty() ? "\"\"" : f.from) + " → " +
+           (f.to.empty() ? "\"\"" : f.to);
+}
+
 std::string describe(const Table& table, const RecordChange& change) {
-    const std::string name = recordName(table, change.index);
-    std::string out =
-        table.name + " " + table.recordKey(change.index) + (name.empty() ? "" : " " + name) + ":";
+    return describeHead(table, change.index) + describeFields(change);
+}
+
+std::string describeFields(const RecordChange& change) {
+    std::string out;
     const char* sep = " ";
     for (const FieldChange& f : change.fields) {
-        out += sep + f.field + " " + (f.from.empty() ? "\"\"" : f.from) + " → " +
-               (f.to.empty() ? "\"\"" : f.to);
+        out += sep + describe(f);
         sep = ", ";
     }
-    if (change.otherBytes) out += std::string(sep) + "other bytes";
+    if (change.otherBytes) out += std::string(sep) + kOtherBytes;
     return out;
 }
 
@@ -229,7 +265,30 @@ void ApplyPlanner::row(const RowView& row) {
                  reverted + " (--force writes the dump's values)"});
         return;
     }
-    if (changed && !bad) planRecord(m_plan, m_table, index, before, m_current, m_wanted);
+    if (changed && !bad && readsBack(row, index, before))
+        planRecord(m_plan, m_table, index, before, m_current, m_wanted);
+}
+
+bool ApplyPlanner::readsBack(const RowView& row, int index, std::span<const std::uint8_t> before) {
+    // The record's rules can tie a field to others: an item marked "实数武器/道具" has no rank,
+    // an item has one effect, from one list. A value they do not let stand would be written as
+    // something else, or not at all, while apply said it was done.
+    m_written.assign(before.begin(), before.end());
+    m_table.encode(index, m_written, m_wanted);
+    m_table.decode(index, m_written, m_readBack);
+    bool all = true;
+    for (std::size_t f = 0; f < m_table.fields.size(); ++f) {
+        if (m_wanted[f] == m_current[f] || m_readBack[f] == m_wanted[f]) continue;
+        const Field& field = m_table.fields[f];
+        const std::string back = formatValue(field, m_readBack[f]);
+        m_plan.problems.push_back({row.line, row.record, field.name,
+                                   formatValue(field, m_wanted[f]),
+                                   "the record's other values do not let it hold this: it would "
+                                   "be written as " +
+                                       (back.empty() ? std::string("none") : "\"" + back + "\"")});
+        all = false;
+    }
+    return all;
 }
 
 ApplyPlan ApplyPlanner::finish() {
@@ -240,12 +299,6 @@ ApplyPlan ApplyPlanner::finish() {
     return std::move(m_plan);
 }
 
-ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data) {
-    ApplyPlanner planner(table, data);
-    replaySheet(sheet, planner);
-    return planner.finish();
-}
-
 std::optional<RecordChange> compareRecords(const Table& first, int i,
                                            std::span<const std::uint8_t> a, const Table& second,
                                            int j, std::span<const std::uint8_t> b) {
@@ -254,16 +307,6 @@ std::optional<RecordChange> compareRecords(const Table& first, int i,
     // outside the fields as well.
     const bool other = a.size() != b.size() || otherBytesDiffer(first, i, a, b);
     return RecordChange{i, fieldChanges(first, first.decode(i, a), second.decode(j, b)), other};
-}
-
-std::vector<RecordChange> diffTable(const Table& table, const TableData& live,
-                                    const TableData& reference) {
-    std::vector<RecordChange> out;
-    for (int i = 0; i < table.count; ++i) {
-        if (auto c = compareRecords(table, i, reference.record(i), table, i, live.record(i)))
-            out.push_back(std::move(*c));
-    }
-    return out;
 }
 
 }  // namespace orvane::core::tables

@@ -31,8 +31,16 @@ struct RecordChange {
 // Record `index`'s name as its list writes it, without the spaces the entries carry at the end.
 std::string recordName(const Table& table, int index);
 
-// "items 45 カトラス: base_attack 7 → 12, other bytes"
+// "items 45 カトラス: base_attack 7 → 12, other bytes": the head, then each field's change.
 std::string describe(const Table& table, const RecordChange& change);
+// "items 45 カトラス:"
+std::string describeHead(const Table& table, int index);
+// What follows the head: " base_attack 7 → 12, other bytes".
+std::string describeFields(const RecordChange& change);
+// "base_attack 7 → 12" (an empty value as "")
+std::string describe(const FieldChange& change);
+// What a change of bytes outside every field is called.
+inline constexpr const char* kOtherBytes = "other bytes";
 
 // What is wrong with a cell of a dump: where, what was written, what is accepted.
 struct Problem {
@@ -87,9 +95,8 @@ struct StaleRows {
     Settle settle = Settle::Refuse;  // where the dump's change meets a later one
     bool force = false;  // where the earlier bytes are not known: write the dump's values anyway
 };
-ApplyPlan planApply(const Table& table, const Sheet& sheet, const TableData& data);
 
-// The same plan, made as the sheet is read: give it to `readSheet` as its receiver (the table
+// Plans a dump as it is read: give it to `readSheet` as its receiver (the table
 // the sheet names is the caller's to check), then take the plan. Nothing of the sheet is kept
 // but the records that change.
 class ApplyPlanner : public SheetReceiver {
@@ -108,9 +115,13 @@ private:
     ApplyPlan m_plan;
     StaleRows m_stale;
     int m_tokenColumn = -1;
-    std::vector<int> m_fieldOf;             // each column's field; −1 for none
-    std::vector<bool> m_seen;               // the records a row came for
-    Values m_current, m_wanted, m_earlier;  // room reused from row to row
+    std::vector<int> m_fieldOf;                         // each column's field; −1 for none
+    std::vector<bool> m_seen;                           // the records a row came for
+    Values m_current, m_wanted, m_earlier, m_readBack;  // room reused from row to row
+    std::vector<std::uint8_t> m_written;                // the same
+    // Whether every value the row changes reads back as given once written: false, with a
+    // problem for each that would not, where the record's other values do not let it hold one.
+    bool readsBack(const RowView& row, int index, std::span<const std::uint8_t> before);
 };
 // Adds to `plan` record `index` with the values `wanted` written over `current` (its values as
 // read from `before`), where its bytes change.
@@ -123,9 +134,5 @@ void planRecord(ApplyPlan& plan, const Table& table, int index,
 std::optional<RecordChange> compareRecords(const Table& first, int i,
                                            std::span<const std::uint8_t> a, const Table& second,
                                            int j, std::span<const std::uint8_t> b);
-
-// Every record whose live bytes differ from its reference copy, field by field.
-std::vector<RecordChange> diffTable(const Table& table, const TableData& live,
-                                    const TableData& reference);
 
 }  // namespace orvane::core::tables

@@ -129,13 +129,17 @@ void CHistory::reload() {
     m_heading->setText(heading);
     m_table->clear();
     QList<QTreeWidgetItem*> rows;
+    // Edits are numbered from the newest, 1, 2, …, as orvane-cli history numbers them and
+    // undo --to takes them (the journal's own ids count undos, redos and marks as well); a
+    // checkpoint stands between them, unnumbered.
+    int number = 0;
     for (const Row& r : m_rows) {
         const j::Entry& e = *r.entry;
         const QString when =
             QDateTime::fromSecsSinceEpoch(e.time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const bool checkpoint = !r.state;
         auto* row = new QTreeWidgetItem(QStringList{
-            QString::number(e.id),
+            checkpoint ? QStringLiteral("-") : QString::number(++number),
             checkpoint ? QStringLiteral("检查点：%1").arg(QString::fromStdString(e.operation))
                        : operationLabel(e.operation),
             when, checkpoint ? QString() : sizeLabel(e.bytesWritten),

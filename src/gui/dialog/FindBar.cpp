@@ -163,8 +163,6 @@ QString FindBar::summary() const {
     return text;
 }
 
-QList<int> FindBar::shownRows() const { return m_shown; }
-
 void FindBar::take() {
     if (m_field->text().trimmed().isEmpty()) return;
     const int row = m_preferred >= 0 ? m_preferred : m_shown.isEmpty() ? -1 : m_shown.first();

@@ -48,7 +48,6 @@ public:
     // line elided to its width, with the whole text as the line's tooltip.
     QString summary() const;
     QLabel* statusLine() const { return m_summary; }
-    QList<int> shownRows() const;  // the rows the list keeps now, in order
     QString rowNumber(int row) const { return m_numbering(row); }
 
 protected:

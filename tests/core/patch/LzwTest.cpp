@@ -70,6 +70,39 @@ TEST(Lzw, WorkedExamples) {
     EXPECT_EQ(lzw::compress(text("abcdefg")).size(), 1u + 11u);
 }
 
+TEST(Lzw, StreamsStayByteForByteWhatTheyWere) {
+    // Patches made by earlier versions are compared byte for byte by users and tools: however
+    // the compressor finds its strings, fed whole or in pieces, it makes these same streams.
+    Bytes mixed = randomBytes(50000, 9);
+    const Bytes table = tableLike(300000);
+    mixed.insert(mixed.end(), table.begin(), table.end());
+    const struct {
+        const char* what;
+        Bytes input;
+        std::size_t size;
+        std::uint32_t crc;
+    } cases[] = {
+        {"table-like work file", tableLike(2'548'976), 488940, 0x9C588E65u},
+        {"random", randomBytes(300000), 412523, 0x2D99706Du},
+        {"one byte repeated", Bytes(100000, 0xAA), 533, 0x88937CCEu},
+        {"random then table-like", mixed, 126556, 0x400C1109u},
+    };
+    for (const auto& c : cases) {
+        const Bytes whole = lzw::compress(c.input);
+        EXPECT_EQ(whole.size(), c.size) << c.what;
+        EXPECT_EQ(crc32(whole), c.crc) << c.what;
+        for (std::size_t piece : {1u, 3564u, 4097u, 65536u}) {
+            if (piece == 1 && c.input.size() > 400000) continue;
+            lzw::Compressor compressor;
+            for (std::size_t at = 0; at < c.input.size(); at += piece)
+                compressor.feed(
+                    std::span(c.input).subspan(at, std::min(piece, c.input.size() - at)));
+            compressor.finish();
+            EXPECT_TRUE(compressor.output() == whole) << c.what << ", in pieces of " << piece;
+        }
+    }
+}
+
 TEST(Lzw, EmptyStreamExpandsToNothing) {
     const lzw::Expansion e = lzw::decompress(Bytes{0x03, 0x00, 0x03, 0x02});
     EXPECT_TRUE(e.bytes.empty());

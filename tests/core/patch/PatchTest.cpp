@@ -373,6 +373,32 @@ TEST_F(PatchFixture, WrongAddressLineStopsWithTheEmptyMessage) {
     EXPECT_EQ(out.messages, std::vector<std::string>{""});
 }
 
+TEST_F(PatchFixture, RegionsThatLeaveAGapOrOverlapInThePatchAreRefused) {
+    // Export and import stream the regions in their order as the expanded patch: a list whose
+    // regions do not follow each other there has no such order, and is not used.
+    TestImage image;
+    fillRegions(image, 0, 8);
+    ASSERT_TRUE(exportPatch(image.path(), home.path()).ok);
+    const Bytes patchBefore = fileBytes(patchFile());
+    const Bytes before = covered(image, 0);
+    for (const std::int64_t shift : {1, -1}) {
+        std::string list;
+        for (std::size_t i = 0; i < entries().size(); ++i) {
+            const AddressEntry& e = entries()[i];
+            const std::uint64_t moved = i == 10 ? static_cast<std::uint64_t>(shift) : 0;
+            for (std::uint64_t n :
+                 {e.imageStart, e.imageEnd, e.patchStart + moved, e.patchEnd + moved})
+                list += std::to_string(n) + "\r\n";
+        }
+        const PatchResult in = importPatch(image.path(), home.path(), {.addressList = list});
+        EXPECT_EQ(in.messages, std::vector<std::string>{""}) << shift;
+        EXPECT_EQ(covered(image, 0), before);
+        const PatchResult out = exportPatch(image.path(), home.path(), {.addressList = list});
+        EXPECT_EQ(out.messages, std::vector<std::string>{""}) << shift;
+        EXPECT_EQ(fileBytes(patchFile()), patchBefore);
+    }
+}
+
 TEST_F(PatchFixture, MissingOrLockedImage) {
     TestImage image;
     fillRegions(image, 0, 10);

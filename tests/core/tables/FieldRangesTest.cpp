@@ -11,6 +11,7 @@
 
 #include "core/tables/EnemyUnits.h"
 #include "core/tables/Table.h"
+#include "support/FieldBits.h"
 
 namespace orvane::core::tables {
 namespace {
@@ -149,31 +150,6 @@ std::vector<std::uint8_t> recordOf(const Table& table, int index, std::uint8_t f
     return std::vector<std::uint8_t>(bytes, fill);
 }
 
-// Bits a field's value is written into beside its own: the riding flag follows the movement
-// mode; a unit's agility is written as a whole signed byte.
-std::vector<BitField> follows(const Table& table, const std::string& field) {
-    if (table.name == "classes" && field == "move_mode") return {{39, 1}};
-    if (table.name == "allies" && field == "agility") return {{16 * 8 + 101, 3}};
-    if (table.name == "enemies" && field == "agility") return {{101, 3}};
-    return {};
-}
-
-// Whether bytes a and b differ outside every field's bits and `also`.
-bool otherBitsDiffer(const Table& table, int index, const std::vector<std::uint8_t>& a,
-                     const std::vector<std::uint8_t>& b, const std::vector<BitField>& also) {
-    std::vector<std::uint8_t> mask(a.size(), 0xFF);
-    std::vector<BitField> bits = table.knownBits(index);
-    bits.insert(bits.end(), also.begin(), also.end());
-    for (const BitField& f : bits) {
-        for (int bit = f.start; bit < f.end(); ++bit)
-            mask[static_cast<std::size_t>(bit >> 3)] &=
-                static_cast<std::uint8_t>(~(1u << (bit & 7)));
-    }
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if ((a[i] ^ b[i]) & mask[i]) return true;
-    return false;
-}
-
 TEST(FieldRanges, EachEndOfEveryFieldIsWrittenAndReadBackAlone) {
     for (const Table* listed : allTables()) {
         const Table table = listed->bindsToImage() ? sampleUnitTable() : *listed;
@@ -197,8 +173,8 @@ TEST(FieldRanges, EachEndOfEveryFieldIsWrittenAndReadBackAlone) {
                 table.encode(index, bytes, values);
                 const Values after = table.decode(index, bytes);
                 EXPECT_EQ(after[f], end);
-                EXPECT_FALSE(
-                    otherBitsDiffer(table, index, base, bytes, follows(table, field.name)));
+                EXPECT_FALSE(test::otherBitsDiffer(table, index, base, bytes,
+                                                   test::follows(table, field.name)));
                 // Written again, the same values leave the same bytes.
                 std::vector<std::uint8_t> again = bytes;
                 table.encode(index, again, after);

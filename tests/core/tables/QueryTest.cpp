@@ -21,6 +21,19 @@ TEST(SearchForm, FoldsWidthKanaAndCase) {
         {"　ヒール　", "ヒール"},  // the ideographic space
         {"ダガー", "ダガー"},
         {"", ""},
+        // A lead byte whose sequence is ill-formed stands for itself: never read with the bytes
+        // after it as a kana ("\xE3AB" once read as あ, and so as ア).
+        {"\xE3"
+         "AB",
+         "\xC3\xA3"
+         "ab"},
+        {"\xE3\x81"
+         "A",
+         "\xC3\xA3\xC2\x81"
+         "a"},
+        {"\xF0\x9F\x98"
+         "\x80",
+         "\xF0\x9F\x98\x80"},  // four bytes, whole
     };
     for (const auto& c : cases) EXPECT_EQ(searchForm(c.typed), c.form) << c.typed;
 }

@@ -8,6 +8,7 @@
 
 #include "core/tables/Sheet.h"
 #include "core/tables/SheetText.h"
+#include "support/SheetThroughLibcsv.h"
 
 using namespace orvane::core::tables;
 
@@ -205,7 +206,7 @@ TEST(SheetRead, LinesSplitWithoutLibcsvReadAsLibcsvReadsThem) {
             const auto split = readSheet(file, error);
             const std::string splitError = error;
             error.clear();
-            const auto libcsv = readSheetThroughLibcsv(file, error);
+            const auto libcsv = orvane::test::readSheetThroughLibcsv(file, error);
             SCOPED_TRACE(file);
             ASSERT_EQ(split.has_value(), libcsv.has_value()) << splitError << " / " << error;
             if (!split) {

@@ -151,6 +151,10 @@ TEST_F(UndoRedo, TheHistoryWindowUndoesAndRedoesToTheChosenEntry) {
     EXPECT_NE(strengthByte(1), a);
     EXPECT_EQ(table->topLevelItem(0)->text(4), QString::fromUtf8("已撤销，可重做"));
     EXPECT_TRUE(table->topLevelItem(2)->text(4).isEmpty());
+    // Numbered from the newest edit as orvane-cli history and undo --to number them, the undo
+    // (an entry of its own in the journal) counting for nothing.
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(table->topLevelItem(row)->text(0), QString::number(row + 1));
 
     // Redo up to the second: it comes back, the third stays undone.
     table->setCurrentItem(table->topLevelItem(1));
@@ -199,6 +203,10 @@ TEST_F(UndoRedo, TheHistoryWindowShowsFieldsAndSetsAndGoesToCheckpoints) {
     editStrength(5, second);
     history->reload();
     ASSERT_EQ(table->topLevelItemCount(), 3);
+    // The edits numbered from the newest, the checkpoint between them unnumbered.
+    EXPECT_EQ(table->topLevelItem(0)->text(0), QStringLiteral("1"));
+    EXPECT_EQ(table->topLevelItem(1)->text(0), QStringLiteral("-"));
+    EXPECT_EQ(table->topLevelItem(2)->text(0), QStringLiteral("2"));
     // Under each edit, what it changed, by field, in diff's words; collapsed until opened.
     QTreeWidgetItem* newest = table->topLevelItem(0);
     ASSERT_EQ(newest->childCount(), 1);
