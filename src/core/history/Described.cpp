@@ -125,16 +125,16 @@ std::optional<std::vector<RecordLine>> describeChange(
     const std::string& programDir,
     const std::map<std::uint64_t, std::vector<std::uint8_t>>& touched) {
     std::vector<RecordLine> lines;
-    const auto lineOf = [](const Table& table, const RecordChange& c) {
+    const auto lineOf = [](const Table& table, RecordChange&& c) {
         RecordLine line;
         line.table = table.name;
         line.key = table.recordKey(c.index);
         line.name = recordName(table, c.index);
         if (table.labelled()) line.label = table.label(c.index);
-        line.fields = c.fields;
-        line.otherBytes = c.otherBytes;
-        line.head = describeHead(table, c.index);
+        line.head = describeHead(table, line.key, line.name);
         line.text = line.head + describeFields(c);
+        line.fields = std::move(c.fields);
+        line.otherBytes = c.otherBytes;
         return line;
     };
     for (const Table* table : touchedTables(base, touched)) {
@@ -155,15 +155,15 @@ std::optional<std::vector<RecordLine>> describeChange(
                         return std::nullopt;
                 }
                 if (auto c = compareRecords(*table, i, a, *table, i, b))
-                    lines.push_back(lineOf(*table, *c));
+                    lines.push_back(lineOf(*table, std::move(*c)));
             }
             continue;
         }
         auto sides = readSides(*table, before, base, after, base, programDir);
         if (!sides) return std::nullopt;
-        const TableDiff diff = diffSides(sides->first, sides->second);
+        TableDiff diff = diffSides(sides->first, sides->second);
         const Table& first = sides->first.table();
-        for (const RecordChange& c : diff.changes) lines.push_back(lineOf(first, c));
+        for (RecordChange& c : diff.changes) lines.push_back(lineOf(first, std::move(c)));
         for (const bool inFirst : {true, false}) {
             const Table& side = inFirst ? first : sides->second.table();
             for (const std::string& key : inFirst ? diff.onlyInFirst : diff.onlyInSecond) {
@@ -252,7 +252,9 @@ std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntri
         return std::nullopt;
     }
     if (history.exists &&
-        (history.imageSize != size || history.imagePath != platform::absolutePath(imagePath))) {
+        (history.imageSize != size ||
+         history.imagePath != (history.lookedUpAs.empty() ? platform::absolutePath(imagePath)
+                                                          : history.lookedUpAs))) {
         error = "the journal was kept for an image of " + std::to_string(history.imageSize) +
                 " bytes at " + history.imagePath;
         return std::nullopt;

@@ -82,11 +82,12 @@ inline constexpr std::size_t kKeptForDescribing = 8 * 1024 * 1024;
 // readHistory gives them; those that come with their bytes are not read again) changed, one list
 // for each entry; nothing for an entry that could not be read back (nor for the older ones,
 // which are compared with the image as it was before it). Reads the image (opened for
-// reading, under its locks) and the journal; nothing at all, with the reason in `error`, when the
-// image cannot be opened or is not the one the journal was kept for. An entry that wrote more than
-// `largest` bytes (a patch import writes megabytes) is not described where `passedOver` is given
-// (marked there), only read back so that the older ones are compared with the image as it was
-// before it.
+// reading, under its locks) and the journal (`history` is read for `imagePath`: the full path
+// the journal was looked up by is the one checked against it); nothing at all, with the reason in
+// `error`, when the image cannot be opened or is not the one the journal was kept for. An entry
+// that wrote more than `largest` bytes (a patch import writes megabytes) is not described where
+// `passedOver` is given (marked there), only read back so that the older ones are compared with the
+// image as it was before it.
 std::optional<std::vector<std::optional<std::vector<RecordLine>>>> describeEntries(
     const std::string& imagePath, const std::string& programDir, const journal::History& history,
     std::string& error, std::size_t largest = SIZE_MAX, std::vector<bool>* passedOver = nullptr);

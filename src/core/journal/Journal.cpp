@@ -111,12 +111,10 @@ bool carryOver(const std::string& path, File& old, const fmt::Header& header, st
         error, &old);
 }
 
-std::optional<File> openToRead(const std::string& programDir, const std::string& imagePath) {
-    return File::open(journalPath(programDir, imagePath), journalOptions());
-}
+namespace {
 
-std::string journalPath(const std::string& programDir, const std::string& imagePath) {
-    const std::string full = absolute(imagePath);
+// The journal's path for the image at full path `full`.
+std::string journalPathOf(const std::string& programDir, const std::string& full) {
     const std::size_t slash = platform::lastSeparator(full);
     std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
     for (char& c : name) {
@@ -126,6 +124,20 @@ std::string journalPath(const std::string& programDir, const std::string& imageP
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(full)));
     const std::string dir = (programDir.empty() ? std::string(".") : programDir) + "/Journal";
     return dir + "/" + name + "-" + hash + ".journal";
+}
+
+}  // namespace
+
+std::optional<File> openToRead(const std::string& programDir, const std::string& imagePath,
+                               std::string* fullImagePath) {
+    std::string full = absolute(imagePath);
+    auto file = File::open(journalPathOf(programDir, full), journalOptions());
+    if (fullImagePath) *fullImagePath = std::move(full);
+    return file;
+}
+
+std::string journalPath(const std::string& programDir, const std::string& imagePath) {
+    return journalPathOf(programDir, absolute(imagePath));
 }
 
 bool clear(const std::string& programDir, const std::string& imagePath) {

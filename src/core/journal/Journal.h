@@ -98,6 +98,7 @@ struct History {
     std::string problem;    // why the journal cannot be used at all (its header); empty when it can
     std::string imagePath;  // the image it was kept for, as its header says
     std::uint64_t imageSize = 0;
+    std::string lookedUpAs;       // the image's full path, as the journal was looked up by it
     std::vector<Entry> entries;   // edits, undos and redos, oldest first; marks fold into states
     std::vector<Damage> damaged;  // bytes that cannot be read; the entries there are lost
     bool complete = true;         // false when only the newest entries were read

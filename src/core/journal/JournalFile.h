@@ -32,8 +32,10 @@ bool startJournal(const std::string& path, const format::Header& header, std::st
 bool carryOver(const std::string& path, platform::File& old, const format::Header& header,
                std::uint64_t end, std::string& error);
 
-// The journal of the image, opened to be read; nothing where there is none.
+// The journal of the image, opened to be read; nothing where there is none. `fullImagePath`,
+// where given, gets the image's full path the journal was looked up by.
 std::optional<platform::File> openToRead(const std::string& programDir,
-                                         const std::string& imagePath);
+                                         const std::string& imagePath,
+                                         std::string* fullImagePath = nullptr);
 
 }  // namespace orvane::core::journal

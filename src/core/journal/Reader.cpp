@@ -96,7 +96,7 @@ private:
 
 History readHistory(const std::string& programDir, const std::string& imagePath, bool withBytes) {
     History history;
-    auto file = openToRead(programDir, imagePath);
+    auto file = openToRead(programDir, imagePath, &history.lookedUpAs);
     if (!file) return history;
     fmt::Header header;
     const fmt::HeaderRead head = fmt::readHeader(*file, header);
@@ -122,8 +122,13 @@ History readHistory(const std::string& programDir, const std::string& imagePath,
 
 History readNewest(const std::string& programDir, const std::string& imagePath, Reach reach,
                    std::size_t keepBytes) {
-    auto file = openToRead(programDir, imagePath);
-    if (!file) return {};
+    std::string lookedUpAs;
+    auto file = openToRead(programDir, imagePath, &lookedUpAs);
+    if (!file) {
+        History none;
+        none.lookedUpAs = std::move(lookedUpAs);
+        return none;
+    }
     fmt::Header header;
     const fmt::HeaderRead head = fmt::readHeader(*file, header);
     if (head != fmt::HeaderRead::Ours || header.version != fmt::kVersion)
@@ -132,6 +137,7 @@ History readNewest(const std::string& programDir, const std::string& imagePath, 
     history.exists = true;
     history.imagePath = header.imagePath;
     history.imageSize = header.imageSize;
+    history.lookedUpAs = std::move(lookedUpAs);
     std::vector<std::pair<fmt::Frame, Entry>> newestFirst;
     Reached reached(reach);
     std::uint64_t end = file->size().value_or(0);

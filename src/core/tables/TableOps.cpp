@@ -81,13 +81,32 @@ std::string recordName(const Table& table, int index) {
 }
 
 std::string describeHead(const Table& table, int index) {
-    const std::string name = recordName(table, index);
-    return table.name + " " + table.recordKey(index) + (name.empty() ? "" : " " + name) + ":";
+    return describeHead(table, table.recordKey(index), recordName(table, index));
 }
 
+std::string describeHead(const Table& table, const std::string& key, const std::string& name) {
+    std::string head;
+    head.reserve(table.name.size() + key.size() + name.size() + 3);
+    head.append(table.name).append(" ").append(key);
+    if (!name.empty()) head.append(" ").append(name);
+    return head.append(":");
+}
+
+namespace {
+
+// Appends "base_attack 7 → 12" (an empty value as "") to `out`, with no string in between: a
+// history describes every field of the newest entries each time it is listed.
+void appendChange(std::string& out, const FieldChange& f) {
+    out.append(f.field).append(" ").append(f.from.empty() ? "\"\"" : f.from);
+    out.append(" → ").append(f.to.empty() ? "\"\"" : f.to);
+}
+
+}  // namespace
+
 std::string describe(const FieldChange& f) {
-    return f.field + " " + (f.from.empty() ? "\"\"" : f.from) + " → " +
-           (f.to.empty() ? "\"\"" : f.to);
+    std::string out;
+    appendChange(out, f);
+    return out;
 }
 
 std::string describe(const Table& table, const RecordChange& change) {
@@ -98,10 +117,11 @@ std::string describeFields(const RecordChange& change) {
     std::string out;
     const char* sep = " ";
     for (const FieldChange& f : change.fields) {
-        out += sep + describe(f);
+        out += sep;
+        appendChange(out, f);
         sep = ", ";
     }
-    if (change.otherBytes) out += std::string(sep) + kOtherBytes;
+    if (change.otherBytes) out.append(sep).append(kOtherBytes);
     return out;
 }
 

@@ -35,6 +35,8 @@ std::string recordName(const Table& table, int index);
 std::string describe(const Table& table, const RecordChange& change);
 // "items 45 カトラス:"
 std::string describeHead(const Table& table, int index);
+// The same for a record whose key and name (recordName) are at hand.
+std::string describeHead(const Table& table, const std::string& key, const std::string& name);
 // What follows the head: " base_attack 7 → 12, other bytes".
 std::string describeFields(const RecordChange& change);
 // "base_attack 7 → 12" (an empty value as "")

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/history/Described.h"
 #include "core/history/Points.h"
 #include "core/history/Revert.h"
+#include "core/image/ImageFile.h"
+#include "core/journal/Edit.h"
 #include "core/journal/Journal.h"
 #include "core/tables/TableImage.h"
 #include "support/TestImage.h"
@@ -48,5 +51,38 @@ TEST(OpenForHistory, CheckpointAndRevertRefuseAnUnusableImageAsTheTableCommandsD
         EXPECT_EQ(back.error, expected);
         // No journal was started for it.
         EXPECT_FALSE(std::filesystem::exists(core::journal::journalPath(home.path(), c.path)));
+    }
+}
+
+// The fields of a history are read only from the image the journal was kept for: a journal
+// copied to where another image's journal goes (same size, another path) is refused with the
+// reason, for the newest entries and for the whole journal alike, and the image's own is not.
+TEST(OpenForHistory, FieldsAreRefusedForAJournalKeptForAnotherImage) {
+    const TempDir home;
+    const TestImage kept, other;
+    {
+        auto file = core::ImageFile::open(kept.path(), core::OpenMode::ReadWrite);
+        core::journal::Edit e(*file, home.path(), "apply items.tsv: 1 items");
+        const core::tables::Table& items = *core::tables::findTable("items");
+        ASSERT_TRUE(e.add(items.offset, std::vector<std::uint8_t>{7}));
+        ASSERT_TRUE(e.commit().ok);
+    }
+    const std::string own = core::journal::journalPath(home.path(), kept.path());
+    std::filesystem::copy_file(own, core::journal::journalPath(home.path(), other.path()));
+    const auto described = [&](const std::string& image, bool newest) {
+        const core::journal::History h =
+            newest ? core::journal::readNewest(home.path(), image, {}, SIZE_MAX)
+                   : core::journal::readHistory(home.path(), image, true);
+        std::string error;
+        const auto d = core::history::describeEntries(image, home.path(), h, error);
+        return std::make_pair(d.has_value(), error);
+    };
+    for (const bool newest : {true, false}) {
+        SCOPED_TRACE(newest);
+        const auto [ok, error] = described(other.path(), newest);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, "the journal was kept for an image of 1079601152 bytes at " +
+                             std::filesystem::canonical(kept.path()).string());
+        EXPECT_EQ(described(kept.path(), newest), std::make_pair(true, std::string()));
     }
 }
