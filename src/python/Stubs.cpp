@@ -95,11 +95,15 @@ std::string stubText() {
         "    state: str\n"
         "    bytes: int\n\n"
         "class Edit:\n";
-    for (const Table* t : allTables())
-        out += "    @overload\n    def table(self, name: Literal[\"" + t->name + "\"]) -> " +
-               className(t->name) + "Table: ...\n";
+    // An edit and an image both give each table by its name, typed as that table.
+    const auto tableOverloads = [&out] {
+        for (const Table* t : allTables())
+            out += "    @overload\n    def table(self, name: Literal[\"" + t->name + "\"]) -> " +
+                   className(t->name) + "Table: ...\n";
+        out += "    @overload\n    def table(self, name: str) -> Table: ...\n";
+    };
+    tableOverloads();
     out +=
-        "    @overload\n    def table(self, name: str) -> Table: ...\n"
         "    def changes(self) -> list[str]: ...\n"
         "    def __enter__(self) -> Edit: ...\n"
         "    def __exit__(self, *exc: object) -> bool: ...\n\n"
@@ -108,11 +112,8 @@ std::string stubText() {
         "    home: str\n"
         "    tables: list[str]\n"
         "    def __init__(self, path: str) -> None: ...\n";
-    for (const Table* t : allTables())
-        out += "    @overload\n    def table(self, name: Literal[\"" + t->name + "\"]) -> " +
-               className(t->name) + "Table: ...\n";
+    tableOverloads();
     out +=
-        "    @overload\n    def table(self, name: str) -> Table: ...\n"
         "    def edit(self, operation: str, *, no_new_errors: bool = False) -> Edit: ...\n"
         "    def diff(self, other: Optional[str] = None, tables: Optional[Sequence[str]] = "
         "None) -> list[str]: ...\n"
